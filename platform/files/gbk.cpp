@@ -1,0 +1,68 @@
+#include "platform/files/gbk.h"
+
+#include <QList>
+#include <QStringDecoder>
+#include <QSysInfo>
+
+#include <cerrno>
+#include <iconv.h>
+
+namespace {
+
+// Runs iconv over the whole input; on an invalid or unmappable sequence writes
+// `replacement` and skips one input unit of `step` bytes.
+QByteArray convert(const char *to, const char *from, const QByteArray &input,
+                   const QByteArray &replacement, int step)
+{
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return {};
+    QByteArray out;
+    out.reserve(input.size() * 2 + 16);
+    char *in = const_cast<char *>(input.constData());
+    size_t inLeft = size_t(input.size());
+    char buffer[4096];
+    while (inLeft > 0) {
+        char *outPtr = buffer;
+        size_t outLeft = sizeof buffer;
+        const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        out.append(buffer, int(sizeof buffer - outLeft));
+        if (rc == size_t(-1) && errno != E2BIG) {
+            out.append(replacement);
+            const size_t skip = std::min(inLeft, size_t(step));
+            in += skip;
+            inLeft -= skip;
+        }
+    }
+    iconv_close(cd);
+    return out;
+}
+
+}
+
+namespace Gbk {
+
+QByteArray encode(const QString &text)
+{
+    // UTF-32 input lets an unmappable character be skipped whole.
+    const QList<uint> ucs4 = text.toUcs4();
+    const QByteArray utf32(reinterpret_cast<const char *>(ucs4.constData()),
+                           int(ucs4.size() * sizeof(uint)));
+    const char *hostOrder = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-32LE" : "UTF-32BE";
+    return convert("GBK", hostOrder, utf32, "?", 4);
+}
+
+QString decode(const QByteArray &bytes)
+{
+    const QByteArray utf8 = convert("UTF-8", "GBK", bytes, "\xEF\xBF\xBD", 1);
+    return QString::fromUtf8(utf8);
+}
+
+bool isUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// Every message box, question, prompt and file or folder dialog of the program.
+// A responder, when set, answers in place of the modal box (tests set one).
+namespace Dialogs {
+
+enum class Kind { Message, Information, Question, Prompt, OpenFile, SaveFile, PickFolder, ShowFolder };
+
+struct Request
+{
+    Kind kind;
+    QString title;
+    QString text;      // the message, question, prompt label or dialog caption
+    QString initial;   // prompt text, starting folder or suggested file
+    QString filter;    // file dialogs: "Name (*.ext);;Other (*.x)"
+};
+
+// Answers: bool for a question; QString for a prompt or a picker (a null
+// QVariant cancels); anything for a message.
+using Responder = std::function<QVariant(const Request &)>;
+void setResponder(Responder responder);
+
+void message(const QString &text, QWidget *parent = nullptr);
+void information(const QString &title, const QString &text, QWidget *parent = nullptr);
+// Yes/No box titled "询问"; true for Yes.
+bool question(const QString &text, QWidget *parent = nullptr);
+std::optional<QString> prompt(const QString &title, const QString &label, const QString &initial = {},
+                              bool password = false, QWidget *parent = nullptr);
+// Empty when cancelled.
+QString openFile(const QString &caption, const QString &filter, const QString &folder = {},
+                 QWidget *parent = nullptr);
+
+struct SaveChoice
+{
+    QString fileName;      // empty when cancelled
+    int filterIndex = 1;   // 1-based position of the chosen filter
+};
+SaveChoice saveFile(const QString &caption, const QString &filter, const QString &suggested = {},
+                    QWidget *parent = nullptr);
+QString pickFolder(const QString &caption, const QString &folder = {}, QWidget *parent = nullptr);
+// Opens the folder (or the folder of a file) in the desktop's file manager.
+void showFolder(const QString &path);
+
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/ui/dialogs.h"
+
+#include <QList>
+#include <QStringList>
+#include <QVariant>
+
+// Stands in for the operator at every box for as long as it lives: records
+// each request and hands out the queued answers in order. A box that needs an
+// answer when none is queued gets a cancel (false / null) and is counted as
+// unanswered, so a test can tell.
+class ScriptedResponder
+{
+public:
+    ScriptedResponder();
+    ~ScriptedResponder();
+
+    ScriptedResponder &answer(const QVariant &value);   // queued for the next box that asks
+    ScriptedResponder &cancel() { return answer(QVariant()); }
+
+    QList<Dialogs::Request> requests;
+    QStringList texts() const;
+    QString lastText() const { return requests.isEmpty() ? QString() : requests.last().text; }
+    int unanswered = 0;
+    int pendingAnswers() const { return int(m_answers.size()); }
+
+private:
+    QList<QVariant> m_answers;
+};
