@@ -1,0 +1,92 @@
+#pragma once
+
+#include "platform/db/schema.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantMap>
+
+enum class Backend { SQLite, PostgreSQL };
+
+// The [database] section of the settings file: how the shared business
+// database is reached. No password is compiled in.
+struct DatabaseSettings
+{
+    QString driver = "sqlite";           // "sqlite" or "postgresql"
+    QString file = "dat/sbzldb.db";      // SQLite: relative to the program folder
+    int port = 10361;
+    QString database = "sbzldb";
+    QString user = "sa";
+    QString password;                    // empty: PGPASSWORD or ~/.pgpass
+
+    static DatabaseSettings fromIniFile(const QString &iniFileName);
+};
+
+// One named database connection. Statements run through prepare() so that the
+// text written for the original server runs on either backend; values travel
+// only as bound parameters. Every failure throws AppError.
+class Connection
+{
+public:
+    explicit Connection(const QString &name);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    void openSqlite(const QString &fileName);
+    void openPostgres(const QString &host, int port, const QString &database,
+                      const QString &user, const QString &password);
+    // The shared database as the settings describe it; `server` is the host typed at login.
+    void openShared(const DatabaseSettings &settings, const QString &server);
+    void close();
+    bool isOpen() const;
+
+    const QString &name() const { return m_name; }
+    Backend backend() const { return m_backend; }
+    QSqlDatabase database() const;
+
+    // The statement as this backend spells it.
+    QString prepare(const QString &sql) const;
+    // A parameter value in the canonical form of this backend (dates, booleans).
+    QVariant bindable(const QVariant &value) const;
+
+    // Runs a statement with named parameters (":name" in the text); returns the active query.
+    QSqlQuery run(const QString &sql, const QVariantMap &parameters = {}) const;
+    // Runs a statement that returns no rows; returns the rows affected.
+    int execute(const QString &sql, const QVariantMap &parameters = {}) const;
+    // The first column of the first row, or a null QVariant.
+    QVariant scalar(const QString &sql, const QVariantMap &parameters = {}) const;
+
+    bool inTransaction() const { return m_transactionDepth > 0; }
+
+private:
+    friend class Transaction;
+    QString m_name;
+    Backend m_backend = Backend::SQLite;
+    int m_transactionDepth = 0;
+};
+
+// Begins on construction, rolls back on unwind unless committed. Nested guards
+// join the outer transaction. SQLite takes its write lock at once (BEGIN IMMEDIATE).
+class Transaction
+{
+public:
+    explicit Transaction(Connection &connection);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+
+private:
+    Connection &m_connection;
+    bool m_outer = false;
+    bool m_done = false;
+};
+
+namespace Sql {
+// Canonical stored form of a date/time: "yyyy-MM-dd HH:mm:ss".
+QString canonicalDateTime(const QDateTime &moment);
+// A QDate, QDateTime or "yyyy-mm-dd[ hh:nn:ss]" text as a date/time; invalid otherwise.
+QDateTime toDateTime(const QVariant &value);
+}

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "platform/db/schema.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+
+class Connection;
+
+// Our dataset, used the way the forms used the original's: set the statement
+// text and the named parameters, then open (a select; every row is fetched
+// into memory) or execute (anything else). A current row moves with
+// first/next/prior; fields are read by name; edit/insert/append/post/cancel/
+// remove write back to the one table the select reads, finding the row by its
+// key's original values. Field kinds come from the schema registry.
+class DataSet : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    using Event = std::function<void(DataSet &)>;
+
+    DataSet(const QString &name, Connection *connection, QObject *parent = nullptr);
+    ~DataSet() override;
+
+    Connection *connection() const { return m_connection; }
+    void setConnection(Connection *connection);
+
+    // Statement
+    void close();
+    void clearSql();
+    void addSql(const QString &text);                      // appends a line
+    void setSql(const QString &text);
+    QString sql() const;
+    void setParam(const QString &name, const QVariant &value);   // ParamByName
+    void open();                                           // throws AppError
+    int execute();                                         // rows affected; throws AppError
+    void requery();                                        // reopen with the same text and values
+    bool isActive() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+
+    // Cursor over the visible rows (all rows, or the detail rows of the master's current row).
+    int recordCount() const;
+    bool isEmpty() const { return recordCount() == 0; }
+    int row() const { return m_current; }                  // 0-based; -1 when empty
+    int recNo() const { return m_current + 1; }
+    void first();
+    void last();
+    void next();
+    void prior();
+    void moveTo(int row);
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    // Moves to the first row whose fields match (case-insensitive; partial = prefix match).
+    bool locate(const QStringList &fields, const QVariantList &values, bool partial = false);
+    bool locate(const QString &field, const QVariant &value, bool partial = false)
+    { return locate(QStringList{field}, QVariantList{value}, partial); }
+
+    // Fields of the current row
+    QStringList fieldNames() const;
+    bool hasField(const QString &field) const;
+    Schema::Kind fieldKind(const QString &field) const;
+    QVariant value(const QString &field) const;            // NULL stays null
+    QString text(const QString &field) const;              // NULL reads ""
+    double number(const QString &field) const;             // NULL and non-numbers read 0
+    qlonglong integer(const QString &field) const;
+    bool boolean(const QString &field) const;
+    QDateTime dateTime(const QString &field) const;
+    QDate date(const QString &field) const;
+    QVariant value(int row, const QString &field) const;    // any visible row
+    // Sets a field of the row being edited or inserted.
+    void setValue(const QString &field, const QVariant &value);
+
+    // Editing; the table is the one the select reads unless set.
+    void setUpdateTable(const QString &table);
+    QString updateTable() const;
+    void edit();
+    void insert();                                         // a new row before the current one
+    void append();                                         // a new row at the end
+    void post();                                           // throws AppError; the row stays in edit
+    void cancel();
+    void remove();                                         // deletes the current row
+    bool isModified() const { return m_modified; }
+
+    // Events, as the forms and the data module attach them.
+    Event beforePost, afterPost, afterDelete, afterScroll, calcFields;
+    void addCalculatedField(const QString &field, Schema::Kind kind);
+
+    // Master/detail: the visible rows are those whose detailField equals the
+    // master's current masterField; follows the master as it scrolls.
+    void setMaster(DataSet *master, const QString &masterField, const QString &detailField);
+    // In-memory order of the rows (by these fields, each ascending unless descending is set).
+    void setOrder(const QStringList &fields, bool descending = false);
+    double sum(const QString &field) const;                // over the visible rows
+
+signals:
+    void reset();               // opened, closed, reordered or refiltered
+    void rowChanged(int row);   // a visible row's values changed
+    void rowInserted(int row);
+    void rowRemoved(int row);
+    void currentChanged(int row);
+
+private:
+    struct Row
+    {
+        QVariantList values;
+        QVariantList original;   // as fetched or last posted; empty for a new row
+    };
+
+    int fieldIndex(const QString &field) const;            // throws AppError when unknown
+    QVariant stored(const Row &row, int field) const;      // converted to the field's kind
+    void rebuildVisible();
+    void scrolled();
+    void computeCalculated(Row &row);
+    QStringList tablesRead() const;
+
+    QString m_name;
+    Connection *m_connection;
+    QStringList m_sql;
+    QVariantMap m_params;
+    State m_state = State::Inactive;
+    QStringList m_fields;
+    QList<Schema::Kind> m_kinds;
+    QList<bool> m_calculated;
+    QList<Row> m_rows;
+    QList<int> m_visible;       // indexes into m_rows, in order
+    int m_current = -1;
+    bool m_eof = true, m_bof = true;
+    bool m_modified = false;
+    Row m_editBuffer;
+    int m_editRow = -1;         // index into m_visible of the row being edited or inserted
+    QString m_updateTable;
+    DataSet *m_master = nullptr;
+    QString m_masterField, m_detailField;
+    QStringList m_order;
+    bool m_descending = false;
+    QList<QPair<QString, Schema::Kind>> m_calculatedFields;
+};

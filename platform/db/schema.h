@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+// The description of every table of both stores, column by column. Field kinds
+// of datasets come from here, never from the driver, and the DDL of both
+// backends is generated from it.
+namespace Schema {
+
+enum class Kind { Text, Number, Integer, DateTime, Boolean, Blob, AutoId };
+enum class Store { Shared, Local };
+
+struct Column
+{
+    QString name;
+    Kind kind = Kind::Text;
+    QVariant defaultValue;   // null: no default
+};
+
+struct Table
+{
+    QString name;
+    Store store = Store::Shared;
+    QList<Column> columns;
+    QList<QStringList> uniqueKeys;   // each a unique index
+
+    const Column *column(const QString &name) const;   // case-insensitive; null when absent
+    // Columns that identify one row: iid when the table has it, else its first unique key.
+    QStringList rowKey() const;
+};
+
+// Registers the tables of one store (the data module does this once at start).
+void define(const QList<Table> &tables);
+const QList<Table> &tables();
+const Table *table(const QString &name);               // case-insensitive; null when unknown
+// The kind of a column in the first of `tables` that has it, else nothing.
+std::optional<Kind> kindOf(const QStringList &tables, const QString &column);
+
+}
