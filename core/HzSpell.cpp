@@ -111,25 +111,50 @@ QLatin1String PinyinReading(const char *bytes, int count)
     return singleByteReading(first);
 }
 
+namespace {
+
+// The initial of one character, 0 for none; the pinyin initials' hot path.
+inline char initialOf(const char *bytes, int count)
+{
+    const auto first = static_cast<unsigned char>(bytes[0]);
+    if (count == 2) {
+        const auto second = static_cast<unsigned char>(bytes[1]);
+        if (IsGbkLeadByte(first) && second >= 0x40) {
+            if (first == 0xA2 || first == 0xA3 || first == 0xA6 || first == 0xFF || second == 0xFF) {
+                const QLatin1String reading = doubleByteReading(first, second);
+                return reading.isEmpty() ? 0 : reading.front().toLatin1();
+            }
+            return HzSpellTable::syllables[HzSpellTable::index[(first - 0x81) * HzSpellTable::trailCount
+                                                               + (second - 0x40)]][0];
+        }
+    }
+    return selfReading[first];
+}
+
+}
+
 QLatin1String PinyinInitialOfChar(const char *bytes, int count)
 {
-    const QLatin1String reading = PinyinReading(bytes, count);
-    return reading.isEmpty() ? reading : reading.left(1);
+    if (count < 1)
+        return {};
+    // Every initial is a printable ASCII character that reads as itself.
+    const char initial = initialOf(bytes, count);
+    return initial ? QLatin1String(&selfReading[static_cast<unsigned char>(initial)], 1) : QLatin1String();
 }
 
 QByteArray PinyinInitials(QByteArrayView gbk)
 {
-    QByteArray code;
-    code.reserve(gbk.size());
+    QByteArray code(gbk.size(), Qt::Uninitialized);
+    char *out = code.data();
     const char *p = gbk.data();
     const char *end = p + gbk.size();
     while (p < end) {
         const int count = IsGbkLeadByte(static_cast<unsigned char>(*p)) && p + 1 < end ? 2 : 1;
-        const QLatin1String initial = PinyinInitialOfChar(p, count);
-        if (!initial.isEmpty())
-            code.append(initial.front().toLatin1());
+        if (const char initial = initialOf(p, count))
+            *out++ = initial;
         p += count;
     }
+    code.truncate(out - code.data());
     return code;
 }
 
