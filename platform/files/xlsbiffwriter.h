@@ -24,7 +24,6 @@ constexpr quint16 integer = 2, number = 3, label = 4, bof = 9, eof = 10, format 
 }
 
 constexpr int XlsMaxLabelBytes = 255;
-constexpr int XlsMaxRow = 65535;
 
 // Creates the file (it replaces an existing one once closed), writes BOF, the
 // code page and the 21 built-in formats. Throws AppError when it cannot be
