@@ -1,8 +1,10 @@
 #include "platform/db/connection.h"
 
 #include "platform/base/apperror.h"
+#include "platform/base/programfolder.h"
 #include "platform/files/inifile.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -165,7 +167,7 @@ void Connection::openShared(const DatabaseSettings &settings, const QString &ser
     if (settings.driver == "postgresql")
         openPostgres(server, settings.port, settings.database, settings.user, settings.password);
     else
-        openSqlite(settings.file);
+        openSqlite(QDir::isAbsolutePath(settings.file) ? settings.file : ProgramFolder::file(settings.file));
 }
 
 void Connection::close()
