@@ -34,7 +34,8 @@ public:
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
-    void openSqlite(const QString &fileName);
+    // A missing file is an error unless mayCreate (only the store set-up creates files).
+    void openSqlite(const QString &fileName, bool mayCreate = false);
     void openPostgres(const QString &host, int port, const QString &database,
                       const QString &user, const QString &password);
     // The shared database as the settings describe it; `server` is the host typed at login.

@@ -1,0 +1,285 @@
+#include "platform/db/connection.h"
+
+#include "platform/base/apperror.h"
+#include "platform/files/inifile.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace Sql {
+
+QString canonicalDateTime(const QDateTime &moment)
+{
+    return moment.toString("yyyy-MM-dd HH:mm:ss");
+}
+
+QDateTime toDateTime(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return value.toDateTime();
+    case QMetaType::QDate:
+        return value.toDate().startOfDay();
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        static const QRegularExpression form(
+            R"(^\s*(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T](\d{1,2}):(\d{1,2})(?::(\d{1,2}))?(?:\.\d+)?)?\s*$)");
+        const auto m = form.match(value.toString());
+        if (!m.hasMatch())
+            return {};
+        const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+        if (!date.isValid() || !time.isValid())
+            return {};
+        return QDateTime(date, time);
+    }
+    default:
+        return {};
+    }
+}
+
+}
+
+namespace {
+
+bool isDateLike(const QVariant &value)
+{
+    const int type = value.typeId();
+    if (type == QMetaType::QDate || type == QMetaType::QDateTime)
+        return true;
+    return type == QMetaType::QString && Sql::toDateTime(value).isValid();
+}
+
+// Applies `rewrite` to the statement text outside quoted strings and identifiers.
+QString rewriteOutsideQuotes(const QString &sql, const std::function<QString(const QString &)> &rewrite)
+{
+    QString result;
+    QString plain;
+    for (qsizetype i = 0; i < sql.size();) {
+        const QChar c = sql[i];
+        if (c == '\'' || c == '"') {
+            result += rewrite(plain);
+            plain.clear();
+            qsizetype end = i + 1;
+            while (end < sql.size()) {
+                if (sql[end] == c) {
+                    if (end + 1 < sql.size() && sql[end + 1] == c) {   // doubled quote
+                        end += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++end;
+            }
+            result += sql.mid(i, end - i + 1);
+            i = end + 1;
+        } else {
+            plain += c;
+            ++i;
+        }
+    }
+    return result + rewrite(plain);
+}
+
+// The named placeholders of a statement, outside quotes, in order of first use.
+QStringList placeholders(const QString &sql)
+{
+    QStringList names;
+    rewriteOutsideQuotes(sql, [&](const QString &plain) {
+        static const QRegularExpression placeholder(R"((?<![:\w]):([A-Za-z_]\w*))");
+        for (auto it = placeholder.globalMatch(plain); it.hasNext();) {
+            const QString name = it.next().captured(1);
+            if (!names.contains(name, Qt::CaseInsensitive))
+                names.append(name);
+        }
+        return plain;
+    });
+    return names;
+}
+
+}
+
+DatabaseSettings DatabaseSettings::fromIniFile(const QString &iniFileName)
+{
+    const IniFile ini(iniFileName);
+    DatabaseSettings s;
+    s.driver = ini.readString("database", "driver", s.driver).toLower();
+    s.file = ini.readString("database", "file", s.file);
+    s.port = ini.readString("database", "port", QString::number(s.port)).toInt();
+    s.database = ini.readString("database", "database", s.database);
+    s.user = ini.readString("database", "user", s.user);
+    s.password = ini.readString("database", "password", s.password);
+    return s;
+}
+
+Connection::Connection(const QString &name)
+    : m_name(name)
+{
+}
+
+Connection::~Connection()
+{
+    close();
+}
+
+QSqlDatabase Connection::database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+void Connection::openSqlite(const QString &fileName, bool mayCreate)
+{
+    close();
+    if (!mayCreate && !QFileInfo::exists(fileName))
+        throw AppError(QStringLiteral("数据库文件不存在：%1").arg(fileName));
+    m_backend = Backend::SQLite;
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", m_name);
+    db.setDatabaseName(fileName);
+    db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
+    if (!db.open())
+        throw AppError(QStringLiteral("无法打开数据库 %1：%2").arg(fileName, db.lastError().text()));
+}
+
+void Connection::openPostgres(const QString &host, int port, const QString &databaseName,
+                              const QString &user, const QString &password)
+{
+    close();
+    m_backend = Backend::PostgreSQL;
+    QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", m_name);
+    db.setHostName(host);
+    db.setPort(port);
+    db.setDatabaseName(databaseName);
+    db.setUserName(user);
+    if (!password.isEmpty())
+        db.setPassword(password);
+    db.setConnectOptions("connect_timeout=10");
+    if (!db.open())
+        throw AppError(QStringLiteral("无法连接数据库 %1:%2/%3：%4")
+                           .arg(host).arg(port).arg(databaseName, db.lastError().text()));
+}
+
+void Connection::openShared(const DatabaseSettings &settings, const QString &server)
+{
+    if (settings.driver == "postgresql")
+        openPostgres(server, settings.port, settings.database, settings.user, settings.password);
+    else
+        openSqlite(settings.file);
+}
+
+void Connection::close()
+{
+    if (!QSqlDatabase::contains(m_name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+    m_transactionDepth = 0;
+}
+
+bool Connection::isOpen() const
+{
+    return QSqlDatabase::contains(m_name) && database().isOpen();
+}
+
+QString Connection::prepare(const QString &sql) const
+{
+    const bool postgres = m_backend == Backend::PostgreSQL;
+    return rewriteOutsideQuotes(sql, [postgres](const QString &plain) {
+        static const QRegularExpression len(R"(\blen\s*\()", QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression isnull(R"(\bisnull\s*\()", QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression like(R"(\blike\b)", QRegularExpression::CaseInsensitiveOption);
+        QString text = plain;
+        text.replace(len, "length(");
+        text.replace(isnull, "coalesce(");
+        if (postgres)
+            text.replace(like, "ilike");
+        return text;
+    });
+}
+
+QVariant Connection::bindable(const QVariant &value) const
+{
+    if (value.isNull())
+        return value;
+    if (value.typeId() == QMetaType::Bool)
+        return m_backend == Backend::SQLite ? QVariant(value.toBool() ? 1 : 0) : value;
+    if (isDateLike(value))
+        return Sql::canonicalDateTime(Sql::toDateTime(value));
+    return value;
+}
+
+QSqlQuery Connection::run(const QString &sql, const QVariantMap &parameters) const
+{
+    if (!isOpen())
+        throw AppError(QStringLiteral("数据库未连接"));
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    const QString text = prepare(sql);
+    const QStringList names = placeholders(text);
+    // Statements without parameters run directly: the server cannot prepare DDL.
+    if (names.isEmpty()) {
+        if (!query.exec(text))
+            throw AppError(query.lastError().text() + "\n" + sql);
+        return query;
+    }
+    if (!query.prepare(text))
+        throw AppError(query.lastError().text() + "\n" + sql);
+    for (const QString &name : names) {
+        QVariant value;
+        for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
+            if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+                value = bindable(it.value());
+        query.bindValue(':' + name, value);
+    }
+    if (!query.exec())
+        throw AppError(query.lastError().text() + "\n" + sql);
+    return query;
+}
+
+int Connection::execute(const QString &sql, const QVariantMap &parameters) const
+{
+    return run(sql, parameters).numRowsAffected();
+}
+
+QVariant Connection::scalar(const QString &sql, const QVariantMap &parameters) const
+{
+    QSqlQuery query = run(sql, parameters);
+    return query.next() ? query.value(0) : QVariant();
+}
+
+Transaction::Transaction(Connection &connection)
+    : m_connection(connection)
+{
+    m_outer = connection.m_transactionDepth == 0;
+    if (m_outer)
+        connection.execute(connection.backend() == Backend::SQLite ? "BEGIN IMMEDIATE" : "BEGIN");
+    ++connection.m_transactionDepth;
+}
+
+Transaction::~Transaction()
+{
+    if (m_done)
+        return;
+    --m_connection.m_transactionDepth;
+    if (m_outer && m_connection.isOpen()) {
+        try {
+            m_connection.execute("ROLLBACK");
+        } catch (const AppError &) {
+            // The connection is gone; the server has dropped the transaction with it.
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    if (m_done)
+        return;
+    if (m_outer)
+        m_connection.execute("COMMIT");
+    m_done = true;
+    --m_connection.m_transactionDepth;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/db/connection.h"
+
+#include <QString>
+
+// The backend a database test program runs on: CHENGHE_TEST_BACKEND, set by
+// ctest (sqlite or postgresql). PostgreSQL is the private server that test.sh
+// starts, found through CHENGHE_PG_HOST, CHENGHE_PG_PORT and CHENGHE_PG_USER.
+namespace TestDb {
+
+Backend backend();
+QString backendName();
+// Empty when the backend can be used, else why not.
+QString unavailableReason();
+// Opens `connection` on a new, empty shared database of the backend under test;
+// SQLite files go into `folder`.
+void openFreshShared(Connection &connection, const QString &folder);
+
+}
