@@ -304,8 +304,13 @@ void DataSet::open()
     m_rows = std::move(rows);
     m_state = State::Browse;
     if (calcFields && !m_calculatedFields.isEmpty()) {
-        for (Row &row : m_rows)
-            computeCalculated(row);
+        try {
+            for (Row &row : m_rows)
+                computeCalculated(row);
+        } catch (...) {
+            close();
+            throw;
+        }
     }
     rebuildVisible(false);
 }
@@ -388,8 +393,9 @@ bool DataSet::locate(const QStringList &fields, const QVariantList &values, bool
     for (int i = 0; i < fields.size(); ++i) {
         const int index = fieldIndex(fields.at(i));
         indexes.append(index);
-        wanted.append(m_kinds.at(index) == Kind::Text ? QVariant(values.at(i).toString())
-                                                      : convert(values.at(i), m_kinds.at(index)));
+        const QVariant &given = values.at(i);
+        wanted.append(m_kinds.at(index) == Kind::Text && !given.isNull() ? QVariant(given.toString())
+                                                                         : convert(given, m_kinds.at(index)));
     }
     for (int row = 0; row < recordCount(); ++row) {
         const QVariantList &rowValues = visibleValues(row);
