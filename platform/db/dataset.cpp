@@ -205,6 +205,8 @@ void DataSet::close()
     if (m_state == State::Edit || m_state == State::Insert)
         cancel();
     const bool wasActive = isActive();
+    if (wasActive)
+        emit aboutToReset();
     m_state = State::Inactive;
     m_fields.clear();
     m_kinds.clear();
@@ -651,6 +653,7 @@ void DataSet::beginInsert(int position)
         m_editBuffer.values[index] = convert(m_master->value(m_masterField), m_kinds.at(index));
         m_assigned[index] = true;
     }
+    emit rowAboutToBeInserted(position);
     m_visible.insert(position, -1);
     m_editRow = m_current = position;
     m_modified = false;
@@ -668,6 +671,7 @@ void DataSet::cancel()
         emit rowChanged(m_editRow);
     } else if (m_state == State::Insert) {
         const int position = m_editRow;
+        emit rowAboutToBeRemoved(position);
         m_visible.removeAt(position);
         m_state = State::Browse;
         m_modified = false;
@@ -862,6 +866,7 @@ void DataSet::remove()
     const QString where = keyCondition(table, m_rows.at(index).original, parameters, unique);
     writeRow(QString("delete from %1 where %2").arg(table.name, where), parameters, unique);
 
+    emit rowAboutToBeRemoved(position);
     m_rows.removeAt(index);
     m_visible.removeAt(position);
     for (int &visible : m_visible) {
@@ -945,6 +950,7 @@ void DataSet::setOrder(const QStringList &fields, bool descending)
 void DataSet::rebuildVisible(bool keepCurrent)
 {
     const int previous = m_current >= 0 && m_current < recordCount() ? m_visible.at(m_current) : -1;
+    emit aboutToReset();
     m_visible.clear();
     const int count = int(m_rows.size());
     if (m_master) {

@@ -106,9 +106,14 @@ public:
     double sum(const QString &field) const;                // over the visible rows
 
 signals:
+    // Each change of the visible rows is announced before and signalled after,
+    // as Qt's item models need it.
+    void aboutToReset();
     void reset();               // opened, closed, reordered or refiltered
     void rowChanged(int row);   // a visible row's values changed
+    void rowAboutToBeInserted(int row);
     void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
     void currentChanged(int row);
 

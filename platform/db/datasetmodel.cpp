@@ -3,36 +3,35 @@
 #include "platform/base/apperror.h"
 #include "platform/db/dataset.h"
 
-#include <QDateTime>
-
 DataSetModel::DataSetModel(DataSet *dataSet, QObject *parent)
     : QAbstractTableModel(parent), m_dataSet(dataSet)
 {
-    // The dataset has already changed when it signals; views only need the news.
-    connect(dataSet, &DataSet::reset, this, &DataSetModel::dataSetReset);
+    connect(dataSet, &DataSet::aboutToReset, this, &DataSetModel::beginResetModel);
+    connect(dataSet, &DataSet::reset, this, [this] {
+        refreshColumns();
+        endResetModel();
+    });
     connect(dataSet, &DataSet::rowChanged, this, [this](int row) {
         if (!m_columns.isEmpty())
             emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
     });
+    connect(dataSet, &DataSet::rowAboutToBeInserted, this, [this](int row) { beginInsertRows({}, row, row); });
     connect(dataSet, &DataSet::rowInserted, this, [this](int row) {
-        beginInsertRows({}, row, row);
         endInsertRows();
-        emit headerDataChanged(Qt::Vertical, row, rowCount() - 1);
+        emit headerDataChanged(Qt::Vertical, row, rowCount() - 1);   // record numbers below it move
     });
+    connect(dataSet, &DataSet::rowAboutToBeRemoved, this, [this](int row) { beginRemoveRows({}, row, row); });
     connect(dataSet, &DataSet::rowRemoved, this, [this](int row) {
-        beginRemoveRows({}, row, row);
         endRemoveRows();
         if (row < rowCount())
             emit headerDataChanged(Qt::Vertical, row, rowCount() - 1);
     });
-    connect(dataSet, &QObject::destroyed, this, &DataSetModel::dataSetReset);
-    dataSetReset();
-}
-
-void DataSetModel::setColumns(const QList<Column> &columns)
-{
-    m_configured = columns;
-    dataSetReset();
+    connect(dataSet, &QObject::destroyed, this, [this] {
+        beginResetModel();
+        refreshColumns();
+        endResetModel();
+    });
+    refreshColumns();
 }
 
 QList<DataSetModel::Column> DataSetModel::columns() const
@@ -45,15 +44,22 @@ DataSetModel::Column DataSetModel::column(int section) const
     return section >= 0 && section < m_columns.size() ? m_columns.at(section) : Column{};
 }
 
-void DataSetModel::dataSetReset()
+void DataSetModel::setColumns(const QList<Column> &columns)
 {
     beginResetModel();
+    m_configured = columns;
+    refreshColumns();
+    endResetModel();
+}
+
+// Without configured columns the columns follow the dataset's fields.
+void DataSetModel::refreshColumns()
+{
     m_columns = m_configured;
     if (m_columns.isEmpty() && m_dataSet) {
         for (const QString &field : m_dataSet->fieldNames())
             m_columns.append(Column{field, {}, false, false});
     }
-    endResetModel();
 }
 
 void DataSetModel::submitRow()

@@ -49,7 +49,7 @@ signals:
 private:
     bool isCheckBox(const Column &column) const;
     bool fieldIsReadOnly(const Column &column) const;
-    void dataSetReset();
+    void refreshColumns();
 
     QPointer<DataSet> m_dataSet;
     QList<Column> m_configured;
