@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 using Kind = Schema::Kind;
+Q_DECLARE_METATYPE(Schema::Kind)
 
 namespace {
 
@@ -142,6 +143,47 @@ private slots:
         QCOMPARE(ds.text("top"), QString("Hat"));
         QCOMPARE(ds.number("doubled"), 7.0);
         QCOMPARE(ds.fieldKind("expr1002"), Kind::Text);
+    }
+
+    void fieldKindsComeFromTheTablesRead_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<Kind>("kind");
+        QTest::newRow("one table") << "select drq from goods" << Kind::DateTime;
+        QTest::newRow("list with aliases") << "select c.mc, g.drq from codes c, goods g" << Kind::DateTime;
+        QTest::newRow("join") << "select g.drq from codes as c left join goods g on g.spbh = c.dm" << Kind::DateTime;
+        QTest::newRow("sub-select") << "select x.drq from (select drq from goods) x" << Kind::DateTime;
+        QTest::newRow("not in a literal") << "select 'x from goods' as drq from plain" << Kind::Text;
+    }
+
+    void fieldKindsComeFromTheTablesRead()
+    {
+        QFETCH(QString, sql);
+        QFETCH(Kind, kind);
+        DataSet ds("qcx", &db);
+        ds.setSql(sql);
+        ds.open();
+        QCOMPARE(ds.fieldKind("drq"), kind);
+    }
+
+    void aJoinWritesOnlyTheUpdateTablesColumns()
+    {
+        addGoods("A", "coat", 1);
+        db.execute("insert into codes (dm, mc) values ('A', 'code A')");
+        DataSet ds("qckmxcx", &db);
+        ds.setSql("select g.*, c.mc, g.sl * 2 as twice from goods g join codes c on c.dm = g.spbh");
+        ds.open();
+        ds.edit();
+        ds.setValue("spmc", "hat");
+        ds.setValue("mc", "not written");
+        ds.setValue("twice", 9);
+        QVERIFY_THROWS_EXCEPTION(AppError, ds.post());         // two tables: which one is unsaid
+        QCOMPARE(ds.state(), DataSet::State::Edit);
+        ds.setUpdateTable("goods");
+        ds.post();
+        QCOMPARE(column(db, "select spmc from goods"), QStringList{"hat"});
+        QCOMPARE(column(db, "select mc from codes"), QStringList{"code A"});
+        QCOMPARE(ds.text("mc"), QString("not written"));
     }
 
     void datesCompareByDayAndRoundTrip()
