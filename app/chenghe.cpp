@@ -1,16 +1,54 @@
 #include "core/Global.h"
+#include "core/initdb.h"
+#include "platform/base/apperror.h"
 #include "platform/base/programfolder.h"
 
 #include <QApplication>
 #include <QMainWindow>
 
-int main(int argc, char **argv)
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+bool hasArgument(int argc, char **argv, const char *name)
 {
-    QApplication app(argc, argv);
-    const QStringList arguments = app.arguments();
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0)
+            return true;
+    return false;
+}
+
+void applyHome(const QStringList &arguments)
+{
     const int home = int(arguments.indexOf("--home"));
     if (home >= 0 && home + 1 < arguments.size())
         ProgramFolder::setPath(arguments[home + 1]);
+}
+
+// `chenghe --init-db [--home DIR]`: prepares both stores and ends, without a window.
+int initDb(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    applyHome(app.arguments());
+    try {
+        std::printf("%s\n", InitProgramFolderStores().toUtf8().constData());
+        return 0;
+    } catch (const AppError &error) {
+        std::fprintf(stderr, "chenghe --init-db: %s\n", error.message().toUtf8().constData());
+        return 1;
+    }
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    if (hasArgument(argc, argv, "--init-db"))
+        return initDb(argc, argv);
+
+    QApplication app(argc, argv);
+    applyHome(app.arguments());
 
     Settings = new TGlobal;
     app.setApplicationDisplayName(QStringLiteral("澄禾演出服装出租租赁管理软件"));

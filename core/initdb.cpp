@@ -1,0 +1,192 @@
+#include "core/initdb.h"
+
+#include "core/schema.h"
+#include "platform/base/apperror.h"
+#include "platform/base/programfolder.h"
+#include "platform/db/connection.h"
+#include "platform/db/ddl.h"
+#include "platform/files/inifile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString admin = QStringLiteral("admin");
+
+struct MenuItem
+{
+    QString name;
+    QString caption;
+};
+
+struct TopMenu
+{
+    QString name;
+    QString caption;
+    QList<MenuItem> items;
+};
+
+// The main menu's grantable top menus and items (退出管理 is never granted).
+// Stored rights name these components, so the catalogs must match the menu.
+const QList<TopMenu> &grantableMenus()
+{
+    static const QList<TopMenu> menus = {
+        {"m_jcsjgl", "基础数据管理",
+         {{"s_khgl", "客户管理"},
+          {"s_gysgl", "供应商管理"},
+          {"s_spsz", "产品资料登记"},
+          {"N42", "租赁项目类别登记"},
+          {"s_ywygl", "业务员管理"},
+          {"N2", "仓库名称设置"},
+          {"s_jcsz", "基础数据设置"}}},
+        {"m_fygl", "会员管理", {{"N25", "会员等级设置"}, {"N23", "会员充值"}, {"N24", "会员余额查询"}}},
+        {"m_ddgl", "日常业务管理",
+         {{"N1", "产品入库管理"},
+          {"N20", "产品预定管理"},
+          {"s_ckdgl", "租赁业务管理"},
+          {"N9", "租赁业务收款管理"},
+          {"N5", "商品调拨管理"},
+          {"N3", "库存管理"}}},
+        {"m_ddcx", "查询管理", {{"N18", "业务结束状态查询(产品归还管理)"}, {"N19", "业务结算状态查询"}}},
+        {"m_xtwh", "系统维护管理", {{"N49", "操作员管理"}, {"N50", "操作员授权管理"}}},
+        {"m_help", "帮助", {{"N12", "软件使用说明"}, {"N6", "在线帮助"}, {"N14", "数据备份与恢复"}}},
+    };
+    return menus;
+}
+
+QList<Schema::Table> tablesOf(Schema::Store store)
+{
+    QList<Schema::Table> tables;
+    for (const Schema::Table &table : Schema::tables())
+        if (table.store == store)
+            tables.append(table);
+    return tables;
+}
+
+bool exists(const Connection &db, const QString &sql, const QVariantMap &parameters = {})
+{
+    return db.scalar(sql, parameters).toInt() > 0;
+}
+
+void seedMenuCatalogs(Connection &db)
+{
+    for (const TopMenu &menu : grantableMenus()) {
+        if (!exists(db, "select count(*) from fcd where ownerename = :o", {{"o", menu.name}}))
+            db.execute("insert into fcd (ownerename, ownercname) values (:o, :c)",
+                       {{"o", menu.name}, {"c", menu.caption}});
+        for (const MenuItem &item : menu.items) {
+            const QVariantMap key = {{"o", menu.name}, {"f", item.name}};
+            if (!exists(db, "select count(*) from scd where ownerename = :o and funcename = :f", key))
+                db.execute("insert into scd (ownerename, funcename, funccname) values (:o, :f, :c)",
+                           {{"o", menu.name}, {"f", item.name}, {"c", item.caption}});
+        }
+    }
+}
+
+// The first operator ID that no operator holds, "001" in a new store.
+QString freeUserId(const Connection &db)
+{
+    for (int n = 1; n < 1000; ++n) {
+        const QString id = QString("%1").arg(n, 3, 10, QChar('0'));
+        if (!exists(db, "select count(*) from userk where userid = :id", {{"id", id}}))
+            return id;
+    }
+    throw AppError(QStringLiteral("操作员ID已用完，无法建立 admin 用户"));
+}
+
+// The super user with every grantable menu and item, as 全部授权 would give them.
+void seedAdmin(Connection &db)
+{
+    if (exists(db, "select count(*) from userk where dm = :dm", {{"dm", admin}}))
+        return;
+    db.execute("insert into userk (dm, pd, userid, loginuser, grant1, ckmc) "
+               "values (:dm, :pd, :userid, :loginuser, :grant1, :ckmc)",
+               {{"dm", admin}, {"pd", DefaultAdminPassword()}, {"userid", freeUserId(db)},
+                {"loginuser", admin}, {"grant1", QStringLiteral("所有")}, {"ckmc", QString("")}});
+    db.execute("delete from yhqxb where loginuser = :u", {{"u", admin}});
+    const QString grant = "insert into yhqxb (loginuser, funcename, funccname) values (:u, :f, :c)";
+    for (const TopMenu &menu : grantableMenus()) {
+        db.execute(grant, {{"u", admin}, {"f", menu.name}, {"c", menu.caption}});
+        for (const MenuItem &item : menu.items)
+            db.execute(grant, {{"u", admin}, {"f", item.name}, {"c", item.caption}});
+    }
+}
+
+// The rows that the program reads but never inserts.
+void seedSingleRows(Connection &db)
+{
+    if (!exists(db, "select count(*) from dd_yfgsmcb"))
+        db.execute("insert into dd_yfgsmcb (gsmc, gsdz, gsdh, gscz, gslxr, gskhyh, gszh, gssh) "
+                   "values ('', '', '', '', '', '', '', '')");
+    // Every 10 of amount earn 1 point, as the settings' defaults strjf1 and strjf2 say.
+    if (!exists(db, "select count(*) from dd_jfcsb"))
+        db.execute("insert into dd_jfcsb (jfbl1, jfbl2) values (:a, :p)", {{"a", 10.0}, {"p", 1.0}});
+}
+
+void makeFolderFor(const QString &file)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw AppError(QStringLiteral("无法建立文件夹 %1").arg(folder));
+}
+
+}
+
+QString DefaultAdminPassword()
+{
+    return QStringLiteral("1");
+}
+
+void InitSharedDatabase(Connection &shared)
+{
+    DefineSchema();
+    Transaction transaction(shared);
+    Ddl::ensureStore(shared, tablesOf(Schema::Store::Shared), SchemaVersion);
+    seedMenuCatalogs(shared);
+    seedAdmin(shared);
+    seedSingleRows(shared);
+    transaction.commit();
+}
+
+void InitLocalFile(Connection &local)
+{
+    DefineSchema();
+    Ddl::ensureStore(local, tablesOf(Schema::Store::Local), SchemaVersion);
+}
+
+void InitDatabase(Connection &shared, Connection &local)
+{
+    InitLocalFile(local);
+    InitSharedDatabase(shared);
+}
+
+QString InitProgramFolderStores()
+{
+    const QString settingsFile = ProgramFolder::settingsFile();
+    const DatabaseSettings settings = DatabaseSettings::fromIniFile(settingsFile);
+
+    const QString localFile = ProgramFolder::file("dat/djdb.mdb");
+    makeFolderFor(localFile);
+    Connection local("initdb_local");
+    local.openSqlite(localFile, true);
+    InitLocalFile(local);
+
+    Connection shared("initdb_shared");
+    QString sharedName;
+    if (settings.driver == "postgresql") {
+        // The server the last login named (the settings' own default before any login).
+        const QString server =
+            IniFile(settingsFile).readString("judge", "str_server", "127.0.0.1").trimmed();
+        shared.openPostgres(server, settings.port, settings.database, settings.user, settings.password);
+        sharedName = QString("%1:%2/%3").arg(server).arg(settings.port).arg(settings.database);
+    } else {
+        sharedName = QDir(ProgramFolder::path()).absoluteFilePath(settings.file);
+        makeFolderFor(sharedName);
+        shared.openSqlite(sharedName, true);
+    }
+    InitSharedDatabase(shared);
+    return QStringLiteral("数据库已就绪（版本 %1）：%2；本机工作文件：%3")
+        .arg(SchemaVersion)
+        .arg(sharedName, localFile);
+}

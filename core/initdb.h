@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class Connection;
+
+// The password of the built-in operator "admin" in a new store. The login's
+// hint and the password dialog's note name the same digit.
+QString DefaultAdminPassword();
+
+// Create or complete one store: its tables, columns and unique indexes, and on
+// the shared database the seed rows that are missing. Safe to run again; what
+// exists (an operator's password, the company row) is left as it is.
+// Throw AppError, with nothing of the failed store written.
+void InitSharedDatabase(Connection &shared);
+void InitLocalFile(Connection &local);
+void InitDatabase(Connection &shared, Connection &local);
+
+// What `chenghe --init-db` does: opens the local working file and the shared
+// database of the program folder as its settings file describes them (creating
+// dat/ and the SQLite files when missing) and initialises both, the local file
+// first. Returns a line naming both stores; throws AppError.
+QString InitProgramFolderStores();

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/db/connection.h"
+#include "platform/db/schema.h"
+
+#include <QString>
+#include <QStringList>
+
+// Data definition for both backends, generated from the schema registry.
+// Names are written unquoted, so PostgreSQL folds them to lower case and
+// statements match them in any letter case on either backend.
+namespace Ddl {
+
+QString columnType(Backend backend, Schema::Kind kind);
+// "name type [DEFAULT value]"
+QString columnDefinition(Backend backend, const Schema::Column &column);
+QString createTable(Backend backend, const Schema::Table &table);
+QString addColumn(Backend backend, const QString &table, const Schema::Column &column);
+QString uniqueIndexName(const QString &table, const QStringList &columns);
+QString createUniqueIndex(const QString &table, const QStringList &columns);
+
+// What the store holds, names in lower case.
+QStringList existingTables(const Connection &connection);
+QStringList existingColumns(const Connection &connection, const QString &table);
+QStringList existingIndexes(const Connection &connection);
+
+// Creates the missing tables, columns and unique indexes of `tables` and
+// records `version`, all in one transaction; what exists is left as it is.
+// Throws AppError when the store cannot be completed.
+void ensureStore(Connection &connection, const QList<Schema::Table> &tables, int version);
+// The version the store records, 0 when it records none.
+int storedVersion(const Connection &connection);
+
+}

@@ -1,0 +1,195 @@
+#include "platform/files/xlsbiffwriter.h"
+
+#include "platform/base/apperror.h"
+#include "platform/files/gbk.h"
+
+#include <QtEndian>
+
+#include <cstring>
+
+namespace {
+
+constexpr qsizetype flushThreshold = 64 * 1024;
+
+// Formats 0 to 20 that every BIFF2 reader knows by number.
+const char *const builtInFormats[] = {
+    "General", "0", "0.00", "#,##0", "#,##0.00",
+    "\"$\"#,##0_);(\"$\"#,##0)", "\"$\"#,##0_);[Red](\"$\"#,##0)",
+    "\"$\"#,##0.00_);(\"$\"#,##0.00)", "\"$\"#,##0.00_);[Red](\"$\"#,##0.00)",
+    "0%", "0.00%", "0.00E+00", "m/d/yy", "d-mmm-yy", "d-mmm", "mmm-yy",
+    "h:mm AM/PM", "h:mm:ss AM/PM", "h:mm", "h:mm:ss", "m/d/yy h:mm",
+};
+
+constexpr quint16 gbkCodePage = 936;
+
+void flush(XlsFile &xls)
+{
+    if (xls.buffer.isEmpty())
+        return;
+    if (xls.file->write(xls.buffer) != xls.buffer.size())
+        throw AppError(QStringLiteral("无法写入文件 %1：%2")
+                           .arg(xls.file->fileName(), xls.file->errorString()));
+    xls.buffer.clear();
+}
+
+void writeCellStart(XlsFile &xls, quint16 type, quint16 length, quint16 row, quint16 column)
+{
+    XlsWriteRecordHeader(xls, type, length);
+    XlsWriteWord(xls, row);
+    XlsWriteWord(xls, column);
+    XlsWriteByte(xls, xls.protection);
+    XlsWriteByte(xls, xls.fontFormat);
+    XlsWriteByte(xls, xls.style);
+}
+
+}
+
+XlsFile XlsCreateFile(const QString &fileName)
+{
+    XlsFile xls;
+    xls.file = std::make_unique<QSaveFile>(fileName);
+    if (!xls.file->open(QIODevice::WriteOnly))
+        throw AppError(QStringLiteral("无法创建文件 %1：%2").arg(fileName, xls.file->errorString()));
+    xls.buffer.reserve(flushThreshold + 512);
+    XlsWriteBof(xls);
+    XlsWriteCodePage(xls, gbkCodePage);
+    XlsSetCellProtection(xls, false, false);
+    XlsSetCellFontFormat(xls, 0, 0);
+    XlsSetCellStyle(xls, false, false, false, 0, false, false);
+    XlsWriteFormatCount(xls, quint16(std::size(builtInFormats)));
+    for (const char *format : builtInFormats)
+        XlsWriteFormat(xls, QByteArray(format));
+    return xls;
+}
+
+void XlsCloseFile(XlsFile &xls)
+{
+    XlsWriteEof(xls);
+    flush(xls);
+    if (!xls.file->commit())
+        throw AppError(QStringLiteral("无法写入文件 %1：%2")
+                           .arg(xls.file->fileName(), xls.file->errorString()));
+}
+
+void XlsSetCellProtection(XlsFile &xls, bool hidden, bool locked)
+{
+    xls.protection = quint8((hidden ? 128 : 0) + (locked ? 64 : 0));
+}
+
+void XlsSetCellFontFormat(XlsFile &xls, int font, int format)
+{
+    xls.fontFormat = quint8((font & 3) * 64 + (format & 63));
+}
+
+void XlsSetCellStyle(XlsFile &xls, bool shaded, bool bottom, bool top, int alignment, bool left,
+                     bool right)
+{
+    xls.style = quint8((alignment & 7) + (shaded ? 128 : 0) + (bottom ? 64 : 0) + (top ? 32 : 0)
+                       + (right ? 16 : 0) + (left ? 8 : 0));
+}
+
+void XlsWriteInteger(XlsFile &xls, quint16 row, quint16 column, qint64 value)
+{
+    if (value < 0 || value > 65535) {
+        XlsWriteNumber(xls, row, column, double(value));
+        return;
+    }
+    writeCellStart(xls, XlsRecord::integer, 9, row, column);
+    XlsWriteWord(xls, quint16(value));
+}
+
+void XlsWriteNumber(XlsFile &xls, quint16 row, quint16 column, double value)
+{
+    writeCellStart(xls, XlsRecord::number, 15, row, column);
+    XlsWriteDouble(xls, value);
+}
+
+void XlsWriteLabel(XlsFile &xls, quint16 row, quint16 column, const QString &text)
+{
+    const QByteArray bytes = GbkPrefix(Gbk::encode(text), XlsMaxLabelBytes);
+    writeCellStart(xls, XlsRecord::label, quint16(8 + bytes.size()), row, column);
+    XlsWriteByte(xls, quint8(bytes.size()));
+    XlsWriteBytes(xls, bytes);
+}
+
+void XlsWriteFormat(XlsFile &xls, const QByteArray &format)
+{
+    const QByteArray bytes = GbkPrefix(format, XlsMaxLabelBytes);
+    XlsWriteRecordHeader(xls, XlsRecord::format, quint16(bytes.size() + 1));
+    XlsWriteByte(xls, quint8(bytes.size()));
+    XlsWriteBytes(xls, bytes);
+}
+
+void XlsWriteFormatCount(XlsFile &xls, quint16 count)
+{
+    XlsWriteRecordHeader(xls, XlsRecord::formatCount, 2);
+    XlsWriteWord(xls, count);
+}
+
+void XlsWriteBof(XlsFile &xls)
+{
+    XlsWriteRecordHeader(xls, XlsRecord::bof, 4);
+    XlsWriteWord(xls, 5);
+    XlsWriteWord(xls, 0x0010);   // a worksheet follows
+}
+
+void XlsWriteEof(XlsFile &xls)
+{
+    XlsWriteRecordHeader(xls, XlsRecord::eof, 0);
+}
+
+void XlsWriteCodePage(XlsFile &xls, quint16 codePage)
+{
+    XlsWriteRecordHeader(xls, XlsRecord::codePage, 2);
+    XlsWriteWord(xls, codePage);
+}
+
+void XlsWriteRecordHeader(XlsFile &xls, quint16 type, quint16 length)
+{
+    if (xls.buffer.size() >= flushThreshold)
+        flush(xls);
+    XlsWriteWord(xls, type);
+    XlsWriteWord(xls, length);
+}
+
+void XlsWriteWord(XlsFile &xls, quint16 value)
+{
+    char bytes[2];
+    qToLittleEndian(value, bytes);
+    xls.buffer.append(bytes, 2);
+}
+
+void XlsWriteByte(XlsFile &xls, quint8 value)
+{
+    xls.buffer.append(char(value));
+}
+
+void XlsWriteDouble(XlsFile &xls, double value)
+{
+    quint64 bits;
+    static_assert(sizeof bits == sizeof value);
+    std::memcpy(&bits, &value, sizeof bits);
+    char bytes[8];
+    qToLittleEndian(bits, bytes);
+    xls.buffer.append(bytes, 8);
+}
+
+void XlsWriteBytes(XlsFile &xls, const QByteArray &bytes)
+{
+    xls.buffer.append(bytes);
+}
+
+QByteArray GbkPrefix(const QByteArray &gbk, int maxBytes)
+{
+    if (gbk.size() <= maxBytes)
+        return gbk;
+    qsizetype end = 0;
+    for (qsizetype i = 0; i < gbk.size();) {
+        const qsizetype width = static_cast<unsigned char>(gbk[i]) >= 0x81 && i + 1 < gbk.size() ? 2 : 1;
+        if (i + width > maxBytes)
+            break;
+        i += width;
+        end = i;
+    }
+    return gbk.left(end);
+}

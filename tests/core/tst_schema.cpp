@@ -1,0 +1,394 @@
+#include "core/initdb.h"
+#include "core/schema.h"
+#include "platform/base/apperror.h"
+#include "platform/db/connection.h"
+#include "platform/db/ddl.h"
+#include "testmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+// Tables with their columns, and the unique indexes, as the store reports them.
+QStringList layout(const Connection &db)
+{
+    QStringList lines;
+    QStringList tables = Ddl::existingTables(db);
+    tables.sort();
+    for (const QString &table : tables) {
+        QStringList columns = Ddl::existingColumns(db, table);
+        columns.sort();
+        lines << table + ": " + columns.join(',');
+    }
+    QStringList indexes = Ddl::existingIndexes(db).filter(QRegularExpression("^ux_"));
+    indexes.sort();
+    return lines << "unique: " + indexes.join(',');
+}
+
+int count(const Connection &db, const QString &table, const QString &where = {},
+          const QVariantMap &parameters = {})
+{
+    return db.scalar("select count(*) from " + table + (where.isEmpty() ? "" : " where " + where),
+                     parameters).toInt();
+}
+
+QMap<QString, int> seedCounts(const Connection &shared)
+{
+    QMap<QString, int> counts;
+    for (const char *table : {"fcd", "scd", "userk", "yhqxb", "dd_yfgsmcb", "dd_jfcsb", "chenghe_schema"})
+        counts[table] = count(shared, table);
+    return counts;
+}
+
+void writeFile(const QString &fileName, const QString &text)
+{
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+}
+
+}
+
+class TestSchema : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    Connection shared{"tst_schema_shared"};
+    Connection local{"tst_schema_local"};
+    int serial = 0;
+
+    Connection &store(const QString &name) { return name == "local" ? local : shared; }
+
+    // Runs `chenghe --init-db --home home` and returns its exit code.
+    int runInitDb(const QString &home, QString *output = nullptr)
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start(QCoreApplication::applicationDirPath() + "/../bin/chenghe",
+                      {"--init-db", "--home", home});
+        if (!process.waitForFinished(120000)) {
+            process.kill();
+            return -1;
+        }
+        if (output)
+            *output = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    // A program folder whose settings file sends the shared database to the backend
+    // under test; returns how to reach that shared database.
+    QString prepareHome(const QString &home)
+    {
+        QDir().mkpath(home);
+        if (TestDb::backend() == Backend::SQLite)
+            return home + "/dat/sbzldb.db";
+        TestDb::openFreshShared(shared, dir.path());
+        const QSqlDatabase db = shared.database();
+        const QString name = db.databaseName();
+        writeFile(home + "/chenghe.ini",
+                  QString("[judge]\nstr_server=%1\n[database]\ndriver=postgresql\nport=%2\ndatabase=%3\n"
+                          "user=%4\n")
+                      .arg(db.hostName()).arg(db.port()).arg(name, db.userName()));
+        shared.close();
+        return name;
+    }
+
+    void openPrepared(Connection &connection, const QString &where)
+    {
+        if (TestDb::backend() == Backend::SQLite) {
+            connection.openSqlite(where);
+            return;
+        }
+        connection.openPostgres(qEnvironmentVariable("CHENGHE_PG_HOST"),
+                                qEnvironmentVariable("CHENGHE_PG_PORT").toInt(), where,
+                                qEnvironmentVariable("CHENGHE_PG_USER", "sa"), {});
+    }
+
+    // A table of an older store, made before the initialisation runs.
+    void createByHand(const Schema::Table &table)
+    {
+        if (shared.backend() == Backend::PostgreSQL)
+            shared.execute("CREATE EXTENSION citext");
+        shared.execute(Ddl::createTable(shared.backend(), table));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        DefineSchema();
+    }
+
+    void init()
+    {
+        TestDb::openFreshShared(shared, dir.path());
+        local.openSqlite(dir.filePath(QString("local%1.mdb").arg(++serial)), true);
+    }
+
+    void cleanup()
+    {
+        shared.close();
+        local.close();
+    }
+
+    void initTwiceLeavesOneSchemaAndSeedsOnce()
+    {
+        InitDatabase(shared, local);
+
+        for (const Schema::Table &table : Schema::tables()) {
+            const Connection &db = table.store == Schema::Store::Local ? local : shared;
+            const QStringList columns = Ddl::existingColumns(db, table.name);
+            for (const Schema::Column &column : table.columns)
+                QVERIFY2(columns.contains(column.name.toLower()),
+                         qPrintable(table.name + "." + column.name + " is missing"));
+        }
+        QCOMPARE(Ddl::storedVersion(shared), SchemaVersion);
+        QCOMPARE(Ddl::storedVersion(local), SchemaVersion);
+
+        const QMap<QString, int> seeded = seedCounts(shared);
+        const QMap<QString, int> expected = {{"fcd", 6}, {"scd", 23}, {"userk", 1}, {"yhqxb", 29},
+                                             {"dd_yfgsmcb", 1}, {"dd_jfcsb", 1}, {"chenghe_schema", 1}};
+        QCOMPARE(seeded, expected);
+        QCOMPARE(count(shared, "scd", "ownerename = 'm_ddgl' and funcename = 's_ckdgl' and funccname = '租赁业务管理'"), 1);
+        QCOMPARE(count(shared, "yhqxb", "loginuser = 'admin' and funcename = 'N50'"), 1);
+        QCOMPARE(count(shared, "userk", "dm = 'admin' and pd = :pd and userid = '001' and grant1 = '所有'",
+                       {{"pd", DefaultAdminPassword()}}), 1);
+        QCOMPARE(DefaultAdminPassword().size(), 1);
+        QCOMPARE(shared.scalar("select jfbl1 from dd_jfcsb").toDouble(), 10.0);
+        QCOMPARE(shared.scalar("select jfbl2 from dd_jfcsb").toDouble(), 1.0);
+
+        // What the shop changed or entered survives a second run.
+        shared.execute("update userk set pd = '7' where dm = 'admin'");
+        shared.execute("insert into dd_khmcb (khbh, khmc) values ('K001', '张三')");
+        const QStringList sharedLayout = layout(shared), localLayout = layout(local);
+
+        InitDatabase(shared, local);
+
+        QCOMPARE(layout(shared), sharedLayout);
+        QCOMPARE(layout(local), localLayout);
+        QCOMPARE(seedCounts(shared), expected);
+        QCOMPARE(shared.scalar("select pd from userk where dm = 'admin'").toString(), QString("7"));
+        QCOMPARE(count(shared, "dd_khmcb"), 1);
+    }
+
+    void initCompletesAnOlderStore()
+    {
+        // An older store: the slip lines without their later columns, one menu item lost.
+        const Schema::Table *lines = Schema::table("dd_ckmxb");
+        QVERIFY(lines);
+        Schema::Table older = *lines;
+        older.columns = {*lines->column("iid"), *lines->column("xsdh"), *lines->column("sl")};
+        older.uniqueKeys.clear();
+        createByHand(older);
+        shared.execute("insert into dd_ckmxb (xsdh, sl) values ('CK1', 5)");
+        InitDatabase(shared, local);
+        shared.execute("delete from scd where funcename = 'N14'");
+        shared.execute("delete from fcd where ownerename = 'm_help'");
+
+        InitDatabase(shared, local);
+
+        QCOMPARE(Ddl::existingColumns(shared, "dd_ckmxb").size(), lines->columns.size());
+        QCOMPARE(count(shared, "dd_ckmxb", "xsdh = 'CK1' and sl = 5 and ghsl = 0 and sfsg = '否' and sfje = 0"), 1);
+        QCOMPARE(count(shared, "scd", "ownerename = 'm_help' and funcename = 'N14'"), 1);
+        QCOMPARE(count(shared, "fcd", "ownerename = 'm_help' and ownercname = '帮助'"), 1);
+        QCOMPARE(count(shared, "yhqxb", "loginuser = 'admin'"), 29);
+    }
+
+    void initThatCannotCompleteWritesNothing()
+    {
+        // An autonumber cannot be added to an existing table.
+        createByHand({"x_zyb", Schema::Store::Shared, {{"zymc", Schema::Kind::Text, {}}}, {}});
+        try {
+            InitSharedDatabase(shared);
+            QFAIL("a table without its autonumber was accepted");
+        } catch (const AppError &error) {
+            QVERIFY2(error.message().contains("x_zyb"), qPrintable(error.message()));
+        }
+        QVERIFY(!Ddl::existingTables(shared).contains("dd_khmcb"));
+        QVERIFY(!Ddl::existingTables(shared).contains("userk"));
+        QCOMPARE(Ddl::storedVersion(shared), 0);
+    }
+
+    void uniqueKeysRefuseDuplicates_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QVariantList>("first");
+        QTest::addColumn<QVariantList>("second");
+        QTest::addColumn<bool>("refused");
+
+        const auto one = [](const char *name, const char *table, const char *column, const char *a,
+                            const char *b, bool refused) {
+            QTest::newRow(name) << QString(table) << QStringList{column} << QVariantList{a}
+                                << QVariantList{b} << refused;
+        };
+        QTest::newRow("stock row twice") << "dd_kcb" << QStringList{"spbh", "ckmc"}
+                                         << QVariantList{"G1", "总仓"} << QVariantList{"g1", "总仓"} << true;
+        QTest::newRow("stock row of another warehouse") << "dd_kcb" << QStringList{"spbh", "ckmc"}
+                                                        << QVariantList{"G1", "总仓"}
+                                                        << QVariantList{"G1", "分仓"} << false;
+        one("slip number", "dd_ckhzb", "xsdh", "CK2612120010001", "ck2612120010001", true);
+        one("reservation number", "dd_ddhzb", "xsdh", "DD2612120010001", "DD2612120010001", true);
+        one("rental category number", "dd_hzb", "ddbh", "DD2612120010001", "DD2612120010001", true);
+        one("stock-in number", "dd_rkhzb", "ddbh", "RK2612120010001", "RK2612120010001", true);
+        one("transfer number", "dd_dbhzb", "djh", "DB2612120010001", "DB2612120010001", true);
+        one("recharge number", "dd_khczb", "djh", "CZ2612120010001", "CZ2612120010001", true);
+        one("receipt number", "dd_hkb", "zddh", "CW26121200100001", "CW26121200100001", true);
+        one("operator code", "userk", "dm", "op1", "OP1", true);
+        one("operator ID", "userk", "userid", "002", "002", true);
+        one("customer code", "dd_khmcb", "khbh", "AB01", "ab01", true);
+        one("supplier code", "dd_gysmcb", "gysbh", "S01", "S01", true);
+        one("goods code", "dd_spmcb", "spbh", "G01", "G01", true);
+        one("salesman", "dd_ywyb", "xm", "李四", "李四", true);
+        one("category ID", "jf_qybsp", "ID", "3", "3", true);
+        one("slip lines share the number", "dd_ckmxb", "xsdh", "CK1", "CK1", false);
+        one("reservation lines share the number", "dd_ddmxb", "xsdh", "DD1", "DD1", false);
+        one("fees share the number", "x_qtfyb", "djh", "CK1", "CK1", false);
+        one("stock-in lines share the number", "dd_rkmxb", "ddbh", "RK1", "RK1", false);
+        one("transfer lines share the number", "dd_dbmxb", "djh", "DB1", "DB1", false);
+        one("category lines share the number", "dd_mxb", "ddbh", "DD1", "DD1", false);
+        one("receipts of one slip", "dd_hkb", "qkdh", "CK1", "CK1", false);
+        one("warehouse names are not checked", "dd_ckmcb", "ckmc", "总仓", "总仓", false);
+        one("grade names are not checked", "dd_fydjb", "fydj", "金卡", "金卡", false);
+    }
+
+    void uniqueKeysRefuseDuplicates()
+    {
+        QFETCH(QString, table);
+        QFETCH(QStringList, columns);
+        QFETCH(QVariantList, first);
+        QFETCH(QVariantList, second);
+        QFETCH(bool, refused);
+        InitDatabase(shared, local);
+        const int before = count(shared, table);
+
+        QStringList names;
+        for (int i = 0; i < columns.size(); ++i)
+            names << ":c" + QString::number(i);
+        const QString insert = "insert into " + table + " (" + columns.join(',') + ") values (" + names.join(',') + ")";
+        const auto values = [&](const QVariantList &row) {
+            QVariantMap map;
+            for (int i = 0; i < row.size(); ++i)
+                map["c" + QString::number(i)] = row[i];
+            return map;
+        };
+        shared.execute(insert, values(first));
+        if (refused) {
+            try {
+                shared.execute(insert, values(second));
+                QFAIL("the duplicate was stored");
+            } catch (const AppError &error) {
+                QVERIFY2(error.message().contains("unique", Qt::CaseInsensitive), qPrintable(error.message()));
+            }
+        } else
+            shared.execute(insert, values(second));
+        QCOMPARE(count(shared, table), before + (refused ? 1 : 2));
+    }
+
+    void newSlipRowsTakeTheTableDefaults()
+    {
+        InitDatabase(shared, local);
+        shared.execute("insert into dd_ckhzb (xsdh, sfwc, jszt) values ('CK1', :f, :f)", {{"f", "否"}});
+        shared.execute("insert into dd_ckmxb (xsdh, spbh, sl) values ('CK1', 'G1', 5)");
+
+        QCOMPARE(shared.scalar("select sfzdrk from dd_ckhzb where xsdh = 'CK1'").toString(), QString("否"));
+        QCOMPARE(shared.scalar("select sfxz from dd_ckhzb where xsdh = 'CK1'").toBool(), false);
+        QVERIFY(!shared.scalar("select sfxz from dd_ckhzb where xsdh = 'CK1'").isNull());
+        QSqlQuery line = shared.run("select ghsl, sfsg, sfje from dd_ckmxb where xsdh = 'CK1'");
+        QVERIFY(line.next());
+        QVERIFY(!line.value(0).isNull() && !line.value(2).isNull());
+        QCOMPARE(line.value(0).toDouble(), 0.0);
+        QCOMPARE(line.value(1).toString(), QString("否"));
+        QCOMPARE(line.value(2).toDouble(), 0.0);
+
+        // The automatic return finds exactly such lines.
+        QCOMPARE(shared.execute("update dd_ckmxb set ghsl=sl,sfje=0 where xsdh= :xsdh and ghsl= :t1 and sfsg= :t2",
+                                {{"xsdh", "CK1"}, {"t1", 0}, {"t2", "否"}}), 1);
+        QCOMPARE(shared.scalar("select ghsl from dd_ckmxb where xsdh = 'CK1'").toDouble(), 5.0);
+        // Reservations carry none of these columns.
+        QVERIFY(!Ddl::existingColumns(shared, "dd_ddmxb").contains("ghsl"));
+        QVERIFY(!Ddl::existingColumns(shared, "dd_ddhzb").contains("sfzdrk"));
+    }
+
+    void textComparesWithoutRegardToCase_data()
+    {
+        QTest::addColumn<QString>("storeName");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+
+        QTest::newRow("customer code") << "shared" << "dd_khmcb" << "khbh" << "AB" << "ab";
+        QTest::newRow("goods code, mixed") << "shared" << "dd_spmcb" << "spbh" << "xY-01" << "Xy-01";
+        QTest::newRow("operator code") << "shared" << "userk" << "dm" << "Boss" << "BOSS";
+        QTest::newRow("working line goods code") << "local" << "dd_ckmxbls" << "spbh" << "ab" << "AB";
+    }
+
+    void textComparesWithoutRegardToCase()
+    {
+        QFETCH(QString, storeName);
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        InitDatabase(shared, local);
+        Connection &db = store(storeName);
+        db.execute("insert into " + table + " (" + column + ") values (:v)", {{"v", stored}});
+        db.execute("insert into " + table + " (" + column + ") values ('other')");
+
+        QCOMPARE(count(db, table, column + " = '" + typed + "'"), 1);
+        QCOMPARE(count(db, table, column + " = :v", {{"v", typed}}), 1);
+        QCOMPARE(count(db, table, column + " like :v", {{"v", typed.left(1) + "%"}}), 1);
+        QCOMPARE(db.scalar("select " + column + " from " + table + " where " + column + " = :v",
+                           {{"v", typed}}).toString(), stored);
+    }
+
+    void initDbCommandCreatesBothStores()
+    {
+        const QString home = dir.filePath(QString("home%1").arg(++serial));
+        const QString sharedStore = prepareHome(home);
+        QString output;
+        QCOMPARE(runInitDb(home, &output), 0);
+        QVERIFY2(output.contains("数据库已就绪"), qPrintable(output));
+        QVERIFY(QFile::exists(home + "/dat/djdb.mdb"));
+
+        Connection made("tst_schema_made");
+        openPrepared(made, sharedStore);
+        QCOMPARE(Ddl::storedVersion(made), SchemaVersion);
+        QCOMPARE(count(made, "userk", "dm = 'admin'"), 1);
+        Connection madeLocal("tst_schema_made_local");
+        madeLocal.openSqlite(home + "/dat/djdb.mdb");
+        for (const Schema::Table &table : Schema::tables())
+            QVERIFY2(Ddl::existingTables(table.store == Schema::Store::Local ? madeLocal : made)
+                         .contains(table.name.toLower()),
+                     qPrintable(table.name));
+        const QStringList before = layout(made);
+
+        QCOMPARE(runInitDb(home, &output), 0);
+        QCOMPARE(layout(made), before);
+        QCOMPARE(count(made, "scd"), 23);
+    }
+
+    void initDbCommandReportsAnUnreachableServer()
+    {
+        const QString home = dir.filePath(QString("home%1").arg(++serial));
+        QDir().mkpath(home);
+        // Port 1 on loopback: nothing listens there.
+        writeFile(home + "/chenghe.ini",
+                  "[judge]\nstr_server=127.0.0.1\n[database]\ndriver=postgresql\nport=1\n");
+        QString output;
+        const int code = runInitDb(home, &output);
+        QVERIFY(code > 0);
+        QVERIFY2(output.contains("chenghe --init-db:") && output.contains("127.0.0.1"), qPrintable(output));
+        // The PC's own working file is ready all the same.
+        QVERIFY(QFile::exists(home + "/dat/djdb.mdb"));
+    }
+};
+
+CHENGHE_DB_TEST_MAIN(TestSchema)
+#include "tst_schema.moc"
