@@ -920,8 +920,12 @@ void DataSet::setMaster(DataSet *master, const QString &masterField, const QStri
         m_master->m_details.append(this);
         connect(m_master, &DataSet::currentChanged, this, &DataSet::masterMoved);
         connect(m_master, &DataSet::reset, this, &DataSet::masterMoved);
+        // A posted master row refilters only when its link value changed.
         connect(m_master, &DataSet::rowChanged, this, [this](int row) {
-            if (row == m_master->row() && m_master->state() == State::Browse)
+            if (row != m_master->row() || m_master->state() != State::Browse || !hasField(m_detailField))
+                return;
+            const Kind kind = fieldKind(m_detailField);
+            if (!sameValue(convert(m_master->value(m_masterField), kind), m_filterKey, kind))
                 masterMoved();
         });
         connect(m_master, &QObject::destroyed, this, [this] { m_master = nullptr; });
@@ -952,12 +956,14 @@ void DataSet::rebuildVisible(bool keepCurrent)
     const int previous = m_current >= 0 && m_current < recordCount() ? m_visible.at(m_current) : -1;
     emit aboutToReset();
     m_visible.clear();
+    m_filterKey.clear();
     const int count = int(m_rows.size());
     if (m_master) {
         if (m_master->isActive() && !m_master->isEmpty() && hasField(m_detailField)) {
             const int index = fieldIndex(m_detailField);
             const Kind kind = m_kinds.at(index);
             const QVariant key = convert(m_master->value(m_masterField), kind);
+            m_filterKey = key;
             for (int i = 0; i < count; ++i) {
                 if (sameValue(stored(m_rows.at(i).values, index), key, kind))
                     m_visible.append(i);

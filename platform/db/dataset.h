@@ -163,6 +163,7 @@ private:
     QString m_updateTable;
     DataSet *m_master = nullptr;
     QString m_masterField, m_detailField;
+    QVariant m_filterKey;       // the master's value the visible rows were filtered by
     QList<QPointer<DataSet>> m_details;
     QStringList m_order;
     bool m_descending = false;

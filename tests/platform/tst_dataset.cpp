@@ -311,6 +311,18 @@ private slots:
         heads.next();
         QCOMPARE(lines.state(), DataSet::State::Browse);
         QCOMPARE(column(db, "select sl from lines where zdjh = 'H1' and ixh = 1"), QStringList{"9"});
+
+        // A header posted under the same number keeps its lines where they are.
+        heads.first();
+        lines.last();
+        heads.edit();
+        heads.setValue("khmc", "renamed");
+        heads.post();
+        QCOMPARE(lines.row(), 2);
+        heads.edit();
+        heads.setValue("zdjh", "H9");
+        heads.post();
+        QVERIFY(lines.isEmpty());
     }
 
     void calculatedFieldsAreComputedPerRowAndNeverWritten()
