@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -67,6 +68,7 @@ public:
     QStringList fieldNames() const;
     bool hasField(const QString &field) const;
     Schema::Kind fieldKind(const QString &field) const;
+    bool isCalculated(const QString &field) const;
     QVariant value(const QString &field) const;            // NULL stays null
     QString text(const QString &field) const;              // NULL reads ""
     double number(const QString &field) const;             // NULL and non-numbers read 0
@@ -75,6 +77,9 @@ public:
     QDateTime dateTime(const QString &field) const;
     QDate date(const QString &field) const;
     QVariant value(int row, const QString &field) const;    // any visible row
+    // A field value as text: numbers in general format (15 digits), dates as
+    // "yyyy-MM-dd" with " HH:mm:ss" when a time is set, NULL as "".
+    static QString textOf(const QVariant &value);
     // Sets a field of the row being edited or inserted.
     void setValue(const QString &field, const QVariant &value);
 
@@ -101,22 +106,39 @@ public:
     double sum(const QString &field) const;                // over the visible rows
 
 signals:
+    // Each change of the visible rows is announced before and signalled after,
+    // as Qt's item models need it.
+    void aboutToReset();
     void reset();               // opened, closed, reordered or refiltered
     void rowChanged(int row);   // a visible row's values changed
+    void rowAboutToBeInserted(int row);
     void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
     void currentChanged(int row);
 
 private:
     struct Row
     {
-        QVariantList values;
+        QVariantList values;     // as the driver gave them, or typed once set
         QVariantList original;   // as fetched or last posted; empty for a new row
     };
 
     int fieldIndex(const QString &field) const;            // throws AppError when unknown
-    QVariant stored(const Row &row, int field) const;      // converted to the field's kind
-    void rebuildVisible();
+    int writableIndex(const QString &column) const;        // a fetched field, or -1
+    QVariant stored(const QVariantList &values, int field) const;   // converted to the field's kind
+    const QVariantList *currentValues() const;
+    const QVariantList &visibleValues(int row) const;
+    void requireActive() const;
+    void checkBrowseMode();
+    void settleDetails();
+    void beginInsert(int position);
+    const Schema::Table &tableToWrite() const;
+    QString keyCondition(const Schema::Table &table, const QVariantList &original,
+                         QVariantMap &parameters, bool &unique) const;
+    void writeRow(const QString &statement, const QVariantMap &parameters, bool unique);
+    void rebuildVisible(bool keepCurrent);
+    void masterMoved();
     void scrolled();
     void computeCalculated(Row &row);
     QStringList tablesRead() const;
@@ -130,15 +152,19 @@ private:
     QList<Schema::Kind> m_kinds;
     QList<bool> m_calculated;
     QList<Row> m_rows;
-    QList<int> m_visible;       // indexes into m_rows, in order
+    QList<int> m_visible;       // indexes into m_rows, in order; -1 for a row being inserted
     int m_current = -1;
     bool m_eof = true, m_bof = true;
     bool m_modified = false;
     Row m_editBuffer;
+    QList<bool> m_assigned;     // fields set since edit/insert began
     int m_editRow = -1;         // index into m_visible of the row being edited or inserted
+    Row *m_calcRow = nullptr;   // the row whose calculated fields are being computed
     QString m_updateTable;
     DataSet *m_master = nullptr;
     QString m_masterField, m_detailField;
+    QVariant m_filterKey;       // the master's value the visible rows were filtered by
+    QList<QPointer<DataSet>> m_details;
     QStringList m_order;
     bool m_descending = false;
     QList<QPair<QString, Schema::Kind>> m_calculatedFields;

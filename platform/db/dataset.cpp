@@ -1,0 +1,1055 @@
+#include "platform/db/dataset.h"
+
+#include "platform/base/apperror.h"
+#include "platform/db/connection.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+using Kind = Schema::Kind;
+
+bool isNumericType(int type)
+{
+    switch (type) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
+    case QMetaType::Long: case QMetaType::ULong: case QMetaType::Char: case QMetaType::SChar:
+    case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isStringType(int type)
+{
+    return type == QMetaType::QString || type == QMetaType::QByteArray;
+}
+
+std::optional<double> toNumber(const QVariant &value)
+{
+    const int type = value.typeId();
+    if (type == QMetaType::Double)
+        return value.toDouble();
+    if (isNumericType(type) || type == QMetaType::Bool)
+        return value.toDouble();
+    if (isStringType(type)) {
+        bool ok = false;
+        const double number = value.toString().trimmed().toDouble(&ok);
+        if (ok)
+            return number;
+    }
+    return std::nullopt;
+}
+
+std::optional<qlonglong> toInteger(const QVariant &value)
+{
+    const int type = value.typeId();
+    if (type == QMetaType::LongLong)
+        return value.toLongLong();
+    if (type == QMetaType::Double || type == QMetaType::Float)
+        return qRound64(value.toDouble());
+    if (isNumericType(type) || type == QMetaType::Bool)
+        return value.toLongLong();
+    if (isStringType(type)) {
+        const QString text = value.toString().trimmed();
+        bool ok = false;
+        const qlonglong whole = text.toLongLong(&ok);
+        if (ok)
+            return whole;
+        const double number = text.toDouble(&ok);
+        if (ok)
+            return qRound64(number);
+    }
+    return std::nullopt;
+}
+
+std::optional<bool> toBoolean(const QVariant &value)
+{
+    const int type = value.typeId();
+    if (type == QMetaType::Bool)
+        return value.toBool();
+    if (isNumericType(type))
+        return value.toDouble() != 0;
+    if (isStringType(type)) {
+        const QString text = value.toString().trimmed();
+        if (text.compare("true", Qt::CaseInsensitive) == 0 || text == "1")
+            return true;
+        if (text.compare("false", Qt::CaseInsensitive) == 0 || text == "0")
+            return false;
+    }
+    return std::nullopt;
+}
+
+// A driver or caller value as the kind of its field; null when it is NULL or
+// an empty text in a non-text field, the value unchanged when it does not convert.
+QVariant convert(const QVariant &raw, Kind kind)
+{
+    if (raw.isNull())
+        return {};
+    const int type = raw.typeId();
+    if (kind != Kind::Text && kind != Kind::Blob && isStringType(type) && raw.toString().trimmed().isEmpty())
+        return {};
+    switch (kind) {
+    case Kind::Text:
+        if (type == QMetaType::QString)
+            return raw;
+        if (type == QMetaType::Double)
+            return QString::number(raw.toDouble(), 'g', 15);
+        return raw.toString();
+    case Kind::Number:
+        if (type == QMetaType::Double)
+            return raw;
+        if (auto number = toNumber(raw))
+            return *number;
+        return raw;
+    case Kind::Integer:
+    case Kind::AutoId:
+        if (type == QMetaType::LongLong)
+            return raw;
+        if (auto whole = toInteger(raw))
+            return *whole;
+        return raw;
+    case Kind::DateTime: {
+        if (type == QMetaType::QDateTime)
+            return raw;
+        const QDateTime moment = Sql::toDateTime(raw);
+        return moment.isValid() ? QVariant(moment) : raw;
+    }
+    case Kind::Boolean:
+        if (type == QMetaType::Bool)
+            return raw;
+        if (auto flag = toBoolean(raw))
+            return *flag;
+        return raw;
+    case Kind::Blob:
+        return type == QMetaType::QByteArray ? raw : QVariant(raw.toByteArray());
+    }
+    return raw;
+}
+
+// Orders two values of one kind; NULL first, text ignoring case.
+int compareValues(const QVariant &a, const QVariant &b, Kind kind)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+    switch (kind) {
+    case Kind::Number:
+    case Kind::Integer:
+    case Kind::AutoId:
+    case Kind::Boolean:
+        if (auto x = toNumber(a), y = toNumber(b); x && y)
+            return *x < *y ? -1 : (*x > *y ? 1 : 0);
+        break;
+    case Kind::DateTime:
+        if (a.typeId() == QMetaType::QDateTime && b.typeId() == QMetaType::QDateTime) {
+            const QDateTime x = a.toDateTime(), y = b.toDateTime();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        break;
+    case Kind::Text:
+    case Kind::Blob:
+        break;
+    }
+    return a.toString().compare(b.toString(), Qt::CaseInsensitive);
+}
+
+bool sameValue(const QVariant &a, const QVariant &b, Kind kind)
+{
+    return !a.isNull() && !b.isNull() && compareValues(a, b, kind) == 0;
+}
+
+// Words that end a FROM list's table reference (instead of being its alias).
+bool isClauseWord(const QString &word)
+{
+    static const QStringList words{"where", "group", "order", "having", "join", "inner", "left", "right",
+                                   "full", "outer", "cross", "on", "union", "limit", "set", "values"};
+    return words.contains(word, Qt::CaseInsensitive);
+}
+
+QString unquotedName(QString name)
+{
+    name.remove('"').remove('[').remove(']').remove('`');
+    const int dot = name.lastIndexOf('.');
+    return dot >= 0 ? name.mid(dot + 1) : name;
+}
+
+} // namespace
+
+DataSet::DataSet(const QString &name, Connection *connection, QObject *parent)
+    : QObject(parent), m_name(name), m_connection(connection)
+{
+    setObjectName(name);
+}
+
+DataSet::~DataSet() = default;
+
+void DataSet::setConnection(Connection *connection)
+{
+    close();
+    m_connection = connection;
+}
+
+// ---- Statement ---------------------------------------------------------
+
+void DataSet::close()
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        cancel();
+    const bool wasActive = isActive();
+    if (wasActive)
+        emit aboutToReset();
+    m_state = State::Inactive;
+    m_fields.clear();
+    m_kinds.clear();
+    m_calculated.clear();
+    m_rows.clear();
+    m_visible.clear();
+    m_current = -1;
+    m_eof = m_bof = true;
+    m_modified = false;
+    if (wasActive)
+        emit reset();
+}
+
+void DataSet::clearSql()
+{
+    close();
+    m_sql.clear();
+    m_params.clear();
+}
+
+void DataSet::addSql(const QString &text)
+{
+    close();
+    m_sql.append(text);
+}
+
+void DataSet::setSql(const QString &text)
+{
+    clearSql();
+    m_sql.append(text);
+}
+
+QString DataSet::sql() const
+{
+    return m_sql.join('\n');
+}
+
+void DataSet::setParam(const QString &name, const QVariant &value)
+{
+    m_params.insert(name.startsWith(':') ? name.mid(1) : name, value);
+}
+
+void DataSet::open()
+{
+    if (!m_connection)
+        throw AppError(QString("数据集 %1 没有连接").arg(m_name));
+    close();
+    const QString statement = sql();
+    QSqlQuery query = m_connection->run(statement, m_params);
+    if (!query.isSelect())
+        throw AppError(QString("语句没有返回记录：%1").arg(statement));
+
+    const QSqlRecord record = query.record();
+    const int columns = record.count();
+    const int width = columns + int(m_calculatedFields.size());
+    QList<Row> rows;
+    while (query.next()) {
+        Row row;
+        row.values.reserve(width);
+        for (int i = 0; i < columns; ++i)
+            row.values.append(query.value(i));
+        for (int i = columns; i < width; ++i)
+            row.values.append(QVariant());
+        row.original = row.values;   // shared until the row is written
+        rows.append(std::move(row));
+    }
+    query.finish();
+
+    const QStringList tables = tablesRead();
+    for (int i = 0; i < columns; ++i) {
+        const QSqlField field = record.field(i);
+        m_fields.append(field.name());
+        m_calculated.append(false);
+        if (auto kind = Schema::kindOf(tables, field.name())) {
+            m_kinds.append(*kind);
+            continue;
+        }
+        // An expression: numbers make it a number, anything else text.
+        Kind kind = Kind::Text;
+        for (const Row &row : std::as_const(rows)) {
+            const QVariant &value = row.values.at(i);
+            if (value.isNull())
+                continue;
+            const bool declaredNumeric = isNumericType(field.metaType().id());
+            if (isNumericType(value.typeId()) || (declaredNumeric && toNumber(value)))
+                kind = Kind::Number;
+            break;
+        }
+        m_kinds.append(kind);
+    }
+    for (const auto &[name, kind] : std::as_const(m_calculatedFields)) {
+        m_fields.append(name);
+        m_kinds.append(kind);
+        m_calculated.append(true);
+    }
+
+    m_rows = std::move(rows);
+    m_state = State::Browse;
+    if (calcFields && !m_calculatedFields.isEmpty()) {
+        try {
+            for (Row &row : m_rows)
+                computeCalculated(row);
+        } catch (...) {
+            close();
+            throw;
+        }
+    }
+    rebuildVisible(false);
+}
+
+int DataSet::execute()
+{
+    if (!m_connection)
+        throw AppError(QString("数据集 %1 没有连接").arg(m_name));
+    close();
+    return m_connection->execute(sql(), m_params);
+}
+
+void DataSet::requery()
+{
+    open();
+}
+
+// ---- Cursor ------------------------------------------------------------
+
+int DataSet::recordCount() const
+{
+    return int(m_visible.size());
+}
+
+void DataSet::first()
+{
+    moveTo(0);
+    m_bof = true;
+}
+
+void DataSet::last()
+{
+    moveTo(recordCount() - 1);
+    m_eof = true;
+}
+
+void DataSet::next()
+{
+    if (m_current >= recordCount() - 1) {
+        checkBrowseMode();
+        m_eof = true;
+        return;
+    }
+    moveTo(m_current + 1);
+}
+
+void DataSet::prior()
+{
+    if (m_current <= 0) {
+        checkBrowseMode();
+        m_bof = true;
+        return;
+    }
+    moveTo(m_current - 1);
+}
+
+void DataSet::moveTo(int row)
+{
+    checkBrowseMode();
+    settleDetails();
+    const int count = recordCount();
+    if (count == 0) {
+        m_eof = m_bof = true;
+        return;
+    }
+    row = std::clamp(row, 0, count - 1);
+    m_eof = m_bof = false;
+    if (row != m_current) {
+        m_current = row;
+        scrolled();
+    }
+}
+
+bool DataSet::locate(const QStringList &fields, const QVariantList &values, bool partial)
+{
+    if (fields.size() != values.size())
+        throw AppError(QString("数据集 %1：定位的字段与值个数不同").arg(m_name));
+    QList<int> indexes;
+    QVariantList wanted;
+    for (int i = 0; i < fields.size(); ++i) {
+        const int index = fieldIndex(fields.at(i));
+        indexes.append(index);
+        const QVariant &given = values.at(i);
+        wanted.append(m_kinds.at(index) == Kind::Text && !given.isNull() ? QVariant(given.toString())
+                                                                         : convert(given, m_kinds.at(index)));
+    }
+    for (int row = 0; row < recordCount(); ++row) {
+        const QVariantList &rowValues = visibleValues(row);
+        bool match = true;
+        for (int i = 0; i < indexes.size() && match; ++i) {
+            const int index = indexes.at(i);
+            const Kind kind = m_kinds.at(index);
+            const QVariant value = convert(rowValues.at(index), kind);
+            if (wanted.at(i).isNull())
+                match = value.isNull();
+            else if (value.isNull())
+                match = false;
+            else if (kind == Kind::Text && partial)
+                match = value.toString().startsWith(wanted.at(i).toString(), Qt::CaseInsensitive);
+            else
+                match = compareValues(value, wanted.at(i), kind) == 0;
+        }
+        if (match) {
+            moveTo(row);
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- Fields ------------------------------------------------------------
+
+QStringList DataSet::fieldNames() const
+{
+    return m_fields;
+}
+
+bool DataSet::hasField(const QString &field) const
+{
+    return m_fields.contains(field, Qt::CaseInsensitive);
+}
+
+Schema::Kind DataSet::fieldKind(const QString &field) const
+{
+    return m_kinds.at(fieldIndex(field));
+}
+
+bool DataSet::isCalculated(const QString &field) const
+{
+    return m_calculated.at(fieldIndex(field));
+}
+
+int DataSet::fieldIndex(const QString &field) const
+{
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_fields.at(i).compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    throw AppError(QString("数据集 %1 没有字段 %2").arg(m_name, field));
+}
+
+QVariant DataSet::stored(const QVariantList &values, int field) const
+{
+    return convert(values.at(field), m_kinds.at(field));
+}
+
+const QVariantList *DataSet::currentValues() const
+{
+    if (m_calcRow)
+        return &m_calcRow->values;
+    if (m_state == State::Edit || m_state == State::Insert)
+        return &m_editBuffer.values;
+    if (m_current < 0)
+        return nullptr;
+    return &m_rows.at(m_visible.at(m_current)).values;
+}
+
+const QVariantList &DataSet::visibleValues(int row) const
+{
+    if (row == m_editRow && (m_state == State::Edit || m_state == State::Insert))
+        return m_editBuffer.values;
+    return m_rows.at(m_visible.at(row)).values;
+}
+
+QVariant DataSet::value(const QString &field) const
+{
+    const int index = fieldIndex(field);
+    const QVariantList *values = currentValues();
+    return values ? stored(*values, index) : QVariant();
+}
+
+QVariant DataSet::value(int row, const QString &field) const
+{
+    const int index = fieldIndex(field);
+    if (row < 0 || row >= recordCount())
+        return {};
+    return stored(visibleValues(row), index);
+}
+
+QString DataSet::textOf(const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(value.toDouble(), 'g', 15);
+    case QMetaType::QDateTime: {
+        const QDateTime moment = value.toDateTime();
+        return moment.time() == QTime(0, 0) ? moment.toString("yyyy-MM-dd")
+                                            : moment.toString("yyyy-MM-dd HH:mm:ss");
+    }
+    case QMetaType::QDate:
+        return value.toDate().toString("yyyy-MM-dd");
+    case QMetaType::Bool:
+        return value.toBool() ? "True" : "False";
+    default:
+        return value.toString();
+    }
+}
+
+QString DataSet::text(const QString &field) const
+{
+    return textOf(value(field));
+}
+
+double DataSet::number(const QString &field) const
+{
+    return toNumber(value(field)).value_or(0);
+}
+
+qlonglong DataSet::integer(const QString &field) const
+{
+    return toInteger(value(field)).value_or(0);
+}
+
+bool DataSet::boolean(const QString &field) const
+{
+    return toBoolean(value(field)).value_or(false);
+}
+
+QDateTime DataSet::dateTime(const QString &field) const
+{
+    return Sql::toDateTime(value(field));
+}
+
+QDate DataSet::date(const QString &field) const
+{
+    return dateTime(field).date();
+}
+
+void DataSet::setValue(const QString &field, const QVariant &value)
+{
+    const int index = fieldIndex(field);
+    const Kind kind = m_kinds.at(index);
+    if (m_calcRow) {
+        if (!m_calculated.at(index))
+            throw AppError(QString("数据集 %1：计算字段事件中不能修改字段 %2").arg(m_name, field));
+        m_calcRow->values[index] = convert(value, kind);
+        return;
+    }
+    if (m_state != State::Edit && m_state != State::Insert)
+        throw AppError(QString("数据集 %1 不在编辑状态").arg(m_name));
+    const QVariant typed = convert(value, kind);
+    if (!typed.isNull() && kind != Kind::Text && kind != Kind::Blob) {
+        const int type = typed.typeId();
+        const bool ok = (kind == Kind::Number && type == QMetaType::Double)
+            || ((kind == Kind::Integer || kind == Kind::AutoId) && type == QMetaType::LongLong)
+            || (kind == Kind::DateTime && type == QMetaType::QDateTime)
+            || (kind == Kind::Boolean && type == QMetaType::Bool);
+        if (!ok) {
+            const QString what = kind == Kind::DateTime ? "日期" : (kind == Kind::Boolean ? "逻辑值" : "数值");
+            throw AppError(QString("“%1”不是有效的%2（字段 %3）").arg(value.toString(), what, field));
+        }
+    }
+    m_editBuffer.values[index] = typed;
+    m_assigned[index] = true;
+    m_modified = true;
+    emit rowChanged(m_editRow);
+}
+
+// ---- Editing -------------------------------------------------------------
+
+void DataSet::setUpdateTable(const QString &table)
+{
+    m_updateTable = table;
+}
+
+QString DataSet::updateTable() const
+{
+    if (!m_updateTable.isEmpty())
+        return m_updateTable;
+    const QStringList tables = tablesRead();
+    return tables.size() == 1 ? tables.first() : QString();
+}
+
+void DataSet::checkBrowseMode()
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
+    if (m_modified)
+        post();
+    else
+        cancel();
+}
+
+void DataSet::settleDetails()
+{
+    for (const QPointer<DataSet> &detail : std::as_const(m_details)) {
+        if (detail)
+            detail->checkBrowseMode();
+    }
+}
+
+void DataSet::requireActive() const
+{
+    if (!isActive())
+        throw AppError(QString("数据集 %1 没有打开").arg(m_name));
+}
+
+void DataSet::edit()
+{
+    requireActive();
+    if (m_state == State::Edit || m_state == State::Insert)
+        return;
+    if (isEmpty()) {
+        insert();
+        return;
+    }
+    m_editBuffer = m_rows.at(m_visible.at(m_current));
+    m_assigned = QList<bool>(m_fields.size(), false);
+    m_editRow = m_current;
+    m_modified = false;
+    m_state = State::Edit;
+}
+
+void DataSet::insert()
+{
+    beginInsert(std::max(m_current, 0));
+}
+
+void DataSet::append()
+{
+    beginInsert(-1);
+}
+
+void DataSet::beginInsert(int position)
+{
+    requireActive();
+    checkBrowseMode();
+    if (position < 0 || position > recordCount())
+        position = recordCount();
+    m_editBuffer = Row{QVariantList(m_fields.size()), {}};
+    m_assigned = QList<bool>(m_fields.size(), false);
+    // A new detail row belongs to the master's current row.
+    if (m_master && m_master->isActive() && !m_master->isEmpty() && hasField(m_detailField)) {
+        const int index = fieldIndex(m_detailField);
+        m_editBuffer.values[index] = convert(m_master->value(m_masterField), m_kinds.at(index));
+        m_assigned[index] = true;
+    }
+    emit rowAboutToBeInserted(position);
+    m_visible.insert(position, -1);
+    m_editRow = m_current = position;
+    m_modified = false;
+    m_eof = m_bof = false;
+    m_state = State::Insert;
+    emit rowInserted(position);
+    scrolled();
+}
+
+void DataSet::cancel()
+{
+    if (m_state == State::Edit) {
+        m_state = State::Browse;
+        m_modified = false;
+        emit rowChanged(m_editRow);
+    } else if (m_state == State::Insert) {
+        const int position = m_editRow;
+        emit rowAboutToBeRemoved(position);
+        m_visible.removeAt(position);
+        m_state = State::Browse;
+        m_modified = false;
+        m_editRow = -1;
+        emit rowRemoved(position);
+        m_current = std::min(position, recordCount() - 1);
+        m_eof = m_bof = isEmpty();
+        scrolled();
+    }
+    m_editRow = -1;
+}
+
+QString DataSet::keyCondition(const Schema::Table &table, const QVariantList &original,
+                              QVariantMap &parameters, bool &unique) const
+{
+    QList<int> key;
+    const QStringList rowKey = table.rowKey();
+    unique = !rowKey.isEmpty();
+    for (const QString &column : rowKey) {
+        const int index = writableIndex(column);
+        if (index < 0) {
+            unique = false;
+            break;
+        }
+        key.append(index);
+    }
+    if (!unique) {
+        // No key in the fields: every original column value must match.
+        key.clear();
+        for (const Schema::Column &column : table.columns) {
+            const int index = writableIndex(column.name);
+            if (index >= 0)
+                key.append(index);
+        }
+    }
+    if (key.isEmpty())
+        throw AppError(QString("数据集 %1 没有可以找到记录的字段").arg(m_name));
+    QStringList conditions;
+    for (int index : std::as_const(key)) {
+        const QString column = table.column(m_fields.at(index))->name;
+        const QVariant value = convert(original.at(index), m_kinds.at(index));
+        if (value.isNull()) {
+            conditions.append(column + " is null");
+        } else {
+            const QString name = QString("k%1").arg(index);
+            conditions.append(QString("%1 = :%2").arg(column, name));
+            parameters.insert(name, value);
+        }
+    }
+    return conditions.join(" and ");
+}
+
+int DataSet::writableIndex(const QString &column) const
+{
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (!m_calculated.at(i) && m_fields.at(i).compare(column, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+const Schema::Table &DataSet::tableToWrite() const
+{
+    const QString name = updateTable();
+    const Schema::Table *table = name.isEmpty() ? nullptr : Schema::table(name);
+    if (!table)
+        throw AppError(QString("数据集 %1 无法确定要写入的表").arg(m_name));
+    return *table;
+}
+
+// Runs a write that must touch exactly the one row; without a unique key a
+// transaction undoes a write that matched several identical rows.
+void DataSet::writeRow(const QString &statement, const QVariantMap &parameters, bool unique)
+{
+    if (unique) {
+        if (m_connection->execute(statement, parameters) == 0)
+            throw AppError("找不到要修改的记录，它可能已被其他用户修改或删除");
+        return;
+    }
+    Transaction transaction(*m_connection);
+    const int affected = m_connection->execute(statement, parameters);
+    if (affected == 0)
+        throw AppError("找不到要修改的记录，它可能已被其他用户修改或删除");
+    if (affected > 1)
+        throw AppError(QString("表 %1 中有多条相同的记录，无法只修改其中一条").arg(updateTable()));
+    transaction.commit();
+}
+
+void DataSet::post()
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
+    if (beforePost)
+        beforePost(*this);
+    const Schema::Table &table = tableToWrite();
+    QVariantMap parameters;
+
+    if (m_state == State::Edit) {
+        const Row &row = m_rows.at(m_visible.at(m_editRow));
+        QStringList assignments;
+        for (const Schema::Column &column : table.columns) {
+            const int index = writableIndex(column.name);
+            if (index < 0 || column.kind == Kind::AutoId)
+                continue;
+            const QVariant now = stored(m_editBuffer.values, index);
+            const QVariant before = stored(row.original, index);
+            if (now.isNull() == before.isNull() && (now.isNull() || now == before))
+                continue;
+            const QString name = QString("v%1").arg(index);
+            assignments.append(QString("%1 = :%2").arg(column.name, name));
+            parameters.insert(name, now);
+        }
+        if (!assignments.isEmpty()) {
+            bool unique = false;
+            const QString where = keyCondition(table, row.original, parameters, unique);
+            writeRow(QString("update %1 set %2 where %3").arg(table.name, assignments.join(", "), where),
+                     parameters, unique);
+        }
+    } else {
+        QStringList columns, values;
+        const Schema::Column *autoId = nullptr;
+        for (const Schema::Column &column : table.columns) {
+            if (column.kind == Kind::AutoId) {
+                autoId = &column;
+                continue;
+            }
+            const int index = writableIndex(column.name);
+            if (index < 0 || !m_assigned.at(index))
+                continue;
+            const QString name = QString("v%1").arg(index);
+            columns.append(column.name);
+            values.append(":" + name);
+            parameters.insert(name, stored(m_editBuffer.values, index));
+        }
+        QString statement = columns.isEmpty()
+            ? QString("insert into %1 default values").arg(table.name)
+            : QString("insert into %1 (%2) values (%3)").arg(table.name, columns.join(", "), values.join(", "));
+        const int idIndex = autoId ? writableIndex(autoId->name) : -1;
+        const bool returning = idIndex >= 0 && m_connection->backend() == Backend::PostgreSQL;
+        if (returning)
+            statement += " returning " + autoId->name;
+        QSqlQuery query = m_connection->run(statement, parameters);
+        if (idIndex >= 0) {
+            const QVariant id = returning ? (query.next() ? query.value(0) : QVariant()) : query.lastInsertId();
+            m_editBuffer.values[idIndex] = convert(id, Kind::AutoId);
+        }
+        // What the store put into the columns left out.
+        for (const Schema::Column &column : table.columns) {
+            const int index = writableIndex(column.name);
+            if (index >= 0 && !m_assigned.at(index) && column.kind != Kind::AutoId)
+                m_editBuffer.values[index] = convert(column.defaultValue, column.kind);
+        }
+    }
+
+    const int position = m_editRow;
+    if (m_state == State::Insert) {
+        m_rows.append(Row{m_editBuffer.values, m_editBuffer.values});
+        m_visible[position] = int(m_rows.size()) - 1;
+    } else {
+        Row &row = m_rows[m_visible.at(position)];
+        row.values = m_editBuffer.values;
+        row.original = row.values;
+    }
+    m_state = State::Browse;
+    m_modified = false;
+    m_editRow = -1;
+    m_editBuffer = Row{};
+    Row &posted = m_rows[m_visible.at(position)];
+    if (calcFields && !m_calculatedFields.isEmpty())
+        computeCalculated(posted);
+    emit rowChanged(position);
+    if (afterPost)
+        afterPost(*this);
+}
+
+void DataSet::remove()
+{
+    requireActive();
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (isEmpty())
+        throw AppError(QString("数据集 %1 没有记录可删除").arg(m_name));
+    if (m_state == State::Edit)
+        cancel();
+    const Schema::Table &table = tableToWrite();
+    const int position = m_current;
+    const int index = m_visible.at(position);
+    QVariantMap parameters;
+    bool unique = false;
+    const QString where = keyCondition(table, m_rows.at(index).original, parameters, unique);
+    writeRow(QString("delete from %1 where %2").arg(table.name, where), parameters, unique);
+
+    emit rowAboutToBeRemoved(position);
+    m_rows.removeAt(index);
+    m_visible.removeAt(position);
+    for (int &visible : m_visible) {
+        if (visible > index)
+            --visible;
+    }
+    emit rowRemoved(position);
+    m_current = std::min(position, recordCount() - 1);
+    m_eof = m_bof = isEmpty();
+    if (afterDelete)
+        afterDelete(*this);
+    scrolled();
+}
+
+// ---- Events, master/detail, order, sums -----------------------------------
+
+void DataSet::addCalculatedField(const QString &field, Schema::Kind kind)
+{
+    m_calculatedFields.append({field, kind});
+}
+
+void DataSet::computeCalculated(Row &row)
+{
+    m_calcRow = &row;
+    try {
+        calcFields(*this);
+    } catch (...) {
+        m_calcRow = nullptr;
+        throw;
+    }
+    m_calcRow = nullptr;
+}
+
+void DataSet::scrolled()
+{
+    emit currentChanged(m_current);
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void DataSet::setMaster(DataSet *master, const QString &masterField, const QString &detailField)
+{
+    if (m_master) {
+        disconnect(m_master, nullptr, this, nullptr);
+        m_master->m_details.removeAll(this);
+    }
+    m_master = master;
+    m_masterField = masterField;
+    m_detailField = detailField;
+    if (m_master) {
+        m_master->m_details.append(this);
+        connect(m_master, &DataSet::currentChanged, this, &DataSet::masterMoved);
+        connect(m_master, &DataSet::reset, this, &DataSet::masterMoved);
+        // A posted master row refilters only when its link value changed.
+        connect(m_master, &DataSet::rowChanged, this, [this](int row) {
+            if (row != m_master->row() || m_master->state() != State::Browse || !hasField(m_detailField))
+                return;
+            const Kind kind = fieldKind(m_detailField);
+            if (!sameValue(convert(m_master->value(m_masterField), kind), m_filterKey, kind))
+                masterMoved();
+        });
+        connect(m_master, &QObject::destroyed, this, [this] { m_master = nullptr; });
+    }
+    masterMoved();
+}
+
+void DataSet::masterMoved()
+{
+    if (!isActive())
+        return;
+    if (m_state == State::Edit || m_state == State::Insert)
+        cancel();
+    rebuildVisible(false);
+}
+
+void DataSet::setOrder(const QStringList &fields, bool descending)
+{
+    checkBrowseMode();
+    m_order = fields;
+    m_descending = descending;
+    if (isActive())
+        rebuildVisible(true);
+}
+
+void DataSet::rebuildVisible(bool keepCurrent)
+{
+    const int previous = m_current >= 0 && m_current < recordCount() ? m_visible.at(m_current) : -1;
+    emit aboutToReset();
+    m_visible.clear();
+    m_filterKey.clear();
+    const int count = int(m_rows.size());
+    if (m_master) {
+        if (m_master->isActive() && !m_master->isEmpty() && hasField(m_detailField)) {
+            const int index = fieldIndex(m_detailField);
+            const Kind kind = m_kinds.at(index);
+            const QVariant key = convert(m_master->value(m_masterField), kind);
+            m_filterKey = key;
+            for (int i = 0; i < count; ++i) {
+                if (sameValue(stored(m_rows.at(i).values, index), key, kind))
+                    m_visible.append(i);
+            }
+        }
+    } else {
+        m_visible.resize(count);
+        std::iota(m_visible.begin(), m_visible.end(), 0);
+    }
+
+    if (!m_order.isEmpty() && m_visible.size() > 1) {
+        QList<int> indexes;
+        for (const QString &field : std::as_const(m_order))
+            indexes.append(fieldIndex(field));
+        // Converted once per row, not once per comparison.
+        QList<QVariantList> keys(count);
+        for (int row : std::as_const(m_visible)) {
+            for (int index : std::as_const(indexes))
+                keys[row].append(stored(m_rows.at(row).values, index));
+        }
+        std::stable_sort(m_visible.begin(), m_visible.end(), [&](int a, int b) {
+            for (int i = 0; i < indexes.size(); ++i) {
+                const int order = compareValues(keys.at(a).at(i), keys.at(b).at(i), m_kinds.at(indexes.at(i)));
+                if (order != 0)
+                    return m_descending ? order > 0 : order < 0;
+            }
+            return false;
+        });
+    }
+
+    const int kept = keepCurrent ? int(m_visible.indexOf(previous)) : -1;
+    m_current = kept >= 0 ? kept : (m_visible.isEmpty() ? -1 : 0);
+    m_eof = m_bof = m_visible.isEmpty();
+    emit reset();
+    scrolled();
+}
+
+double DataSet::sum(const QString &field) const
+{
+    const int index = fieldIndex(field);
+    double total = 0;
+    for (int row = 0; row < recordCount(); ++row)
+        total += toNumber(visibleValues(row).at(index)).value_or(0);
+    return total;
+}
+
+QStringList DataSet::tablesRead() const
+{
+    // Literals could hold the words searched for.
+    static const QRegularExpression literal("'(?:[^']|'')*'");
+    static const QRegularExpression clause("\\b(from|join)\\s+", QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression name("[A-Za-z_\\[\"`][A-Za-z0-9_.\\[\\]\"`]*");
+    static const QRegularExpression alias("\\s+(?:as\\s+)?([A-Za-z_][A-Za-z0-9_]*)",
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression comma("\\s*,\\s*");
+    const auto at = [](const QRegularExpression &expression, const QString &text, qsizetype position) {
+        return expression.match(text, position, QRegularExpression::NormalMatch,
+                                QRegularExpression::AnchorAtOffsetMatchOption);
+    };
+    QString text = sql();
+    text.replace(literal, "''");
+
+    QStringList tables;
+    auto it = clause.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        const bool isJoin = match.captured(1).compare("join", Qt::CaseInsensitive) == 0;
+        qsizetype position = match.capturedEnd();
+        for (;;) {
+            const QRegularExpressionMatch table = at(name, text, position);
+            if (!table.hasMatch())
+                break;
+            const QString found = unquotedName(table.captured());
+            if (Schema::table(found) && !tables.contains(found, Qt::CaseInsensitive))
+                tables.append(found);
+            position = table.capturedEnd();
+            if (isJoin)
+                break;
+            const QRegularExpressionMatch named = at(alias, text, position);
+            if (named.hasMatch() && !isClauseWord(named.captured(1)))
+                position = named.capturedEnd();
+            const QRegularExpressionMatch next = at(comma, text, position);
+            if (!next.hasMatch())
+                break;
+            position = next.capturedEnd();
+        }
+    }
+    return tables;
+}

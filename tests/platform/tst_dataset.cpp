@@ -1,0 +1,566 @@
+#include "platform/base/apperror.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/db/ddl.h"
+#include "testmain.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+using Kind = Schema::Kind;
+Q_DECLARE_METATYPE(Schema::Kind)
+
+namespace {
+
+// Small tables of the shapes the program's stores have: with iid, keyed by a
+// unique code only, without any key, and a header/line pair.
+QList<Schema::Table> tables()
+{
+    return {
+        {"goods", Schema::Store::Shared,
+         {{"iid", Kind::AutoId, {}}, {"spbh", Kind::Text, {}}, {"spmc", Kind::Text, {}},
+          {"sl", Kind::Number, {}}, {"dj", Kind::Number, {}}, {"je", Kind::Number, 0},
+          {"ts", Kind::Integer, {}}, {"drq", Kind::DateTime, {}}, {"sfxz", Kind::Boolean, {}},
+          {"sfzdrk", Kind::Text, "否"}},
+         {{"spbh"}}},
+        {"codes", Schema::Store::Shared, {{"dm", Kind::Text, {}}, {"mc", Kind::Text, {}}}, {{"dm"}}},
+        {"plain", Schema::Store::Shared, {{"mc", Kind::Text, {}}, {"sl", Kind::Number, {}}}, {}},
+        {"heads", Schema::Store::Shared,
+         {{"iid", Kind::AutoId, {}}, {"zdjh", Kind::Text, {}}, {"khmc", Kind::Text, {}}}, {{"zdjh"}}},
+        {"lines", Schema::Store::Shared,
+         {{"iid", Kind::AutoId, {}}, {"zdjh", Kind::Text, {}}, {"ixh", Kind::Integer, {}},
+          {"sl", Kind::Number, {}}}, {}},
+    };
+}
+
+QStringList column(Connection &db, const QString &sql, const QVariantMap &parameters = {})
+{
+    QStringList values;
+    for (QSqlQuery query = db.run(sql, parameters); query.next();)
+        values << (query.value(0).isNull() ? "NULL" : query.value(0).toString());
+    return values;
+}
+
+} // namespace
+
+class TestDataSet : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    Connection db{"tst_dataset"};
+
+    void addGoods(const QString &spbh, const QVariant &spmc, const QVariant &sl, const QVariant &drq = {})
+    {
+        db.execute("insert into goods (spbh, spmc, sl, drq) values (:spbh, :spmc, :sl, :drq)",
+                   {{"spbh", spbh}, {"spmc", spmc}, {"sl", sl}, {"drq", drq}});
+    }
+
+    void openGoods(DataSet &ds, const QString &where = {})
+    {
+        ds.setSql("select * from goods " + where + " order by iid");
+        ds.open();
+    }
+
+private slots:
+    void initTestCase() { Schema::define(tables()); }
+
+    void init()
+    {
+        TestDb::openFreshShared(db, dir.path());
+        Ddl::ensureStore(db, tables(), 1);
+    }
+
+    void cleanup() { db.close(); }
+
+    void typedReadsConvertWhateverTheBackendReturned()
+    {
+        db.execute("insert into goods (spbh, spmc, sl, dj, ts, drq, sfxz) values "
+                   "('80001', 'Coat', 2, 12.5, 3, :drq, :yes)",
+                   {{"drq", QDateTime(QDate(2026, 12, 12), QTime(10, 30))}, {"yes", true}});
+        db.execute("insert into goods (spbh) values ('80002')");
+        DataSet ds("qspcx", &db);
+        openGoods(ds);
+        QCOMPARE(ds.recordCount(), 2);
+
+        QVERIFY(ds.fieldNames().contains("spbh"));
+        QCOMPARE(ds.text("SPBH"), QString("80001"));            // lookups ignore case
+        QCOMPARE(ds.fieldKind("drq"), Kind::DateTime);
+        QCOMPARE(ds.value("drq").typeId(), int(QMetaType::QDateTime));
+        QCOMPARE(ds.dateTime("drq"), QDateTime(QDate(2026, 12, 12), QTime(10, 30)));
+        QCOMPARE(ds.text("drq"), QString("2026-12-12 10:30:00"));
+        QCOMPARE(ds.value("sfxz"), QVariant(true));
+        QCOMPARE(ds.value("sl"), QVariant(2.0));
+        QCOMPARE(ds.number("dj"), 12.5);
+        QCOMPARE(ds.integer("ts"), 3);
+        QCOMPARE(ds.text("dj"), QString("12.5"));
+
+        ds.next();
+        for (const char *field : {"spmc", "sl", "ts", "drq", "sfxz"})
+            QVERIFY2(ds.value(field).isNull(), field);
+        QCOMPARE(ds.text("spmc"), QString());
+        QCOMPARE(ds.number("sl"), 0.0);
+        QCOMPARE(ds.integer("ts"), 0);
+        QCOMPARE(ds.boolean("sfxz"), false);
+        QVERIFY(!ds.dateTime("drq").isValid());
+        QCOMPARE(ds.text("je"), QString("0"));                  // the column default
+        QCOMPARE(ds.text("sfzdrk"), QString("否"));
+
+        QVERIFY_THROWS_EXCEPTION(AppError, ds.value("nosuchfield"));
+    }
+
+    void expressionFieldsTakeTheirKindFromTheirValues()
+    {
+        addGoods("80001", "Coat", 2);
+        addGoods("80002", "Hat", 3.5);
+        DataSet ds("qsum", &db);
+        ds.setSql("select sum(sl) as expr1001, count(*) as n, max(spmc) as top, "
+                  "max(g.sl * 2) as doubled, min(g.spmc) as expr1002 from goods g");
+        ds.open();
+        QCOMPARE(ds.fieldKind("expr1001"), Kind::Number);
+        QCOMPARE(ds.number("expr1001"), 5.5);
+        QCOMPARE(ds.fieldKind("n"), Kind::Number);
+        QCOMPARE(ds.fieldKind("top"), Kind::Text);
+        QCOMPARE(ds.text("top"), QString("Hat"));
+        QCOMPARE(ds.number("doubled"), 7.0);
+        QCOMPARE(ds.fieldKind("expr1002"), Kind::Text);
+    }
+
+    void fieldKindsComeFromTheTablesRead_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<Kind>("kind");
+        QTest::newRow("one table") << "select drq from goods" << Kind::DateTime;
+        QTest::newRow("list with aliases") << "select c.mc, g.drq from codes c, goods g" << Kind::DateTime;
+        QTest::newRow("join") << "select g.drq from codes as c left join goods g on g.spbh = c.dm" << Kind::DateTime;
+        QTest::newRow("sub-select") << "select x.drq from (select drq from goods) x" << Kind::DateTime;
+        QTest::newRow("not in a literal") << "select 'x from goods' as drq from plain" << Kind::Text;
+    }
+
+    void fieldKindsComeFromTheTablesRead()
+    {
+        QFETCH(QString, sql);
+        QFETCH(Kind, kind);
+        DataSet ds("qcx", &db);
+        ds.setSql(sql);
+        ds.open();
+        QCOMPARE(ds.fieldKind("drq"), kind);
+    }
+
+    void aJoinWritesOnlyTheUpdateTablesColumns()
+    {
+        addGoods("A", "coat", 1);
+        db.execute("insert into codes (dm, mc) values ('A', 'code A')");
+        DataSet ds("qckmxcx", &db);
+        ds.setSql("select g.*, c.mc, g.sl * 2 as twice from goods g join codes c on c.dm = g.spbh");
+        ds.open();
+        ds.edit();
+        ds.setValue("spmc", "hat");
+        ds.setValue("mc", "not written");
+        ds.setValue("twice", 9);
+        QVERIFY_THROWS_EXCEPTION(AppError, ds.post());         // two tables: which one is unsaid
+        QCOMPARE(ds.state(), DataSet::State::Edit);
+        ds.setUpdateTable("goods");
+        ds.post();
+        QCOMPARE(column(db, "select spmc from goods"), QStringList{"hat"});
+        QCOMPARE(column(db, "select mc from codes"), QStringList{"code A"});
+        QCOMPARE(ds.text("mc"), QString("not written"));
+    }
+
+    void datesCompareByDayAndRoundTrip()
+    {
+        const QDate today(2026, 12, 12);
+        DataSet ds("qin", &db);
+        openGoods(ds);
+        ds.append();
+        ds.setValue("spbh", "midnight");
+        ds.setValue("drq", today);
+        ds.post();
+        ds.append();
+        ds.setValue("spbh", "morning");
+        ds.setValue("drq", QDateTime(today, QTime(10, 0)));
+        ds.post();
+        ds.append();
+        ds.setValue("spbh", "typed");
+        ds.setValue("drq", "2026-12-11");
+        ds.post();
+
+        DataSet due("qdqcx", &db);
+        due.setSql("select spbh, drq from goods where drq <= :today order by spbh");
+        due.setParam("today", today);
+        due.open();
+        QCOMPARE(due.recordCount(), 2);
+        QCOMPARE(due.text("spbh"), QString("midnight"));
+        QCOMPARE(due.dateTime("drq"), today.startOfDay());
+        QCOMPARE(due.text("drq"), QString("2026-12-12"));
+        due.next();
+        QCOMPARE(due.date("drq"), QDate(2026, 12, 11));
+
+        // An empty date text is NULL.
+        ds.first();
+        ds.edit();
+        ds.setValue("drq", "");
+        ds.post();
+        QCOMPARE(column(db, "select drq from goods where spbh = 'midnight'"), QStringList{"NULL"});
+    }
+
+    void locateFindsCaseInsensitivelyAndByPrefix_data()
+    {
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<bool>("partial");
+        QTest::addColumn<QString>("found");   // spbh of the row found, empty when none
+
+        QTest::newRow("exact, other case") << QStringList{"spmc"} << QVariantList{"red COAT"} << false << "A2";
+        QTest::newRow("exact needs all of it") << QStringList{"spmc"} << QVariantList{"red"} << false << "";
+        QTest::newRow("prefix") << QStringList{"spmc"} << QVariantList{"RED"} << true << "A2";
+        QTest::newRow("prefix is not a substring") << QStringList{"spmc"} << QVariantList{"coat"} << true << "";
+        QTest::newRow("number given as text") << QStringList{"sl"} << QVariantList{"3"} << false << "A3";
+        QTest::newRow("two fields") << QStringList{"spmc", "sl"} << QVariantList{"red coat", 4} << false << "A4";
+        QTest::newRow("null matches null") << QStringList{"spmc"} << QVariantList{QVariant()} << false << "A5";
+        QTest::newRow("date by day") << QStringList{"drq"} << QVariantList{"2026-01-02"} << false << "A3";
+    }
+
+    void locateFindsCaseInsensitivelyAndByPrefix()
+    {
+        QFETCH(QStringList, fields);
+        QFETCH(QVariantList, values);
+        QFETCH(bool, partial);
+        QFETCH(QString, found);
+        addGoods("A1", "Blue hat", 1);
+        addGoods("A2", "Red coat", 2);
+        addGoods("A3", "Green coat", 3, QDate(2026, 1, 2));
+        addGoods("A4", "Red coat", 4);
+        addGoods("A5", QVariant(), 5);
+        DataSet ds("qspcx", &db);
+        openGoods(ds);
+        ds.last();
+        QCOMPARE(ds.locate(fields, values, partial), !found.isEmpty());
+        QCOMPARE(ds.text("spbh"), found.isEmpty() ? QString("A5") : found);   // a miss does not move
+    }
+
+    void orderSortsInMemoryAndKeepsTheCurrentRow()
+    {
+        addGoods("b", "beta", 2);
+        addGoods("A", "alpha", 10);
+        addGoods("c", "Alpha", 1);
+        addGoods("d", QVariant(), 2);
+        DataSet ds("qspcx", &db);
+        openGoods(ds);
+        ds.locate("spbh", "c");
+        const auto order = [&] {
+            QStringList codes;
+            for (int row = 0; row < ds.recordCount(); ++row)
+                codes << ds.value(row, "spbh").toString();
+            return codes.join(',');
+        };
+
+        ds.setOrder({"sl"});
+        QCOMPARE(order(), QString("c,b,d,A"));                 // numbers as numbers, ties in fetch order
+        QCOMPARE(ds.text("spbh"), QString("c"));
+        ds.setOrder({"spbh"}, true);
+        QCOMPARE(order(), QString("d,c,b,A"));                 // text ignoring case
+        ds.setOrder({"spmc", "sl"});
+        QCOMPARE(order(), QString("d,c,A,b"));                 // NULL first
+        ds.setOrder({});
+        QCOMPARE(order(), QString("b,A,c,d"));
+        ds.requery();                                          // an order holds across opens
+        ds.setOrder({"sl"}, true);
+        ds.requery();
+        QCOMPARE(order(), QString("A,b,d,c"));
+    }
+
+    void detailFollowsMasterSumsVisibleRowsAndPostsBeforeItMoves()
+    {
+        db.execute("insert into heads (zdjh, khmc) values ('H1', 'one'), ('H2', 'two'), ('H3', 'none')");
+        db.execute("insert into lines (zdjh, ixh, sl) values ('H1', 2, 5), ('H2', 1, 7), ('H1', 1, 3), "
+                   "('h1', 3, NULL)");
+        DataSet heads("qkh", &db), lines("qdd", &db);
+        heads.setSql("select * from heads order by zdjh");
+        lines.setSql("select * from lines");
+        lines.setMaster(&heads, "zdjh", "zdjh");
+        lines.setOrder({"zdjh", "ixh"});
+        lines.open();
+        QCOMPARE(lines.recordCount(), 0);                      // no master row yet
+        heads.open();
+
+        QCOMPARE(lines.recordCount(), 3);                      // H1 and h1 are one number
+        QCOMPARE(lines.integer("ixh"), 1);
+        QCOMPARE(lines.value(2, "ixh").toInt(), 3);
+        QCOMPARE(lines.sum("sl"), 8.0);
+        QCOMPARE(lines.sum("ixh"), 6.0);
+        heads.next();
+        QCOMPARE(lines.recordCount(), 1);
+        QCOMPARE(lines.sum("sl"), 7.0);
+        heads.next();
+        QVERIFY(lines.isEmpty());
+        QVERIFY(lines.eof());
+        QCOMPARE(lines.sum("sl"), 0.0);
+
+        // A new detail row belongs to the master row.
+        lines.append();
+        lines.setValue("ixh", 1);
+        lines.post();
+        QCOMPARE(column(db, "select zdjh from lines where ixh = 1 order by zdjh"),
+                 QStringList({"H1", "H2", "H3"}));
+
+        // Moving the master posts the detail row being edited: nothing is lost.
+        heads.first();
+        lines.edit();
+        lines.setValue("sl", 9);
+        heads.next();
+        QCOMPARE(lines.state(), DataSet::State::Browse);
+        QCOMPARE(column(db, "select sl from lines where zdjh = 'H1' and ixh = 1"), QStringList{"9"});
+
+        // A header posted under the same number keeps its lines where they are.
+        heads.first();
+        lines.last();
+        heads.edit();
+        heads.setValue("khmc", "renamed");
+        heads.post();
+        QCOMPARE(lines.row(), 2);
+        heads.edit();
+        heads.setValue("zdjh", "H9");
+        heads.post();
+        QVERIFY(lines.isEmpty());
+    }
+
+    void calculatedFieldsAreComputedPerRowAndNeverWritten()
+    {
+        addGoods("a", "x", 101);
+        addGoods("b", "x", 10);
+        DataSet ds("qkcr", &db);
+        ds.addCalculatedField("kczt2", Kind::Text);
+        ds.calcFields = [](DataSet &d) {
+            d.setValue("kczt2", d.number("sl") > 100 ? "过量" : (d.number("sl") > 10 ? "正常" : "不足"));
+        };
+        openGoods(ds);
+        QCOMPARE(ds.text("kczt2"), QString("过量"));
+        QCOMPARE(ds.value(1, "kczt2").toString(), QString("不足"));
+        QVERIFY(ds.isCalculated("kczt2"));
+
+        ds.next();
+        ds.edit();
+        ds.setValue("sl", 50);
+        ds.setValue("kczt2", "written?");
+        ds.post();
+        QCOMPARE(ds.text("kczt2"), QString("正常"));
+        QCOMPARE(column(db, "select sl from goods where spbh = 'b'"), QStringList{"50"});
+
+        ds.calcFields = [](DataSet &d) { d.setValue("sl", 1); };
+        QVERIFY_THROWS_EXCEPTION(AppError, ds.requery());      // only calculated fields are set there
+    }
+
+    void editFindsTheRowByItsOriginalKey_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("unique code") << "codes" << "dm";
+        QTest::newRow("iid") << "goods" << "spbh";
+    }
+
+    void editFindsTheRowByItsOriginalKey()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, key);
+        const QString name = table == "codes" ? "mc" : "spmc";
+        const QList<QPair<QString, QString>> rows{{"A", "one"}, {"C", "three"}, {"E", "five"}};
+        for (const auto &[code, text] : rows)
+            db.execute(QString("insert into %1 (%2, %3) values (:k, :n)").arg(table, key, name),
+                       {{"k", code}, {"n", text}});
+        DataSet ds("qcx", &db);
+        ds.setSql(QString("select * from %1 order by %2").arg(table, key));
+        ds.open();
+        QVERIFY(ds.locate(key, "a"));
+        ds.edit();
+        ds.setValue(key, "B");
+        ds.setValue(name, "two");
+        ds.post();
+        ds.edit();                                             // the posted code is the key now
+        ds.setValue(name, "two again");
+        ds.post();
+        ds.next();
+        ds.edit();
+        ds.setValue(key, "D");
+        ds.post();
+        QCOMPARE(column(db, QString("select %1 || '=' || %2 from %3 order by %1").arg(key, name, table)),
+                 QStringList({"B=two again", "D=three", "E=five"}));
+    }
+
+    void withoutAKeyEveryOriginalValueMustMatchOneRow()
+    {
+        db.execute("insert into plain (mc, sl) values (NULL, 1), ('x', 2), ('x', 2)");
+        DataSet ds("qcx", &db);
+        ds.setSql("select * from plain order by sl, mc");
+        ds.open();
+        ds.edit();                                             // NULL compares as NULL
+        ds.setValue("sl", 5);
+        ds.post();
+        QCOMPARE(column(db, "select sl from plain where mc is null"), QStringList{"5"});
+
+        ds.next();                                             // one of two identical rows
+        ds.edit();
+        ds.setValue("sl", 7);
+        QVERIFY_THROWS_EXCEPTION(AppError, ds.post());
+        QCOMPARE(ds.state(), DataSet::State::Edit);
+        ds.cancel();
+        QVERIFY_THROWS_EXCEPTION(AppError, ds.remove());
+        QCOMPARE(column(db, "select sl from plain where mc = 'x'"), QStringList({"2", "2"}));
+        QCOMPARE(ds.recordCount(), 3);
+    }
+
+    void insertReadsBackTheNewIidAndTheDefaults()
+    {
+        addGoods("old", "x", 1);
+        DataSet ds("qin", &db);
+        openGoods(ds, "where 1 = 0");
+        QVERIFY(ds.isEmpty());
+        ds.edit();                                             // editing nothing inserts
+        QCOMPARE(ds.state(), DataSet::State::Insert);
+        ds.setValue("spbh", "new1");
+        ds.setValue("sl", "2.5");
+        ds.setValue("sfxz", true);
+        ds.post();
+        ds.append();
+        ds.setValue("spbh", "new2");
+        ds.post();
+
+        QCOMPARE(ds.recordCount(), 2);
+        QCOMPARE(ds.text("spbh"), QString("new2"));
+        QCOMPARE(ds.text("iid"), column(db, "select iid from goods where spbh = 'new2'").value(0));
+        QCOMPARE(ds.value(0, "iid").toString(), column(db, "select iid from goods where spbh = 'new1'").value(0));
+        QVERIFY(ds.integer("iid") > ds.value(0, "iid").toLongLong());
+        QCOMPARE(ds.text("sfzdrk"), QString("否"));
+        QCOMPARE(ds.number("je"), 0.0);
+        QVERIFY(ds.value("sl").isNull());
+        QCOMPARE(column(db, "select sfzdrk from goods where spbh = 'new2'"), QStringList{"否"});
+        QCOMPARE(column(db, "select sl from goods where spbh = 'new1'"), QStringList{"2.5"});
+        QCOMPARE(column(db, "select spbh from goods where sfxz = :t", {{"t", true}}), QStringList{"new1"});
+
+        // The row just inserted is edited and deleted by its iid.
+        ds.edit();
+        ds.setValue("spmc", "named");
+        ds.post();
+        QCOMPARE(column(db, "select spmc from goods where spbh = 'new2'"), QStringList{"named"});
+    }
+
+    void removeDeletesTheCurrentRowOnly()
+    {
+        addGoods("a", "x", 1);
+        addGoods("b", "x", 2);
+        addGoods("c", "x", 3);
+        DataSet ds("qup", &db);
+        openGoods(ds);
+        ds.last();
+        ds.remove();
+        QCOMPARE(ds.text("spbh"), QString("b"));                // the row before takes its place
+        ds.first();
+        ds.remove();
+        QCOMPARE(ds.text("spbh"), QString("b"));
+        QCOMPARE(ds.recordCount(), 1);
+        QCOMPARE(column(db, "select spbh from goods"), QStringList{"b"});
+        ds.remove();
+        QVERIFY(ds.isEmpty() && ds.eof() && ds.bof());
+        QVERIFY_THROWS_EXCEPTION(AppError, ds.remove());
+    }
+
+    void failedPostKeepsTheRowInEditWithItsValues()
+    {
+        addGoods("taken", "x", 1);
+        DataSet ds("qin", &db);
+        openGoods(ds);
+        ds.append();
+        ds.setValue("spbh", "taken");
+        ds.setValue("sl", "3");
+        try {
+            ds.post();
+            QFAIL("a duplicate code was stored");
+        } catch (const AppError &error) {
+            QVERIFY2(error.message().contains("insert into goods"), qPrintable(error.message()));
+        }
+        QCOMPARE(ds.state(), DataSet::State::Insert);
+        QCOMPARE(ds.value("sl"), QVariant(3.0));
+        QCOMPARE(ds.recordCount(), 2);
+        ds.setValue("spbh", "free");
+        ds.post();
+        QCOMPARE(column(db, "select spbh from goods order by iid"), QStringList({"taken", "free"}));
+
+        // A value that is not of the field's kind is refused at once.
+        ds.edit();
+        QVERIFY_THROWS_EXCEPTION(AppError, ds.setValue("sl", "three"));
+        QVERIFY_THROWS_EXCEPTION(AppError, ds.setValue("drq", "2026-13-01"));
+        QCOMPARE(ds.number("sl"), 3.0);
+        ds.cancel();
+
+        // A row another user deleted cannot be written; the edit stays.
+        db.execute("delete from goods where spbh = 'free'");
+        ds.edit();
+        ds.setValue("spmc", "lost?");
+        QVERIFY_THROWS_EXCEPTION(AppError, ds.post());
+        QCOMPARE(ds.state(), DataSet::State::Edit);
+        QCOMPARE(ds.text("spmc"), QString("lost?"));
+    }
+
+    void eventsRunInOrderAndBeforePostMaySetValues()
+    {
+        addGoods("a", "x", 2);
+        addGoods("b", "x", 1);
+        QStringList log;
+        DataSet ds("qckbd", &db);
+        ds.addCalculatedField("kczt2", Kind::Text);
+        ds.calcFields = [&](DataSet &d) { log << "calc " + d.text("spbh"); };
+        ds.beforePost = [&](DataSet &d) {
+            log << "beforePost";
+            d.setValue("je", d.number("sl") * d.number("dj"));
+        };
+        ds.afterPost = [&](DataSet &d) { log << "afterPost " + d.text("je"); };
+        ds.afterScroll = [&](DataSet &d) { log << "afterScroll " + d.text("spbh"); };
+        ds.afterDelete = [&](DataSet &) { log << "afterDelete"; };
+        openGoods(ds);
+        QCOMPARE(log, QStringList({"calc a", "calc b", "afterScroll a"}));
+
+        log.clear();
+        ds.edit();
+        ds.setValue("dj", 12.5);
+        ds.next();                                             // leaving the row posts it
+        ds.next();                                             // at the end: no scroll
+        QCOMPARE(log, QStringList({"beforePost", "calc a", "afterPost 25", "afterScroll b"}));
+        QVERIFY(ds.eof());
+        QCOMPARE(column(db, "select je from goods where spbh = 'a'"), QStringList{"25"});
+
+        log.clear();
+        ds.remove();
+        QCOMPARE(log, QStringList({"afterDelete", "afterScroll a"}));
+
+        log.clear();
+        ds.edit();
+        ds.cancel();                                           // nothing posted, nothing run
+        ds.edit();
+        ds.next();                                             // unchanged: cancelled, not posted
+        QCOMPARE(log, QStringList());
+    }
+
+    void statementErrorsCarryTheDriverTextAndTheStatement()
+    {
+        DataSet ds("qup", &db);
+        ds.setSql("update nowhere set x = 1");
+        try {
+            ds.execute();
+            QFAIL("a statement on a missing table succeeded");
+        } catch (const AppError &error) {
+            QVERIFY2(error.message().contains("nowhere") && error.message().contains("update nowhere set x = 1"),
+                     qPrintable(error.message()));
+        }
+        addGoods("a", "x", 1);
+        addGoods("b", "x", 1);
+        ds.clearSql();
+        ds.addSql("update goods set sl = :sl");
+        ds.addSql("where sl = 1");
+        ds.setParam("sl", 4);
+        QCOMPARE(ds.execute(), 2);
+        QVERIFY(!ds.isActive());
+    }
+};
+
+CHENGHE_DB_TEST_MAIN(TestDataSet)
+#include "tst_dataset.moc"
