@@ -46,12 +46,18 @@ QDateTime toDateTime(const QVariant &value)
 
 namespace {
 
+// Dates reach statements as QDate, QDateTime or the text the editors write,
+// "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss", and are bound in one stored form.
+// Other text, even if it could be read as a date, is bound as typed.
 bool isDateLike(const QVariant &value)
 {
     const int type = value.typeId();
     if (type == QMetaType::QDate || type == QMetaType::QDateTime)
         return true;
-    return type == QMetaType::QString && Sql::toDateTime(value).isValid();
+    if (type != QMetaType::QString)
+        return false;
+    static const QRegularExpression editorForm(R"(^\d{4}-\d{2}-\d{2}( \d{2}:\d{2}:\d{2})?$)");
+    return editorForm.match(value.toString()).hasMatch() && Sql::toDateTime(value).isValid();
 }
 
 // Applies `rewrite` to the statement text outside quoted strings and identifiers.

@@ -1,0 +1,174 @@
+#include "core/dbware.h"
+#include "dbfixture.h"
+#include "testmain.h"
+
+class TestDbware : public QObject
+{
+    Q_OBJECT
+
+    struct EditorProbe
+    {
+        QString total = "untouched";
+        QString lineAmounts = "untouched";
+        Tdbhouse::DocumentEditor editor()
+        {
+            return {[this](const QString &t) { lineAmounts = t; }, [this](const QString &t) { total = t; }};
+        }
+    };
+
+    static void postLine(DataSet &lines, const QString &table, const QVariantMap &values)
+    {
+        lines.close();
+        lines.setSql("select * from " + table + " order by iid");
+        lines.open();
+        lines.append();
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            lines.setValue(it.key(), it.value());
+        lines.post();
+    }
+
+private slots:
+    void lineAmountIsComputedWhenPosted_data()
+    {
+        QTest::addColumn<QVariant>("days");
+        QTest::addColumn<double>("amount");
+        QTest::newRow("three days") << QVariant(3) << 75.0;
+        QTest::newRow("no days") << QVariant() << 0.0;
+    }
+
+    void lineAmountIsComputedWhenPosted()
+    {
+        QFETCH(QVariant, days);
+        QFETCH(double, amount);
+        DbFixture fixture;
+        postLine(*dbhouse->qckbd, "dd_ckmxbls", {{"spbh", "80001"}, {"sl", 2}, {"dj", 12.5}, {"ts", days}});
+        QCOMPARE(dbhouse->adobd.scalar("select je from dd_ckmxbls where spbh='80001'").toDouble(), amount);
+    }
+
+    void stockInLineAmountAndTotals()
+    {
+        DbFixture fixture;
+        QString quantity, total;
+        dbhouse->registerStockInEditor([&](const QString &q, const QString &a) { quantity = q; total = a; });
+        postLine(*dbhouse->qrkbd, "dd_rkmxbls", {{"spbh", "80001"}, {"sl", 1}, {"dj", 0.125}});
+        postLine(*dbhouse->qrkbd, "dd_rkmxbls", {{"spbh", "80002"}, {"sl", 3}, {"dj", 2}});
+        QCOMPARE(quantity, QString("4"));
+        QCOMPARE(total, QString("6.12"));   // 0.125 is a tie and rounds to even: 0.12
+    }
+
+    void runningTotalGoesToTheEditorTheFlagNames()
+    {
+        DbFixture fixture;
+        EditorProbe slip, reservation;
+        dbhouse->registerSlipEditor(slip.editor());
+        dbhouse->registerReservationEditor(reservation.editor());
+
+        EditingReservation = true;
+        postLine(*dbhouse->qckbd, "dd_ckmxblsdd", {{"sl", 1}, {"dj", 10}, {"ts", 2}});
+        postLine(*dbhouse->qqtls, "x_qtfylsbdd", {{"fymc", "运费"}, {"je", 5.5}});
+        QCOMPARE(reservation.total, QString("25.5"));
+        QCOMPARE(reservation.lineAmounts, QString("20"));
+        QCOMPARE(slip.total, QString("untouched"));
+
+        EditingReservation = false;
+        postLine(*dbhouse->qckbd, "dd_ckmxbls", {{"sl", 2}, {"dj", 12.5}, {"ts", 3}});
+        QCOMPARE(slip.total, QString("75"));
+        postLine(*dbhouse->qqtls, "x_qtfylsb", {{"fymc", "运费"}, {"je", 5}});
+        QCOMPARE(slip.total, QString("80"));
+
+        // Deleting the last line leaves the fees alone; deleting the fees leaves "0".
+        dbhouse->qckbd->first();
+        dbhouse->qckbd->remove();
+        QCOMPARE(slip.total, QString("5"));
+        dbhouse->qqtls->first();
+        dbhouse->qqtls->remove();
+        QCOMPARE(slip.total, QString("0"));
+        QCOMPARE(reservation.total, QString("25.5"));
+    }
+
+    void noEditorOpenMeansNoTotals()
+    {
+        DbFixture fixture;
+        EditorProbe slip;
+        dbhouse->registerSlipEditor(slip.editor());
+        dbhouse->unregisterSlipEditor();
+        postLine(*dbhouse->qckbd, "dd_ckmxbls", {{"sl", 1}, {"dj", 1}, {"ts", 1}});
+        QCOMPARE(slip.total, QString("untouched"));
+    }
+
+    void stockStatusAgainstLimits_data()
+    {
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("above upper") << 101.0 << "过量";
+        QTest::newRow("at upper") << 100.0 << "正常";
+        QTest::newRow("above lower") << 11.0 << "正常";
+        QTest::newRow("at lower") << 10.0 << "不足";
+        QTest::newRow("negative") << -5.0 << "不足";
+    }
+
+    void stockStatusAgainstLimits()
+    {
+        QFETCH(double, quantity);
+        QFETCH(QString, status);
+        DbFixture fixture;
+        dbhouse->adoconn.execute("insert into dd_spmcb (spbh, spmc, jhdj) values ('80001', '长袍', 20)");
+        dbhouse->adoconn.execute("insert into dd_kcb (spbh, ckmc, kcsl, sx, xx) values ('80001', '总仓', :q, 100, 10)",
+                                 {{"q", quantity}});
+        dbhouse->qkcr->open();
+        QCOMPARE(dbhouse->qkcr->recordCount(), 1);
+        QCOMPARE(dbhouse->qkcr->text("kczt2"), status);
+        QCOMPARE(dbhouse->qkcr->number("expr1001"), quantity * 20);
+    }
+
+    void compensationPricesGoodsNotReturned_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("sfsg");
+        QTest::addColumn<double>("sfje");
+        QTest::newRow("ended-status window open") << 1 << "是" << 40.0;
+        QTest::newRow("closed") << 0 << "否" << 0.0;
+    }
+
+    void compensationPricesGoodsNotReturned()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, sfsg);
+        QFETCH(double, sfje);
+        DbFixture fixture;
+        dbhouse->adoconn.execute("insert into dd_spmcb (spbh, spmc, jhdj) values ('80001', '长袍', 20)");
+        dbhouse->adoconn.execute("insert into dd_ckmxb (xsdh, spbh, sl) values ('CK2612120010001', '80001', 5)");
+        CompensationMode = mode;
+        DataSet &lines = *dbhouse->qckmxcx;
+        lines.setSql("select * from dd_ckmxb where xsdh= :xsdh ");
+        lines.setParam("xsdh", "CK2612120010001");
+        lines.open();
+        lines.edit();
+        lines.setValue("ghsl", 3);
+        lines.post();
+        QCOMPARE(dbhouse->adoconn.scalar("select sfsg from dd_ckmxb").toString(), sfsg);
+        QCOMPARE(dbhouse->adoconn.scalar("select sfje from dd_ckmxb").toDouble(), sfje);
+        QCOMPARE(dbhouse->adoconn.scalar("select ghsl from dd_ckmxb").toDouble(), 3.0);
+    }
+
+    void reportDatasetsFollowTheirHeader()
+    {
+        DbFixture fixture;
+        Connection &local = dbhouse->adobd;
+        local.execute("insert into tb_khb (zdjh) values ('CK1_1')");
+        local.execute("insert into tb_khb (zdjh) values ('CK1_2')");
+        local.execute("insert into tb_mxb (zdjh, ixh, spmc) values ('CK1_2', 2, 'b2')");
+        local.execute("insert into tb_mxb (zdjh, ixh, spmc) values ('CK1_1', 2, 'a2')");
+        local.execute("insert into tb_mxb (zdjh, ixh, spmc) values ('CK1_1', 1, 'a1')");
+        dbhouse->qkh->open();
+        dbhouse->qdd->open();
+        QStringList seen;
+        for (dbhouse->qkh->first(); !dbhouse->qkh->eof(); dbhouse->qkh->next())
+            for (dbhouse->qdd->first(); !dbhouse->qdd->eof(); dbhouse->qdd->next())
+                seen << dbhouse->qdd->text("spmc");
+        QCOMPARE(seen, QStringList({"a1", "a2", "b2"}));
+    }
+};
+
+CHENGHE_DB_TEST_MAIN(TestDbware)
+#include "tst_dbware.moc"

@@ -1,0 +1,37 @@
+#include "dbfixture.h"
+
+#include "core/Global.h"
+#include "core/dbware.h"
+#include "core/initdb.h"
+#include "core/schema.h"
+#include "platform/base/programfolder.h"
+#include "testdb.h"
+
+#include <QDir>
+
+DbFixture::DbFixture()
+    : m_previousSettings(Settings)
+{
+    ProgramFolder::setPath(m_folder.path());
+    QDir(m_folder.path()).mkpath("dat");
+    Settings = new TGlobal(m_folder.filePath("chenghe.ini"));
+    DefineSchema();
+    dbhouse = new Tdbhouse;
+    TestDb::openFreshShared(dbhouse->adoconn, m_folder.path());
+    dbhouse->adobd.openSqlite(m_folder.filePath("dat/djdb.mdb"), true);
+    InitDatabase(dbhouse->adoconn, dbhouse->adobd);
+    CurrentUserCode = "admin";
+    CurrentUserId = "001";
+    CurrentUserName = "管理员";
+    EditingReservation = false;
+    CompensationMode = 0;
+}
+
+DbFixture::~DbFixture()
+{
+    delete dbhouse;
+    dbhouse = nullptr;
+    delete Settings;
+    Settings = m_previousSettings;
+    ProgramFolder::setPath({});
+}
