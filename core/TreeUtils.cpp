@@ -32,6 +32,12 @@ TTreeUtils::~TTreeUtils()
         m_fill->wait();
 }
 
+void TTreeUtils::refillIfLoading()
+{
+    if (m_fill)
+        Fill();
+}
+
 TTreeFill *TTreeUtils::Fill()
 {
     m_fill = new TTreeFill(FTree, FConnection, FTableName, FRootCaption, FIdField, FParentField, FCaptionField);
@@ -83,8 +89,10 @@ bool TTreeUtils::add(const QString &name, QTreeWidgetItem *node, bool child)
     QTreeWidgetItem *parent = (child || isRoot) ? n : n->parent();
     const qint32 parentId = NodeData(parent).ID;
     qint32 newId = 0;
-    if (insertCategory(parentId, name, newId))
+    if (insertCategory(parentId, name, newId)) {
         AddTreeNode(FTree, parent, {newId, name});
+        refillIfLoading();
+    }
     return true;
 }
 
@@ -127,6 +135,7 @@ bool TTreeUtils::RenameNode(const QString &name, QTreeWidgetItem *node)
     data.Caption = name;
     node->setText(0, name);
     node->setData(0, Qt::UserRole, QVariant::fromValue(data));
+    refillIfLoading();
     return true;
 }
 
@@ -147,6 +156,7 @@ bool TTreeUtils::DeleteNode(QTreeWidgetItem *node)
         return false;
     }
     delete node;
+    refillIfLoading();
     return true;
 }
 

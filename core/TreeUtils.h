@@ -61,6 +61,9 @@ public:
     QString FMessage;    // the outcome of the last statement
 
 private:
+    // A loader still at work may have read the table before a change; a
+    // second one, started after it, shows the table with the change.
+    void refillIfLoading();
     bool add(const QString &name, QTreeWidgetItem *node, bool child);
     bool insertCategory(qint32 parentId, const QString &name, qint32 &newId);
     bool deleteSubtree(qint32 id, QList<qint32> &seen);

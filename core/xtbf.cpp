@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
@@ -220,7 +221,7 @@ TFormxtbf::TFormxtbf(QWidget *parent)
     connect(BitBtn151, &QPushButton::clicked, this, &TFormxtbf::BitBtn151Click);
     connect(spb1, &QPushButton::clicked, this, &TFormxtbf::BitBtn1Click);
     connect(spb2, &QPushButton::clicked, this, &TFormxtbf::BitBtn2Click);
-    connect(spSkinButton3, &QPushButton::clicked, this, &QWidget::close);
+    connect(spSkinButton3, &QPushButton::clicked, this, &TFormxtbf::closeWindow);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusMoved(now); });
 }
 
@@ -243,6 +244,15 @@ void TFormxtbf::closeEvent(QCloseEvent *event)
 {
     FormClose();
     QWidget::closeEvent(event);
+}
+
+void TFormxtbf::closeWindow()
+{
+    // Inside the main window the frame closes, and with it the window.
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        frame->close();
+    else
+        close();
 }
 
 void TFormxtbf::FormShow()
@@ -388,7 +398,7 @@ void TFormxtbf::BitBtn1Click()
     }
     notBusy();
     Dialogs::information(Title, QStringLiteral("数据备份完毕"), this);
-    close();
+    closeWindow();
 }
 
 void TFormxtbf::BitBtn2Click()
@@ -422,5 +432,5 @@ void TFormxtbf::BitBtn2Click()
     }
     notBusy();
     Dialogs::information(Title, QStringLiteral("数据已经恢复!"), this);
-    close();
+    closeWindow();
 }

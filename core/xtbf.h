@@ -57,6 +57,7 @@ private:
     void BitBtn1Click();   // the backup
     void BitBtn2Click();   // the restore
     void focusMoved(QWidget *now);
+    void closeWindow();
     void busy(const QString &text);
     void notBusy();
 

@@ -124,6 +124,23 @@ private slots:
         QTRY_VERIFY(fill.isNull());
     }
 
+    void changesMadeWhileLoadingStay()
+    {
+        DbFixture fixture;
+        addRow(1, 0, "男装");
+        addRow(2, 0, "女装");
+        QTreeWidget tree;
+        TTreeUtils utils(&tree, &dbhouse->adoconn, "jf_qyb", "ID", "PID", "Caption2", QStringLiteral("所有"));
+        utils.Fill();
+        // Before the loader has handed anything over: the control is still empty.
+        QVERIFY(utils.AddSibling(QStringLiteral("童装")));
+        QCOMPARE(dbhouse->adoconn.scalar("select ID from jf_qyb where Caption2=:c", {{"c", QStringLiteral("童装")}})
+                     .toInt(), 3);
+        QTRY_COMPARE(BoundTree::shape(tree.topLevelItem(0)), QStringLiteral("所有(0)[男装(1),女装(2),童装(3)]"));
+        QTest::qWait(100);
+        QCOMPARE(BoundTree::shape(tree.topLevelItem(0)), QStringLiteral("所有(0)[男装(1),女装(2),童装(3)]"));
+    }
+
     void newIdsFollowTheLargestInTableAndTree()
     {
         DbFixture fixture;

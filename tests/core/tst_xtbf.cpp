@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -139,6 +141,23 @@ private slots:
         w.form->close();
         QCOMPARE(Settings->strautopath, stored);
         QCOMPARE(IniFile(Settings->IniFileName).readString("judge", "strautopath", "?"), stored);
+    }
+
+    void returnClosesTheWindowWithItsFrame()
+    {
+        DbFixture fixture;
+        QMdiArea area;
+        auto *form = new TFormxtbf;
+        QPointer<QMdiSubWindow> frame = area.addSubWindow(form);
+        frame->setAttribute(Qt::WA_DeleteOnClose);
+        area.show();
+        frame->show();
+        QCOMPARE(Formxtbf, form);
+        form->Edit213->setText("/from/frame");
+        form->spSkinButton3->click();
+        QTRY_VERIFY(frame.isNull());
+        QCOMPARE(Formxtbf, nullptr);
+        QCOMPARE(Settings->strautopath, QString("/from/frame"));
     }
 
     void pickersFillTheirFields()
