@@ -19,6 +19,7 @@ public:
     int pageCount() const;
     QPrintPreviewWidget *view() const { return m_view; }
     QLabel *pageLabel() const { return m_pageLabel; }
+    QPrinter *printer() { return &m_printer; }
 
 public slots:
     void printClick();

@@ -154,6 +154,8 @@ private:
             fail(QStringLiteral("未知区域类型 \"%1\"（可用：pageHeader, master, columnHeader, detail, "
                                 "masterFooter, pageFooter）")
                      .arg(kindName));
+        if (m_result.masterLink.isEmpty())
+            fail(QStringLiteral("<data> 须写在区域之前"));
         ReportBand band;
         band.kind = bandKinds().value(kindName);
         band.height = number("height", 0, true, true);
@@ -326,7 +328,7 @@ private:
         else if (link.compare(m_result.detailLink, Qt::CaseInsensitive) == 0 && !m_result.detailLink.isEmpty())
             part.fromDetail = true;
         else if (link.compare(m_result.masterLink, Qt::CaseInsensitive) != 0)
-            failAt(line, QStringLiteral("{%1} 中的数据连接 %2 不是本报表的 master 或 detail（<data> 须写在区域之前）")
+            failAt(line, QStringLiteral("{%1} 中的数据连接 %2 不是本报表的 master 或 detail")
                              .arg(inside, link));
         if (part.fromDetail && !inDetail)
             failAt(line, QStringLiteral("{%1}：明细字段只能用在 detail 区域").arg(inside));

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -279,8 +280,8 @@ private slots:
         QTest::addColumn<QByteArray>("xml");
         QTest::addColumn<QString>("message");   // after the file name
         const QByteArray data = R"(<data master="qkhdb_s" detail="qdddb_s" key="zdjh"/>)";
-        QTest::newRow("not xml") << QByteArray("<report>\n<band kind=\"detail\" height=\"5\">\n</report>")
-                                 << " 第 3 行：XML 格式错误";
+        QTest::newRow("not xml") << "<report>\n" + data + "\n<band kind=\"detail\" height=\"5\">\n</report>"
+                                 << " 第 4 行：XML 格式错误";
         QTest::newRow("empty") << QByteArray(" \n") << " 第 1 行：文件是空的";
         QTest::newRow("wrong root") << QByteArray("<rapport/>") << " 第 1 行：根元素应为 <report>";
         QTest::newRow("unknown band") << "<report>\n" + data + "\n<band kind=\"summary\" height=\"5\"/></report>"
@@ -302,8 +303,9 @@ private slots:
         QTest::newRow("detail band without detail link")
             << QByteArray("<report><data master=\"qkdst2_s\"/>\n<band kind=\"detail\" height=\"5\"/></report>")
             << " 第 2 行：有 detail 区域，但 <data> 没有 detail 数据连接";
-        QTest::newRow("no data") << QByteArray("<report><band kind=\"master\" height=\"5\"/></report>")
-                                 << " 第 1 行：缺少 <data master=\"...\"/>";
+        QTest::newRow("no data") << QByteArray("<report><page/></report>") << " 第 1 行：缺少 <data master=\"...\"/>";
+        QTest::newRow("data after bands") << QByteArray("<report>\n<band kind=\"master\" height=\"5\"/></report>")
+                                          << " 第 2 行：<data> 须写在区域之前";
         QTest::newRow("bands taller than the page")
             << "<report><page height=\"50\"/>" + data + "<band kind=\"master\" height=\"20\"/>"
                "<band kind=\"detail\" height=\"20\"/></report>"
@@ -416,36 +418,70 @@ private slots:
                     .match(pages[3]).hasMatch());
     }
 
-    void deliveryNoteAndReceiptPrint()
+    void everyTemplatePrints_data()
     {
-        Staging staging({2});
-        QTemporaryDir dir;
-        ScriptedResponder responder;
-        Report note(staging.links);
-        QVERIFY(note.loadFromFile(programTemplate("sdgck1w_fh.rmf")));
-        QVERIFY(note.exportPdf(dir.filePath("note.pdf")));
-        const QString noteText = pdfPages(dir.filePath("note.pdf")).join('\f');
-        QVERIFY(noteText.contains("发货单"));
-        QVERIFY(noteText.contains("演出服2号"));
-        QVERIFY(!noteText.contains("合计应收款"));
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QSizeF>("paper");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("hidden");
+        const QSizeF a4(210, 297);
+        const QStringList goods{"演出服1号", "演出服12号", "星光艺术团"};
+        QTest::newRow("slip") << "sdgck1w.rmf" << a4 << goods + QStringList{"租赁业务单", "合计应收款金额：1011.05"}
+                              << QStringList{};
+        QTest::newRow("delivery note") << "sdgck1w_fh.rmf" << a4 << goods + QStringList{"发货单", "SP0012"}
+                                       << QStringList{"合计应收款", "12.50"};
+        QTest::newRow("reservation") << "sdgck1wdd.rmf" << a4
+                                     << goods + QStringList{"租赁预定单", "预计开始日期：2024-05-01", "12.50"}
+                                     << QStringList{"合计应收款", "定金"};
+        QTest::newRow("transfer") << "db.rmf" << a4 << QStringList{"商品调拨单", "演出服12号", "调出仓库：一号库"}
+                                  << QStringList{"12.50"};
+        const QStringList stockIn{"商品入库单", "演出服1号", "演出服12号", "供货商名称：星光艺术团", "12.50"};
+        QTest::newRow("stock-in A4 with codes") << "sdgrk1.rmf" << a4 << stockIn + QStringList{"SP0012"} << QStringList{};
+        QTest::newRow("stock-in A4") << "sdgrk1w.rmf" << a4 << stockIn << QStringList{"SP0012"};
+        QTest::newRow("stock-in half with codes") << "sdgrk2.rmf" << QSizeF(210, 148.5) << stockIn + QStringList{"SP0012"}
+                                                  << QStringList{};
+        QTest::newRow("stock-in half") << "sdgrk2w.rmf" << QSizeF(210, 148.5) << stockIn << QStringList{"SP0012"};
+        QTest::newRow("stock-in third with codes") << "sdgrk.rmf" << QSizeF(210, 99) << stockIn + QStringList{"SP0012"}
+                                                   << QStringList{};
+        QTest::newRow("stock-in third") << "sdgrkw.rmf" << QSizeF(210, 99) << stockIn << QStringList{"SP0012"};
+        const QStringList receipt{"星光艺术团", "伍佰元整", "￥500.00", "DD2405020010001", "日期：2024-05-02"};
+        QTest::newRow("receipt") << "stpt.rmf" << QSizeF(210, 140) << receipt + QStringList{"收款收据", "产品预定租赁定金"}
+                                 << QStringList{};
+        QTest::newRow("deposit receipt") << "stpt2.rmf" << QSizeF(210, 140) << receipt + QStringList{"定金收据"}
+                                         << QStringList{};
+    }
 
+    void everyTemplatePrints()
+    {
+        QFETCH(QString, file);
+        QFETCH(QSizeF, paper);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, hidden);
+        Staging staging({12});
+        staging.headers->clear();
+        addRow(*staging.headers, {{"ddbh", "D1"}, {"khmc", "星光艺术团"}, {"zdjh", "CK2405010010001_1"},
+                                  {"dcckmc", "一号库"}, {"ydjhksrq", QDate(2024, 5, 1)}, {"hjyskje", 1011.05}});
         auto receipt = std::make_shared<MemorySource>(ReceiptFields);
         addRow(*receipt, {{"drq", "2024-05-02"}, {"dwmc", "星光艺术团"}, {"je", 500.0}, {"jedx", "伍佰元整"},
                           {"zy", "产品预定租赁定金"}, {"czy", "张三"}, {"djh", "DD2405020010001"}, {"qje", 0.0},
-                          {"hje", 0.0}, {"sffy", "否"}, {"khbh", "80001"}, {"skfs", ""}, {"cn", ""}, {"fydj", ""}});
-        ReportLinks links;
-        links.add("qkdst2_s", receipt);
-        for (const QString name : {"stpt.rmf", "stpt2.rmf"}) {
-            Report report(links);
-            QVERIFY(report.loadFromFile(programTemplate(name)));
-            QVERIFY(report.exportPdf(dir.filePath(name + ".pdf")));
-            const QStringList pages = pdfPages(dir.filePath(name + ".pdf"));
-            QCOMPARE(pages.size(), 1);
-            QVERIFY2(pages[0].contains("星光艺术团") && pages[0].contains("伍佰元整")
-                         && pages[0].contains("500.00") && pages[0].contains("DD2405020010001"),
-                     qPrintable(pages[0]));
-        }
+                          {"hje", 0.0}, {"sffy", "否"}, {"khbh", "80001"}});
+        staging.links.add("qkdst2_s", receipt);
+
+        QTemporaryDir dir;
+        ScriptedResponder responder;
+        Report report(staging.links);
+        QVERIFY(report.loadFromFile(programTemplate(file)));
+        QVERIFY(report.prepare());
+        QCOMPARE(report.layout().pageSize, paper);
+        QVERIFY(report.exportPdf(dir.filePath("out.pdf")));
         QVERIFY(responder.requests.isEmpty());
+        const QStringList pages = pdfPages(dir.filePath("out.pdf"));
+        QCOMPARE(pages.size(), report.pageCount());
+        const QString text = pages.join('\f');
+        for (const QString &expected : shown)
+            QVERIFY2(text.contains(expected), qPrintable(expected + " missing in\n" + text));
+        for (const QString &unexpected : hidden)
+            QVERIFY2(!text.contains(unexpected), qPrintable(unexpected));
     }
 
     void previewCountsPagesAndExports()
@@ -474,6 +510,25 @@ private slots:
         responder.cancel();
         preview.exportPdfClick();
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 5);
+    }
+
+    void pageSetupLaysOutAgain()
+    {
+        Staging staging({50});
+        ScriptedResponder responder;
+        Report report(staging.links);
+        QVERIFY(report.loadFromFile(programTemplate("sdgck1w.rmf")));
+        QVERIFY(report.prepare());
+        ReportPreview preview(report);
+        QCOMPARE(preview.pageCount(), 2);
+        // As the page setup dialog leaves it: landscape A4 holds fewer lines a page.
+        preview.printer()->setPageOrientation(QPageLayout::Landscape);
+        preview.view()->updatePreview();
+        QCOMPARE(report.layout().pageSize, QSizeF(297, 210));
+        // 21 lines under the customer data, 25 on the next page, 4 and the footer on the last.
+        QCOMPARE(preview.pageCount(), 3);
+        QCOMPARE(report.pageCount(), 3);
+        QVERIFY(responder.requests.isEmpty());
     }
 
     void showPreviewGoesToTheResponder()
