@@ -99,7 +99,7 @@ bool Report::exportImages(const QString &fileName, int dpi)
         return false;
     const QFileInfo info(fileName);
     const QString suffix = info.suffix().toLower();
-    const QByteArray format = suffix == QLatin1String("jpeg") ? QByteArray("jpg") : suffix.toLatin1();
+    const QByteArray format = suffix.toLatin1();
     if (!QImageWriter::supportedImageFormats().contains(format)) {
         Dialogs::message(QStringLiteral("无法导出图片 %1：不支持的图片格式。").arg(fileName));
         return false;
