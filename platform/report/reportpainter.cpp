@@ -80,19 +80,19 @@ private:
             strokes.other.append(QLineF(px(mm.p1()), px(mm.p2())));
     }
 
-    // Runs of touching or overlapping pieces on one line become one stroke.
+    // Runs of touching or overlapping segments on one line become one stroke.
     template<typename Point>
     void merge(std::map<qint64, std::vector<std::pair<qint64, qint64>>> &lines, QList<QLineF> &out, Point point)
     {
-        for (auto &[at, pieces] : lines) {
-            std::sort(pieces.begin(), pieces.end());
-            auto run = pieces.front();
-            for (const auto &piece : pieces) {
-                if (piece.first > run.second) {
+        for (auto &[at, segments] : lines) {
+            std::sort(segments.begin(), segments.end());
+            auto run = segments.front();
+            for (const auto &segment : segments) {
+                if (segment.first > run.second) {
                     out.append(QLineF(point(at, run.first), point(at, run.second)));
-                    run = piece;
+                    run = segment;
                 } else {
-                    run.second = std::max(run.second, piece.second);
+                    run.second = std::max(run.second, segment.second);
                 }
             }
             out.append(QLineF(point(at, run.first), point(at, run.second)));
@@ -260,8 +260,8 @@ private:
     QHash<std::pair<const ReportItem *, int>, Face> m_faces;   // by item and size in 1/100 points
     struct Strokes
     {
-        std::map<qint64, std::vector<std::pair<qint64, qint64>>> horizontal;   // by y: pieces from x to x
-        std::map<qint64, std::vector<std::pair<qint64, qint64>>> vertical;     // by x: pieces from y to y
+        std::map<qint64, std::vector<std::pair<qint64, qint64>>> horizontal;   // by y: segments from x to x
+        std::map<qint64, std::vector<std::pair<qint64, qint64>>> vertical;     // by x: segments from y to y
         QList<QLineF> other;
     };
     std::map<qint64, Strokes> m_strokes;   // by pen width
