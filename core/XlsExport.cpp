@@ -105,7 +105,7 @@ void ExportDataSetToXls(DataSet &data, QTableView &grid)
     if (!data.isActive() || data.isEmpty())
         return;
     if (data.recordCount() > maxRecords) {
-        Dialogs::message(QStringLiteral("共有%1条记录，超过Excel文件最多%2行的限制，无法导出！请缩小查询范围后再导出。")
+        Dialogs::message(QStringLiteral("共有%1条记录，一个Excel文件最多只能导出%2条，无法导出！请缩小查询范围后再导出。")
                              .arg(data.recordCount())
                              .arg(maxRecords),
                          &grid);
