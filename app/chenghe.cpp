@@ -44,6 +44,10 @@ int initDb(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    // Without TZ glibc checks the zone file again at every local-time
+    // conversion, and reading the dates of a long list paid for it row by row.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     if (hasArgument(argc, argv, "--init-db"))
         return initDb(argc, argv);
 
