@@ -86,7 +86,7 @@ protected:
     {
         QPainter painter(viewport());
         const QRect area = viewport()->rect();
-        QLinearGradient sky(area.topLeft(), area.bottomRight());
+        QLinearGradient sky(area.topLeft(), area.bottomLeft());
         sky.setColorAt(0, QColor(0x1d, 0x3a, 0x6b));
         sky.setColorAt(0.6, QColor(0x4f, 0x7f, 0xbf));
         sky.setColorAt(1, QColor(0xc9, 0xdc, 0xf2));
@@ -159,6 +159,15 @@ TFormmain::TFormmain(QWidget *parent)
     setObjectName("Formmain");
     setWindowTitle(QStringLiteral("澄禾演出服装出租租赁管理软件"));
 
+    // The login comes about one second after creation; the window builds
+    // itself meanwhile. (The program writes every date as "yyyy-MM-dd" itself;
+    // nothing of the desktop's settings is changed.)
+    Timer3 = new QTimer(this);
+    Timer3->setObjectName("Timer3");
+    Timer3->setInterval(1000);
+    connect(Timer3, &QTimer::timeout, this, &TFormmain::Timer3Timer);
+    Timer3->start();
+
     MainMenu1 = menuBar();
     MainMenu1->setObjectName("MainMenu1");
     createMenu();
@@ -182,11 +191,6 @@ TFormmain::TFormmain(QWidget *parent)
     sb1->addPanel(200);
     setStatusBar(sb1);
 
-    Timer3 = new QTimer(this);
-    Timer3->setObjectName("Timer3");
-    Timer3->setInterval(1000);
-    connect(Timer3, &QTimer::timeout, this, &TFormmain::Timer3Timer);
-
     tdq = new QTimer(this);
     tdq->setObjectName("tdq");
     tdq->setInterval(400);
@@ -199,9 +203,6 @@ TFormmain::TFormmain(QWidget *parent)
     MSNPopUp2->setObjectName("MSNPopUp2");
     connect(MSNPopUp2, &DesktopPopUp::textClicked, this, &TFormmain::MSNPopUp2Click);
 
-    // The program writes every date as "yyyy-MM-dd" itself; nothing of the
-    // desktop's settings is changed.
-    Timer3->start();
 }
 
 TFormmain::~TFormmain()
