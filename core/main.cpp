@@ -67,8 +67,8 @@ const NavigationButton navigationButtons[] = {
     {"spSkinButton9", "业务结束状态查询", "N18", "TFormywjscx"},
     {"spSkinButton10", "业务结算状态查询", "N19", "TFormywjscxz"},
     {"spSkinButton18", "会员余额查询", "", "TFormkhyecx"},
-    {"spSkinButton20", "产品预定到了提醒", "", ""},
-    {"spSkinButton14", "租赁业务到期提醒", "", ""},
+    {"spSkinButton20", "产品预定到了提醒", "", "TFormyddqcx"},
+    {"spSkinButton14", "租赁业务到期提醒", "", "TFormdqcx"},
     {"spSkinButton13", "基础数据管理", "s_jcsz", "TFormcssz"},
 };
 
@@ -202,7 +202,6 @@ TFormmain::TFormmain(QWidget *parent)
     MSNPopUp2 = new DesktopPopUp(QStringLiteral("产品预定日到了提醒"), this);
     MSNPopUp2->setObjectName("MSNPopUp2");
     connect(MSNPopUp2, &DesktopPopUp::textClicked, this, &TFormmain::MSNPopUp2Click);
-
 }
 
 TFormmain::~TFormmain()
@@ -255,13 +254,14 @@ void TFormmain::createNavigation()
         button->setMinimumHeight(34);
         column->addWidget(button);
         const QString checks = QString::fromUtf8(b.checks);
+        const QString form = QString::fromUtf8(b.form);
         std::function<void()> open;
-        if (qstrcmp(b.name, "spSkinButton14") == 0)
+        if (form == DueSlipsForm)
             open = [this] { openDueList(DueList::Slips, false); };
-        else if (qstrcmp(b.name, "spSkinButton20") == 0)
+        else if (form == DueReservationsForm)
             open = [this] { openDueList(DueList::Reservations, false); };
         else
-            open = [this, form = QString::fromUtf8(b.form)] { openWindow(form); };
+            open = [this, form] { openWindow(form); };
         connect(button, &QPushButton::clicked, this, [this, checks, open] { navigate(checks, open); });
     }
     column->addStretch();

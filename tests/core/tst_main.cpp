@@ -11,6 +11,7 @@
 #include "responder.h"
 #include "testmain.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QMdiArea>
@@ -309,6 +310,44 @@ private slots:
         QVERIFY(frame && frame->widget() == FormB);
         QVERIFY(!frame->isMaximized());
         QCOMPARE(frame->pos(), QPoint(FormLeftPos, FormTopPos));
+    }
+
+    // Only child windows and dialogs are closed by a command; the reminder
+    // pop-ups stay up, and the help commands close nothing.
+    void whatCommandsClose()
+    {
+        MainWindowFixture fixture;
+        ScriptedResponder responder;
+        Registrations registered;
+        registered.child("TFormkhgl", FormA);
+        registered.child("TFormgysgl", FormB);
+        Clock::pin(at(5, 9));
+        insertSlip("CK1", "否", at(5, 0));
+        fixture.show();
+        LogIn(fixture, "admin", DefaultAdminPassword());
+        Formmain->tdqTimer();
+        menuItem("s_khgl")->trigger();
+
+        QString support;
+        bool listOpenMeanwhile = false;
+        QTimer::singleShot(0, [&] {
+            if (QWidget *dialog = QApplication::activeModalWidget()) {
+                support = dialog->windowTitle();
+                listOpenMeanwhile = FormA != nullptr;
+                dialog->close();
+            }
+        });
+        menuItem("N6")->trigger();
+        QCOMPARE(support, QString("在线技术支持"));
+        QVERIFY(listOpenMeanwhile);
+
+        QWidget stray;
+        stray.show();
+        menuItem("s_gysgl")->trigger();
+        QVERIFY(!FormA);
+        QVERIFY(!stray.isVisible());
+        QVERIFY(Formmain->MSNPopUp->isVisible());
+        QVERIFY(Formmain->isVisible());
     }
 
     void navigationButtons_data()
