@@ -17,6 +17,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+TFormcssz *Formcssz = nullptr;
+
 namespace {
 const char AllEntries[] = "select * from dd_fzb order by bz,nr ";
 const char ListEntries[] = "select * from dd_fzb where bz= :bz order by nr ";

@@ -45,3 +45,6 @@ private:
     DataSetModel *m_model;
     bool m_shown = false;
 };
+
+// The settings form while it runs (the window registry keeps it).
+extern TFormcssz *Formcssz;

@@ -3,6 +3,7 @@
 #include "core/Global.h"
 #include "core/dbware.h"
 #include "core/schema.h"
+#include "core/ts.h"
 #include "platform/base/apperror.h"
 #include "platform/base/clock.h"
 #include "platform/base/programfolder.h"
@@ -152,7 +153,6 @@ TFormxtbf::TFormxtbf(QWidget *parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("数据备份与恢复"));
-    Formxtbf = this;
 
     auto button = [this](const char *name, const QString &caption) {
         auto *b = new QPushButton(caption, this);
@@ -223,12 +223,6 @@ TFormxtbf::TFormxtbf(QWidget *parent)
     connect(spb2, &QPushButton::clicked, this, &TFormxtbf::BitBtn2Click);
     connect(spSkinButton3, &QPushButton::clicked, this, &TFormxtbf::closeWindow);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusMoved(now); });
-}
-
-TFormxtbf::~TFormxtbf()
-{
-    if (Formxtbf == this)
-        Formxtbf = nullptr;
 }
 
 void TFormxtbf::showEvent(QShowEvent *event)
@@ -361,14 +355,20 @@ void TFormxtbf::BitBtn151Click()
 
 void TFormxtbf::busy(const QString &text)
 {
-    if (showBusy)
-        showBusy(text);
+    if (!tsfm)
+        return;
+    tsfm->Label1->setText(text);
+    tsfm->setAnimationActive(true);
+    tsfm->show();
+    tsfm->repaint();
 }
 
 void TFormxtbf::notBusy()
 {
-    if (closeBusy)
-        closeBusy();
+    if (!tsfm)
+        return;
+    tsfm->setAnimationActive(false);
+    tsfm->close();
 }
 
 void TFormxtbf::BitBtn1Click()

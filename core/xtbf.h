@@ -3,8 +3,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
-
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -20,7 +18,6 @@ class TFormxtbf : public QWidget
 
 public:
     explicit TFormxtbf(QWidget *parent = nullptr);
-    ~TFormxtbf() override;
 
     QRadioButton *RadioButton1;   // 备份到系统默认路径
     QRadioButton *RadioButton2;   // 备份到指定路径
@@ -35,10 +32,6 @@ public:
     QGroupBox *autoBackupGroup;
     QLineEdit *Edit213;           // the automatic-backup folder
     QPushButton *BitBtn151;       // 选择备份目录
-
-    // The busy box while a copy runs (the program's Ttsfm): shown with a text, then closed.
-    std::function<void(const QString &text)> showBusy;
-    std::function<void()> closeBusy;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -65,7 +58,7 @@ private:
     bool m_superUser = false;
 };
 
-// The open backup window; cleared when it closes.
+// The open backup window (the window registry keeps it).
 extern TFormxtbf *Formxtbf;
 
 // The local working file dat/djdb.mdb of the program folder.

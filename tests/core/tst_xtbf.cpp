@@ -1,7 +1,10 @@
 #include "core/Global.h"
+#include "core/corewindows.h"
 #include "core/dbware.h"
+#include "core/main.h"
+#include "core/ts.h"
 #include "core/xtbf.h"
-#include "dbfixture.h"
+#include "mainwindowfixture.h"
 #include "platform/base/clock.h"
 #include "platform/base/programfolder.h"
 #include "platform/files/inifile.h"
@@ -10,8 +13,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
@@ -50,14 +55,36 @@ QStringList marksIn(const QString &fileName)
     return all;
 }
 
-// The backup window as the main window opens it, with a busy box that records what it shows.
+// Records what the busy box shows and when it closes.
+class BusyWatcher : public QObject
+{
+public:
+    BusyWatcher(QStringList &seen)
+        : m_seen(seen)
+    {
+        tsfm->installEventFilter(this);
+    }
+    ~BusyWatcher() override { tsfm->removeEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            m_seen << tsfm->Label1->text() + (tsfm->animationActive() ? " (animated)" : "");
+        else if (event->type() == QEvent::Hide)
+            m_seen << QString("closed") + (tsfm->animationActive() ? " (animated)" : "");
+        return false;
+    }
+
+private:
+    QStringList &m_seen;
+};
+
+// The backup window on its own, with the program's busy box watched.
 struct Window
 {
     Window()
         : form(new TFormxtbf)
+        , watcher(busy)
     {
-        form->showBusy = [this](const QString &text) { busy << text; };
-        form->closeBusy = [this] { busy << "closed"; };
         form->show();
     }
     ~Window() { delete form.data(); }
@@ -70,6 +97,7 @@ struct Window
 
     QPointer<TFormxtbf> form;
     QStringList busy;
+    BusyWatcher watcher;
 };
 
 bool sharedStillWorks()
@@ -84,6 +112,12 @@ class TestXtbf : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { tsfm = new Ttsfm; }
+    void cleanupTestCase()
+    {
+        delete tsfm;
+        tsfm = nullptr;
+    }
     void init() { Clock::pin(QDateTime(QDate(2025, 3, 4), QTime(10, 20, 30))); }
     void cleanup() { Clock::unpin(); }
 
@@ -143,21 +177,22 @@ private slots:
         QCOMPARE(IniFile(Settings->IniFileName).readString("judge", "strautopath", "?"), stored);
     }
 
-    void returnClosesTheWindowWithItsFrame()
+    void theMainMenuOpensItAndReturnClosesIt()
     {
-        DbFixture fixture;
-        QMdiArea area;
-        auto *form = new TFormxtbf;
-        QPointer<QMdiSubWindow> frame = area.addSubWindow(form);
-        frame->setAttribute(Qt::WA_DeleteOnClose);
-        area.show();
-        frame->show();
-        QCOMPARE(Formxtbf, form);
-        form->Edit213->setText("/from/frame");
+        MainWindowFixture fixture;
+        RegisterCoreWindows();
+        fixture.show();
+        Formmain->MainMenu1->findChild<QAction *>("N14")->trigger();
+        QVERIFY(Formxtbf);
+        QPointer<TFormxtbf> form = Formxtbf;
+        QVERIFY(qobject_cast<QMdiSubWindow *>(form->parentWidget()));
+        form->Edit213->setText("/from/menu");
         form->spSkinButton3->click();
-        QTRY_VERIFY(frame.isNull());
         QCOMPARE(Formxtbf, nullptr);
-        QCOMPARE(Settings->strautopath, QString("/from/frame"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(form.isNull());
+        QVERIFY(Formmain->MdiArea->subWindowList().isEmpty());
+        QCOMPARE(Settings->strautopath, QString("/from/menu"));
     }
 
     void pickersFillTheirFields()
@@ -208,7 +243,7 @@ private slots:
             w.form->spb1->click();
             QCOMPARE(responder.requests.last().title, QStringLiteral("提示"));
             QCOMPARE(responder.lastText(), QStringLiteral("数据备份完毕"));
-            QCOMPARE(w.busy, (QStringList{QStringLiteral("系统正在进行数据备份,请稍候..."), "closed"}));
+            QCOMPARE(w.busy, (QStringList{QStringLiteral("系统正在进行数据备份,请稍候... (animated)"), "closed"}));
             QTRY_VERIFY(w.form.isNull());   // the window closed itself
         }
         QCOMPARE(marksIn(copy), QStringList{"first"});
@@ -312,7 +347,7 @@ private slots:
         QCOMPARE(responder.texts(),
                  (QStringList{QStringLiteral("您确定要恢复数据吗?数据如果被恢复,则原有的数据将被覆盖,且不可重新恢复!"),
                               QStringLiteral("数据已经恢复!")}));
-        QCOMPARE(w.busy, (QStringList{QStringLiteral("系统正在进行数据恢复,请稍候..."), "closed"}));
+        QCOMPARE(w.busy, (QStringList{QStringLiteral("系统正在进行数据恢复,请稍候... (animated)"), "closed"}));
         QCOMPARE(marks(), QStringList{"saved state"});
         QCOMPARE(marksIn(LocalFileName() + ".20250304102030.bak"), (QStringList{"later work", "saved state"}));
         QVERIFY(!QFile::exists(LocalFileName() + ".restoring"));
