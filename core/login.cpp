@@ -77,8 +77,13 @@ Tloginfm::Tloginfm(QWidget *owner)
     connect(Edit3, &QLineEdit::returnPressed, this, &Tloginfm::Edit3KeyPress);
     connect(BitBtn1, &QPushButton::clicked, this, &Tloginfm::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tloginfm::BitBtn2Click);
-    // Timer1: the user code field takes the focus once more when the window has settled.
-    QTimer::singleShot(500, this, [this] { Edit2->setFocus(); });
+    // The user code field takes the focus once more when the window has settled.
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(500);
+    connect(Timer1, &QTimer::timeout, this, [this] { Edit2->setFocus(); });
+    Timer1->start();
 }
 
 void Tloginfm::showEvent(QShowEvent *event)

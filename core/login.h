@@ -9,6 +9,8 @@ class QPushButton;
 // names, checks the operator's code and password, sets the operator state,
 // applies the operator's rights to the main menu and writes the settings the
 // next start offers. Shown once by the main window, which reads LoggedIn.
+class QTimer;
+
 class Tloginfm : public QDialog
 {
     Q_OBJECT
@@ -22,6 +24,7 @@ public:
 
     QLineEdit *Edit1;        // 服务器电脑名称或IP
     QLineEdit *Edit2;        // 用户代码
+    QTimer *Timer1;
     QLineEdit *Edit3;        // 口令
     QPushButton *BitBtn1;    // 登录
     QPushButton *BitBtn2;    // 退出

@@ -125,6 +125,9 @@ private slots:
         addOperator("zhang", "ab1", "007", "张三", "");
         fixture.show();
         RunLogin([&](Tloginfm &login) {
+            // Typing starts once the dialog has settled and its own focus step is done.
+            QTRY_VERIFY(!login.Timer1->isActive());
+            QApplication::setActiveWindow(&login);
             login.Edit1->setText(fixture.server());
             login.Edit2->clear();
             login.Edit2->setFocus();
