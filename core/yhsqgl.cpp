@@ -81,6 +81,8 @@ Tyhsqglfm::Tyhsqglfm(QWidget *parent)
         view->setToolTip(hint);
         view->setToolTipDuration(4000);
         view->installEventFilter(this);
+        // A double-click anywhere in a list counts, on a row or not.
+        view->viewport()->installEventFilter(this);
         return view;
     };
     DBGrid1 = list("DBGrid1", QStringLiteral("双击此框一项，此功能所有子项被选中"));
@@ -129,9 +131,6 @@ Tyhsqglfm::Tyhsqglfm(QWidget *parent)
 
     ComboBox1->installEventFilter(this);
     connect(ComboBox1, &QComboBox::activated, this, &Tyhsqglfm::ComboBox1Change);
-    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, &Tyhsqglfm::DBGrid1DblClick);
-    connect(DBGrid2, &QAbstractItemView::doubleClicked, this, &Tyhsqglfm::DBGrid2DblClick);
-    connect(DBGrid3, &QAbstractItemView::doubleClicked, this, &Tyhsqglfm::DBGrid3DblClick);
     connect(BitBtn1, &QPushButton::clicked, this, &Tyhsqglfm::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tyhsqglfm::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &Tyhsqglfm::BitBtn3Click);
@@ -195,6 +194,13 @@ bool Tyhsqglfm::eventFilter(QObject *watched, QEvent *event)
             DBGrid3Enter();
     } else if (event->type() == QEvent::FocusOut && watched == ComboBox1) {
         ComboBox1Exit();
+    } else if (event->type() == QEvent::MouseButtonDblClick) {
+        if (watched == DBGrid1->viewport())
+            DBGrid1DblClick();
+        else if (watched == DBGrid2->viewport())
+            DBGrid2DblClick();
+        else if (watched == DBGrid3->viewport())
+            DBGrid3DblClick();
     }
     return QWidget::eventFilter(watched, event);
 }
