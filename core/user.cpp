@@ -2,7 +2,6 @@
 
 #include "core/CommonFuncs.h"
 #include "core/Dialog.h"
-#include "core/FormPlace.h"
 #include "core/KeyPress.h"
 #include "core/dbware.h"
 #include "core/mmlr1.h"
@@ -217,7 +216,6 @@ bool Tuserfm::eventFilter(QObject *watched, QEvent *event)
 
 void Tuserfm::FormShow()
 {
-    PlaceAtFormPos(this);
     try {
         dbhouse->quserk->close();
         dbhouse->quserk->open();

@@ -1,6 +1,5 @@
 #include "core/yhsqgl.h"
 
-#include "core/FormPlace.h"
 #include "core/dbware.h"
 #include "platform/base/apperror.h"
 #include "platform/db/datasetmodel.h"
@@ -207,7 +206,6 @@ bool Tyhsqglfm::eventFilter(QObject *watched, QEvent *event)
 
 void Tyhsqglfm::FormShow()
 {
-    PlaceAtFormPos(this);
     ComboBox1->setFocus();
     try {
         DataSet *qed = dbhouse->qed;
