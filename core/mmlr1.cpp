@@ -2,7 +2,7 @@
 
 #include "core/CommonFuncs.h"
 #include "core/Dialog.h"
-#include "core/FormPlace.h"
+#include "core/FormFrame.h"
 #include "core/KeyPress.h"
 #include "core/initdb.h"
 #include "platform/ui/dialogs.h"

@@ -2,6 +2,7 @@
 
 #include "core/CommonFuncs.h"
 #include "core/Dialog.h"
+#include "core/FormFrame.h"
 #include "core/KeyPress.h"
 #include "core/dbware.h"
 #include "core/mmlr1.h"
@@ -550,7 +551,7 @@ void Tuserfm::BitBtn6Click()
 // 返回
 void Tuserfm::BitBtn7Click()
 {
-    close();
+    CloseChildWindow(this);
 }
 
 // 修改操作员姓名: works on the stored operator of the current row, admin too.

@@ -1,6 +1,6 @@
 #include "core/xgxm.h"
 
-#include "core/FormPlace.h"
+#include "core/FormFrame.h"
 #include "platform/ui/dialogs.h"
 
 #include <QFormLayout>

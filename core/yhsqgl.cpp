@@ -1,5 +1,6 @@
 #include "core/yhsqgl.h"
 
+#include "core/FormFrame.h"
 #include "core/dbware.h"
 #include "platform/base/apperror.h"
 #include "platform/db/datasetmodel.h"
@@ -134,7 +135,7 @@ Tyhsqglfm::Tyhsqglfm(QWidget *parent)
     connect(BitBtn2, &QPushButton::clicked, this, &Tyhsqglfm::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &Tyhsqglfm::BitBtn3Click);
     connect(BitBtn4, &QPushButton::clicked, this, &Tyhsqglfm::BitBtn4Click);
-    connect(BitBtn5, &QPushButton::clicked, this, &QWidget::close);
+    connect(BitBtn5, &QPushButton::clicked, this, [this] { CloseChildWindow(this); });
 
     yhsqglfm = this;
 }

@@ -10,6 +10,8 @@
 #include "testmain.h"
 
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -103,6 +105,24 @@ private slots:
         QVERIFY(!window->DBEdit1->isReadOnly());
         QVERIFY(!window->DBEdit2->isReadOnly());
         QCOMPARE(dbhouse->quserk->state(), DataSet::State::Insert);
+    }
+
+    // 返回 takes the window's frame in the main window along.
+    void returnClosesTheWindowWithItsFrame()
+    {
+        DbFixture fixture;
+        QMdiArea area;
+        area.show();
+        QMdiSubWindow *frame = area.addSubWindow(new Tuserfm);
+        frame->setAttribute(Qt::WA_DeleteOnClose);
+        frame->show();
+        QVERIFY(userfm);
+        typeText(userfm->DBEdit1, "zhou");
+        userfm->BitBtn7->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(area.subWindowList().isEmpty());
+        QVERIFY(!userfm);
+        QCOMPARE(count("select count(*) from userk"), 1);
     }
 
     // Enter walks code -> name -> ID and runs 保存 from the ID field, whose
