@@ -1,13 +1,21 @@
 #include "core/Global.h"
+#include "core/dbware.h"
 #include "core/initdb.h"
+#include "core/main.h"
+#include "core/schema.h"
+#include "core/ts.h"
 #include "platform/base/apperror.h"
 #include "platform/base/programfolder.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
+
+#ifdef CHENGHE_STARTUP_PROBE
+#include "bench/startupprobe.h"
+#endif
 
 namespace {
 
@@ -44,6 +52,10 @@ int initDb(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    // Without TZ glibc checks the zone file again at every local-time
+    // conversion, and reading the dates of a long list paid for it row by row.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     if (hasArgument(argc, argv, "--init-db"))
         return initDb(argc, argv);
 
@@ -52,12 +64,24 @@ int main(int argc, char **argv)
 
     Settings = new TGlobal;
     app.setApplicationDisplayName(QStringLiteral("澄禾演出服装出租租赁管理软件"));
+    DefineSchema();
 
-    QMainWindow window;
-    window.setWindowTitle(app.applicationDisplayName());
-    window.showMaximized();
+    Formmain = new TFormmain;   // its timer brings up the login
+    dbhouse = new Tdbhouse;
+    tsfm = new Ttsfm;
+#ifdef CHENGHE_STARTUP_PROBE
+    InstallStartupProbe();
+#endif
+
+    // The loop shows the main window; its show step needs the data module.
+    QTimer::singleShot(0, Formmain, [] { Formmain->showMaximized(); });
     const int result = app.exec();
 
+    delete tsfm;
+    tsfm = nullptr;
+    delete Formmain;
+    delete dbhouse;
+    dbhouse = nullptr;
     delete Settings;
     Settings = nullptr;
     return result;

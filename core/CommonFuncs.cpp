@@ -1,5 +1,9 @@
 #include "core/CommonFuncs.h"
 
+#include "core/dbware.h"
+#include "platform/base/apperror.h"
+#include "platform/base/clock.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -154,4 +158,119 @@ void NumericKeyFilter(QChar &key)
                         || code == 27;
     if (!passes)
         key = QChar(0);
+}
+
+namespace {
+
+// The largest value a max() statement finds, read on qlsh as the field expr1000.
+QString storedMaximum(const QString &statement, const QString &parameter, const QVariant &value)
+{
+    DataSet &query = *dbhouse->qlsh;
+    query.close();
+    query.clearSql();
+    query.addSql(statement);
+    query.setParam(parameter, value);
+    query.open();
+    const QString maximum = query.text("expr1000");
+    query.close();
+    return maximum;
+}
+
+bool isDigits(const QString &text)
+{
+    return !text.isEmpty()
+           && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= '0' && c <= '9'; });
+}
+
+}
+
+QString NextDocNo(const QString &prefix, const QString &table, const QString &column, int width)
+{
+    if (CurrentUserId.size() != 3)
+        throw AppError(QStringLiteral("当前操作员的用户ID“%1”不是3个字符，无法生成单据编号！")
+                           .arg(CurrentUserId));
+    const QString date = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString stem = prefix + date.mid(2, 2) + date.mid(5, 2) + date.mid(8, 2) + CurrentUserId;
+    const QString stored = storedMaximum(
+        QStringLiteral("select max(%1) as expr1000 from %2 where %1 like :%1").arg(column, table), column,
+        stem + '%');
+    if (stored.isEmpty())
+        return stem + QStringLiteral("1").rightJustified(width, '0');
+
+    const QString sequence = stored.mid(stem.size(), width);
+    if (sequence.size() != width || !isDigits(sequence))
+        throw AppError(QStringLiteral("已有单据编号“%1”的流水号不是%2位数字，无法生成下一个单据编号！")
+                           .arg(stored)
+                           .arg(width));
+    const int next = sequence.toInt() + 1;
+    if (QString::number(next).size() > width)
+        throw AppError(QStringLiteral("单据编号“%1”已是本操作员今天的最后一个编号，今天不能再新增此类单据！")
+                           .arg(stored));
+    return stem + QString::number(next).rightJustified(width, '0');
+}
+
+QString NextSlipNo()
+{
+    return NextDocNo("CK", "dd_ckhzb", "xsdh", 4);
+}
+
+QString NextReservationNo()
+{
+    return NextDocNo("DD", "dd_ddhzb", "xsdh", 4);
+}
+
+QString NextOrderNo()
+{
+    return NextDocNo("DD", "dd_hzb", "ddbh", 4);
+}
+
+QString NextStockInNo()
+{
+    return NextDocNo("RK", "dd_rkhzb", "ddbh", 4);
+}
+
+QString NextTransferNo()
+{
+    return NextDocNo("DB", "dd_dbhzb", "djh", 4);
+}
+
+QString NextPaymentNo()
+{
+    return NextDocNo("CW", "dd_hkb", "zddh", 5);
+}
+
+QString NextRechargeNo()
+{
+    return NextDocNo("CZ", "dd_khczb", "djh", 4);
+}
+
+QString NextAutoCode(const QString &table, const QString &column, const QString &first)
+{
+    constexpr int width = 5;
+    const QString stored = storedMaximum(
+        QStringLiteral("select max(%1) as expr1000 from %2 where len(%1)= :t0  ").arg(column, table),
+        QStringLiteral("t0"), width);
+    if (stored.isEmpty())
+        return first;
+    if (!isDigits(stored))
+        throw AppError(QStringLiteral("已有自动编号“%1”不是数字，无法生成下一个编号！").arg(stored));
+    const int next = stored.toInt() + 1;
+    if (QString::number(next).size() > width)
+        throw AppError(QStringLiteral("自动编号已用到“%1”，无法再生成新的编号！请手工输入编号。").arg(stored));
+    return QString::number(next).rightJustified(width, '0');
+}
+
+QString NextCustomerCode()
+{
+    return NextAutoCode("dd_khmcb", "zdkhbh", "80001");
+}
+
+QString NextGoodsCode()
+{
+    return NextAutoCode("dd_spmcb", "zdspbh", "80001");
+}
+
+QString NextSupplierCode()
+{
+    return NextAutoCode("dd_gysmcb", "zdgysbh", "90001");
 }

@@ -1,6 +1,7 @@
 #include "core/dbware.h"
 
 #include "core/CommonFuncs.h"
+#include "platform/report/datasetsource.h"
 
 Tdbhouse *dbhouse = nullptr;
 
@@ -76,6 +77,11 @@ Tdbhouse::Tdbhouse(QObject *parent)
     qdd->setOrder({"zdjh", "ixh"});
     qkdst2->setSql("select * from x_hkdyb");
 
+    // The only way report templates reach the print staging tables.
+    ReportLinks::global().add("qkhdb_s", std::make_shared<DataSetSource>(*qkh));
+    ReportLinks::global().add("qdddb_s", std::make_shared<DataSetSource>(*qdd));
+    ReportLinks::global().add("qkdst2_s", std::make_shared<DataSetSource>(*qkdst2));
+
     qckbd->beforePost = [this](DataSet &d) { qckbdBeforePost(d); };
     qckbd->afterPost = [this](DataSet &d) { qckbdAfterPost(d); };
     qckbd->afterDelete = [this](DataSet &d) { qckbdAfterDelete(d); };
@@ -87,7 +93,11 @@ Tdbhouse::Tdbhouse(QObject *parent)
     qckmxcx->beforePost = [this](DataSet &d) { qckmxcxBeforePost(d); };
 }
 
-Tdbhouse::~Tdbhouse() = default;
+Tdbhouse::~Tdbhouse()
+{
+    for (const char *link : {"qkhdb_s", "qdddb_s", "qkdst2_s"})
+        ReportLinks::global().remove(link);
+}
 
 void Tdbhouse::qckbdBeforePost(DataSet &line)
 {

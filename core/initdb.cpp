@@ -1,5 +1,6 @@
 #include "core/initdb.h"
 
+#include "core/mainmenu.h"
 #include "core/schema.h"
 #include "platform/base/apperror.h"
 #include "platform/base/programfolder.h"
@@ -13,47 +14,6 @@
 namespace {
 
 const QString admin = QStringLiteral("admin");
-
-struct MenuItem
-{
-    QString name;
-    QString caption;
-};
-
-struct TopMenu
-{
-    QString name;
-    QString caption;
-    QList<MenuItem> items;
-};
-
-// The main menu's grantable top menus and items (退出管理 is never granted).
-// Stored rights name these components, so the catalogs must match the menu.
-const QList<TopMenu> &grantableMenus()
-{
-    static const QList<TopMenu> menus = {
-        {"m_jcsjgl", "基础数据管理",
-         {{"s_khgl", "客户管理"},
-          {"s_gysgl", "供应商管理"},
-          {"s_spsz", "产品资料登记"},
-          {"N42", "租赁项目类别登记"},
-          {"s_ywygl", "业务员管理"},
-          {"N2", "仓库名称设置"},
-          {"s_jcsz", "基础数据设置"}}},
-        {"m_fygl", "会员管理", {{"N25", "会员等级设置"}, {"N23", "会员充值"}, {"N24", "会员余额查询"}}},
-        {"m_ddgl", "日常业务管理",
-         {{"N1", "产品入库管理"},
-          {"N20", "产品预定管理"},
-          {"s_ckdgl", "租赁业务管理"},
-          {"N9", "租赁业务收款管理"},
-          {"N5", "商品调拨管理"},
-          {"N3", "库存管理"}}},
-        {"m_ddcx", "查询管理", {{"N18", "业务结束状态查询(产品归还管理)"}, {"N19", "业务结算状态查询"}}},
-        {"m_xtwh", "系统维护管理", {{"N49", "操作员管理"}, {"N50", "操作员授权管理"}}},
-        {"m_help", "帮助", {{"N12", "软件使用说明"}, {"N6", "在线帮助"}, {"N14", "数据备份与恢复"}}},
-    };
-    return menus;
-}
 
 QList<Schema::Table> tablesOf(Schema::Store store)
 {
@@ -71,11 +31,11 @@ bool exists(const Connection &db, const QString &sql, const QVariantMap &paramet
 
 void seedMenuCatalogs(Connection &db)
 {
-    for (const TopMenu &menu : grantableMenus()) {
+    for (const MainMenuTop &menu : GrantableMenus()) {
         if (!exists(db, "select count(*) from fcd where ownerename = :o", {{"o", menu.name}}))
             db.execute("insert into fcd (ownerename, ownercname) values (:o, :c)",
                        {{"o", menu.name}, {"c", menu.caption}});
-        for (const MenuItem &item : menu.items) {
+        for (const MainMenuItem &item : menu.items) {
             const QVariantMap key = {{"o", menu.name}, {"f", item.name}};
             if (!exists(db, "select count(*) from scd where ownerename = :o and funcename = :f", key))
                 db.execute("insert into scd (ownerename, funcename, funccname) values (:o, :f, :c)",
@@ -106,9 +66,9 @@ void seedAdmin(Connection &db)
                 {"loginuser", admin}, {"grant1", QStringLiteral("所有")}, {"ckmc", QString("")}});
     db.execute("delete from yhqxb where loginuser = :u", {{"u", admin}});
     const QString grant = "insert into yhqxb (loginuser, funcename, funccname) values (:u, :f, :c)";
-    for (const TopMenu &menu : grantableMenus()) {
+    for (const MainMenuTop &menu : GrantableMenus()) {
         db.execute(grant, {{"u", admin}, {"f", menu.name}, {"c", menu.caption}});
-        for (const MenuItem &item : menu.items)
+        for (const MainMenuItem &item : menu.items)
             db.execute(grant, {{"u", admin}, {"f", item.name}, {"c", item.caption}});
     }
 }

@@ -1,6 +1,11 @@
 #include "core/dbware.h"
 #include "dbfixture.h"
+#include "platform/report/report.h"
+#include "platform/report/reportlayout.h"
 #include "testmain.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 class TestDbware : public QObject
 {
@@ -167,6 +172,27 @@ private slots:
             for (dbhouse->qdd->first(); !dbhouse->qdd->eof(); dbhouse->qdd->next())
                 seen << dbhouse->qdd->text("spmc");
         QCOMPARE(seen, QStringList({"a1", "a2", "b2"}));
+
+        // The report links read every staged row, whatever the header's current row.
+        QTemporaryDir dir;
+        const QString file = dir.filePath("t.rmf");
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(R"(<report><page width="100" height="100"/>
+            <data master="qkhdb_s" detail="qdddb_s" key="zdjh" order="ixh"/>
+            <band kind="master" height="10"><text x="0" y="0" w="50" h="5">{zdjh}</text></band>
+            <band kind="detail" height="10"><text x="0" y="0" w="50" h="5">{spmc}</text></band>
+            </report>)");
+        out.close();
+        Report report;
+        QVERIFY(report.loadFromFile(file));
+        QVERIFY(report.prepare());
+        QStringList printed;
+        for (const LaidPage &page : report.layout().pages)
+            for (const LaidBand &band : page.bands)
+                for (const LaidItem &item : band.items)
+                    printed << item.text;
+        QCOMPARE(printed, QStringList({"CK1_1", "a1", "a2", "CK1_2", "b2"}));
     }
 };
 

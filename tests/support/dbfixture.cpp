@@ -17,9 +17,8 @@ DbFixture::DbFixture()
     Settings = new TGlobal(m_folder.filePath("chenghe.ini"));
     DefineSchema();
     dbhouse = new Tdbhouse;
-    TestDb::openFreshShared(dbhouse->adoconn, m_folder.path());
-    dbhouse->adobd.openSqlite(m_folder.filePath("dat/djdb.mdb"), true);
-    InitDatabase(dbhouse->adoconn, dbhouse->adobd);
+    TestDb::openPreparedShared(dbhouse->adoconn, m_folder.path(), InitSharedDatabase);
+    TestDb::openPreparedLocal(dbhouse->adobd, m_folder.filePath("dat/djdb.mdb"), InitLocalFile);
     CurrentUserCode = "admin";
     CurrentUserId = "001";
     CurrentUserName = "管理员";

@@ -4,16 +4,70 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
 #include <QProcessEnvironment>
 #include <QUuid>
 
 namespace TestDb {
 
 namespace {
+
 QString env(const char *name)
 {
     return qEnvironmentVariable(name);
 }
+
+QString newDatabaseName(const char *prefix)
+{
+    return prefix + QUuid::createUuid().toString(QUuid::Id128).left(20);
+}
+
+// Runs a statement on the server's maintenance database.
+void onServer(const QString &statement)
+{
+    Connection maintenance("testdb_maintenance");
+    maintenance.openPostgres(env("CHENGHE_PG_HOST"), env("CHENGHE_PG_PORT").toInt(), "postgres",
+                             env("CHENGHE_PG_USER").isEmpty() ? "sa" : env("CHENGHE_PG_USER"), {});
+    maintenance.execute(statement);
+}
+
+void openPostgresDatabase(Connection &connection, const QString &name)
+{
+    connection.openPostgres(env("CHENGHE_PG_HOST"), env("CHENGHE_PG_PORT").toInt(), name,
+                            env("CHENGHE_PG_USER").isEmpty() ? "sa" : env("CHENGHE_PG_USER"), {});
+}
+
+// Pinyin order for Chinese text, as a shop's server is set up.
+const char *const CreateDatabase =
+    "CREATE DATABASE %1 TEMPLATE %2 ENCODING 'UTF8' LOCALE_PROVIDER icu ICU_LOCALE 'zh' LOCALE 'C.UTF-8'";
+
+// A prepared SQLite file of this test program, copied for each test.
+QString preparedSqliteFile(const QString &name, const std::function<void(Connection &)> &prepare)
+{
+    static QTemporaryDir folder;
+    static QHash<QString, QString> files;
+    if (!files.contains(name)) {
+        const QString file = folder.filePath(name + ".db");
+        {
+            Connection connection("testdb_template");
+            connection.openSqlite(file, true);
+            prepare(connection);
+        }
+        files.insert(name, file);
+    }
+    return files.value(name);
+}
+
+void copyFile(const QString &from, const QString &to)
+{
+    QFile::remove(to);
+    if (!QFile::copy(from, to))
+        throw AppError("cannot copy " + from + " to " + to);
+    QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+}
+
 }
 
 Backend backend()
@@ -43,18 +97,42 @@ void openFreshShared(Connection &connection, const QString &folder)
         connection.openSqlite(QDir(folder).filePath(QString("shared%1.db").arg(++serial)), true);
         return;
     }
-    const QString host = env("CHENGHE_PG_HOST");
-    const int port = env("CHENGHE_PG_PORT").toInt();
-    const QString user = env("CHENGHE_PG_USER").isEmpty() ? "sa" : env("CHENGHE_PG_USER");
-    const QString name = "t_" + QUuid::createUuid().toString(QUuid::Id128).left(20);
-    {
-        Connection maintenance("testdb_maintenance");
-        maintenance.openPostgres(host, port, "postgres", user, {});
-        // Pinyin order for Chinese text, as a shop's server is set up.
-        maintenance.execute(QString("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
-                                    "LOCALE_PROVIDER icu ICU_LOCALE 'zh' LOCALE 'C.UTF-8'").arg(name));
+    const QString name = newDatabaseName("t_");
+    onServer(QString(CreateDatabase).arg(name, "template0"));
+    openPostgresDatabase(connection, name);
+}
+
+void openPreparedShared(Connection &connection, const QString &folder,
+                        const std::function<void(Connection &)> &prepare)
+{
+    static int serial = 0;
+    if (backend() == Backend::SQLite) {
+        const QString file = QDir(folder).filePath(QString("prepared%1.db").arg(++serial));
+        copyFile(preparedSqliteFile("shared", prepare), file);
+        connection.openSqlite(file);
+        return;
     }
-    connection.openPostgres(host, port, name, user, {});
+    static QString prepared;
+    if (prepared.isEmpty()) {
+        const QString name = newDatabaseName("p_");
+        onServer(QString(CreateDatabase).arg(name, "template0"));
+        {
+            Connection setup("testdb_template");
+            openPostgresDatabase(setup, name);
+            prepare(setup);
+        }
+        prepared = name;
+    }
+    const QString name = newDatabaseName("t_");
+    onServer(QString(CreateDatabase).arg(name, prepared));
+    openPostgresDatabase(connection, name);
+}
+
+void openPreparedLocal(Connection &connection, const QString &fileName,
+                       const std::function<void(Connection &)> &prepare)
+{
+    copyFile(preparedSqliteFile("local", prepare), fileName);
+    connection.openSqlite(fileName);
 }
 
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The backend a database test program runs on: CHENGHE_TEST_BACKEND, set by
 // ctest (sqlite or postgresql). PostgreSQL is the private server that test.sh
 // starts, found through CHENGHE_PG_HOST, CHENGHE_PG_PORT and CHENGHE_PG_USER.
@@ -16,5 +18,12 @@ QString unavailableReason();
 // Opens `connection` on a new, empty shared database of the backend under test;
 // SQLite files go into `folder`.
 void openFreshShared(Connection &connection, const QString &folder);
+// Like openFreshShared, but the new database is a copy of one that `prepare`
+// set up once per test program: much faster than preparing each one.
+void openPreparedShared(Connection &connection, const QString &folder,
+                        const std::function<void(Connection &)> &prepare);
+// A new local SQLite file in `fileName`, copied from one `prepare` set up once.
+void openPreparedLocal(Connection &connection, const QString &fileName,
+                       const std::function<void(Connection &)> &prepare);
 
 }

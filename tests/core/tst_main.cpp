@@ -1,0 +1,595 @@
+#include "core/Global.h"
+#include "core/dbware.h"
+#include "core/initdb.h"
+#include "core/main.h"
+#include "core/windowregistry.h"
+#include "mainwindowfixture.h"
+#include "platform/base/clock.h"
+#include "platform/base/programfolder.h"
+#include "platform/files/inifile.h"
+#include "platform/ui/desktoppopup.h"
+#include "responder.h"
+#include "testmain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+// Stand-ins for the windows of later folders.
+class FakeWindow : public QWidget
+{
+public:
+    FakeWindow()
+        : serial(++created)
+    {
+        auto *hint = new QLabel(QStringLiteral("提示：当前没有到期记录"), this);
+        hint->setObjectName("lts");
+    }
+    static inline int created = 0;
+    const int serial;
+};
+
+class FakeDialog : public QDialog
+{
+public:
+    explicit FakeDialog(QWidget *owner)
+        : QDialog(owner)
+    {
+    }
+};
+
+FakeWindow *FormA = nullptr;
+FakeWindow *FormB = nullptr;
+FakeDialog *FormC = nullptr;
+
+// Windows registered for one test only.
+struct Registrations
+{
+    QStringList forms;
+    ~Registrations()
+    {
+        for (const QString &form : forms)
+            WindowRegistry::remove(form);
+    }
+    void child(const QString &form, FakeWindow *&variable,
+               WindowRegistry::Placement placement = WindowRegistry::Placement::Maximized)
+    {
+        WindowRegistry::addChild<FakeWindow>(form, variable, placement);
+        forms.append(form);
+    }
+    void dialog(const QString &form, FakeDialog *&variable)
+    {
+        WindowRegistry::addDialog<FakeDialog>(form, variable);
+        forms.append(form);
+    }
+};
+
+const QString NotYet = QStringLiteral("此功能尚未提供！");
+const QString NoRight = QStringLiteral("您没有此权限！");
+
+QAction *menuItem(const QString &name)
+{
+    return Formmain->MainMenu1->findChild<QAction *>(name);
+}
+
+QPushButton *navigationButton(const QString &name)
+{
+    return Formmain->ExPanel1->findChild<QPushButton *>(name);
+}
+
+void flushClosedWindows()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QByteArray contents(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QDateTime at(int day, int hour, int minute = 0)
+{
+    return QDateTime(QDate(2024, 3, day), QTime(hour, minute));
+}
+
+// One run of the program's main window from its show step to its closing,
+// with something written into the local working file in between.
+void runAndExit(const QDateTime &moment, const QString &mark)
+{
+    delete Formmain;
+    Formmain = new TFormmain;
+    Formmain->show();
+    Formmain->Timer3->stop();
+    dbhouse->adobd.execute("insert into tb_khb (zdjh) values (:m)", {{"m", mark}});
+    Clock::pin(moment);
+    Formmain->close();
+}
+
+void insertSlip(const QString &number, const QString &ended, const QDateTime &end)
+{
+    dbhouse->adoconn.execute("insert into dd_ckhzb (xsdh, sfwc, jsrq) values (:x, :s, :j)",
+                             {{"x", number}, {"s", ended}, {"j", end}});
+}
+
+void insertReservation(const QString &number, const QString &ended, const QDateTime &start)
+{
+    dbhouse->adoconn.execute("insert into dd_ddhzb (xsdh, sfwc, ksrq) values (:x, :s, :k)",
+                             {{"x", number}, {"s", ended}, {"k", start}});
+}
+
+QStringList numbers(DataSet &due)
+{
+    QStringList list;
+    for (int row = 0; row < due.recordCount(); ++row)
+        list.append(due.value(row, "xsdh").toString());
+    return list;
+}
+
+}
+
+class TestMain : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        Clock::unpin();
+    }
+
+    void creationStartsTheLoginTimerOnly()
+    {
+        MainWindowFixture fixture;
+        QVERIFY(Formmain->Timer3->isActive());
+        QCOMPARE(Formmain->Timer3->interval(), 1000);
+        QVERIFY(!Formmain->tdq->isActive());
+        QCOMPARE(Formmain->tdq->interval(), 400);
+        QCOMPARE(Formmain->windowTitle(), QString("澄禾演出服装出租租赁管理软件"));
+    }
+
+    void showStepForcesSettingsAndNamesTheBackupFolder()
+    {
+        MainWindowFixture fixture;
+        ScriptedResponder responder;
+        Settings->strdyxz = "3";
+        Settings->strdyhs = "5";
+        Settings->s_qydj = "是";
+        Settings->strdyspbh = "是";
+        Settings->s_kc = "是";
+        Settings->ss_ws = "3";
+        Settings->strautopath = "";
+        fixture.show();
+        QCOMPARE(responder.texts(), QStringList());
+        const IniFile ini(Settings->IniFileName);
+        const QList<std::pair<QString, QString>> forced = {{"strdyxz", "1"}, {"strdyhs", "280"},
+                                                            {"s_qydj", "否"},  {"strdyspbh", "否"},
+                                                            {"s_kc", "否"},    {"ss_ws", "2"}};
+        for (const auto &[key, value] : forced)
+            QCOMPARE(ini.readString("judge", key, "(missing)"), value);
+        QCOMPARE(Settings->strdyhs, QString("280"));
+        QCOMPARE(QDir(Settings->strautopath), QDir(fixture.file("backup")));
+        QCOMPARE(QDir(ini.readString("judge", "strautopath", "")), QDir(fixture.file("backup")));
+        QVERIFY(dbhouse->adobd.isOpen());
+    }
+
+    // Without its local working file the program ends at once: no login, no
+    // forced settings, and the copy of the hour is left alone.
+    void missingLocalFileEndsTheProgram()
+    {
+        MainWindowFixture fixture;
+        ScriptedResponder responder;
+        QTemporaryDir elsewhere;
+        Settings->strautopath = fixture.file("auto");
+        ProgramFolder::setPath(elsewhere.path());
+        Formmain->show();
+        QCOMPARE(responder.texts(), QStringList{"bd_data2 error"});
+        QVERIFY(!Formmain->Timer3->isActive());
+        QCOMPARE(Settings->strdyhs, QString("5"));
+        Formmain->close();
+        QVERIFY(!QDir(fixture.file("auto")).exists());
+    }
+
+    // One copy per clock hour, the later exit of an hour replacing the earlier.
+    void backupCopyPerHour()
+    {
+        MainWindowFixture fixture;
+        ScriptedResponder responder;
+        Settings->strautopath = "";
+        runAndExit(at(5, 14, 10), "first");
+        QVERIFY(QFileInfo::exists(fixture.file("backup/2024030514djdb.mdb")));
+        runAndExit(at(5, 14, 59), "second");
+        const QByteArray atSecondExit = contents(fixture.file("dat/djdb.mdb"));
+        runAndExit(at(5, 15, 0), "third");
+
+        QCOMPARE(QDir(fixture.file("backup")).entryList(QDir::Files),
+                 (QStringList{"2024030514djdb.mdb", "2024030515djdb.mdb"}));
+        QCOMPARE(contents(fixture.file("backup/2024030514djdb.mdb")), atSecondExit);
+        QCOMPARE(contents(fixture.file("backup/2024030515djdb.mdb")), contents(fixture.file("dat/djdb.mdb")));
+        QVERIFY(contents(fixture.file("backup/2024030515djdb.mdb")) != atSecondExit);
+        QCOMPARE(responder.texts(), QStringList());
+    }
+
+    void backupFolderThatCannotBeMadeIsSkippedSilently()
+    {
+        MainWindowFixture fixture;
+        ScriptedResponder responder;
+        fixture.show();
+        Settings->strautopath = fixture.file("missing/backup");
+        Clock::pin(at(5, 8));
+        Formmain->close();
+        QVERIFY(!QDir(fixture.file("missing")).exists());
+        QCOMPARE(responder.texts(), QStringList());
+        QVERIFY(!dbhouse->adoconn.isOpen());
+        QVERIFY(!dbhouse->adobd.isOpen());
+    }
+
+    // A command closes every other window first; a list is created only while
+    // its form variable is empty, and the variable empties when it closes.
+    void openingRule()
+    {
+        MainWindowFixture fixture;
+        ScriptedResponder responder;
+        Registrations registered;
+        registered.child("TFormkhgl", FormA);
+        registered.child("TFormgysgl", FormB);
+        fixture.show();
+        LogIn(fixture, "admin", DefaultAdminPassword());
+
+        menuItem("s_khgl")->trigger();
+        QVERIFY(FormA);
+        QPointer<FakeWindow> firstA = FormA;
+        QCOMPARE(Formmain->MdiArea->subWindowList().size(), 1);
+        QCOMPARE(Formmain->MdiArea->subWindowList()[0]->widget(), FormA);
+        QVERIFY(Formmain->MdiArea->subWindowList()[0]->isMaximized());
+
+        menuItem("s_gysgl")->trigger();
+        QVERIFY(!FormA);
+        QVERIFY(FormB);
+        flushClosedWindows();
+        QVERIFY(!firstA);
+        QCOMPARE(Formmain->MdiArea->subWindowList().size(), 1);
+
+        const int firstB = FormB->serial;
+        menuItem("s_gysgl")->trigger();
+        QVERIFY(FormB);
+        QVERIFY(FormB->serial != firstB);
+        flushClosedWindows();
+        QCOMPARE(Formmain->MdiArea->subWindowList().size(), 1);
+
+        // The operator closes it.
+        Formmain->MdiArea->subWindowList().first()->close();
+        QVERIFY(!FormB);
+
+        // A window not provided yet: a message, and the open window stays.
+        menuItem("s_khgl")->trigger();
+        menuItem("s_spsz")->trigger();
+        QCOMPARE(responder.texts(), QStringList{NotYet});
+        QVERIFY(FormA && FormA->isVisible());
+        QVERIFY(!WindowRegistry::find("TFormspgl"));
+    }
+
+    void dialogsAndTopLeftWindows()
+    {
+        MainWindowFixture fixture;
+        ScriptedResponder responder;
+        Registrations registered;
+        registered.child("TFormkhgl", FormA);
+        registered.child("Tuserfm", FormB, WindowRegistry::Placement::TopLeft);
+        registered.dialog("TFormcssz", FormC);
+        fixture.show();
+        LogIn(fixture, "admin", DefaultAdminPassword());
+
+        menuItem("s_khgl")->trigger();
+        QPointer<FakeDialog> shown;
+        bool listOpenMeanwhile = true;
+        QTimer::singleShot(0, [&] {
+            shown = FormC;
+            listOpenMeanwhile = FormA != nullptr;
+            if (FormC)
+                FormC->accept();
+        });
+        menuItem("s_jcsz")->trigger();
+        QVERIFY(shown.isNull());   // freed after it ran
+        QVERIFY(!FormC);
+        QVERIFY(!listOpenMeanwhile);
+
+        menuItem("N49")->trigger();
+        QMdiSubWindow *frame = Formmain->MdiArea->subWindowList().value(0);
+        QVERIFY(frame && frame->widget() == FormB);
+        QVERIFY(!frame->isMaximized());
+        QCOMPARE(frame->pos(), QPoint(FormLeftPos, FormTopPos));
+    }
+
+    // Only child windows and dialogs are closed by a command; the reminder
+    // pop-ups stay up, and the help commands close nothing.
+    void whatCommandsClose()
+    {
+        MainWindowFixture fixture;
+        ScriptedResponder responder;
+        Registrations registered;
+        registered.child("TFormkhgl", FormA);
+        registered.child("TFormgysgl", FormB);
+        Clock::pin(at(5, 9));
+        insertSlip("CK1", "否", at(5, 0));
+        fixture.show();
+        LogIn(fixture, "admin", DefaultAdminPassword());
+        Formmain->tdqTimer();
+        menuItem("s_khgl")->trigger();
+
+        QString support;
+        bool listOpenMeanwhile = false;
+        QTimer::singleShot(0, [&] {
+            if (QWidget *dialog = QApplication::activeModalWidget()) {
+                support = dialog->windowTitle();
+                listOpenMeanwhile = FormA != nullptr;
+                dialog->close();
+            }
+        });
+        menuItem("N6")->trigger();
+        QCOMPARE(support, QString("在线技术支持"));
+        QVERIFY(listOpenMeanwhile);
+
+        QWidget stray;
+        stray.show();
+        menuItem("s_gysgl")->trigger();
+        QVERIFY(!FormA);
+        QVERIFY(!stray.isVisible());
+        QVERIFY(Formmain->MSNPopUp->isVisible());
+        QVERIFY(Formmain->isVisible());
+    }
+
+    void navigationButtons_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("checks");
+        QTest::addColumn<QString>("form");
+        QTest::newRow("会员等级设置") << "spSkinButton16" << "" << "TFormfydjgl";
+        QTest::newRow("客户管理") << "spSkinButton7" << "s_khgl" << "TFormkhgl";
+        QTest::newRow("会员充值管理") << "spSkinButton19" << "" << "TFormykczcx";
+        QTest::newRow("供应商管理") << "spSkinButton11" << "s_gysgl" << "TFormgysgl";
+        QTest::newRow("产品资料登记") << "spSkinButton12" << "s_spsz" << "TFormspgl";
+        QTest::newRow("产品入库管理") << "spSkinButton5" << "N1" << "TFormrkgl";
+        QTest::newRow("产品预定管理") << "spSkinButton15" << "" << "TFormckgldd";
+        QTest::newRow("租赁业务登记") << "spSkinButton3" << "s_ckdgl" << "TFormckgl";
+        QTest::newRow("租赁业务收款管理") << "spSkinButton17" << "" << "TFormywdyskgl";
+        QTest::newRow("库存管理") << "spSkinButton4" << "N3" << "TFormkccxr";
+        QTest::newRow("租赁业务明细查询") << "spSkinButton21" << "" << "TFormckmxcx";
+        QTest::newRow("业务结束状态查询") << "spSkinButton9" << "N18" << "TFormywjscx";
+        QTest::newRow("业务结算状态查询") << "spSkinButton10" << "N19" << "TFormywjscxz";
+        QTest::newRow("会员余额查询") << "spSkinButton18" << "" << "TFormkhyecx";
+        QTest::newRow("产品预定到了提醒") << "spSkinButton20" << "" << "TFormyddqcx";
+        QTest::newRow("租赁业务到期提醒") << "spSkinButton14" << "" << "TFormdqcx";
+        QTest::newRow("基础数据管理") << "spSkinButton13" << "s_jcsz" << "TFormcssz";
+    }
+
+    // In the start state the nine checked buttons refuse; the others go on
+    // to their window, which is not provided yet. Once registered (and granted)
+    // the window opens and the window open before is closed.
+    void navigationButtons()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, checks);
+        QFETCH(QString, form);
+        MainWindowFixture fixture;
+        ScriptedResponder responder;
+        fixture.show();
+        QCOMPARE(navigationButton(button)->text(), QString::fromUtf8(QTest::currentDataTag()));
+
+        QTest::mouseClick(navigationButton(button), Qt::LeftButton);
+        QCOMPARE(responder.texts(), QStringList{checks.isEmpty() ? NotYet : NoRight});
+
+        Registrations registered;
+        registered.child("TFormkhgl", FormA);
+        if (form == "TFormcssz") {
+            registered.dialog(form, FormC);
+            QTimer::singleShot(0, [] {
+                if (FormC)
+                    FormC->accept();
+            });
+        } else if (form != "TFormkhgl") {
+            registered.child(form, FormB);
+        }
+        if (!checks.isEmpty())
+            menuItem(checks)->setEnabled(true);
+        menuItem("s_khgl")->setEnabled(true);
+        if (form != "TFormkhgl")
+            menuItem("s_khgl")->trigger();
+        QTest::mouseClick(navigationButton(button), Qt::LeftButton);
+        QCOMPARE(responder.texts().size(), 1);
+        if (form == "TFormkhgl") {
+            QVERIFY(FormA);
+        } else {
+            QVERIFY(!FormA);
+            QCOMPARE(bool(FormB), form != "TFormcssz");
+        }
+    }
+
+    void dueReminders_data()
+    {
+        QTest::addColumn<int>("slips");
+        QTest::addColumn<int>("reservations");
+        QTest::addColumn<bool>("slipsAtCutOffs");
+        QTest::newRow("cut-offs") << 2 << 2 << true;
+        QTest::newRow("three due slips, no reservations") << 3 << 0 << false;
+        QTest::newRow("nothing due") << 0 << 0 << false;
+    }
+
+    // A slip is due once its end date is not after today 00:00; a
+    // reservation once its start is not after tomorrow 00:00.
+    void dueReminders()
+    {
+        QFETCH(int, slips);
+        QFETCH(int, reservations);
+        QFETCH(bool, slipsAtCutOffs);
+        MainWindowFixture fixture;
+        ScriptedResponder responder;
+        Clock::pin(at(5, 9));
+        if (slipsAtCutOffs) {
+            insertSlip("CK1", "否", at(5, 0));        // due today
+            insertSlip("CK2", "否", at(5, 10));       // due tomorrow
+            insertSlip("CK3", "是", at(1, 0));        // ended
+            insertSlip("CK4", "否", at(4, 18));
+            insertReservation("DD1", "否", at(6, 0));    // starts tomorrow: announced today
+            insertReservation("DD2", "否", at(6, 10));
+            insertReservation("DD3", "是", at(5, 0));    // taken over by a slip
+            insertReservation("DD4", "否", at(2, 0));
+            insertReservation("DD5", "否", at(7, 0));
+        } else {
+            for (int i = 1; i <= slips; ++i)
+                insertSlip(QString("CK%1").arg(i), "否", at(i, 0));
+        }
+        fixture.show();
+        Formmain->tdq->start();
+        Formmain->tdqTimer();
+
+        QVERIFY(!Formmain->tdq->isActive());
+        QCOMPARE(responder.texts(), QStringList());
+        QCOMPARE(Formmain->MSNPopUp->isVisible(), slips > 0);
+        QCOMPARE(Formmain->MSNPopUp2->isVisible(), reservations > 0);
+        const QRect corner = Formmain->screen()->availableGeometry();
+        if (slips > 0) {
+            QCOMPARE(Formmain->MSNPopUp->title(), QString("有租赁到期记录了"));
+            QCOMPARE(Formmain->MSNPopUp->text(), QString("租赁到期提示共有:%1点击进入\n\n").arg(slips));
+            QCOMPARE(Formmain->MSNPopUp->size(), QSize(280, 200));
+            QCOMPARE(Formmain->MSNPopUp->geometry().bottomRight(), corner.bottomRight());
+        }
+        if (reservations > 0) {
+            QCOMPARE(Formmain->MSNPopUp2->title(), QString("产品预定日到了提醒"));
+            QCOMPARE(Formmain->MSNPopUp2->text(), QString("产品预定日到了提醒共有:%1点击进入\n\n").arg(reservations));
+            QCOMPARE(Formmain->MSNPopUp2->geometry().right(), corner.right());
+            QVERIFY(!Formmain->MSNPopUp2->geometry().intersects(Formmain->MSNPopUp->geometry()));
+        }
+    }
+
+    void dueListOpens_data()
+    {
+        QTest::addColumn<bool>("reservations");
+        QTest::addColumn<bool>("byPopUp");
+        QTest::addColumn<bool>("anyDue");
+        QTest::newRow("slips, pop-up") << false << true << true;
+        QTest::newRow("slips, button") << false << false << true;
+        QTest::newRow("slips, button, none due") << false << false << false;
+        QTest::newRow("reservations, pop-up") << true << true << true;
+        QTest::newRow("reservations, button") << true << false << true;
+        QTest::newRow("reservations, button, none due") << true << false << false;
+    }
+
+    // The main window fills the due list's dataset and shows its hint only
+    // when nothing is due; the reservation button lists what starts by tomorrow.
+    void dueListOpens()
+    {
+        QFETCH(bool, reservations);
+        QFETCH(bool, byPopUp);
+        QFETCH(bool, anyDue);
+        MainWindowFixture fixture;
+        ScriptedResponder responder;
+        Registrations registered;
+        registered.child("TFormkhgl", FormA);
+        registered.child(reservations ? "TFormyddqcx" : "TFormdqcx", FormB);
+        Clock::pin(at(5, 9));
+        if (anyDue) {
+            insertSlip("CK2", "否", at(5, 0));
+            insertSlip("CK1", "否", at(3, 0));
+            insertSlip("CK3", "否", at(6, 0));
+            insertReservation("DD2", "否", at(6, 0));
+            insertReservation("DD1", "否", at(4, 0));
+            insertReservation("DD3", "否", at(6, 8));
+        }
+        // The other kind is due too, so that both pop-ups are up.
+        if (reservations)
+            insertSlip("CK9", "否", at(1, 0));
+        else
+            insertReservation("DD9", "否", at(1, 0));
+        fixture.show();
+        LogIn(fixture, "admin", DefaultAdminPassword());
+        Formmain->tdqTimer();
+        menuItem("s_khgl")->trigger();
+        QVERIFY(FormA);
+
+        DesktopPopUp *popUp = reservations ? Formmain->MSNPopUp2 : Formmain->MSNPopUp;
+        if (byPopUp)
+            QTest::mouseClick(popUp->findChild<QLabel *>("text"), Qt::LeftButton);
+        else
+            QTest::mouseClick(navigationButton(reservations ? "spSkinButton20" : "spSkinButton14"), Qt::LeftButton);
+
+        QCOMPARE(responder.texts(), QStringList());
+        QVERIFY(!FormA);
+        QVERIFY(FormB);
+        QCOMPARE(FormB->findChild<QLabel *>("lts")->isVisibleTo(FormB), !anyDue);
+        QStringList expected;
+        if (anyDue)
+            expected = reservations ? QStringList{"DD1", "DD2"} : QStringList{"CK1", "CK2"};
+        QCOMPARE(numbers(reservations ? *dbhouse->qyddqcx : *dbhouse->qdqcx), expected);
+        // A click closes both pop-ups; the button leaves them.
+        QCOMPARE(Formmain->MSNPopUp->isVisible() || Formmain->MSNPopUp2->isVisible(), !byPopUp);
+    }
+
+    void dueListNotProvidedYet()
+    {
+        MainWindowFixture fixture;
+        ScriptedResponder responder;
+        Clock::pin(at(5, 9));
+        insertSlip("CK1", "否", at(5, 0));
+        fixture.show();
+        Formmain->tdqTimer();
+        QTest::mouseClick(Formmain->MSNPopUp->findChild<QLabel *>("text"), Qt::LeftButton);
+        QCOMPARE(responder.texts(), QStringList{NotYet});
+        QVERIFY(Formmain->MSNPopUp->isVisible());
+        QVERIFY(!dbhouse->qdqcx->isActive());
+    }
+
+    void popUpCloseButton()
+    {
+        MainWindowFixture fixture;
+        ScriptedResponder responder;
+        Clock::pin(at(5, 9));
+        insertReservation("DD1", "否", at(5, 0));
+        fixture.show();
+        Formmain->tdqTimer();
+        QVERIFY(Formmain->MSNPopUp2->isVisible());
+        QTest::mouseClick(Formmain->MSNPopUp2->findChild<QToolButton *>("close"), Qt::LeftButton);
+        QVERIFY(!Formmain->MSNPopUp2->isVisible());
+        QVERIFY(!dbhouse->qyddqcx->isActive());
+    }
+
+    void exitCommandClosesTheProgram()
+    {
+        MainWindowFixture fixture;
+        ScriptedResponder responder;
+        Clock::pin(at(5, 20));
+        fixture.show();
+        menuItem("N11")->trigger();
+        QVERIFY(!Formmain->isVisible());
+        QVERIFY(QFileInfo::exists(fixture.file("backup/2024030520djdb.mdb")));
+    }
+
+    void helpFolder()
+    {
+        MainWindowFixture fixture;
+        ScriptedResponder responder;
+        fixture.show();
+        menuItem("N12")->trigger();
+        QCOMPARE(responder.requests.size(), 1);
+        QCOMPARE(responder.requests[0].kind, Dialogs::Kind::Message);
+        QDir(fixture.folder()).mkdir("操作说明");
+        menuItem("N12")->trigger();
+        QCOMPARE(responder.requests.size(), 2);
+        QCOMPARE(responder.requests[1].kind, Dialogs::Kind::ShowFolder);
+        QCOMPARE(QDir(responder.requests[1].text), QDir(fixture.file("操作说明")));
+    }
+};
+
+CHENGHE_DB_TEST_MAIN(TestMain)
+#include "tst_main.moc"
