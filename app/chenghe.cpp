@@ -1,4 +1,5 @@
 #include "core/Global.h"
+#include "core/corewindows.h"
 #include "core/dbware.h"
 #include "core/initdb.h"
 #include "core/main.h"
@@ -65,6 +66,7 @@ int main(int argc, char **argv)
     Settings = new TGlobal;
     app.setApplicationDisplayName(QStringLiteral("澄禾演出服装出租租赁管理软件"));
     DefineSchema();
+    RegisterCoreWindows();
 
     Formmain = new TFormmain;   // its timer brings up the login
     dbhouse = new Tdbhouse;

@@ -1,7 +1,12 @@
+#include "core/corewindows.h"
 #include "core/dbware.h"
+#include "core/initdb.h"
+#include "core/main.h"
+#include "core/user.h"
 #include "core/yhsqgl.h"
 #include "dbfixture.h"
 #include "formdriver.h"
+#include "mainwindowfixture.h"
 #include "responder.h"
 #include "testmain.h"
 
@@ -9,11 +14,23 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolTip>
 
 namespace {
+
+// Picks a code in the drop-down list with the arrow keys.
+bool chooseCode(Tyhsqglfm *form, const QString &code)
+{
+    form->ComboBox1->setFocus();
+    for (int step = 0; step <= form->ComboBox1->count() && form->ComboBox1->currentText() != code; ++step)
+        QTest::keyClick(form->ComboBox1, Qt::Key_Down);
+    return form->ComboBox1->currentText() == code;
+}
 
 // The rights editor as the main window opens it, closed and gone at the end.
 struct RightsWindow
@@ -36,14 +53,7 @@ struct RightsWindow
     }
     Tyhsqglfm *operator->() const { return form; }
 
-    // Picks a code in the drop-down list with the arrow keys.
-    bool choose(const QString &code) const
-    {
-        form->ComboBox1->setFocus();
-        for (int step = 0; step <= form->ComboBox1->count() && form->ComboBox1->currentText() != code; ++step)
-            QTest::keyClick(form->ComboBox1, Qt::Key_Down);
-        return form->ComboBox1->currentText() == code;
-    }
+    bool choose(const QString &code) const { return chooseCode(form, code); }
 };
 
 void addOperator(const QString &code, const QString &name, const QString &id)
@@ -98,6 +108,21 @@ QStringList shown(QListView *list)
     return texts;
 }
 
+QAction *menuItem(const QString &name)
+{
+    return Formmain->MainMenu1->findChild<QAction *>(name);
+}
+
+// A fresh run of the main window up to a login (the login runs once per run).
+void logInAgain(const MainWindowFixture &fixture, const QString &user, const QString &password)
+{
+    delete Formmain;
+    Formmain = new TFormmain;
+    Formmain->show();
+    Formmain->Timer3->stop();
+    LogIn(fixture, user, password);
+}
+
 const QStringList BasicData = {"m_jcsjgl", "s_khgl", "s_gysgl", "s_spsz", "N42", "s_ywygl", "N2", "s_jcsz"};
 
 }
@@ -107,6 +132,57 @@ class TestYhsqgl : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        RegisterCoreWindows();
+    }
+
+    // Both windows open from the menu 系统维护管理 in the top-left corner; what
+    // the rights editor grants is the menu of that operator's next login.
+    void aGrantShowsInTheMenuAtTheNextLogin()
+    {
+        MainWindowFixture fixture;
+        addOperator("wang", "王五", "002");
+        dbhouse->adoconn.execute("update userk set pd = '2' where dm = 'wang'");
+        ScriptedResponder responder;
+        fixture.show();
+        LogIn(fixture, "wang", "2");
+        QVERIFY(LoggedIn);
+        QVERIFY(!menuItem("s_khgl")->isEnabled());
+        QVERIFY(menuItem("N42")->isEnabled());
+        QVERIFY(!menuItem("N50")->isEnabled());
+
+        logInAgain(fixture, "admin", DefaultAdminPassword());
+        Formmain->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Formmain));
+        menuItem("N49")->trigger();
+        QVERIFY(userfm);
+        QMdiSubWindow *frame = Formmain->MdiArea->subWindowList().value(0);
+        QVERIFY(frame && frame->widget() == userfm);
+        QCOMPARE(frame->pos(), QPoint(FormLeftPos, FormTopPos));
+        QVERIFY(!frame->isMaximized());
+
+        menuItem("N50")->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!userfm);
+        QVERIFY(yhsqglfm);
+        QCOMPARE(Formmain->MdiArea->subWindowList().size(), 1);
+        QVERIFY(chooseCode(yhsqglfm, "wang"));
+        QVERIFY(clickRow(yhsqglfm->DBGrid1, "基础数据管理"));
+        QVERIFY(clickRow(yhsqglfm->DBGrid2, "客户管理", true));
+        QCOMPARE(rights("wang"), once({"m_jcsjgl", "s_khgl"}));
+        yhsqglfm->BitBtn5->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!yhsqglfm);
+        QVERIFY(Formmain->MdiArea->subWindowList().isEmpty());
+
+        logInAgain(fixture, "wang", "2");
+        QVERIFY(menuItem("s_khgl")->isEnabled());
+        QVERIFY(!menuItem("N42")->isEnabled());
+        QVERIFY(!menuItem("s_gysgl")->isEnabled());
+        QCOMPARE(responder.requests.size(), 0);
+    }
+
     void opensWithTheOperatorsAndCatalogs()
     {
         DbFixture fixture;
