@@ -1,5 +1,6 @@
 #pragma once
 
-// Registers the windows of the application core that the main window opens
-// from its menu (WindowRegistry); app/ calls it before the message loop.
+// Registers the windows of this folder that the main window opens by their
+// class names (the settings form, the backup window, the operator window and
+// the rights editor). app/ calls it once before the message loop.
 void RegisterCoreWindows();

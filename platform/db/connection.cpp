@@ -176,6 +176,17 @@ void Connection::openShared(const DatabaseSettings &settings, const QString &ser
         openSqlite(QDir::isAbsolutePath(settings.file) ? settings.file : ProgramFolder::file(settings.file));
 }
 
+void Connection::openLike(const Connection &other)
+{
+    close();
+    m_backend = other.m_backend;
+    QSqlDatabase db = QSqlDatabase::cloneDatabase(other.m_name, m_name);
+    if (!db.isValid())
+        throw AppError(QStringLiteral("数据库未连接"));
+    if (!db.open())
+        throw AppError(QStringLiteral("无法打开数据库 %1：%2").arg(db.databaseName(), db.lastError().text()));
+}
+
 void Connection::close()
 {
     if (!QSqlDatabase::contains(m_name))

@@ -40,6 +40,9 @@ public:
                       const QString &user, const QString &password);
     // The shared database as the settings describe it; `server` is the host typed at login.
     void openShared(const DatabaseSettings &settings, const QString &server);
+    // The same database as `other`, on a connection of its own; may be called
+    // on another thread than the one `other` belongs to (a worker's connection).
+    void openLike(const Connection &other);
     void close();
     bool isOpen() const;
 

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QList>
+#include <QMetaType>
+#include <QPointer>
+#include <QString>
+#include <QThread>
+
+class Connection;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// What every node of a category tree holds: the category's ID (0 for the
+// root) and its name.
+struct TNodeData
+{
+    qint32 ID = 0;
+    QString Caption;
+};
+Q_DECLARE_METATYPE(TNodeData)
+
+// The data a node holds; the root's data for the root, empty for null.
+TNodeData NodeData(const QTreeWidgetItem *node);
+// Adds a node with this data as the last child of `parent` (the root when
+// parent is null: image 0; a category: image 1, image 2 when selected).
+QTreeWidgetItem *AddTreeNode(QTreeWidget *tree, QTreeWidgetItem *parent, const TNodeData &data);
+
+// Loads a category table into a tree control. The rows are read on a worker
+// thread through a connection of its own, opened like the given one; the
+// finished tree is handed to the user-interface thread, which replaces the
+// control's nodes with it. Starts at once and deletes itself when done; a
+// control that is gone by then is left alone.
+class TTreeFill : public QThread
+{
+    Q_OBJECT
+
+public:
+    TTreeFill(QTreeWidget *tree, const Connection *connection, const QString &tableName,
+              const QString &rootCaption, const QString &idField, const QString &parentField,
+              const QString &captionField);
+
+    QPointer<QTreeWidget> FTree;
+    QString FTableName, FIdField, FParentField, FCaptionField, FRootCaption;
+    const Connection *FConnection;
+    TNodeData FRootData;
+
+protected:
+    // The loading; a failure ends it silently with what was read so far.
+    void run() override;
+
+private:
+    struct Node
+    {
+        TNodeData data;
+        QList<Node> children;
+    };
+    void FillChildren(Connection &connection, Node &node, QList<qint32> &seen);
+    void show(const QList<Node> &categories);
+    static void addNodes(QTreeWidget *tree, QTreeWidgetItem *parent, const QList<Node> &nodes);
+};

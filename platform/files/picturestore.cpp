@@ -1,0 +1,388 @@
+#include "platform/files/picturestore.h"
+
+#include "platform/base/apperror.h"
+#include "platform/files/inifile.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMap>
+#include <QMutex>
+#include <QSaveFile>
+#include <QUrl>
+
+#include <libsmbclient.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+
+ShareSettings ShareSettings::fromIniFile(const QString &iniFileName)
+{
+    const IniFile ini(iniFileName);
+    ShareSettings s;
+    s.port = ini.readString("share", "port", "0").toInt();
+    return s;
+}
+
+namespace {
+
+QString systemError(int code)
+{
+    return QStringLiteral("错误代码 %1：%2").arg(code).arg(QString::fromLocal8Bit(std::strerror(code)));
+}
+
+// "\\server\share\more" or "//server/share" as its parts; empty parts dropped.
+QStringList uncParts(const QString &unc)
+{
+    QString text = unc.trimmed();
+    text.replace('\\', '/');
+    return text.split('/', Qt::SkipEmptyParts);
+}
+
+QString sessionKey(const QString &server, const QString &share, int port)
+{
+    return QStringLiteral("%1:%2/%3").arg(server.toLower()).arg(port).arg(share.toLower());
+}
+
+struct Account
+{
+    QByteArray workgroup, user, password;
+};
+
+void copyField(const QByteArray &value, char *buffer, int size)
+{
+    if (size <= 0)
+        return;
+    const int n = qMin(int(value.size()), size - 1);
+    std::memcpy(buffer, value.constData(), size_t(n));
+    buffer[n] = '\0';
+}
+
+void authenticate(SMBCCTX *context, const char *, const char *, char *workgroup, int workgroupSize,
+                  char *user, int userSize, char *password, int passwordSize)
+{
+    const auto *account = static_cast<const Account *>(smbc_getOptionUserData(context));
+    if (!account)
+        return;
+    if (!account->workgroup.isEmpty())
+        copyField(account->workgroup, workgroup, workgroupSize);
+    copyField(account->user, user, userSize);
+    copyField(account->password, password, passwordSize);
+}
+
+// One libsmbclient context with the account it answers the server with.
+class Session
+{
+public:
+    Session(const QString &user, const QString &password)
+        : m_userText(user), m_passwordText(password)
+    {
+        // "DOMAIN\user" names the account's domain.
+        const int slash = user.indexOf('\\');
+        m_account.workgroup = slash < 0 ? QByteArray() : user.left(slash).toUtf8();
+        m_account.user = (slash < 0 ? user : user.mid(slash + 1)).toUtf8();
+        m_account.password = password.toUtf8();
+        m_context = smbc_new_context();
+        if (!m_context)
+            throw AppError(QStringLiteral("无法建立网络共享连接：%1").arg(systemError(errno)));
+        smbc_setDebug(m_context, 0);
+        smbc_setTimeout(m_context, 10000);
+        smbc_setOptionUserData(m_context, &m_account);
+        smbc_setFunctionAuthDataWithContext(m_context, authenticate);
+        smbc_setOptionNoAutoAnonymousLogin(m_context, true);
+        smbc_setOptionUseKerberos(m_context, false);
+        smbc_setOptionFallbackAfterKerberos(m_context, true);
+        smbc_setOptionUseCCache(m_context, false);
+        if (!smbc_init_context(m_context)) {
+            const int code = errno;
+            smbc_free_context(m_context, 1);
+            throw AppError(QStringLiteral("无法建立网络共享连接：%1").arg(systemError(code)));
+        }
+    }
+    ~Session() { smbc_free_context(m_context, 1); }
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    bool sameAccount(const QString &user, const QString &password) const
+    {
+        return user == m_userText && password == m_passwordText;
+    }
+    SMBCCTX *context() const { return m_context; }
+
+private:
+    QString m_userText, m_passwordText;
+    Account m_account;
+    SMBCCTX *m_context = nullptr;
+};
+
+// The open sessions, by share. The program reaches shares from its one
+// user-interface thread; the lock keeps the map sound all the same.
+class Sessions
+{
+public:
+    static Sessions &instance()
+    {
+        static Sessions sessions;
+        return sessions;
+    }
+
+    // The share's session under this account, opened when it has none or another account.
+    SMBCCTX *session(const QString &key, const QString &user, const QString &password)
+    {
+        QMutexLocker lock(&m_mutex);
+        auto it = m_sessions.find(key);
+        if (it != m_sessions.end() && (*it)->sameAccount(user, password))
+            return (*it)->context();
+        auto session = std::make_shared<Session>(user, password);
+        m_sessions.insert(key, session);
+        return session->context();
+    }
+
+    void drop(const QString &key)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_sessions.remove(key);
+    }
+
+private:
+    QMutex m_mutex;
+    QMap<QString, std::shared_ptr<Session>> m_sessions;
+};
+
+QString shareUrl(const QString &server, int port, const QStringList &path)
+{
+    QString url = QStringLiteral("smb://") + server;
+    if (port > 0)
+        url += ':' + QString::number(port);
+    for (const QString &part : path)
+        url += '/' + QString::fromLatin1(QUrl::toPercentEncoding(part));
+    return url;
+}
+
+}
+
+namespace SmbShare {
+
+void connect(const QString &uncShare, const QString &user, const QString &password, int port)
+{
+    const QStringList parts = uncParts(uncShare);
+    if (parts.size() < 2)
+        throw AppError(QStringLiteral("网络共享名称不对：%1").arg(uncShare));
+    const QString key = sessionKey(parts[0], parts[1], port);
+    Sessions::instance().drop(key);
+    SMBCCTX *context = Sessions::instance().session(key, user, password);
+    // Listing the share makes the server check the account now.
+    const QByteArray url = shareUrl(parts[0], port, parts.mid(1)).toUtf8();
+    SMBCFILE *dir = smbc_getFunctionOpendir(context)(context, url.constData());
+    if (!dir) {
+        const int code = errno;
+        Sessions::instance().drop(key);
+        throw AppError(QStringLiteral("无法连接网络共享 %1，%2").arg(uncShare, systemError(code)));
+    }
+    smbc_getFunctionClosedir(context)(context, dir);
+}
+
+void disconnect(const QString &uncShare, int port)
+{
+    const QStringList parts = uncParts(uncShare);
+    if (parts.size() >= 2)
+        Sessions::instance().drop(sessionKey(parts[0], parts[1], port));
+}
+
+}
+
+namespace {
+
+// One file operation on a share: the context of the share's session and the file's address.
+struct ShareFile
+{
+    SMBCCTX *context;
+    QByteArray url;
+    QString display;
+};
+
+[[noreturn]] void fail(const QString &what, const QString &location, int code)
+{
+    throw AppError(QStringLiteral("%1 %2 失败，%3").arg(what, location, systemError(code)));
+}
+
+}
+
+PictureStore PictureStore::localFolder(const QString &folder)
+{
+    PictureStore store;
+    store.m_folder = QDir::fromNativeSeparators(folder);
+    if (!store.m_folder.endsWith('/'))
+        store.m_folder += '/';
+    return store;
+}
+
+PictureStore PictureStore::share(const QString &root, const QString &user, const QString &password, int port)
+{
+    const QStringList parts = uncParts(root);
+    if (parts.isEmpty())
+        throw AppError(QStringLiteral("图片共享路径不对：%1").arg(root));
+    PictureStore store;
+    store.m_share = true;
+    store.m_server = parts[0];
+    store.m_rootPath = parts.mid(1);
+    store.m_user = user;
+    store.m_password = password;
+    store.m_port = port;
+    return store;
+}
+
+QStringList PictureStore::components(const QString &storedPath) const
+{
+    const QStringList parts = uncParts(storedPath);
+    for (const QString &part : parts)
+        if (part == "..")
+            throw AppError(QStringLiteral("图片路径不对：%1").arg(storedPath));
+    if (parts.isEmpty())
+        throw AppError(QStringLiteral("图片路径为空"));
+    return parts;
+}
+
+QString PictureStore::location(const QString &storedPath) const
+{
+    if (!m_share)
+        return m_folder + components(storedPath).join('/');
+    return shareUrl(m_server, m_port, m_rootPath + components(storedPath));
+}
+
+namespace {
+
+ShareFile shareFile(const QString &server, int port, const QStringList &path, const QString &user,
+                    const QString &password)
+{
+    if (path.isEmpty())
+        throw AppError(QStringLiteral("图片路径缺少共享名"));
+    SMBCCTX *context = Sessions::instance().session(sessionKey(server, path[0], port), user, password);
+    const QString url = shareUrl(server, port, path);
+    return {context, url.toUtf8(), url};
+}
+
+}
+
+bool PictureStore::exists(const QString &storedPath) const
+{
+    if (!m_share)
+        return QFileInfo::exists(location(storedPath));
+    const ShareFile file = shareFile(m_server, m_port, m_rootPath + components(storedPath), m_user, m_password);
+    struct stat info {};
+    if (smbc_getFunctionStat(file.context)(file.context, file.url.constData(), &info) == 0)
+        return true;
+    if (errno == ENOENT || errno == ENOTDIR)
+        return false;
+    fail(QStringLiteral("查看"), file.display, errno);
+}
+
+QByteArray PictureStore::read(const QString &storedPath) const
+{
+    if (!m_share) {
+        QFile file(location(storedPath));
+        if (!file.open(QIODevice::ReadOnly))
+            throw AppError(QStringLiteral("无法读取 %1：%2").arg(file.fileName(), file.errorString()));
+        return file.readAll();
+    }
+    const ShareFile file = shareFile(m_server, m_port, m_rootPath + components(storedPath), m_user, m_password);
+    SMBCFILE *handle = smbc_getFunctionOpen(file.context)(file.context, file.url.constData(), O_RDONLY, 0);
+    if (!handle)
+        fail(QStringLiteral("读取"), file.display, errno);
+    QByteArray data;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = smbc_getFunctionRead(file.context)(file.context, handle, buffer, sizeof buffer);
+        if (n < 0) {
+            const int code = errno;
+            smbc_getFunctionClose(file.context)(file.context, handle);
+            fail(QStringLiteral("读取"), file.display, code);
+        }
+        if (n == 0)
+            break;
+        data.append(buffer, n);
+    }
+    smbc_getFunctionClose(file.context)(file.context, handle);
+    return data;
+}
+
+QImage PictureStore::readImage(const QString &storedPath) const
+{
+    QByteArray data = read(storedPath);
+    QBuffer buffer(&data);
+    QImageReader reader(&buffer);
+    QImage image = reader.read();
+    if (image.isNull())
+        throw AppError(QStringLiteral("%1 不是图片文件：%2").arg(location(storedPath), reader.errorString()));
+    return image;
+}
+
+void PictureStore::write(const QString &storedPath, const QByteArray &data) const
+{
+    if (!m_share) {
+        // A failed write leaves the file of that name as it was.
+        QSaveFile file(location(storedPath));
+        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+            throw AppError(QStringLiteral("无法写入 %1：%2").arg(file.fileName(), file.errorString()));
+        return;
+    }
+    const ShareFile file = shareFile(m_server, m_port, m_rootPath + components(storedPath), m_user, m_password);
+    SMBCFILE *handle = smbc_getFunctionOpen(file.context)(file.context, file.url.constData(),
+                                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!handle)
+        fail(QStringLiteral("写入"), file.display, errno);
+    qsizetype written = 0;
+    while (written < data.size()) {
+        const ssize_t n = smbc_getFunctionWrite(file.context)(file.context, handle, data.constData() + written,
+                                                              size_t(data.size() - written));
+        if (n <= 0) {
+            const int code = n < 0 ? errno : EIO;
+            smbc_getFunctionClose(file.context)(file.context, handle);
+            fail(QStringLiteral("写入"), file.display, code);
+        }
+        written += n;
+    }
+    if (smbc_getFunctionClose(file.context)(file.context, handle) != 0)
+        fail(QStringLiteral("写入"), file.display, errno);
+}
+
+bool PictureStore::remove(const QString &storedPath) const
+{
+    if (!m_share) {
+        QFile file(location(storedPath));
+        if (!file.exists())
+            return false;
+        if (!file.remove())
+            throw AppError(QStringLiteral("无法删除 %1：%2").arg(file.fileName(), file.errorString()));
+        return true;
+    }
+    const ShareFile file = shareFile(m_server, m_port, m_rootPath + components(storedPath), m_user, m_password);
+    if (smbc_getFunctionUnlink(file.context)(file.context, file.url.constData()) == 0)
+        return true;
+    if (errno == ENOENT)
+        return false;
+    fail(QStringLiteral("删除"), file.display, errno);
+}
+
+void PictureStore::makeFolder(const QString &storedFolder) const
+{
+    if (!m_share) {
+        const QString path = location(storedFolder);
+        if (QFileInfo(path).isDir())
+            return;
+        if (!QDir().mkdir(path))
+            throw AppError(QStringLiteral("无法创建文件夹 %1").arg(path));
+        return;
+    }
+    const ShareFile file = shareFile(m_server, m_port, m_rootPath + components(storedFolder), m_user, m_password);
+    struct stat info {};
+    if (smbc_getFunctionStat(file.context)(file.context, file.url.constData(), &info) == 0 && S_ISDIR(info.st_mode))
+        return;
+    if (smbc_getFunctionMkdir(file.context)(file.context, file.url.constData(), 0755) != 0)
+        fail(QStringLiteral("创建文件夹"), file.display, errno);
+}

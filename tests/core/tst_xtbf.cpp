@@ -1,0 +1,454 @@
+#include "core/Global.h"
+#include "core/corewindows.h"
+#include "core/dbware.h"
+#include "core/main.h"
+#include "core/ts.h"
+#include "core/xtbf.h"
+#include "mainwindowfixture.h"
+#include "platform/base/clock.h"
+#include "platform/base/programfolder.h"
+#include "platform/files/inifile.h"
+#include "responder.h"
+#include "testmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+QByteArray bytes(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A row in the local working file that tells one state of it from another.
+void mark(const QString &text)
+{
+    dbhouse->adobd.execute("insert into x_qtfylsb(fymc) values(:t)", {{"t", text}});
+}
+
+QStringList marks()
+{
+    QStringList all;
+    QSqlQuery q = dbhouse->adobd.run("select fymc from x_qtfylsb order by fymc");
+    while (q.next())
+        all << q.value(0).toString();
+    return all;
+}
+
+QStringList marksIn(const QString &fileName)
+{
+    Connection other("marks_reader");
+    other.openSqlite(fileName);
+    QStringList all;
+    QSqlQuery q = other.run("select fymc from x_qtfylsb order by fymc");
+    while (q.next())
+        all << q.value(0).toString();
+    return all;
+}
+
+// Records what the busy box shows and when it closes.
+class BusyWatcher : public QObject
+{
+public:
+    BusyWatcher(QStringList &seen)
+        : m_seen(seen)
+    {
+        tsfm->installEventFilter(this);
+    }
+    ~BusyWatcher() override { tsfm->removeEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            m_seen << tsfm->Label1->text() + (tsfm->animationActive() ? " (animated)" : "");
+        else if (event->type() == QEvent::Hide)
+            m_seen << QString("closed") + (tsfm->animationActive() ? " (animated)" : "");
+        return false;
+    }
+
+private:
+    QStringList &m_seen;
+};
+
+// The backup window on its own, with the program's busy box watched.
+struct Window
+{
+    Window()
+        : form(new TFormxtbf)
+        , watcher(busy)
+    {
+        form->show();
+    }
+    ~Window() { delete form.data(); }
+    void restoreFrom(const QString &fileName)
+    {
+        form->rb3->click();
+        form->Edit2->setText(fileName);
+        form->spb2->click();
+    }
+
+    QPointer<TFormxtbf> form;
+    QStringList busy;
+    BusyWatcher watcher;
+};
+
+bool sharedStillWorks()
+{
+    return dbhouse->adoconn.isOpen() && dbhouse->adoconn.scalar("select count(*) from userk").toInt() > 0;
+}
+
+}
+
+class TestXtbf : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { tsfm = new Ttsfm; }
+    void cleanupTestCase()
+    {
+        delete tsfm;
+        tsfm = nullptr;
+    }
+    void init() { Clock::pin(QDateTime(QDate(2025, 3, 4), QTime(10, 20, 30))); }
+    void cleanup() { Clock::unpin(); }
+
+    void openingShowsRestoreToTheSuperUserOnly_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("admin") << "admin" << true;
+        QTest::newRow("ADMIN with blanks") << "  Admin " << true;
+        QTest::newRow("another operator") << "clerk" << false;
+    }
+
+    void openingShowsRestoreToTheSuperUserOnly()
+    {
+        QFETCH(QString, user);
+        QFETCH(bool, restore);
+        DbFixture fixture;
+        CurrentUserCode = user;
+        Window w;
+        QCOMPARE(w.form->windowTitle(), QStringLiteral("数据备份与恢复"));
+        for (QWidget *control : std::initializer_list<QWidget *>{w.form->spb2, w.form->rb3, w.form->Edit2})
+            QCOMPARE(control->isVisible(), restore);
+        QVERIFY(w.form->RadioButton1->isChecked());
+        QCOMPARE(w.form->Edit1->text(), fixture.folder() + "/backup");
+        QVERIFY(!w.form->Edit1->isEnabled());
+        QVERIFY(!w.form->BitBtn4->isEnabled());
+    }
+
+    void openingSetsAnEmptyAutomaticFolderAndWritesIt()
+    {
+        DbFixture fixture;
+        Settings->strautopath.clear();
+        Window w;
+        QCOMPARE(w.form->Edit213->text(), fixture.folder() + "/backup");
+        QCOMPARE(IniFile(Settings->IniFileName).readString("judge", "strautopath", "?"),
+                 fixture.folder() + "/backup");
+    }
+
+    void closingKeepsOrTakesTheAutomaticFolder_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("empty keeps the stored folder") << QString() << "/stored";
+        QTest::newRow("a folder is taken") << "/elsewhere" << "/elsewhere";
+    }
+
+    void closingKeepsOrTakesTheAutomaticFolder()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        DbFixture fixture;
+        Settings->strautopath = "/stored";
+        Window w;
+        w.form->Edit213->setText(typed);
+        w.form->close();
+        QCOMPARE(Settings->strautopath, stored);
+        QCOMPARE(IniFile(Settings->IniFileName).readString("judge", "strautopath", "?"), stored);
+    }
+
+    void theMainMenuOpensItAndReturnClosesIt()
+    {
+        MainWindowFixture fixture;
+        RegisterCoreWindows();
+        fixture.show();
+        Formmain->MainMenu1->findChild<QAction *>("N14")->trigger();
+        QVERIFY(Formxtbf);
+        QPointer<TFormxtbf> form = Formxtbf;
+        QVERIFY(qobject_cast<QMdiSubWindow *>(form->parentWidget()));
+        form->Edit213->setText("/from/menu");
+        form->spSkinButton3->click();
+        QCOMPARE(Formxtbf, nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(form.isNull());
+        QVERIFY(Formmain->MdiArea->subWindowList().isEmpty());
+        QCOMPARE(Settings->strautopath, QString("/from/menu"));
+    }
+
+    void pickersFillTheirFields()
+    {
+        DbFixture fixture;
+        ScriptedResponder responder;
+        Window w;
+        w.form->RadioButton2->click();
+        QVERIFY(w.form->Edit1->isEnabled());
+        responder.answer(QString("/media/usb"));
+        w.form->BitBtn4->click();
+        QCOMPARE(w.form->Edit1->text(), QString("/media/usb"));
+        QCOMPARE(responder.requests.last().text, QStringLiteral("确定路径"));
+
+        responder.answer(QString("/media/auto"));
+        w.form->BitBtn151->click();
+        QCOMPARE(responder.requests.last().text, QStringLiteral("自动备份路径选择"));
+        QCOMPARE(w.form->Edit213->text(), QString("/media/auto"));
+        QCOMPARE(IniFile(Settings->IniFileName).readString("judge", "strautopath", "?"), QString("/media/auto"));
+
+        // Back to the default folder: the field takes it again.
+        w.form->RadioButton1->click();
+        QCOMPARE(w.form->Edit1->text(), fixture.folder() + "/backup");
+        QVERIFY(!w.form->Edit1->isEnabled());
+    }
+
+    void theBackupFolderTakesLettersAndDigitsOnly()
+    {
+        DbFixture fixture;
+        Window w;
+        w.form->RadioButton2->click();
+        w.form->Edit1->clear();
+        QTest::keyClicks(w.form->Edit1, "ab/1.c d");
+        QCOMPARE(w.form->Edit1->text(), QString("ab1cd"));
+        QTest::keyClick(w.form->Edit1, Qt::Key_Backspace);
+        QCOMPARE(w.form->Edit1->text(), QString("ab1c"));
+    }
+
+    void backupCopiesTheLocalFileAndReplacesTheLastCopy()
+    {
+        DbFixture fixture;
+        ScriptedResponder responder;
+        QDir(fixture.folder()).mkdir("backup");
+        const QString copy = fixture.file("backup/djdb.mdb");
+        mark("first");
+        {
+            Window w;
+            w.form->spb1->click();
+            QCOMPARE(responder.requests.last().title, QStringLiteral("提示"));
+            QCOMPARE(responder.lastText(), QStringLiteral("数据备份完毕"));
+            QCOMPARE(w.busy, (QStringList{QStringLiteral("系统正在进行数据备份,请稍候... (animated)"), "closed"}));
+            QTRY_VERIFY(w.form.isNull());   // the window closed itself
+        }
+        QCOMPARE(marksIn(copy), QStringList{"first"});
+        // The working file is open again.
+        mark("second");
+        {
+            Window w;
+            w.form->spb1->click();
+        }
+        QCOMPARE(marksIn(copy), (QStringList{"first", "second"}));
+        QCOMPARE(bytes(copy), bytes(LocalFileName()));
+        QCOMPARE(QDir(fixture.file("backup")).entryList(QDir::Files), QStringList{"djdb.mdb"});
+    }
+
+    void backupToAChosenFolder()
+    {
+        DbFixture fixture;
+        ScriptedResponder responder;
+        QDir(fixture.folder()).mkpath("usb/备份");
+        Window w;
+        w.form->RadioButton2->click();
+        w.form->Edit1->setText(fixture.file("usb/备份") + "/");
+        w.form->spb1->click();
+        QCOMPARE(responder.lastText(), QStringLiteral("数据备份完毕"));
+        QVERIFY(IsLocalWorkingFile(fixture.file("usb/备份/djdb.mdb")));
+    }
+
+    void backupIsRefused_data()
+    {
+        QTest::addColumn<QString>("folder");   // "@" stands for the program folder
+        QTest::addColumn<QString>("message");
+        QTest::newRow("default folder missing") << "@/backup" << QStringLiteral("路径不存在，不能备份！");
+        QTest::newRow("the dat folder") << "@/dat" << QStringLiteral("备份路径不对，不能备份！");
+        QTest::newRow("dat with a separator") << "@/dat/" << QStringLiteral("备份路径不对，不能备份！");
+        QTest::newRow("dat the long way") << "@/./backup2/../dat" << QStringLiteral("备份路径不对，不能备份！");
+        QTest::newRow("dat through a link") << "@/link" << QStringLiteral("备份路径不对，不能备份！");
+        QTest::newRow("dat with blanks") << "  @/dat  " << QStringLiteral("备份路径不对，不能备份！");
+    }
+
+    void backupIsRefused()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, message);
+        DbFixture fixture;
+        ScriptedResponder responder;
+        QDir(fixture.folder()).mkdir("backup2");
+        QFile::link(fixture.file("dat"), fixture.file("link"));
+        mark("live");
+        const QStringList datBefore = QDir(fixture.file("dat")).entryList(QDir::Files);
+        const QByteArray live = bytes(LocalFileName());
+        Window w;
+        w.form->RadioButton2->click();
+        w.form->Edit1->setText(QString(folder).replace("@", fixture.folder()));
+        w.form->spb1->click();
+        QCOMPARE(responder.texts(), QStringList{message});
+        QCOMPARE(responder.requests.last().title, QStringLiteral("提示"));
+        QCOMPARE(w.busy.last(), QString("closed"));
+        QVERIFY(w.form->isVisible());
+        QCOMPARE(bytes(LocalFileName()), live);
+        QCOMPARE(QDir(fixture.file("dat")).entryList(QDir::Files), datBefore);
+        QCOMPARE(marks(), QStringList{"live"});
+    }
+
+    void backupWithRestoreChosenAsksForAFolder()
+    {
+        DbFixture fixture;
+        ScriptedResponder responder;
+        Window w;
+        w.form->rb3->click();
+        w.form->spb1->click();
+        QCOMPARE(responder.texts(), QStringList{QStringLiteral("请您先选择备份路径！")});
+        QVERIFY(w.busy.isEmpty());
+    }
+
+    void aFailedBackupKeepsTheLastCopyAndTheWorkingFile()
+    {
+        DbFixture fixture;
+        ScriptedResponder responder;
+        QDir(fixture.folder()).mkpath("backup/djdb.mdb");   // a folder where the copy would go
+        mark("live");
+        Window w;
+        w.form->spb1->click();
+        QCOMPARE(responder.lastText(), QStringLiteral("数据备份出错，请确定退出了所有应用程序！"));
+        QCOMPARE(w.busy.last(), QString("closed"));
+        QCOMPARE(marks(), QStringList{"live"});
+        QVERIFY(QFileInfo(fixture.file("backup/djdb.mdb")).isDir());
+    }
+
+    void restorePutsTheCopyInPlaceAndKeepsThePreviousFile()
+    {
+        DbFixture fixture;
+        ScriptedResponder responder;
+        QDir(fixture.folder()).mkdir("saved");
+        mark("saved state");
+        CopyFileWhole(LocalFileName(), fixture.file("saved/djdb.mdb"));
+        mark("later work");
+
+        Window w;
+        responder.answer(true);
+        w.restoreFrom(fixture.file("saved/djdb.mdb"));
+        QCOMPARE(responder.texts(),
+                 (QStringList{QStringLiteral("您确定要恢复数据吗?数据如果被恢复,则原有的数据将被覆盖,且不可重新恢复!"),
+                              QStringLiteral("数据已经恢复!")}));
+        QCOMPARE(w.busy, (QStringList{QStringLiteral("系统正在进行数据恢复,请稍候... (animated)"), "closed"}));
+        QCOMPARE(marks(), QStringList{"saved state"});
+        QCOMPARE(marksIn(LocalFileName() + ".20250304102030.bak"), (QStringList{"later work", "saved state"}));
+        QVERIFY(!QFile::exists(LocalFileName() + ".restoring"));
+        QVERIFY(sharedStillWorks());
+        QTRY_VERIFY(w.form.isNull());
+    }
+
+    void restoreIsRefusedAndTheWorkingFileStays_data()
+    {
+        QTest::addColumn<QString>("file");   // in the program folder; empty: none chosen
+        QTest::addColumn<bool>("chooseRestore");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("restore not chosen") << "saved.mdb" << false
+                                            << QStringLiteral("请您先选择需恢复的源数据路径！");
+        QTest::newRow("no file") << "" << true << QStringLiteral("请您先选择需恢复的源数据路径！");
+        QTest::newRow("missing file") << "missing.mdb" << true
+                                      << QStringLiteral("以前备份的路径或文件找不到,不能恢复！");
+        QTest::newRow("a text file") << "text.mdb" << true << QStringLiteral("所选文件不是本系统的数据文件,不能恢复！");
+        QTest::newRow("the shared database") << "shared.mdb" << true
+                                             << QStringLiteral("所选文件不是本系统的数据文件,不能恢复！");
+        QTest::newRow("a cut-off copy") << "cut.mdb" << true
+                                        << QStringLiteral("所选文件不是本系统的数据文件,不能恢复！");
+    }
+
+    void restoreIsRefusedAndTheWorkingFileStays()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, chooseRestore);
+        QFETCH(QString, message);
+        DbFixture fixture;
+        ScriptedResponder responder;
+        mark("live");
+        CopyFileWhole(LocalFileName(), fixture.file("saved.mdb"));
+        {
+            QFile text(fixture.file("text.mdb"));
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write("not a database");
+            QFile cut(fixture.file("cut.mdb"));
+            QVERIFY(cut.open(QIODevice::WriteOnly));
+            cut.write(bytes(LocalFileName()).left(4096));
+        }
+        {
+            Connection shared("shared_copy");
+            shared.openSqlite(fixture.file("shared.mdb"), true);
+            shared.execute("create table chenghe_schema (version integer not null)");
+            shared.execute("insert into chenghe_schema values (1)");
+            shared.execute("create table dd_fzb (iid integer)");
+        }
+        const QByteArray live = bytes(LocalFileName());
+
+        Window w;
+        responder.answer(true);
+        if (chooseRestore)
+            w.form->rb3->click();
+        w.form->Edit2->setText(file.isEmpty() ? QString() : fixture.file(file));
+        w.form->spb2->click();
+        QCOMPARE(responder.lastText(), message);
+        // Refusals before the copy is tried are plain messages; the others are titled "提示".
+        if (message.startsWith(QStringLiteral("请您")))
+            QCOMPARE(responder.requests.last().kind, Dialogs::Kind::Message);
+        else
+            QCOMPARE(responder.requests.last().title, QStringLiteral("提示"));
+        QCOMPARE(bytes(LocalFileName()), live);
+        QCOMPARE(marks(), QStringList{"live"});
+        QVERIFY(sharedStillWorks());
+        QVERIFY(w.form->isVisible());
+    }
+
+    void answeringNoRestoresNothing()
+    {
+        DbFixture fixture;
+        ScriptedResponder responder;
+        CopyFileWhole(LocalFileName(), fixture.file("saved.mdb"));
+        mark("live");
+        Window w;
+        responder.answer(false);
+        w.restoreFrom(fixture.file("saved.mdb"));
+        QCOMPARE(responder.requests.size(), 1);
+        QVERIFY(w.busy.isEmpty());
+        QCOMPARE(marks(), QStringList{"live"});
+    }
+
+    void aFailedRestoreLeavesBothConnectionsAsTheyWere()
+    {
+        DbFixture fixture;
+        ScriptedResponder responder;
+        CopyFileWhole(LocalFileName(), fixture.file("saved.mdb"));
+        mark("live");
+        // The copy cannot be written beside the working file.
+        QVERIFY(QDir(fixture.folder()).mkpath("dat/djdb.mdb.restoring"));
+        Window w;
+        responder.answer(true);
+        w.restoreFrom(fixture.file("saved.mdb"));
+        QCOMPARE(responder.lastText(),
+                 QStringLiteral("出错!系统恢复数据时,应关闭所有数据表,建议您先退出本系统,再登录进行恢复!"));
+        QCOMPARE(w.busy.last(), QString("closed"));
+        QCOMPARE(marks(), QStringList{"live"});
+        QVERIFY(sharedStillWorks());
+        QCOMPARE(QDir(fixture.file("dat")).entryList({"*.bak"}, QDir::Files), QStringList());
+    }
+};
+
+CHENGHE_TEST_MAIN(TestXtbf)
+#include "tst_xtbf.moc"

@@ -1,0 +1,165 @@
+#include "platform/base/apperror.h"
+#include "platform/files/picturestore.h"
+#include "testmain.h"
+#include "testshare.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <optional>
+
+namespace {
+
+QByteArray jpeg(const QColor &colour, int width = 16, int height = 8)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
+}
+
+QByteArray fileBytes(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+template<typename F>
+QString errorOf(F &&f)
+{
+    try {
+        f();
+    } catch (const AppError &error) {
+        return error.message();
+    }
+    return {};
+}
+
+}
+
+// The same operations on the program folder and on the photo share. On the
+// share the stored path's first folder, "path", is the share itself.
+class TestPictureStore : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_local;
+    QString m_where;
+    std::optional<PictureStore> m_store;
+    QString m_disk;   // the folder on disk that "path" stands for
+
+    // A fresh goods folder per test, so runs against one share do not meet.
+    QString m_goods;
+
+    void openStore()
+    {
+        QFETCH_GLOBAL(QString, where);
+        m_where = where;
+        static int serial = 0;
+        m_goods = QString("8%1%2").arg(QCoreApplication::applicationPid() % 1000).arg(++serial);
+        if (where == "local") {
+            QDir(m_local.path()).mkpath("path");
+            m_store = PictureStore::localFolder(m_local.path());
+            m_disk = m_local.filePath("path");
+            return;
+        }
+        if (const QString why = TestShare::unavailableReason(); !why.isEmpty())
+            QFAIL(qPrintable(why));
+        m_store = PictureStore::share(TestShare::serverRoot(), TestShare::user(), TestShare::password(),
+                                      TestShare::port());
+        m_disk = TestShare::folder();
+    }
+
+private slots:
+    void initTestCase_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("local") << QString("local");
+        QTest::newRow("share") << QString("share");
+    }
+
+    void init() { openStore(); }
+
+    void writeReadDelete()
+    {
+        const QByteArray picture = jpeg(Qt::red);
+        const QString stored = "path\\" + m_goods + "\\1.jpg";
+        QVERIFY(!m_store->exists("path\\" + m_goods));
+        m_store->makeFolder("path\\" + m_goods);
+        m_store->makeFolder("path\\" + m_goods);   // an existing folder is fine
+        QVERIFY(!m_store->exists(stored));
+
+        m_store->write(stored, picture);
+        QVERIFY(m_store->exists(stored));
+        QCOMPARE(fileBytes(m_disk + "/" + m_goods + "/1.jpg"), picture);
+        QCOMPARE(m_store->read(stored), picture);
+        // Either separator names the same file.
+        QCOMPARE(m_store->read("path/" + m_goods + "/1.jpg"), picture);
+        const QImage image = m_store->readImage(stored);
+        QCOMPARE(image.size(), QSize(16, 8));
+        QVERIFY(qAbs(image.pixelColor(4, 4).red() - 255) < 8);
+
+        // Writing again replaces the file whole.
+        const QByteArray smaller = jpeg(Qt::blue, 4, 4);
+        m_store->write(stored, smaller);
+        QCOMPARE(m_store->read(stored), smaller);
+
+        QVERIFY(m_store->remove(stored));
+        QVERIFY(!m_store->exists(stored));
+        QVERIFY(!QFile::exists(m_disk + "/" + m_goods + "/1.jpg"));
+        QVERIFY(!m_store->remove(stored));
+    }
+
+    void chineseAndOddNamesRoundTrip()
+    {
+        m_store->makeFolder("path\\" + m_goods);
+        const QString name = QStringLiteral("path\\%1\\演出服 100%#.jpg").arg(m_goods);
+        m_store->write(name, "bytes");
+        QCOMPARE(fileBytes(m_disk + "/" + m_goods + QStringLiteral("/演出服 100%#.jpg")), QByteArray("bytes"));
+        QCOMPARE(m_store->read(name), QByteArray("bytes"));
+        QVERIFY(m_store->remove(name));
+    }
+
+    void failuresNameTheFile_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("named");   // what the message must name
+        QTest::newRow("read a missing file") << "read" << "path\\%1\\none.jpg" << "none.jpg";
+        QTest::newRow("write into a missing folder") << "write" << "path\\%1\\x\\1.jpg" << "x/1.jpg";
+        QTest::newRow("folder two levels deep") << "makeFolder" << "path\\%1\\a\\b" << "a/b";
+        QTest::newRow("a file that is no picture") << "readImage" << "path\\%1\\text.jpg" << "text.jpg";
+        QTest::newRow("a path leaving the base") << "read" << "path\\%1\\..\\..\\secret.jpg" << "..\\secret.jpg";
+    }
+
+    void failuresNameTheFile()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, path);
+        QFETCH(QString, named);
+        const QString stored = path.arg(m_goods);
+        m_store->makeFolder("path\\" + m_goods);
+        m_store->write("path\\" + m_goods + "\\text.jpg", "not a picture");
+        const QString error = errorOf([&] {
+            if (operation == "read")
+                m_store->read(stored);
+            else if (operation == "write")
+                m_store->write(stored, "x");
+            else if (operation == "makeFolder")
+                m_store->makeFolder(stored);
+            else
+                m_store->readImage(stored);
+        });
+        QVERIFY2(error.contains(named), qPrintable(error));
+        QVERIFY(m_store->remove("path\\" + m_goods + "\\text.jpg"));
+        QVERIFY(!m_store->exists("path\\" + m_goods + "\\x"));
+    }
+};
+
+CHENGHE_TEST_MAIN(TestPictureStore)
+#include "tst_picturestore.moc"
