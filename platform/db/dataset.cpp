@@ -3,6 +3,7 @@
 #include "platform/base/apperror.h"
 #include "platform/db/connection.h"
 
+#include <QCollator>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlField>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 namespace {
 
@@ -161,6 +163,74 @@ int compareValues(const QVariant &a, const QVariant &b, Kind kind)
     }
     return a.toString().compare(b.toString(), Qt::CaseInsensitive);
 }
+
+// One field's values, made comparable once per row so that sorting compares
+// plain numbers or collation keys: text in Chinese collation (pinyin order for
+// Han characters) ignoring case, numbers and dates by value, NULL first. A
+// value its kind cannot hold is compared as compareValues would.
+class SortColumn
+{
+public:
+    SortColumn(const QList<QVariant> &values, Kind kind) : m_kind(kind)
+    {
+        const qsizetype count = values.size();
+        m_null.resize(count);
+        if (kind == Kind::Text || kind == Kind::Blob) {
+            const QCollator &collator = chineseCollator();
+            m_texts.reserve(count);
+            for (qsizetype i = 0; i < count; ++i) {
+                m_null[i] = values.at(i).isNull();
+                m_texts.append(collator.sortKey(m_null[i] ? QString() : values.at(i).toString()));
+            }
+            return;
+        }
+        m_numbers.resize(count);
+        for (qsizetype i = 0; i < count && !m_generic; ++i) {
+            const QVariant &value = values.at(i);
+            m_null[i] = value.isNull();
+            if (m_null[i])
+                continue;
+            const int type = value.typeId();
+            if (type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Bool)
+                m_numbers[i] = value.toDouble();
+            else if (type == QMetaType::QDateTime && value.toDateTime().isValid())
+                m_numbers[i] = double(value.toDateTime().toMSecsSinceEpoch());
+            else
+                m_generic = true;
+        }
+        if (m_generic)
+            m_values = values;
+    }
+
+    int compare(qsizetype a, qsizetype b) const
+    {
+        if (m_generic)
+            return compareValues(m_values.at(a), m_values.at(b), m_kind);
+        if (m_null[a] || m_null[b])
+            return m_null[a] == m_null[b] ? 0 : (m_null[a] ? -1 : 1);
+        if (!m_texts.isEmpty())
+            return m_texts.at(a).compare(m_texts.at(b));
+        return m_numbers[a] < m_numbers[b] ? -1 : (m_numbers[a] > m_numbers[b] ? 1 : 0);
+    }
+
+private:
+    static const QCollator &chineseCollator()
+    {
+        thread_local const QCollator collator = [] {
+            QCollator made(QLocale(QLocale::Chinese, QLocale::China));
+            made.setCaseSensitivity(Qt::CaseInsensitive);
+            return made;
+        }();
+        return collator;
+    }
+
+    Kind m_kind;
+    bool m_generic = false;
+    std::vector<char> m_null;
+    std::vector<double> m_numbers;
+    QList<QCollatorSortKey> m_texts;
+    QList<QVariant> m_values;
+};
 
 bool sameValue(const QVariant &a, const QVariant &b, Kind kind)
 {
@@ -975,23 +1045,30 @@ void DataSet::rebuildVisible(bool keepCurrent)
     }
 
     if (!m_order.isEmpty() && m_visible.size() > 1) {
-        QList<int> indexes;
-        for (const QString &field : std::as_const(m_order))
-            indexes.append(fieldIndex(field));
-        // Converted once per row, not once per comparison.
-        QList<QVariantList> keys(count);
-        for (int row : std::as_const(m_visible)) {
-            for (int index : std::as_const(indexes))
-                keys[row].append(stored(m_rows.at(row).values, index));
+        std::vector<SortColumn> columns;
+        for (const QString &field : std::as_const(m_order)) {
+            const int index = fieldIndex(field);
+            QList<QVariant> values;
+            values.reserve(m_visible.size());
+            for (int row : std::as_const(m_visible))
+                values.append(stored(m_rows.at(row).values, index));
+            columns.emplace_back(values, m_kinds.at(index));
         }
-        std::stable_sort(m_visible.begin(), m_visible.end(), [&](int a, int b) {
-            for (int i = 0; i < indexes.size(); ++i) {
-                const int order = compareValues(keys.at(a).at(i), keys.at(b).at(i), m_kinds.at(indexes.at(i)));
+        std::vector<qsizetype> positions(m_visible.size());
+        std::iota(positions.begin(), positions.end(), 0);
+        std::stable_sort(positions.begin(), positions.end(), [&](qsizetype a, qsizetype b) {
+            for (const SortColumn &column : columns) {
+                const int order = column.compare(a, b);
                 if (order != 0)
                     return m_descending ? order > 0 : order < 0;
             }
             return false;
         });
+        QList<int> sorted;
+        sorted.reserve(m_visible.size());
+        for (qsizetype position : positions)
+            sorted.append(m_visible.at(position));
+        m_visible = std::move(sorted);
     }
 
     const int kept = keepCurrent ? int(m_visible.indexOf(previous)) : -1;
