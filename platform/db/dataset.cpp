@@ -171,40 +171,48 @@ int compareValues(const QVariant &a, const QVariant &b, Kind kind)
 class SortColumn
 {
 public:
-    SortColumn(const QList<QVariant> &values, Kind kind) : m_kind(kind)
+    // valueAt(i) gives the value of the i-th row to sort, converted to `kind`.
+    template<typename ValueAt>
+    SortColumn(qsizetype count, Kind kind, ValueAt valueAt) : m_kind(kind), m_null(count)
     {
-        const qsizetype count = values.size();
-        m_null.resize(count);
         if (kind == Kind::Text || kind == Kind::Blob) {
             const QCollator &collator = chineseCollator();
             m_texts.reserve(count);
             for (qsizetype i = 0; i < count; ++i) {
-                m_null[i] = values.at(i).isNull();
-                m_texts.append(collator.sortKey(m_null[i] ? QString() : values.at(i).toString()));
+                const QVariant &value = valueAt(i);
+                m_null[i] = value.isNull();
+                m_texts.append(collator.sortKey(m_null[i] ? QString() : value.toString()));
             }
             return;
         }
         m_numbers.resize(count);
-        for (qsizetype i = 0; i < count && !m_generic; ++i) {
-            const QVariant &value = values.at(i);
+        for (qsizetype i = 0; i < count; ++i) {
+            const QVariant &value = valueAt(i);
             m_null[i] = value.isNull();
             if (m_null[i])
                 continue;
             const int type = value.typeId();
-            if (type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Bool)
+            if (type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Bool) {
                 m_numbers[i] = value.toDouble();
-            else if (type == QMetaType::QDateTime && value.toDateTime().isValid())
+            } else if (type == QMetaType::QDateTime && value.toDateTime().isValid()) {
                 m_numbers[i] = double(value.toDateTime().toMSecsSinceEpoch());
-            else
-                m_generic = true;
+            } else {
+                m_values.reserve(count);
+                for (qsizetype j = 0; j < count; ++j)
+                    m_values.append(valueAt(j));
+                return;
+            }
         }
-        if (m_generic)
-            m_values = values;
     }
+
+    // Plain numbers: the sort can carry them with the rows.
+    bool isNumeric() const { return m_texts.isEmpty() && m_values.isEmpty(); }
+    bool isNull(qsizetype i) const { return m_null[i]; }
+    double number(qsizetype i) const { return m_numbers[i]; }
 
     int compare(qsizetype a, qsizetype b) const
     {
-        if (m_generic)
+        if (!m_values.isEmpty())
             return compareValues(m_values.at(a), m_values.at(b), m_kind);
         if (m_null[a] || m_null[b])
             return m_null[a] == m_null[b] ? 0 : (m_null[a] ? -1 : 1);
@@ -225,11 +233,18 @@ private:
     }
 
     Kind m_kind;
-    bool m_generic = false;
     std::vector<char> m_null;
     std::vector<double> m_numbers;
     QList<QCollatorSortKey> m_texts;
-    QList<QVariant> m_values;
+    QList<QVariant> m_values;       // only when some value does not convert
+};
+
+// A row to sort, carrying its first key when that is a plain number.
+struct SortEntry
+{
+    double number;
+    qsizetype position;
+    bool null;
 };
 
 bool sameValue(const QVariant &a, const QVariant &b, Kind kind)
@@ -1045,29 +1060,56 @@ void DataSet::rebuildVisible(bool keepCurrent)
     }
 
     if (!m_order.isEmpty() && m_visible.size() > 1) {
+        const qsizetype visible = m_visible.size();
         std::vector<SortColumn> columns;
         for (const QString &field : std::as_const(m_order)) {
             const int index = fieldIndex(field);
-            QList<QVariant> values;
-            values.reserve(m_visible.size());
-            for (int row : std::as_const(m_visible))
-                values.append(stored(m_rows.at(row).values, index));
-            columns.emplace_back(values, m_kinds.at(index));
+            const Kind kind = m_kinds.at(index);
+            const int held = kind == Kind::Number ? QMetaType::Double
+                : kind == Kind::Text              ? QMetaType::QString
+                                                  : QMetaType::UnknownType;
+            QVariant converted;
+            columns.emplace_back(visible, kind, [&](qsizetype i) -> const QVariant & {
+                const QVariant &raw = m_rows.at(m_visible.at(i)).values.at(index);
+                if (raw.typeId() == held)
+                    return raw;
+                converted = convert(raw, kind);
+                return converted;
+            });
         }
-        std::vector<qsizetype> positions(m_visible.size());
-        std::iota(positions.begin(), positions.end(), 0);
-        std::stable_sort(positions.begin(), positions.end(), [&](qsizetype a, qsizetype b) {
-            for (const SortColumn &column : columns) {
-                const int order = column.compare(a, b);
-                if (order != 0)
-                    return m_descending ? order > 0 : order < 0;
-            }
-            return false;
-        });
+        const SortColumn &lead = columns.front();
+        const bool leadNumeric = lead.isNumeric();
+        std::vector<SortEntry> entries(visible);
+        for (qsizetype i = 0; i < visible; ++i)
+            entries[i] = {leadNumeric && !lead.isNull(i) ? lead.number(i) : 0, i, lead.isNull(i)};
+        if (leadNumeric && columns.size() == 1) {
+            // The common title click on a number column: nothing but the carried keys.
+            if (m_descending)
+                std::stable_sort(entries.begin(), entries.end(), [](const SortEntry &a, const SortEntry &b) {
+                    return a.null != b.null ? b.null : !a.null && a.number > b.number;
+                });
+            else
+                std::stable_sort(entries.begin(), entries.end(), [](const SortEntry &a, const SortEntry &b) {
+                    return a.null != b.null ? a.null : !a.null && a.number < b.number;
+                });
+        } else {
+            std::stable_sort(entries.begin(), entries.end(), [&](const SortEntry &a, const SortEntry &b) {
+                int order = 0;
+                if (!leadNumeric)
+                    order = lead.compare(a.position, b.position);
+                else if (a.null || b.null)
+                    order = a.null == b.null ? 0 : (a.null ? -1 : 1);
+                else
+                    order = a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+                for (size_t i = 1; order == 0 && i < columns.size(); ++i)
+                    order = columns[i].compare(a.position, b.position);
+                return m_descending ? order > 0 : order < 0;
+            });
+        }
         QList<int> sorted;
-        sorted.reserve(m_visible.size());
-        for (qsizetype position : positions)
-            sorted.append(m_visible.at(position));
+        sorted.reserve(visible);
+        for (const SortEntry &entry : entries)
+            sorted.append(m_visible.at(entry.position));
         m_visible = std::move(sorted);
     }
 
