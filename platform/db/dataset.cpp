@@ -239,6 +239,27 @@ private:
     QList<QVariant> m_values;       // only when some value does not convert
 };
 
+// The type a value of the kind has once converted; read without converting.
+int heldType(Kind kind)
+{
+    switch (kind) {
+    case Kind::Text:
+        return QMetaType::QString;
+    case Kind::Number:
+        return QMetaType::Double;
+    case Kind::Integer:
+    case Kind::AutoId:
+        return QMetaType::LongLong;
+    case Kind::Boolean:
+        return QMetaType::Bool;
+    case Kind::DateTime:
+        return QMetaType::QDateTime;
+    case Kind::Blob:
+        return QMetaType::QByteArray;
+    }
+    return QMetaType::UnknownType;
+}
+
 // A row to sort, carrying its first key when that is a plain number.
 struct SortEntry
 {
@@ -1065,9 +1086,7 @@ void DataSet::rebuildVisible(bool keepCurrent)
         for (const QString &field : std::as_const(m_order)) {
             const int index = fieldIndex(field);
             const Kind kind = m_kinds.at(index);
-            const int held = kind == Kind::Number ? QMetaType::Double
-                : kind == Kind::Text              ? QMetaType::QString
-                                                  : QMetaType::UnknownType;
+            const int held = heldType(kind);
             QVariant converted;
             columns.emplace_back(visible, kind, [&](qsizetype i) -> const QVariant & {
                 const QVariant &raw = m_rows.at(m_visible.at(i)).values.at(index);

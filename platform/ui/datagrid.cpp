@@ -429,7 +429,7 @@ void DataGrid::setFootersActive(bool active)
 
 void DataGrid::footersChanged()
 {
-    if (m_footer->isVisible())
+    if (!m_footer->isHidden())
         m_footer->update();
 }
 
@@ -455,10 +455,10 @@ QString DataGrid::footerText(int index) const
 
 void DataGrid::placeFooter()
 {
-    if (!m_footer->isVisible())
+    if (m_footer->isHidden())
         return;
     const QRect rows = viewport()->geometry();
-    const int indicator = verticalHeader()->isVisible() ? verticalHeader()->width() : 0;
+    const int indicator = verticalHeader()->isHidden() ? 0 : verticalHeader()->width();
     m_footer->setGeometry(rows.left() - indicator, rows.bottom() + 1 - m_rowHeight, rows.width() + indicator,
                           m_rowHeight);
     m_footer->raise();
@@ -469,20 +469,19 @@ void DataGrid::placeFooter()
 void DataGrid::updateGeometries()
 {
     QTableView::updateGeometries();
-    if (m_footer && m_footer->isVisible()) {
+    if (!m_footer->isHidden()) {
         QScrollBar *bar = verticalScrollBar();
         const int needed = verticalHeader()->length() - (viewport()->height() - m_rowHeight);
         if (needed > bar->maximum())
             bar->setRange(0, needed);
     }
-    if (m_footer)
-        placeFooter();
+    placeFooter();
 }
 
 void DataGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
     QTableView::scrollTo(index, hint);
-    if (!index.isValid() || !m_footer->isVisible())
+    if (!index.isValid() || m_footer->isHidden())
         return;
     const int covered = visualRect(index).bottom() + 1 - (viewport()->height() - m_rowHeight);
     if (covered > 0)
@@ -627,10 +626,6 @@ void DataGrid::followDataSet(int row)
 void DataGrid::titleClicked(int section)
 {
     const QString field = column(section).field;
-    if (!m_dataSet || !m_dataSet->isActive() || !m_dataSet->hasField(field)) {
-        horizontalHeader()->setSortIndicatorShown(!m_sortFields.isEmpty());
-        return;
-    }
     QStringList fields = m_sortFields;
     bool descending = m_sortDescending;
     const bool adding = QApplication::keyboardModifiers() & Qt::ControlModifier;
@@ -645,27 +640,31 @@ void DataGrid::titleClicked(int section)
         fields = {field};
         descending = false;
     }
-    if (!postRow()) {
-        horizontalHeader()->setSortIndicatorShown(!m_sortFields.isEmpty());
-        return;
-    }
-    m_sortFields = fields;
-    m_sortDescending = descending;
-    m_dataSet->setOrder(fields, descending);
-    horizontalHeader()->setSortIndicatorShown(true);
-    horizontalHeader()->setSortIndicator(section, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    sortBy(fields, descending);
 }
 
 void DataGrid::sortByField(const QString &field, Qt::SortOrder order)
 {
-    const int section = columnOf(field);
-    if (section < 0 || !m_dataSet || !m_dataSet->isActive() || !postRow())
-        return;
-    m_sortFields = {field};
-    m_sortDescending = order == Qt::DescendingOrder;
-    m_dataSet->setOrder(m_sortFields, m_sortDescending);
-    horizontalHeader()->setSortIndicatorShown(true);
-    horizontalHeader()->setSortIndicator(section, order);
+    sortBy({field}, order == Qt::DescendingOrder);
+}
+
+void DataGrid::sortBy(const QStringList &fields, bool descending)
+{
+    const bool usable = m_dataSet && m_dataSet->isActive()
+                        && std::all_of(fields.begin(), fields.end(), [this](const QString &field) {
+                               return columnOf(field) >= 0 && m_dataSet->hasField(field);
+                           });
+    if (usable && postRow()) {
+        m_sortFields = fields;
+        m_sortDescending = descending;
+        m_dataSet->setOrder(fields, descending);
+    }
+    // The header marks its own guess on a click; it shows the order in force.
+    QHeaderView *titles = horizontalHeader();
+    titles->setSortIndicatorShown(!m_sortFields.isEmpty());
+    if (!m_sortFields.isEmpty())
+        titles->setSortIndicator(columnOf(m_sortFields.last()),
+                                 m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 // ---- Keys, wheel, mouse ------------------------------------------------------

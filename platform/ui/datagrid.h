@@ -125,6 +125,7 @@ private:
     void applyEditTriggers();
     void followDataSet(int row);
     void titleClicked(int section);
+    void sortBy(const QStringList &fields, bool descending);
     void enterKey(const QString &field, bool wasEditing);
     void moveLikeTab(bool wasEditing);
     void placeFooter();

@@ -7,6 +7,7 @@
 #include "responder.h"
 #include "testmain.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -222,12 +223,25 @@ private slots:
         QCOMPARE(grid->selectionModel()->selectedIndexes().first().row(), 0);
         QCOMPARE(ds->row(), 0);
 
+        clickTitle("spbh");                                     // nor can a sort
+        QCOMPARE(responder.requests.size(), 3);
+        QVERIFY(!grid->horizontalHeader()->isSortIndicatorShown());
+        clickTitle("spbh");
+        QCOMPARE(responder.requests.size(), 4);
+        QCOMPARE(ds->text("spbh"), QString("80001"));
+        QCOMPARE(ds->state(), DataSet::State::Edit);
+
         press(Qt::Key_Escape);                                  // Esc gives the edit up
         QCOMPARE(ds->state(), DataSet::State::Browse);
         QCOMPARE(grid->cellText(0, grid->columnOf("sl")), QString("1"));
         press(Qt::Key_Down);
         QCOMPARE(ds->row(), 1);
-        QCOMPARE(responder.requests.size(), 2);
+        QCOMPARE(responder.requests.size(), 4);
+        clickTitle("spbh");
+        clickTitle("spbh");
+        QCOMPARE(grid->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(ds->text("spbh"), QString("80002"));
+        QCOMPARE(ds->row(), 0);
     }
 
     void enterMovesLikeTab_data()
@@ -461,6 +475,15 @@ private slots:
         QCOMPARE(doubleClicks.size(), 1);
         QCOMPARE(doubleClicks.first().at(1).toString(), QString("sl"));
         QCOMPARE(ds->text("spbh"), QString("80003"));
+
+        QSignalSpy menus(grid.get(), &DataGrid::contextMenuRequested);
+        const QPoint at = grid->visualRect(cell(0, "dj")).center();
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(grid->viewport(), &menu);
+        QCOMPARE(menus.size(), 1);
+        QCOMPARE(menus.first().at(0).toInt(), 0);
+        QCOMPARE(menus.first().at(1).toString(), QString("dj"));
+        QCOMPARE(menus.first().at(2).toPoint(), grid->viewport()->mapToGlobal(at));
 
         grid->setColumnHidden("spmc", true);
         QVERIFY(!grid->visibleColumns().contains(grid->columnOf("spmc")));
