@@ -256,7 +256,7 @@ DataGrid::DataGrid(QWidget *parent)
     titles->setSortIndicatorShown(false);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setRowHeight(fontMetrics().height() + 6);
+    applyRowHeight(fontMetrics().height() + 6);
     setRowSelect(true);
     applyEditTriggers();
     m_footer->hide();
@@ -407,10 +407,24 @@ void DataGrid::applyEditTriggers()
 
 void DataGrid::setRowHeight(int pixels)
 {
+    m_rowHeightSet = true;
+    applyRowHeight(pixels);
+}
+
+void DataGrid::applyRowHeight(int pixels)
+{
     m_rowHeight = pixels;
     verticalHeader()->setMinimumSectionSize(pixels);
     verticalHeader()->setDefaultSectionSize(pixels);
     updateGeometries();
+}
+
+// Rows follow the font unless a form fixed their height.
+void DataGrid::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange && !m_rowHeightSet)
+        applyRowHeight(fontMetrics().height() + 6);
 }
 
 // ---- Footer ------------------------------------------------------------------
@@ -545,24 +559,29 @@ QRect DataGrid::ellipsisRect(const QModelIndex &index) const
 
 // ---- Current row -------------------------------------------------------------
 
+QString DataGrid::postRefusal()
+{
+    const DataSet::State state = m_dataSet ? m_dataSet->state() : DataSet::State::Inactive;
+    if (state != DataSet::State::Edit && state != DataSet::State::Insert)
+        return {};
+    try {
+        m_model->submitRow();
+    } catch (const AppError &error) {
+        return error.message();
+    }
+    return {};
+}
+
 bool DataGrid::postRow()
 {
-    if (!m_dataSet)
-        return true;
     if (QWidget *editor = m_delegate->openEditor()) {
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
-    const DataSet::State state = m_dataSet->state();
-    if (state != DataSet::State::Edit && state != DataSet::State::Insert)
-        return true;
-    try {
-        m_model->submitRow();
-    } catch (const AppError &error) {
-        Dialogs::message(error.message(), this);
-        return false;
-    }
-    return true;
+    const QString refusal = postRefusal();
+    if (!refusal.isEmpty())
+        Dialogs::message(refusal, this);
+    return refusal.isEmpty();
 }
 
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
@@ -572,21 +591,17 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
         m_lastColumn = current.column();
     if (m_following || m_restoring || !m_dataSet || !m_dataSet->isActive() || !current.isValid())
         return;
-    const DataSet::State state = m_dataSet->state();
-    if (previous.isValid() && previous.row() != current.row()
-        && (state == DataSet::State::Edit || state == DataSet::State::Insert)) {
-        try {
-            m_model->submitRow();
-        } catch (const AppError &error) {
+    if (previous.isValid() && previous.row() != current.row()) {
+        const QString refusal = postRefusal();
+        if (!refusal.isEmpty()) {
             // The edit stays; the grid goes back to its row once the click or key is done.
             const int row = previous.row(), column = previous.column();
-            const QString message = error.message();
-            QTimer::singleShot(0, this, [this, row, column, message] {
+            QTimer::singleShot(0, this, [this, row, column, refusal] {
                 if (m_model && row < m_model->rowCount()) {
                     QScopedValueRollback restoring(m_restoring, true);
                     setCurrentIndex(m_model->index(row, column));
                 }
-                Dialogs::message(message, this);
+                Dialogs::message(refusal, this);
             });
             return;
         }
@@ -724,6 +739,12 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
         break;
     }
     QTableView::keyPressEvent(event);
+}
+
+// Letters typed outside an editor do not jump to a matching row: that would
+// scan the rows one by one, and the lists never offered it.
+void DataGrid::keyboardSearch(const QString &)
+{
 }
 
 // One row per notch, as the arrow keys move it.

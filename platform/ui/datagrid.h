@@ -63,6 +63,7 @@ public:
     // Enter moves on like Tab (the default); either way enterPressed is signalled first.
     void setEnterMovesOn(bool movesOn) { m_enterMovesOn = movesOn; }
     bool enterMovesOn() const { return m_enterMovesOn; }
+    // Fixes the height of every row; otherwise it follows the font.
     void setRowHeight(int pixels);
     int rowHeight() const { return m_rowHeight; }
 
@@ -111,9 +112,11 @@ signals:
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void keyboardSearch(const QString &search) override;
     void wheelEvent(QWheelEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void updateGeometries() override;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
@@ -123,6 +126,8 @@ private:
 
     void applyColumns();
     void applyEditTriggers();
+    void applyRowHeight(int pixels);
+    QString postRefusal();   // posts the row being edited: why it could not, or empty
     void followDataSet(int row);
     void titleClicked(int section);
     void sortBy(const QStringList &fields, bool descending);
@@ -143,6 +148,7 @@ private:
     bool m_enterMovesOn = true;
     bool m_footersActive = true;
     int m_rowHeight = 0;
+    bool m_rowHeightSet = false;
     int m_frozen = 0;
     bool m_following = false;        // the view moves because the dataset moved
     bool m_restoring = false;        // the view goes back to a row it could not leave

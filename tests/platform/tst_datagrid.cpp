@@ -367,6 +367,11 @@ private slots:
         for (int i = 0; i < 40; ++i)
             rows.append(QString("('%1', 'x', 1, 1, 1)").arg(80001 + i));
         openLines(rows.join(','));
+        QFont large = grid->font();                             // rows follow the font
+        large.setPixelSize(30);
+        grid->setFont(large);
+        QVERIFY(grid->rowHeight() > 30);
+        QCOMPARE(grid->verticalHeader()->sectionSize(39), grid->rowHeight());
         grid->setCurrentCell(39, "spmc");
         const QRect last = grid->visualRect(grid->currentIndex());
         QVERIFY(last.bottom() < grid->viewport()->height() - grid->rowHeight());
