@@ -169,7 +169,9 @@ public:
         if (!toggle)
             return false;
         const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
-        return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+        if (model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole))
+            emit m_grid->checkBoxToggled(index.row(), m_grid->column(index.column()).field);
+        return true;
     }
 
 protected:

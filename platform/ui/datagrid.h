@@ -107,6 +107,7 @@ signals:
     void cellDoubleClicked(int row, const QString &field);
     void contextMenuRequested(int row, const QString &field, const QPoint &globalPos);
     void ellipsisClicked(const QString &field);
+    void checkBoxToggled(int row, const QString &field);    // by the operator; the row is in edit
     void enterPressed(const QString &field);
 
 protected:

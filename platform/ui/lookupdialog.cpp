@@ -42,7 +42,7 @@ LookupDialog::LookupDialog(const QString &caption, const QString &searchLabel, c
     connect(m_searchEdit, &QLineEdit::returnPressed, this, [this] { search(); });
     connect(m_chooseButton, &QPushButton::clicked, this, &LookupDialog::choose);
     connect(m_cancelButton, &QPushButton::clicked, this, &LookupDialog::reject);
-    connect(m_grid, &DataGrid::enterPressed, this, &LookupDialog::choose);
+    connect(m_grid, &DataGrid::enterPressed, this, [this] { enterInGrid(); });
     connect(m_grid, &DataGrid::cellDoubleClicked, this, &LookupDialog::choose);
 }
 

@@ -39,6 +39,8 @@ public slots:
 protected:
     // The dialog's own search over the search field's text.
     virtual void search() = 0;
+    // Enter in the grid; a dialog that ticks rows ticks the current one first.
+    virtual void enterInGrid() { choose(); }
     void showEvent(QShowEvent *event) override;
 
 private:

@@ -404,7 +404,11 @@ private slots:
     void tickingACheckBoxWritesTheBoolean()
     {
         openLines("('80001', '上衣', 1, 10, 10), ('80002', '裤子', 2, 20, 40), ('80003', '帽子', 3, 5, 15)");
+        QSignalSpy toggled(grid.get(), &DataGrid::checkBoxToggled);
         click(1, "sfxz");                                       // one click on another row ticks it
+        QCOMPARE(toggled.size(), 1);
+        QCOMPARE(toggled.first().at(0).toInt(), 1);
+        QCOMPARE(toggled.first().at(1).toString(), QString("sfxz"));
         QCOMPARE(ds->row(), 1);
         QCOMPARE(grid->model()->data(cell(1, "sfxz"), Qt::CheckStateRole).toInt(), int(Qt::Checked));
         press(Qt::Key_Down);
@@ -427,6 +431,7 @@ private slots:
         press(Qt::Key_Up);
         QCOMPARE(db.scalar("select sfxz from lines where spbh = '80003'").toBool(), true);
         QCOMPARE(ds->state(), DataSet::State::Browse);
+        QCOMPARE(toggled.size(), 4);
     }
 
     void theEllipsisButtonSignalsItsField()
