@@ -72,11 +72,12 @@ QList<DataGrid::Column> gridColumns()
     return columns;
 }
 
+// A dataset made, opened and dropped, as the grid's run below does with its own.
 void DataSetOpen(benchmark::State &state)
 {
-    DataSet ds("qckmxcx", store);
-    ds.setSql(selectAll);
     for (auto _ : state) {
+        DataSet ds("qckmxcx", store);
+        ds.setSql(selectAll);
         ds.open();
         if (ds.recordCount() != rowCount)
             state.SkipWithError("the dataset does not hold the rows expected");
