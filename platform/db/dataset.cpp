@@ -192,7 +192,9 @@ public:
             if (m_null[i])
                 continue;
             const int type = value.typeId();
-            if (type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Bool) {
+            if (type == QMetaType::Double) {
+                m_numbers[i] = *static_cast<const double *>(value.constData());
+            } else if (type == QMetaType::LongLong || type == QMetaType::Bool) {
                 m_numbers[i] = value.toDouble();
             } else if (type == QMetaType::QDateTime && value.toDateTime().isValid()) {
                 m_numbers[i] = double(value.toDateTime().toMSecsSinceEpoch());
@@ -1125,10 +1127,9 @@ void DataSet::rebuildVisible(bool keepCurrent)
                 return m_descending ? order > 0 : order < 0;
             });
         }
-        QList<int> sorted;
-        sorted.reserve(visible);
-        for (const SortEntry &entry : entries)
-            sorted.append(m_visible.at(entry.position));
+        QList<int> sorted(visible);
+        for (qsizetype i = 0; i < visible; ++i)
+            sorted[i] = m_visible.at(entries[i].position);
         m_visible = std::move(sorted);
     }
 
