@@ -3,6 +3,7 @@
 #include "platform/base/apperror.h"
 #include "platform/db/connection.h"
 
+#include <QCollator>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlField>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 namespace {
 
@@ -161,6 +163,112 @@ int compareValues(const QVariant &a, const QVariant &b, Kind kind)
     }
     return a.toString().compare(b.toString(), Qt::CaseInsensitive);
 }
+
+// One field's values, made comparable once per row so that sorting compares
+// plain numbers or collation keys: text in Chinese collation (pinyin order for
+// Han characters) ignoring case, numbers and dates by value, NULL first. A
+// value its kind cannot hold is compared as compareValues would.
+class SortColumn
+{
+public:
+    // valueAt(i) gives the value of the i-th row to sort, converted to `kind`.
+    template<typename ValueAt>
+    SortColumn(qsizetype count, Kind kind, ValueAt valueAt) : m_kind(kind), m_null(count)
+    {
+        if (kind == Kind::Text || kind == Kind::Blob) {
+            const QCollator &collator = chineseCollator();
+            m_texts.reserve(count);
+            for (qsizetype i = 0; i < count; ++i) {
+                const QVariant &value = valueAt(i);
+                m_null[i] = value.isNull();
+                m_texts.append(collator.sortKey(m_null[i] ? QString() : value.toString()));
+            }
+            return;
+        }
+        m_numbers.resize(count);
+        for (qsizetype i = 0; i < count; ++i) {
+            const QVariant &value = valueAt(i);
+            m_null[i] = value.isNull();
+            if (m_null[i])
+                continue;
+            const int type = value.typeId();
+            if (type == QMetaType::Double) {
+                m_numbers[i] = *static_cast<const double *>(value.constData());
+            } else if (type == QMetaType::LongLong || type == QMetaType::Bool) {
+                m_numbers[i] = value.toDouble();
+            } else if (type == QMetaType::QDateTime && value.toDateTime().isValid()) {
+                m_numbers[i] = double(value.toDateTime().toMSecsSinceEpoch());
+            } else {
+                m_values.reserve(count);
+                for (qsizetype j = 0; j < count; ++j)
+                    m_values.append(valueAt(j));
+                return;
+            }
+        }
+    }
+
+    // Plain numbers: the sort can carry them with the rows.
+    bool isNumeric() const { return m_texts.isEmpty() && m_values.isEmpty(); }
+    bool isNull(qsizetype i) const { return m_null[i]; }
+    double number(qsizetype i) const { return m_numbers[i]; }
+
+    int compare(qsizetype a, qsizetype b) const
+    {
+        if (!m_values.isEmpty())
+            return compareValues(m_values.at(a), m_values.at(b), m_kind);
+        if (m_null[a] || m_null[b])
+            return m_null[a] == m_null[b] ? 0 : (m_null[a] ? -1 : 1);
+        if (!m_texts.isEmpty())
+            return m_texts.at(a).compare(m_texts.at(b));
+        return m_numbers[a] < m_numbers[b] ? -1 : (m_numbers[a] > m_numbers[b] ? 1 : 0);
+    }
+
+private:
+    static const QCollator &chineseCollator()
+    {
+        thread_local const QCollator collator = [] {
+            QCollator made(QLocale(QLocale::Chinese, QLocale::China));
+            made.setCaseSensitivity(Qt::CaseInsensitive);
+            return made;
+        }();
+        return collator;
+    }
+
+    Kind m_kind;
+    std::vector<char> m_null;
+    std::vector<double> m_numbers;
+    QList<QCollatorSortKey> m_texts;
+    QList<QVariant> m_values;       // only when some value does not convert
+};
+
+// The type a value of the kind has once converted; read without converting.
+int heldType(Kind kind)
+{
+    switch (kind) {
+    case Kind::Text:
+        return QMetaType::QString;
+    case Kind::Number:
+        return QMetaType::Double;
+    case Kind::Integer:
+    case Kind::AutoId:
+        return QMetaType::LongLong;
+    case Kind::Boolean:
+        return QMetaType::Bool;
+    case Kind::DateTime:
+        return QMetaType::QDateTime;
+    case Kind::Blob:
+        return QMetaType::QByteArray;
+    }
+    return QMetaType::UnknownType;
+}
+
+// A row to sort, carrying its first key when that is a plain number.
+struct SortEntry
+{
+    double number;
+    qsizetype position;
+    bool null;
+};
 
 bool sameValue(const QVariant &a, const QVariant &b, Kind kind)
 {
@@ -975,23 +1083,54 @@ void DataSet::rebuildVisible(bool keepCurrent)
     }
 
     if (!m_order.isEmpty() && m_visible.size() > 1) {
-        QList<int> indexes;
-        for (const QString &field : std::as_const(m_order))
-            indexes.append(fieldIndex(field));
-        // Converted once per row, not once per comparison.
-        QList<QVariantList> keys(count);
-        for (int row : std::as_const(m_visible)) {
-            for (int index : std::as_const(indexes))
-                keys[row].append(stored(m_rows.at(row).values, index));
+        const qsizetype visible = m_visible.size();
+        std::vector<SortColumn> columns;
+        for (const QString &field : std::as_const(m_order)) {
+            const int index = fieldIndex(field);
+            const Kind kind = m_kinds.at(index);
+            const int held = heldType(kind);
+            QVariant converted;
+            columns.emplace_back(visible, kind, [&](qsizetype i) -> const QVariant & {
+                const QVariant &raw = m_rows.at(m_visible.at(i)).values.at(index);
+                if (raw.typeId() == held)
+                    return raw;
+                converted = convert(raw, kind);
+                return converted;
+            });
         }
-        std::stable_sort(m_visible.begin(), m_visible.end(), [&](int a, int b) {
-            for (int i = 0; i < indexes.size(); ++i) {
-                const int order = compareValues(keys.at(a).at(i), keys.at(b).at(i), m_kinds.at(indexes.at(i)));
-                if (order != 0)
-                    return m_descending ? order > 0 : order < 0;
-            }
-            return false;
-        });
+        const SortColumn &lead = columns.front();
+        const bool leadNumeric = lead.isNumeric();
+        std::vector<SortEntry> entries(visible);
+        for (qsizetype i = 0; i < visible; ++i)
+            entries[i] = {leadNumeric && !lead.isNull(i) ? lead.number(i) : 0, i, lead.isNull(i)};
+        if (leadNumeric && columns.size() == 1) {
+            // The common title click on a number column: nothing but the carried keys.
+            if (m_descending)
+                std::stable_sort(entries.begin(), entries.end(), [](const SortEntry &a, const SortEntry &b) {
+                    return a.null != b.null ? b.null : !a.null && a.number > b.number;
+                });
+            else
+                std::stable_sort(entries.begin(), entries.end(), [](const SortEntry &a, const SortEntry &b) {
+                    return a.null != b.null ? a.null : !a.null && a.number < b.number;
+                });
+        } else {
+            std::stable_sort(entries.begin(), entries.end(), [&](const SortEntry &a, const SortEntry &b) {
+                int order = 0;
+                if (!leadNumeric)
+                    order = lead.compare(a.position, b.position);
+                else if (a.null || b.null)
+                    order = a.null == b.null ? 0 : (a.null ? -1 : 1);
+                else
+                    order = a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+                for (size_t i = 1; order == 0 && i < columns.size(); ++i)
+                    order = columns[i].compare(a.position, b.position);
+                return m_descending ? order > 0 : order < 0;
+            });
+        }
+        QList<int> sorted(visible);
+        for (qsizetype i = 0; i < visible; ++i)
+            sorted[i] = m_visible.at(entries[i].position);
+        m_visible = std::move(sorted);
     }
 
     const int kept = keepCurrent ? int(m_visible.indexOf(previous)) : -1;

@@ -101,7 +101,8 @@ public:
     // Master/detail: the visible rows are those whose detailField equals the
     // master's current masterField; follows the master as it scrolls.
     void setMaster(DataSet *master, const QString &masterField, const QString &detailField);
-    // In-memory order of the rows (by these fields, each ascending unless descending is set).
+    // In-memory order of the rows (by these fields, each ascending unless descending is set);
+    // text ignores case and puts Chinese in pinyin order.
     void setOrder(const QStringList &fields, bool descending = false);
     double sum(const QString &field) const;                // over the visible rows
 

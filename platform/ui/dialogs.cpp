@@ -71,6 +71,22 @@ bool question(const QString &text, QWidget *parent)
            == QMessageBox::Yes;
 }
 
+bool confirm(const QString &title, const QString &text, QWidget *parent)
+{
+    if (auto a = answer({Kind::Question, title, text, {}, {}}))
+        return a->toBool();
+    return QMessageBox::information(owner(parent), title, text, QMessageBox::Ok | QMessageBox::Cancel,
+                                    QMessageBox::Ok)
+           == QMessageBox::Ok;
+}
+
+void error(const QString &title, const QString &text, QWidget *parent)
+{
+    if (answer({Kind::Message, title, text, {}, {}}))
+        return;
+    QMessageBox::critical(owner(parent), title, text);
+}
+
 std::optional<QString> prompt(const QString &title, const QString &label, const QString &initial,
                               bool password, QWidget *parent)
 {
@@ -98,6 +114,10 @@ QString openFile(const QString &caption, const QString &filter, const QString &f
 SaveChoice saveFile(const QString &caption, const QString &filter, const QString &suggested, QWidget *parent)
 {
     if (auto a = answer({Kind::SaveFile, caption, caption, suggested, filter})) {
+        if (a->typeId() == QMetaType::QVariantList) {
+            const QVariantList chosen = a->toList();
+            return {chosen.value(0).toString(), chosen.value(1).toInt()};
+        }
         const QString fileName = a->toString();
         return {fileName, filterIndexFor(filter, fileName)};
     }

@@ -24,7 +24,9 @@ struct Request
 };
 
 // Answers: bool for a question; QString for a prompt or a picker (a null
-// QVariant cancels); anything for a message.
+// QVariant cancels); anything for a message. A save dialog takes the file name
+// (its filter then follows the extension) or a list of the file name and the
+// 1-based filter index.
 using Responder = std::function<QVariant(const Request &)>;
 void setResponder(Responder responder);
 
@@ -32,6 +34,10 @@ void message(const QString &text, QWidget *parent = nullptr);
 void information(const QString &title, const QString &text, QWidget *parent = nullptr);
 // Yes/No box titled "询问"; true for Yes.
 bool question(const QString &text, QWidget *parent = nullptr);
+// OK/Cancel box with the information icon, asked as a Question; true for OK.
+bool confirm(const QString &title, const QString &text, QWidget *parent = nullptr);
+// A failure shown with the error icon, told as a Message with its own title.
+void error(const QString &title, const QString &text, QWidget *parent = nullptr);
 std::optional<QString> prompt(const QString &title, const QString &label, const QString &initial = {},
                               bool password = false, QWidget *parent = nullptr);
 // Empty when cancelled.

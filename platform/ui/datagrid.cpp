@@ -1,0 +1,812 @@
+#include "platform/ui/datagrid.h"
+
+#include "platform/base/apperror.h"
+#include "platform/db/dataset.h"
+#include "platform/db/datasetmodel.h"
+#include "platform/ui/dialogs.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QWheelEvent>
+
+namespace {
+
+using Kind = Schema::Kind;
+
+bool isNumeric(Kind kind)
+{
+    return kind == Kind::Number || kind == Kind::Integer || kind == Kind::AutoId;
+}
+
+// A number in a pattern of the kind the lists use: "0.00", "#,##0.00", "0.##".
+QString formatNumber(double value, const QString &pattern)
+{
+    const qsizetype dot = pattern.indexOf('.');
+    const QString whole = dot < 0 ? pattern : pattern.left(dot);
+    const QString fraction = dot < 0 ? QString() : pattern.mid(dot + 1);
+    const int least = int(fraction.count('0'));
+    const int most = least + int(fraction.count('#'));
+    QString text = QString::number(value, 'f', most);
+    if (most > least) {
+        const qsizetype point = text.indexOf('.');
+        qsizetype end = text.size();
+        while (end > point + 1 + least && text.at(end - 1) == '0')
+            --end;
+        if (end == point + 1)
+            --end;
+        text.truncate(end);
+    }
+    if (text.startsWith('-') && text.mid(1).toDouble() == 0)
+        text.remove(0, 1);
+    if (whole.contains(',')) {
+        const qsizetype start = text.startsWith('-') ? 1 : 0;
+        qsizetype point = text.indexOf('.');
+        if (point < 0)
+            point = text.size();
+        for (qsizetype at = point - 3; at > start; at -= 3)
+            text.insert(at, ',');
+    }
+    return text;
+}
+
+} // namespace
+
+// Draws and edits the cells: display formats, tick boxes in the middle of
+// their cell, the ellipsis button of the current row, Enter in an editor.
+class DataGridDelegate : public QStyledItemDelegate
+{
+public:
+    explicit DataGridDelegate(DataGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    QWidget *openEditor() const { return m_editor; }
+
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const int column = index.column();
+        if (column < 0 || column >= m_grid->m_columns.size())
+            return;
+        const DataGrid::Column &definition = m_grid->m_columns.at(column);
+        DataSet *dataSet = m_grid->m_dataSet;
+        if (dataSet && dataSet->hasField(definition.field)) {
+            if (!definition.displayFormat.isEmpty())
+                option->text = m_grid->cellText(index.row(), column);
+            if (isNumeric(dataSet->fieldKind(definition.field)))
+                option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+        }
+        if (definition.background.isValid())
+            option->backgroundBrush = definition.background;
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QVariant check = index.data(Qt::CheckStateRole);
+        if (check.isValid()) {
+            QStyleOptionViewItem item = option;
+            initStyleOption(&item, index);
+            QStyle *style = item.widget ? item.widget->style() : QApplication::style();
+            item.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+            style->drawPrimitive(QStyle::PE_PanelItemViewItem, &item, painter, item.widget);
+            QStyleOptionViewItem box = item;
+            box.rect = checkRect(item);
+            box.state &= ~QStyle::State_HasFocus;
+            box.state |= check.toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+            style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, item.widget);
+            return;
+        }
+        if (!m_grid->isEllipsisCell(index)) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QRect button = m_grid->ellipsisRect(index);
+        QStyleOptionViewItem text = option;
+        text.rect.setRight(button.left() - 1);
+        QStyledItemDelegate::paint(painter, text, index);
+        QStyleOptionButton face;
+        face.initFrom(m_grid);
+        face.rect = button;
+        face.text = QStringLiteral("…");
+        face.state = QStyle::State_Enabled | QStyle::State_Raised;
+        m_grid->style()->drawControl(QStyle::CE_PushButton, &face, painter, m_grid);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        return {m_grid->columnWidth(index.column()), m_grid->rowHeight()};
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        m_editor = editor;
+        return editor;
+    }
+
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (m_editor == editor)
+            m_editor = nullptr;
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
+
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+        if (m_grid->isEllipsisCell(index)) {
+            QRect area = editor->geometry();
+            area.setRight(m_grid->ellipsisRect(index).left() - 1);
+            editor->setGeometry(area);
+        }
+    }
+
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override
+    {
+        const Qt::ItemFlags flags = model->flags(index);
+        if (!(flags & Qt::ItemIsUserCheckable) || !(flags & Qt::ItemIsEnabled))
+            return QStyledItemDelegate::editorEvent(event, model, option, index);
+        bool toggle = false;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            // Only the row the grid stands on: a click that could not leave
+            // the row being edited ticks nothing elsewhere.
+            toggle = mouse->button() == Qt::LeftButton && option.rect.contains(mouse->position().toPoint())
+                     && index.row() == m_grid->currentIndex().row();
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            toggle = key == Qt::Key_Space || key == Qt::Key_Select;
+        }
+        if (!toggle)
+            return false;
+        const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        if (model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole))
+            emit m_grid->checkBoxToggled(index.row(), m_grid->column(index.column()).field);
+        return true;
+    }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *editor = qobject_cast<QWidget *>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                const QString field = m_grid->currentField();
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                m_grid->enterKey(field, true);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    static QRect checkRect(const QStyleOptionViewItem &option)
+    {
+        QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+        const int width = style->pixelMetric(QStyle::PM_IndicatorWidth, &option, option.widget);
+        const int height = style->pixelMetric(QStyle::PM_IndicatorHeight, &option, option.widget);
+        return QStyle::alignedRect(option.direction, Qt::AlignCenter, QSize(width, height), option.rect);
+    }
+
+    DataGrid *m_grid;
+    mutable QPointer<QWidget> m_editor;
+};
+
+// The footer row, laid over the bottom of the rows and kept in line with the
+// columns as they scroll and resize.
+class DataGridFooter : public QWidget
+{
+public:
+    explicit DataGridFooter(DataGrid *grid) : QWidget(grid), m_grid(grid) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QPalette &colours = palette();
+        painter.fillRect(rect(), colours.button());
+        painter.setPen(colours.mid().color());
+        painter.drawLine(0, 0, width(), 0);
+        const QHeaderView *header = m_grid->horizontalHeader();
+        const int offset = m_grid->viewport()->geometry().left() - geometry().left();
+        painter.setClipRect(offset, 0, width() - offset, height());
+        for (int column : m_grid->visibleColumns()) {
+            const QRect cell(offset + header->sectionViewportPosition(column), 0, header->sectionSize(column),
+                             height());
+            if (cell.right() < offset || cell.left() > width())
+                continue;
+            painter.setPen(colours.mid().color());
+            painter.drawLine(cell.topRight(), cell.bottomRight());
+            const DataGrid::Footer kind = m_grid->m_columns.at(column).footer;
+            if (kind == DataGrid::Footer::None)
+                continue;
+            painter.setPen(colours.buttonText().color());
+            const Qt::Alignment alignment = kind == DataGrid::Footer::Text ? Qt::AlignLeft : Qt::AlignRight;
+            painter.drawText(cell.adjusted(3, 0, -3, 0), alignment | Qt::AlignVCenter,
+                             m_grid->footerText(column));
+        }
+    }
+
+private:
+    DataGrid *m_grid;
+};
+
+DataGrid::DataGrid(QWidget *parent)
+    : QTableView(parent), m_delegate(new DataGridDelegate(this)), m_footer(new DataGridFooter(this))
+{
+    setItemDelegate(m_delegate);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setWordWrap(false);
+    QHeaderView *titles = horizontalHeader();
+    titles->setSectionResizeMode(QHeaderView::Interactive);
+    titles->setStretchLastSection(false);
+    titles->setHighlightSections(false);
+    titles->setSectionsClickable(true);
+    titles->setSortIndicatorShown(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    applyRowHeight(fontMetrics().height() + 6);
+    setRowSelect(true);
+    applyEditTriggers();
+    m_footer->hide();
+
+    connect(titles, &QHeaderView::sectionClicked, this, &DataGrid::titleClicked);
+    connect(titles, &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        if (m_dataSet && index.row() == m_dataSet->row())
+            emit cellClicked(index.row(), column(index.column()).field);
+    });
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (m_dataSet && index.row() == m_dataSet->row())
+            emit cellDoubleClicked(index.row(), column(index.column()).field);
+    });
+}
+
+DataGrid::~DataGrid() = default;
+
+// ---- Binding -----------------------------------------------------------------
+
+void DataGrid::setDataSet(DataSet *dataSet)
+{
+    if (m_dataSet)
+        disconnect(m_dataSet, nullptr, this, nullptr);
+    QItemSelectionModel *oldSelection = selectionModel();
+    DataSetModel *oldModel = m_model;
+    m_dataSet = dataSet;
+    m_model = dataSet ? new DataSetModel(dataSet, this) : nullptr;
+    setModel(m_model);
+    delete oldSelection;
+    delete oldModel;
+    m_sortFields.clear();
+    horizontalHeader()->setSortIndicatorShown(false);
+    if (!m_dataSet)
+        return;
+    connect(m_model, &DataSetModel::editFailed, this, [this](const QString &message) {
+        Dialogs::message(message, this);
+    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::applyColumns);
+    connect(m_dataSet, &DataSet::currentChanged, this, &DataGrid::followDataSet);
+    connect(m_dataSet, &DataSet::reset, this, &DataGrid::footersChanged);
+    connect(m_dataSet, &DataSet::rowChanged, this, &DataGrid::footersChanged);
+    connect(m_dataSet, &DataSet::rowInserted, this, &DataGrid::footersChanged);
+    connect(m_dataSet, &DataSet::rowRemoved, this, &DataGrid::footersChanged);
+    setColumns(m_columns);
+    followDataSet(m_dataSet->row());
+}
+
+DataSet *DataGrid::dataSet() const
+{
+    return m_dataSet;
+}
+
+void DataGrid::setColumns(const QList<Column> &columns)
+{
+    m_columns = columns;
+    if (m_model) {
+        QList<DataSetModel::Column> bound;
+        for (const Column &c : columns)
+            bound.append({c.field, c.title, c.readOnly, c.checkBox});
+        m_model->setColumns(bound);
+    }
+    applyColumns();
+}
+
+// Widths and hidden columns as defined; also after each reset of the model.
+void DataGrid::applyColumns()
+{
+    if (!m_model)
+        return;
+    for (int i = 0; i < m_columns.size() && i < m_model->columnCount(); ++i) {
+        setColumnWidth(i, m_columns.at(i).width);
+        QTableView::setColumnHidden(i, m_columns.at(i).hidden);
+    }
+    m_footer->setVisible(hasFooter());
+    footersChanged();
+    updateGeometries();
+}
+
+DataGrid::Column DataGrid::column(int index) const
+{
+    return index >= 0 && index < m_columns.size() ? m_columns.at(index) : Column{};
+}
+
+int DataGrid::columnOf(const QString &field) const
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns.at(i).field.compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void DataGrid::setColumnHidden(const QString &field, bool hidden)
+{
+    const int index = columnOf(field);
+    if (index < 0)
+        return;
+    m_columns[index].hidden = hidden;
+    if (m_model)
+        QTableView::setColumnHidden(index, hidden);
+    m_footer->update();
+}
+
+QList<int> DataGrid::visibleColumns() const
+{
+    QList<int> shown;
+    const QHeaderView *header = horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (logical >= 0 && logical < m_columns.size() && !header->isSectionHidden(logical))
+            shown.append(logical);
+    }
+    if (header->count() == 0) {   // no dataset bound yet
+        for (int i = 0; i < m_columns.size(); ++i) {
+            if (!m_columns.at(i).hidden)
+                shown.append(i);
+        }
+    }
+    return shown;
+}
+
+// ---- Modes -------------------------------------------------------------------
+
+void DataGrid::setRowSelect(bool rows)
+{
+    setSelectionBehavior(rows ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+}
+
+bool DataGrid::rowSelect() const
+{
+    return selectionBehavior() == QAbstractItemView::SelectRows;
+}
+
+void DataGrid::setEditing(bool editing)
+{
+    m_editing = editing;
+    applyEditTriggers();
+}
+
+void DataGrid::applyEditTriggers()
+{
+    setEditTriggers(m_editing ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+                                    | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+                              : QAbstractItemView::NoEditTriggers);
+}
+
+void DataGrid::setRowHeight(int pixels)
+{
+    m_rowHeightSet = true;
+    applyRowHeight(pixels);
+}
+
+void DataGrid::applyRowHeight(int pixels)
+{
+    m_rowHeight = pixels;
+    verticalHeader()->setMinimumSectionSize(pixels);
+    verticalHeader()->setDefaultSectionSize(pixels);
+    updateGeometries();
+}
+
+// Rows follow the font unless a form fixed their height.
+void DataGrid::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange && !m_rowHeightSet)
+        applyRowHeight(fontMetrics().height() + 6);
+}
+
+// ---- Footer ------------------------------------------------------------------
+
+bool DataGrid::hasFooter() const
+{
+    return std::any_of(m_columns.begin(), m_columns.end(),
+                       [](const Column &c) { return c.footer != Footer::None; });
+}
+
+void DataGrid::setFootersActive(bool active)
+{
+    m_footersActive = active;
+    footersChanged();
+}
+
+void DataGrid::footersChanged()
+{
+    if (!m_footer->isHidden())
+        m_footer->update();
+}
+
+QString DataGrid::footerText(int index) const
+{
+    const Column definition = column(index);
+    switch (definition.footer) {
+    case Footer::None:
+        return {};
+    case Footer::Text:
+        return definition.footerText;
+    case Footer::Count:
+        if (!m_footersActive || !m_dataSet || !m_dataSet->isActive())
+            return {};
+        return QString::number(m_dataSet->recordCount());
+    case Footer::Sum:
+        if (!m_footersActive || !m_dataSet || !m_dataSet->isActive() || !m_dataSet->hasField(definition.field))
+            return {};
+        return formatted(m_dataSet->sum(definition.field), index);
+    }
+    return {};
+}
+
+void DataGrid::placeFooter()
+{
+    if (m_footer->isHidden())
+        return;
+    const QRect rows = viewport()->geometry();
+    const int indicator = verticalHeader()->isHidden() ? 0 : verticalHeader()->width();
+    m_footer->setGeometry(rows.left() - indicator, rows.bottom() + 1 - m_rowHeight, rows.width() + indicator,
+                          m_rowHeight);
+    m_footer->raise();
+}
+
+// The footer covers the last pixels of the rows: the scroll range grows by its
+// height so that the last row can come into view above it.
+void DataGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    if (!m_footer->isHidden()) {
+        QScrollBar *bar = verticalScrollBar();
+        const int needed = verticalHeader()->length() - (viewport()->height() - m_rowHeight);
+        if (needed > bar->maximum())
+            bar->setRange(0, needed);
+    }
+    placeFooter();
+}
+
+void DataGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    QTableView::scrollTo(index, hint);
+    if (!index.isValid() || m_footer->isHidden())
+        return;
+    const int covered = visualRect(index).bottom() + 1 - (viewport()->height() - m_rowHeight);
+    if (covered > 0)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + covered);
+}
+
+// ---- Cells -------------------------------------------------------------------
+
+QString DataGrid::formatted(const QVariant &value, int index) const
+{
+    if (value.isNull())
+        return {};
+    const QString pattern = column(index).displayFormat;
+    if (!pattern.isEmpty()) {
+        switch (value.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+            return formatNumber(value.toDouble(), pattern);
+        case QMetaType::QDateTime:
+            return value.toDateTime().toString(pattern);
+        default:
+            break;
+        }
+    }
+    return DataSet::textOf(value);
+}
+
+QString DataGrid::cellText(int row, int index) const
+{
+    const QString field = column(index).field;
+    if (!m_dataSet || !m_dataSet->isActive() || !m_dataSet->hasField(field))
+        return {};
+    return formatted(m_dataSet->value(row, field), index);
+}
+
+QString DataGrid::currentField() const
+{
+    return column(currentIndex().column()).field;
+}
+
+void DataGrid::setCurrentCell(int row, const QString &field)
+{
+    const int index = columnOf(field);
+    if (!m_model || index < 0 || row < 0 || row >= m_model->rowCount())
+        return;
+    setCurrentIndex(m_model->index(row, index));
+}
+
+bool DataGrid::isEllipsisCell(const QModelIndex &index) const
+{
+    return index.isValid() && column(index.column()).ellipsisButton && index.row() == currentIndex().row();
+}
+
+QRect DataGrid::ellipsisRect(const QModelIndex &index) const
+{
+    const QRect cell = visualRect(index);
+    const int width = std::min(m_rowHeight, cell.width() / 2);
+    return QRect(cell.right() + 1 - width, cell.top(), width, cell.height());
+}
+
+// ---- Current row -------------------------------------------------------------
+
+QString DataGrid::postRefusal()
+{
+    const DataSet::State state = m_dataSet ? m_dataSet->state() : DataSet::State::Inactive;
+    if (state != DataSet::State::Edit && state != DataSet::State::Insert)
+        return {};
+    try {
+        m_model->submitRow();
+    } catch (const AppError &error) {
+        return error.message();
+    }
+    return {};
+}
+
+bool DataGrid::postRow()
+{
+    if (QWidget *editor = m_delegate->openEditor()) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+    const QString refusal = postRefusal();
+    if (!refusal.isEmpty())
+        Dialogs::message(refusal, this);
+    return refusal.isEmpty();
+}
+
+void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);   // an open editor is committed into the row left
+    if (current.isValid())
+        m_lastColumn = current.column();
+    if (m_following || m_restoring || !m_dataSet || !m_dataSet->isActive() || !current.isValid())
+        return;
+    if (previous.isValid() && previous.row() != current.row()) {
+        const QString refusal = postRefusal();
+        if (!refusal.isEmpty()) {
+            // The edit stays; the grid goes back to its row once the click or key is done.
+            const int row = previous.row(), column = previous.column();
+            QTimer::singleShot(0, this, [this, row, column, refusal] {
+                if (m_model && row < m_model->rowCount()) {
+                    QScopedValueRollback restoring(m_restoring, true);
+                    setCurrentIndex(m_model->index(row, column));
+                }
+                Dialogs::message(refusal, this);
+            });
+            return;
+        }
+    }
+    if (m_dataSet->row() != current.row()) {
+        QScopedValueRollback following(m_following, true);
+        try {
+            m_dataSet->moveTo(current.row());
+        } catch (const AppError &error) {
+            Dialogs::message(error.message(), this);
+        }
+    }
+}
+
+void DataGrid::followDataSet(int row)
+{
+    if (m_frozen || m_following || m_restoring || !m_model || row < 0 || row >= m_model->rowCount())
+        return;
+    if (currentIndex().row() == row)
+        return;
+    // The dataset has moved on: an open editor must not write into the row it now stands on.
+    if (QWidget *editor = m_delegate->openEditor())
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    QScopedValueRollback following(m_following, true);
+    int columnIndex = std::clamp(m_lastColumn, 0, std::max(0, m_model->columnCount() - 1));
+    if (isColumnHidden(columnIndex)) {
+        const QList<int> shown = visibleColumns();
+        columnIndex = shown.isEmpty() ? 0 : shown.first();
+    }
+    setCurrentIndex(m_model->index(row, columnIndex));
+}
+
+// ---- Sorting -----------------------------------------------------------------
+
+// A title click sorts by that column, a second click the other way round;
+// with Ctrl the column joins the columns already sorted by.
+void DataGrid::titleClicked(int section)
+{
+    const QString field = column(section).field;
+    QStringList fields = m_sortFields;
+    bool descending = m_sortDescending;
+    const bool adding = QApplication::keyboardModifiers() & Qt::ControlModifier;
+    if (adding && !fields.isEmpty()) {
+        if (fields.contains(field, Qt::CaseInsensitive))
+            descending = !descending;
+        else
+            fields.append(field);
+    } else if (fields.size() == 1 && fields.first().compare(field, Qt::CaseInsensitive) == 0) {
+        descending = !descending;
+    } else {
+        fields = {field};
+        descending = false;
+    }
+    sortBy(fields, descending);
+}
+
+void DataGrid::sortByField(const QString &field, Qt::SortOrder order)
+{
+    sortBy({field}, order == Qt::DescendingOrder);
+}
+
+void DataGrid::sortBy(const QStringList &fields, bool descending)
+{
+    const bool usable = m_dataSet && m_dataSet->isActive()
+                        && std::all_of(fields.begin(), fields.end(), [this](const QString &field) {
+                               return columnOf(field) >= 0 && m_dataSet->hasField(field);
+                           });
+    if (usable && postRow()) {
+        m_sortFields = fields;
+        m_sortDescending = descending;
+        m_dataSet->setOrder(fields, descending);
+    }
+    // The header marks its own guess on a click; it shows the order in force.
+    QHeaderView *titles = horizontalHeader();
+    titles->setSortIndicatorShown(!m_sortFields.isEmpty());
+    if (!m_sortFields.isEmpty())
+        titles->setSortIndicator(columnOf(m_sortFields.last()),
+                                 m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+// ---- Keys, wheel, mouse ------------------------------------------------------
+
+void DataGrid::enterKey(const QString &field, bool wasEditing)
+{
+    emit enterPressed(field);
+    if (m_enterMovesOn)
+        moveLikeTab(wasEditing);
+}
+
+// Tab goes to the next cell, or to the next row when whole rows are selected;
+// coming from an editor it edits the cell it reaches.
+void DataGrid::moveLikeTab(bool wasEditing)
+{
+    if (!m_model)
+        return;
+    QModelIndex next;
+    if (rowSelect()) {
+        const QModelIndex here = currentIndex();
+        if (here.isValid() && here.row() + 1 < m_model->rowCount())
+            next = m_model->index(here.row() + 1, here.column());
+    } else {
+        next = moveCursor(QAbstractItemView::MoveNext, Qt::NoModifier);
+    }
+    if (!next.isValid() || next == currentIndex())
+        return;
+    setCurrentIndex(next);
+    if (wasEditing && m_editing && currentIndex() == next && (next.flags() & Qt::ItemIsEditable))
+        edit(next);
+}
+
+void DataGrid::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        enterKey(currentField(), false);
+        event->accept();
+        return;
+    case Qt::Key_Tab:
+        if (rowSelect() && event->modifiers() == Qt::NoModifier) {
+            moveLikeTab(false);
+            event->accept();
+            return;
+        }
+        break;
+    case Qt::Key_Escape:
+        if (m_dataSet && (m_dataSet->state() == DataSet::State::Edit
+                          || m_dataSet->state() == DataSet::State::Insert)) {
+            m_model->revertRow();
+            event->accept();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+// Letters typed outside an editor do not jump to a matching row: that would
+// scan the rows one by one, and the lists never offered it.
+void DataGrid::keyboardSearch(const QString &)
+{
+}
+
+// One row per notch, as the arrow keys move it.
+void DataGrid::wheelEvent(QWheelEvent *event)
+{
+    const int delta = event->angleDelta().y();
+    if (delta == 0) {
+        QTableView::wheelEvent(event);
+        return;
+    }
+    m_wheelDelta += delta;
+    while (m_wheelDelta >= QWheelEvent::DefaultDeltasPerStep || m_wheelDelta <= -QWheelEvent::DefaultDeltasPerStep) {
+        const bool up = m_wheelDelta > 0;
+        m_wheelDelta += up ? -QWheelEvent::DefaultDeltasPerStep : QWheelEvent::DefaultDeltasPerStep;
+        QKeyEvent key(QEvent::KeyPress, up ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier);
+        keyPressEvent(&key);
+    }
+    event->accept();
+}
+
+void DataGrid::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint position = event->position().toPoint();
+    const QModelIndex index = indexAt(position);
+    if (event->button() == Qt::LeftButton && isEllipsisCell(index) && ellipsisRect(index).contains(position)) {
+        if (QWidget *editor = m_delegate->openEditor()) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+        if (index != currentIndex())
+            setCurrentIndex(index);
+        event->accept();
+        emit ellipsisClicked(column(index.column()).field);
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void DataGrid::contextMenuEvent(QContextMenuEvent *event)
+{
+    const QModelIndex index = event->reason() == QContextMenuEvent::Mouse ? indexAt(event->pos()) : currentIndex();
+    emit contextMenuRequested(index.isValid() ? index.row() : -1, column(index.column()).field, event->globalPos());
+    event->accept();
+}
+
+// ---- Freezing ----------------------------------------------------------------
+
+void DataGrid::beginUpdate()
+{
+    if (m_frozen++ == 0)
+        setUpdatesEnabled(false);
+}
+
+void DataGrid::endUpdate()
+{
+    if (m_frozen == 0 || --m_frozen > 0)
+        return;
+    setUpdatesEnabled(true);
+    if (m_dataSet)
+        followDataSet(m_dataSet->row());
+    footersChanged();
+    viewport()->update();
+}

@@ -1,0 +1,160 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTableView>
+
+class DataSet;
+class DataSetModel;
+class DataGridDelegate;
+class DataGridFooter;
+
+// The data-aware grid of the lists and editors: a table view over a DataSet.
+// The dataset's current row and the grid's current row follow each other;
+// the indicator column numbers the rows; a title click sorts the loaded rows
+// in memory; a footer row shows sums, counts or fixed texts. Rows have one
+// fixed height and columns the widths given, so nothing is measured row by
+// row however many rows the dataset holds.
+class DataGrid : public QTableView
+{
+    Q_OBJECT
+
+public:
+    enum class Footer { None, Sum, Count, Text };
+
+    // Meant for designated initializers: {.field = "spbh", .title = "商品编号", .width = 90}.
+    struct Column
+    {
+        QString field{};
+        QString title{};                // the field name when empty
+        int width = 80;                 // pixels
+        bool readOnly = false;
+        bool hidden = false;
+        bool checkBox = false;          // a Boolean field shown as a tick box
+        bool ellipsisButton = false;    // a "…" button in the current row's cell: ellipsisClicked
+        QString displayFormat{};        // numbers "0.00", "#,##0.00", "0.##"; dates as QDateTime::toString
+        Footer footer = Footer::None;
+        QString footerText{};           // shown when footer is Text, e.g. "合计:"
+        QColor background{};            // a highlighted column; invalid: the usual background
+    };
+
+    explicit DataGrid(QWidget *parent = nullptr);
+    ~DataGrid() override;
+
+    void setDataSet(DataSet *dataSet);
+    DataSet *dataSet() const;
+
+    void setColumns(const QList<Column> &columns);
+    QList<Column> columns() const { return m_columns; }
+    Column column(int index) const;
+    int columnOf(const QString &field) const;     // -1 when no column shows the field
+    void setColumnHidden(const QString &field, bool hidden);
+    // The shown columns, left to right.
+    QList<int> visibleColumns() const;
+
+    // List mode selects whole rows; edit mode selects cells and edits them in place.
+    void setRowSelect(bool rows);
+    bool rowSelect() const;
+    void setEditing(bool editing);
+    bool editing() const { return m_editing; }
+    // Enter moves on like Tab (the default); either way enterPressed is signalled first.
+    void setEnterMovesOn(bool movesOn) { m_enterMovesOn = movesOn; }
+    bool enterMovesOn() const { return m_enterMovesOn; }
+    // Fixes the height of every row; otherwise it follows the font.
+    void setRowHeight(int pixels);
+    int rowHeight() const { return m_rowHeight; }
+
+    // Sums and counts are computed only while footers are active; lists switch
+    // them off while they reload.
+    void setFootersActive(bool active);
+    bool footersActive() const { return m_footersActive; }
+    bool hasFooter() const;
+    QString footerText(int column) const;
+
+    // A cell as the grid shows it (display format applied).
+    QString cellText(int row, int column) const;
+
+    QString currentField() const;
+    void setCurrentCell(int row, const QString &field);
+    // Posts the row being edited; on failure tells the operator, keeps the
+    // edit and returns false.
+    bool postRow();
+
+    // Sorts in memory by the column's field, as a title click does.
+    void sortByField(const QString &field, Qt::SortOrder order);
+
+    // While frozen the grid neither repaints nor follows the dataset's cursor,
+    // so a form can walk the dataset; unfreezing shows the dataset's current row.
+    void beginUpdate();
+    void endUpdate();
+    class Freeze
+    {
+    public:
+        explicit Freeze(DataGrid *grid) : m_grid(grid) { m_grid->beginUpdate(); }
+        ~Freeze() { if (m_grid) m_grid->endUpdate(); }
+        Freeze(const Freeze &) = delete;
+        Freeze &operator=(const Freeze &) = delete;
+
+    private:
+        QPointer<DataGrid> m_grid;
+    };
+
+signals:
+    void cellClicked(int row, const QString &field);          // a mouse click on a data cell
+    void cellDoubleClicked(int row, const QString &field);
+    void contextMenuRequested(int row, const QString &field, const QPoint &globalPos);
+    void ellipsisClicked(const QString &field);
+    void checkBoxToggled(int row, const QString &field);    // by the operator; the row is in edit
+    void enterPressed(const QString &field);
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyboardSearch(const QString &search) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void updateGeometries() override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
+private:
+    friend class DataGridDelegate;
+    friend class DataGridFooter;
+
+    void applyColumns();
+    void applyEditTriggers();
+    void applyRowHeight(int pixels);
+    QString postRefusal();   // posts the row being edited: why it could not, or empty
+    void followDataSet(int row);
+    void titleClicked(int section);
+    void sortBy(const QStringList &fields, bool descending);
+    void enterKey(const QString &field, bool wasEditing);
+    void moveLikeTab(bool wasEditing);
+    void placeFooter();
+    void footersChanged();
+    QRect ellipsisRect(const QModelIndex &index) const;
+    bool isEllipsisCell(const QModelIndex &index) const;
+    QString formatted(const QVariant &value, int column) const;
+
+    QPointer<DataSet> m_dataSet;
+    DataSetModel *m_model = nullptr;
+    DataGridDelegate *m_delegate = nullptr;
+    DataGridFooter *m_footer = nullptr;
+    QList<Column> m_columns;
+    bool m_editing = false;
+    bool m_enterMovesOn = true;
+    bool m_footersActive = true;
+    int m_rowHeight = 0;
+    bool m_rowHeightSet = false;
+    int m_frozen = 0;
+    bool m_following = false;        // the view moves because the dataset moved
+    bool m_restoring = false;        // the view goes back to a row it could not leave
+    int m_lastColumn = 0;
+    int m_wheelDelta = 0;
+    QStringList m_sortFields;
+    bool m_sortDescending = false;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class DataGrid;
+
+// The formats of a grid export, numbered as the save dialog's filter entries.
+enum class GridFileFormat { Xls = 1, Text = 2, Csv = 3, Html = 4, Rtf = 5 };
+
+// Writes the grid's visible columns to the file: their titles, then every row
+// of the dataset in the order the grid shows them. Text files are UTF-8 with a
+// byte-order mark, csv quoted as RFC 4180 asks, htm a UTF-8 table, rtf a table
+// with non-ASCII characters as \uN. An existing file is replaced only once the
+// new one is complete. Throws AppError.
+void WriteGridFile(const DataGrid &grid, const QString &fileName, GridFileFormat format);
+
+// The export command of the list windows: asks for the file and its format in
+// a save dialog, confirms an overwrite, writes, says so and shows the folder.
+// Every outcome is told in a message box.
+void ExportGridToFile(DataGrid *grid);

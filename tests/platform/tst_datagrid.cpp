@@ -1,0 +1,560 @@
+#include "platform/base/apperror.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/db/ddl.h"
+#include "platform/ui/datagrid.h"
+#include "platform/ui/lookupdialog.h"
+#include "responder.h"
+#include "testmain.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+
+using Kind = Schema::Kind;
+
+namespace {
+
+const QList<Schema::Table> tables{{"lines", Schema::Store::Shared,
+                                   {{"iid", Kind::AutoId, {}}, {"spbh", Kind::Text, {}},
+                                    {"spmc", Kind::Text, {}}, {"sl", Kind::Number, {}},
+                                    {"dj", Kind::Number, {}}, {"je", Kind::Number, {}},
+                                    {"sfxz", Kind::Boolean, {}}},
+                                   {}}};
+
+// A grid as the line editors have it: cells edited in place, amounts posted
+// through the before-post event.
+QList<DataGrid::Column> lineColumns()
+{
+    using Footer = DataGrid::Footer;
+    return {
+        {.field = "spbh", .title = "商品编号", .ellipsisButton = true, .footer = Footer::Text, .footerText = "合计:"},
+        {.field = "spmc", .title = "商品名称", .width = 120},
+        {.field = "sl", .title = "数量", .footer = Footer::Sum},
+        {.field = "iid", .title = "序号", .hidden = true, .footer = Footer::Count},
+        {.field = "dj", .title = "单价"},
+        {.field = "je", .title = "金额", .readOnly = true, .displayFormat = "#,##0.00", .footer = Footer::Sum},
+        {.field = "sfxz", .title = "选择", .width = 40, .checkBox = true},
+    };
+}
+
+class PickLookup : public LookupDialog
+{
+public:
+    PickLookup() : LookupDialog("商品资料查询", "输入商品编号名称或助记符", "选择") {}
+    int searches = 0;
+
+protected:
+    void search() override { ++searches; }
+};
+
+} // namespace
+
+class TestDataGrid : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    Connection db{"tst_datagrid"};
+    std::unique_ptr<DataSet> ds;
+    std::unique_ptr<DataGrid> grid;
+
+    QString stored(const QString &sql) { return db.scalar(sql).toString(); }
+
+    void openLines(const QString &rows)
+    {
+        db.execute("insert into lines (spbh, spmc, sl, dj, je) values " + rows);
+        ds = std::make_unique<DataSet>("qckbd", &db);
+        ds->beforePost = [](DataSet &d) { d.setValue("je", d.number("sl") * d.number("dj")); };
+        ds->setSql("select * from lines order by iid");
+        ds->open();
+        grid = std::make_unique<DataGrid>();
+        grid->setColumns(lineColumns());
+        grid->setDataSet(ds.get());
+        grid->resize(760, 320);
+        grid->show();
+        grid->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(grid.get()));
+    }
+
+    QModelIndex cell(int row, const QString &field) const
+    {
+        return grid->model()->index(row, grid->columnOf(field));
+    }
+
+    void click(int row, const QString &field)
+    {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell(row, field)).center());
+    }
+
+    // A key as the operator presses it: into the open editor, else the grid.
+    void press(int key)
+    {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : grid.get();
+        QTest::keyClick(target, Qt::Key(key), Qt::NoModifier);
+    }
+
+    void type(const QString &text)
+    {
+        for (QChar c : text) {
+            QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : grid.get();
+            QTest::keyClick(target, c.toLatin1());
+        }
+    }
+
+    void clickTitle(const QString &field, Qt::KeyboardModifiers modifiers = {})
+    {
+        QHeaderView *header = grid->horizontalHeader();
+        const int section = grid->columnOf(field);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiers,
+                          QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                                 header->height() / 2));
+    }
+
+    // What a mouse sends for a double click.
+    static void doubleClick(DataGrid *on, QPoint at)
+    {
+        QTest::mousePress(on->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(on->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(on->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(on->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    void wheel(int delta)
+    {
+        const QPoint at = grid->visualRect(grid->currentIndex()).center();
+        QWheelEvent event(at, grid->viewport()->mapToGlobal(at), {}, {0, delta}, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid->viewport(), &event);
+    }
+
+    QString lineEditText() const
+    {
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        return editor ? editor->text() : QString("(no editor)");
+    }
+
+private slots:
+    void initTestCase() { Schema::define(tables); }
+
+    void init()
+    {
+        TestDb::openFreshShared(db, dir.path());
+        Ddl::ensureStore(db, tables, 1);
+    }
+
+    void cleanup()
+    {
+        grid.reset();
+        ds.reset();
+        db.close();
+    }
+
+    void editingACellAndLeavingTheRowPostsIt()
+    {
+        openLines("('80001', '上衣', 1, 10, 10), ('80002', '裤子', 2, 20, 40), ('80003', '帽子', 3, 5, 15)");
+        ScriptedResponder responder;
+        grid->setEditing(true);
+        grid->setRowSelect(false);
+        grid->setCurrentCell(0, "sl");
+        type("4");
+        QCOMPARE(lineEditText(), QString("4"));                 // typing replaces the cell's text
+        press(Qt::Key_Right);                                   // inside the editor: the cursor moves
+        type("5");
+        press(Qt::Key_Tab);                                     // to the price, still row 0
+        QCOMPARE(grid->currentIndex(), cell(0, "dj"));
+        QCOMPARE(ds->state(), DataSet::State::Edit);
+        QCOMPARE(stored("select sl from lines where spbh = '80001'"), QString("1"));
+        QCOMPARE(grid->footerText(grid->columnOf("sl")), QString("50"));   // the sum follows the edit
+
+        press(Qt::Key_Down);                                    // leaving the row posts it
+        QCOMPARE(grid->currentIndex().row(), 1);
+        QCOMPARE(ds->row(), 1);
+        QCOMPARE(ds->state(), DataSet::State::Browse);
+        QCOMPARE(stored("select sl from lines where spbh = '80001'"), QString("45"));
+        QCOMPARE(stored("select je from lines where spbh = '80001'"), QString("450"));   // before-post event
+        QCOMPARE(grid->cellText(0, grid->columnOf("je")), QString("450.00"));
+        QCOMPARE(grid->footerText(grid->columnOf("je")), QString("505.00"));
+
+        // A click on another row posts too; a bad value is refused with a message.
+        grid->setCurrentCell(1, "dj");
+        type("x");
+        press(Qt::Key_Return);
+        QCOMPARE(responder.requests.size(), 1);
+        QVERIFY(responder.lastText().contains("x"));
+        QCOMPARE(ds->text("dj"), QString("20"));                // nothing was taken into the row
+        grid->setCurrentCell(1, "dj");
+        type("3");
+        click(2, "spmc");
+        QCOMPARE(stored("select je from lines where spbh = '80002'"), QString("6"));
+        QCOMPARE(ds->text("spbh"), QString("80003"));
+        QCOMPARE(responder.unanswered, 0);
+    }
+
+    void aRowThatCannotBePostedKeepsTheOperatorOnIt()
+    {
+        openLines("('80001', '上衣', 1, 10, 10), ('80002', '裤子', 2, 20, 40)");
+        ds->beforePost = [](DataSet &d) {
+            if (d.number("sl") < 0)
+                throw AppError("数量不能小于0");
+            d.setValue("je", d.number("sl") * d.number("dj"));
+        };
+        ScriptedResponder responder;
+        grid->setEditing(true);
+        grid->setRowSelect(false);
+        grid->setCurrentCell(0, "sl");
+        type("-");
+        type("2");
+        press(Qt::Key_Down);
+        QTRY_COMPARE(responder.texts(), QStringList{"数量不能小于0"});
+        QCOMPARE(grid->currentIndex(), cell(0, "sl"));
+        QCOMPARE(ds->row(), 0);
+        QCOMPARE(ds->state(), DataSet::State::Edit);            // the edit is kept
+        QCOMPARE(grid->cellText(0, grid->columnOf("sl")), QString("-2"));
+        QCOMPARE(stored("select sl from lines where spbh = '80001'"), QString("1"));
+
+        click(1, "spmc");                                       // a click cannot leave it either
+        QTRY_COMPARE(responder.requests.size(), 2);
+        QCOMPARE(grid->currentIndex().row(), 0);
+        QCOMPARE(grid->selectionModel()->selectedIndexes().first().row(), 0);
+        QCOMPARE(ds->row(), 0);
+
+        clickTitle("spbh");                                     // nor can a sort
+        QCOMPARE(responder.requests.size(), 3);
+        QVERIFY(!grid->horizontalHeader()->isSortIndicatorShown());
+        clickTitle("spbh");
+        QCOMPARE(responder.requests.size(), 4);
+        QCOMPARE(ds->text("spbh"), QString("80001"));
+        QCOMPARE(ds->state(), DataSet::State::Edit);
+
+        press(Qt::Key_Escape);                                  // Esc gives the edit up
+        QCOMPARE(ds->state(), DataSet::State::Browse);
+        QCOMPARE(grid->cellText(0, grid->columnOf("sl")), QString("1"));
+        press(Qt::Key_Down);
+        QCOMPARE(ds->row(), 1);
+        QCOMPARE(responder.requests.size(), 4);
+        clickTitle("spbh");
+        clickTitle("spbh");
+        QCOMPARE(grid->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(ds->text("spbh"), QString("80002"));
+        QCOMPARE(ds->row(), 0);
+    }
+
+    void enterMovesLikeTab_data()
+    {
+        QTest::addColumn<bool>("rows");
+        QTest::addColumn<bool>("editor");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("toRow");
+        QTest::addColumn<QString>("toField");
+
+        QTest::newRow("next cell") << false << false << "spmc" << 0 << "sl";
+        QTest::newRow("over a hidden column") << false << false << "sl" << 0 << "dj";
+        QTest::newRow("last cell to the next row") << false << false << "sfxz" << 1 << "spbh";
+        QTest::newRow("from an editor, editing on") << false << true << "spmc" << 0 << "sl";
+        QTest::newRow("whole rows: next row") << true << false << "spmc" << 1 << "spmc";
+    }
+
+    void enterMovesLikeTab()
+    {
+        QFETCH(bool, rows);
+        QFETCH(bool, editor);
+        QFETCH(QString, from);
+        QFETCH(int, toRow);
+        QFETCH(QString, toField);
+        openLines("('80001', '上衣', 1, 10, 10), ('80002', '裤子', 2, 20, 40)");
+        grid->setEditing(!rows);
+        grid->setRowSelect(rows);
+        QSignalSpy entered(grid.get(), &DataGrid::enterPressed);
+        grid->setCurrentCell(0, from);
+        if (editor)
+            type("Z");
+        press(Qt::Key_Enter);
+        QCOMPARE(entered.size(), 1);
+        QCOMPARE(entered.first().first().toString(), from);
+        QCOMPARE(grid->currentIndex(), cell(toRow, toField));
+        QCOMPARE(ds->row(), toRow);
+        if (editor) {
+            QCOMPARE(ds->text(from), QString("Z"));
+            QCOMPARE(lineEditText(), QString("1"));             // the next cell is being edited
+        }
+
+        // A form that takes Enter for itself keeps the grid where it is.
+        grid->setEnterMovesOn(false);
+        press(Qt::Key_Return);
+        QCOMPARE(entered.size(), 2);
+        QCOMPARE(grid->currentIndex(), cell(toRow, toField));
+    }
+
+    void titleClickSortsInMemoryAndKeepsTheRecord()
+    {
+        openLines("('80004', '王五', 3, 1, 3), ('80002', '张三', 1, 1, 1), ('80003', '阿姨', 2, 1, 2), "
+                  "('80001', '李四', 10, 1, 10), ('80005', null, 4, 1, 4)");
+        grid->setCurrentCell(0, "spbh");
+        QCOMPARE(ds->text("spmc"), QString("王五"));
+        const auto names = [this] {
+            QStringList shown;
+            for (int row = 0; row < ds->recordCount(); ++row)
+                shown.append(grid->cellText(row, grid->columnOf("spmc")));
+            return shown.join(',');
+        };
+
+        clickTitle("spmc");
+        QCOMPARE(names(), QString(",阿姨,李四,王五,张三"));           // pinyin order, no name first
+        QCOMPARE(ds->text("spmc"), QString("王五"));
+        QCOMPARE(grid->currentIndex().row(), 3);
+        QCOMPARE(grid->model()->headerData(3, Qt::Vertical).toInt(), 4);   // record numbers as shown
+        QCOMPARE(grid->horizontalHeader()->sortIndicatorSection(), grid->columnOf("spmc"));
+
+        clickTitle("spmc");
+        QCOMPARE(names(), QString("张三,王五,李四,阿姨,"));
+        QCOMPARE(grid->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(grid->currentIndex().row(), 1);
+
+        clickTitle("sl");                                       // numbers as numbers
+        QCOMPARE(names(), QString("张三,阿姨,王五,,李四"));
+        QCOMPARE(ds->text("spmc"), QString("王五"));
+        QCOMPARE(grid->footerText(grid->columnOf("sl")), QString("20"));   // sorting keeps the sums
+
+        db.execute("update lines set dj = 2 where spbh in ('80001', '80003')");
+        ds->requery();
+        clickTitle("dj");
+        clickTitle("spbh", Qt::ControlModifier);                // Ctrl adds a column to the order
+        QCOMPARE(names(), QString("张三,王五,,李四,阿姨"));
+    }
+
+    void footersFollowEditsDeletesAndTheirSwitch()
+    {
+        openLines("('80001', '上衣', 1.5, 10, 15), ('80002', '裤子', 2, 20, 40), ('80003', '帽子', 3, 5, 1234.5)");
+        const int code = grid->columnOf("spbh"), quantity = grid->columnOf("sl"), amount = grid->columnOf("je"),
+                  count = grid->columnOf("iid"), name = grid->columnOf("spmc");
+        QVERIFY(grid->hasFooter());
+        QCOMPARE(grid->footerText(code), QString("合计:"));
+        QCOMPARE(grid->footerText(quantity), QString("6.5"));
+        QCOMPARE(grid->footerText(amount), QString("1,289.50"));
+        QCOMPARE(grid->footerText(count), QString("3"));
+        QCOMPARE(grid->footerText(name), QString());
+
+        ds->moveTo(1);
+        ds->remove();
+        QCOMPARE(grid->footerText(quantity), QString("4.5"));
+        QCOMPARE(grid->footerText(count), QString("2"));
+        ds->append();
+        ds->setValue("sl", 0.5);
+        ds->setValue("dj", 2);
+        QCOMPARE(grid->footerText(quantity), QString("5"));
+        ds->post();
+        QCOMPARE(grid->footerText(amount), QString("1,250.50"));
+
+        grid->setFootersActive(false);                          // switched off while a list reloads
+        QCOMPARE(grid->footerText(quantity), QString());
+        QCOMPARE(grid->footerText(code), QString("合计:"));
+        ds->close();
+        grid->setFootersActive(true);
+        QCOMPARE(grid->footerText(quantity), QString());
+        ds->open();
+        QCOMPARE(grid->footerText(quantity), QString("5"));
+        QCOMPARE(stored("select count(*) from lines"), QString("3"));
+    }
+
+    void theFooterNeverHidesTheLastRow()
+    {
+        QStringList rows;
+        for (int i = 0; i < 40; ++i)
+            rows.append(QString("('%1', 'x', 1, 1, 1)").arg(80001 + i));
+        openLines(rows.join(','));
+        QFont large = grid->font();                             // rows follow the font
+        large.setPixelSize(30);
+        grid->setFont(large);
+        QVERIFY(grid->rowHeight() > 30);
+        QCOMPARE(grid->verticalHeader()->sectionSize(39), grid->rowHeight());
+        grid->setCurrentCell(39, "spmc");
+        const QRect last = grid->visualRect(grid->currentIndex());
+        QVERIFY(last.bottom() < grid->viewport()->height() - grid->rowHeight());
+        QVERIFY(last.top() >= 0);
+        grid->setCurrentCell(0, "spmc");
+        QCOMPARE(grid->visualRect(grid->currentIndex()).top(), 0);
+    }
+
+    void theWheelMovesOneRowPerNotch()
+    {
+        QStringList rows;
+        for (int i = 0; i < 10; ++i)
+            rows.append(QString("('%1', 'x', 1, 1, 1)").arg(80001 + i));
+        openLines(rows.join(','));
+        grid->setCurrentCell(4, "spmc");
+        wheel(-120);                                            // towards the operator: down
+        QCOMPARE(ds->row(), 5);
+        wheel(120);
+        wheel(120);
+        QCOMPARE(ds->row(), 3);
+        wheel(-240);                                            // two notches at once
+        QCOMPARE(ds->row(), 5);
+        wheel(-60);                                             // half notches add up
+        QCOMPARE(ds->row(), 5);
+        wheel(-60);
+        QCOMPARE(ds->row(), 6);
+        QCOMPARE(grid->currentIndex().row(), 6);
+    }
+
+    void tickingACheckBoxWritesTheBoolean()
+    {
+        openLines("('80001', '上衣', 1, 10, 10), ('80002', '裤子', 2, 20, 40), ('80003', '帽子', 3, 5, 15)");
+        QSignalSpy toggled(grid.get(), &DataGrid::checkBoxToggled);
+        click(1, "sfxz");                                       // one click on another row ticks it
+        QCOMPARE(toggled.size(), 1);
+        QCOMPARE(toggled.first().at(0).toInt(), 1);
+        QCOMPARE(toggled.first().at(1).toString(), QString("sfxz"));
+        QCOMPARE(ds->row(), 1);
+        QCOMPARE(grid->model()->data(cell(1, "sfxz"), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        press(Qt::Key_Down);
+        QCOMPARE(db.scalar("select spbh from lines where sfxz = :t", {{"t", true}}).toString(), QString("80002"));
+        press(Qt::Key_Space);                                   // the key ticks the current row
+        click(0, "spmc");                                       // a click elsewhere does not tick
+        QCOMPARE(db.scalar("select count(*) from lines where sfxz = :t", {{"t", true}}).toInt(), 2);
+        QCOMPARE(db.scalar("select sfxz from lines where spbh = '80001'").toBool(), false);
+        click(1, "sfxz");                                       // and a second tick takes it off
+        click(0, "sfxz");
+        click(1, "spmc");
+        QCOMPARE(db.scalar("select spbh from lines where sfxz = :f order by spbh", {{"f", false}}).toString(),
+                 QString("80002"));
+
+        QList<DataGrid::Column> columns = lineColumns();        // a read-only tick box stays as it is
+        columns.last().readOnly = true;
+        grid->setColumns(columns);
+        click(2, "sfxz");
+        press(Qt::Key_Space);
+        press(Qt::Key_Up);
+        QCOMPARE(db.scalar("select sfxz from lines where spbh = '80003'").toBool(), true);
+        QCOMPARE(ds->state(), DataSet::State::Browse);
+        QCOMPARE(toggled.size(), 4);
+    }
+
+    void theEllipsisButtonSignalsItsField()
+    {
+        openLines("('80001', '上衣', 1, 10, 10), ('80002', '裤子', 2, 20, 40)");
+        grid->setEditing(true);
+        grid->setRowSelect(false);
+        QSignalSpy clicked(grid.get(), &DataGrid::ellipsisClicked);
+        grid->setCurrentCell(1, "spmc");
+        const QRect code = grid->visualRect(cell(1, "spbh"));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, code.topLeft() + QPoint(4, code.height() / 2));
+        QCOMPARE(clicked.size(), 0);                            // the text part of the cell only moves there
+        QCOMPARE(grid->currentIndex(), cell(1, "spbh"));
+
+        type("9");                                              // an edit in progress is taken first
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(code.right() - 3, code.center().y()));
+        QCOMPARE(clicked.size(), 1);
+        QCOMPARE(clicked.first().first().toString(), QString("spbh"));
+        QCOMPARE(ds->text("spbh"), QString("9"));
+        QCOMPARE(ds->row(), 1);
+
+        const QRect other = grid->visualRect(cell(0, "spbh"));   // no button on other rows
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(other.right() - 3, other.center().y()));
+        QCOMPARE(clicked.size(), 1);
+        QCOMPARE(stored("select spbh from lines where spmc = '裤子'"), QString("9"));
+    }
+
+    void theGridFollowsTheDataSetUnlessFrozen()
+    {
+        openLines("('80001', '上衣', 1, 10, 10), ('80002', '裤子', 2, 20, 40), ('80003', '帽子', 3, 5, 15)");
+        QSignalSpy clicks(grid.get(), &DataGrid::cellClicked);
+        QSignalSpy doubleClicks(grid.get(), &DataGrid::cellDoubleClicked);
+        QVERIFY(ds->locate("spbh", "80003"));
+        QCOMPARE(grid->currentIndex().row(), 2);
+        {
+            DataGrid::Freeze freeze(grid.get());
+            double total = 0;
+            for (ds->first(); !ds->eof(); ds->next())
+                total += ds->number("sl");
+            QCOMPARE(total, 6.0);
+            QCOMPARE(grid->currentIndex().row(), 2);
+            ds->first();
+        }
+        QCOMPARE(grid->currentIndex().row(), 0);
+
+        click(1, "spmc");
+        QCOMPARE(clicks.size(), 1);
+        QCOMPARE(clicks.first().at(0).toInt(), 1);
+        QCOMPARE(clicks.first().at(1).toString(), QString("spmc"));
+        doubleClick(grid.get(), grid->visualRect(cell(2, "sl")).center());
+        QCOMPARE(doubleClicks.size(), 1);
+        QCOMPARE(doubleClicks.first().at(1).toString(), QString("sl"));
+        QCOMPARE(ds->text("spbh"), QString("80003"));
+
+        QSignalSpy menus(grid.get(), &DataGrid::contextMenuRequested);
+        const QPoint at = grid->visualRect(cell(0, "dj")).center();
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(grid->viewport(), &menu);
+        QCOMPARE(menus.size(), 1);
+        QCOMPARE(menus.first().at(0).toInt(), 0);
+        QCOMPARE(menus.first().at(1).toString(), QString("dj"));
+        QCOMPARE(menus.first().at(2).toPoint(), grid->viewport()->mapToGlobal(at));
+
+        grid->setColumnHidden("spmc", true);
+        QVERIFY(!grid->visibleColumns().contains(grid->columnOf("spmc")));
+        QCOMPARE(grid->visibleColumns().size(), 5);
+    }
+
+    void aLookupChoosesWithEnterDoubleClickOrItsButton_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("result");
+        QTest::newRow("Enter") << "enter" << LookupDialog::Chosen;
+        QTest::newRow("double click") << "double" << LookupDialog::Chosen;
+        QTest::newRow("choose button") << "button" << LookupDialog::Chosen;
+        QTest::newRow("cancel button") << "cancel" << LookupDialog::Cancelled;
+        QTest::newRow("Esc") << "escape" << LookupDialog::Cancelled;
+    }
+
+    void aLookupChoosesWithEnterDoubleClickOrItsButton()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, result);
+        db.execute("insert into lines (spbh, spmc) values ('80001', '上衣'), ('80002', '裤子')");
+        DataSet goods("qspcx", &db);
+        goods.setSql("select * from lines order by spbh");
+        goods.open();
+        PickLookup dialog;
+        dialog.grid()->setColumns({{.field = "spbh", .title = "商品编号"}, {.field = "spmc", .title = "商品名称"}});
+        dialog.grid()->setDataSet(&goods);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QCOMPARE(QApplication::focusWidget(), dialog.grid());
+
+        QTest::keyClick(dialog.grid(), Qt::Key_Down);
+        if (how == "enter")
+            QTest::keyClick(dialog.grid(), Qt::Key_Return);
+        else if (how == "double")
+            doubleClick(dialog.grid(), dialog.grid()->visualRect(dialog.grid()->model()->index(1, 1)).center());
+        else if (how == "button")
+            dialog.chooseButton()->click();
+        else if (how == "cancel")
+            dialog.cancelButton()->click();
+        else
+            QTest::keyClick(dialog.grid(), Qt::Key_Escape);
+        QCOMPARE(dialog.result(), result);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(goods.text("spbh"), QString("80002"));          // the caller reads the current row
+    }
+
+    void aLookupSearchesFromItsFieldAndButton()
+    {
+        PickLookup dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::keyClick(dialog.searchEdit(), Qt::Key_Return);
+        dialog.searchButton()->click();
+        QCOMPARE(dialog.searches, 2);
+        QVERIFY(dialog.isVisible());
+        QTest::keyClick(dialog.grid(), Qt::Key_Return);          // choosing from an empty list is allowed
+        QCOMPARE(dialog.result(), LookupDialog::Chosen);
+    }
+};
+
+CHENGHE_DB_TEST_MAIN(TestDataGrid)
+#include "tst_datagrid.moc"

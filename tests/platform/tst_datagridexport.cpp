@@ -1,0 +1,422 @@
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/db/ddl.h"
+#include "platform/files/gbk.h"
+#include "platform/ui/datagrid.h"
+#include "platform/ui/gridexport.h"
+#include "responder.h"
+#include "testmain.h"
+#include "xlsrecords.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using Kind = Schema::Kind;
+using Rows = QList<QStringList>;
+
+namespace {
+
+const QList<Schema::Table> tables{{"lines", Schema::Store::Shared,
+                                   {{"iid", Kind::AutoId, {}}, {"spbh", Kind::Text, {}},
+                                    {"spmc", Kind::Text, {}}, {"sl", Kind::Number, {}},
+                                    {"dj", Kind::Number, {}}, {"drq", Kind::DateTime, {}}},
+                                   {}}};
+
+QByteArray contents(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// RFC 4180 read back: quoted fields may hold commas, quotes and line breaks.
+Rows parseCsv(const QString &text)
+{
+    Rows rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text.at(i + 1) == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            row.append(field);
+            field.clear();
+        } else if (c == '\r' && i + 1 < text.size() && text.at(i + 1) == '\n') {
+            row.append(field);
+            rows.append(row);
+            row.clear();
+            field.clear();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    return rows;
+}
+
+Rows parseHtml(const QString &html)
+{
+    static const QRegularExpression rowPattern("<tr>(.*?)</tr>", QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression cellPattern("<t[hd][^>]*>(.*?)</t[hd]>",
+                                                QRegularExpression::DotMatchesEverythingOption);
+    Rows rows;
+    for (auto r = rowPattern.globalMatch(html); r.hasNext();) {
+        QStringList cells;
+        const QString row = r.next().captured(1);
+        for (auto c = cellPattern.globalMatch(row); c.hasNext();) {
+            QString text = c.next().captured(1);
+            text.replace("<br>", "\n").replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"");
+            text.replace("&amp;", "&");
+            cells.append(text);
+        }
+        rows.append(cells);
+    }
+    return rows;
+}
+
+// The table's text as an RTF reader sees it: escapes decoded, control words
+// dropped, \cell and \row ending cells and rows.
+Rows parseRtf(const QByteArray &rtf)
+{
+    Rows rows;
+    QStringList row;
+    QString cell;
+    static const QRegularExpression word(R"(\\([a-z]+)(-?\d+)? ?)");
+    const QString text = QString::fromLatin1(rtf.mid(rtf.indexOf("\\trowd")));
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar c = text.at(i);
+        if (c == '\r' || c == '\n' || c == '{' || c == '}') {
+            ++i;
+        } else if (c != '\\') {
+            cell += c;
+            ++i;
+        } else if (i + 1 < text.size() && QString("\\{}").contains(text.at(i + 1))) {
+            cell += text.at(i + 1);
+            i += 2;
+        } else {
+            const QRegularExpressionMatch match = word.match(text, i, QRegularExpression::NormalMatch,
+                                                             QRegularExpression::AnchorAtOffsetMatchOption);
+            if (!match.hasMatch())
+                return {};
+            i = match.capturedEnd();
+            const QString name = match.captured(1);
+            if (name == "u") {
+                cell += QChar(ushort(match.captured(2).toShort()));
+                if (i < text.size() && text.at(i) == '?')
+                    ++i;
+            } else if (name == "line") {
+                cell += '\n';
+            } else if (name == "cell") {
+                row.append(cell);
+                cell.clear();
+            } else if (name == "row") {
+                rows.append(row);
+                row.clear();
+            }
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestDataGridExport : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::unique_ptr<QTemporaryDir> out;
+    Connection db{"tst_datagridexport"};
+    std::unique_ptr<DataSet> ds;
+    std::unique_ptr<DataGrid> grid;
+
+    QString path(const QString &name) const { return QDir(out->path()).filePath(name); }
+
+    // Lines with the texts that trouble each format; the grid shows them sorted
+    // by quantity, highest first, with the price column hidden.
+    void openLines()
+    {
+        db.execute("insert into lines (spbh, spmc, sl, dj, drq) values "
+                   "('80001', '演出服, 红色', 2, 10, '2026-12-12'), "
+                   "('80002', '他说\"好\"', 1234.5, 20, null), "
+                   "('80003', '第一行\n第二行', 0.25, 5, '2026-01-02'), "
+                   "('80004', '<b>&amp; {x}\\y', null, 7, null)");
+        ds = std::make_unique<DataSet>("qckmxcx", &db);
+        ds->setSql("select * from lines order by iid");
+        ds->open();
+        grid = std::make_unique<DataGrid>();
+        grid->setColumns({{.field = "iid", .title = "序号", .width = 40},
+                          {.field = "spbh", .title = "设备编号"},
+                          {.field = "spmc", .title = "设备名称", .width = 160},
+                          {.field = "dj", .title = "单价", .hidden = true},
+                          {.field = "sl", .title = "数量", .displayFormat = "#,##0.00"},
+                          {.field = "drq", .title = "日期"}});
+        grid->setDataSet(ds.get());
+        grid->sortByField("sl", Qt::DescendingOrder);
+    }
+
+    const Rows shown{{"序号", "设备编号", "设备名称", "数量", "日期"},
+                     {"2", "80002", "他说\"好\"", "1,234.50", ""},
+                     {"1", "80001", "演出服, 红色", "2.00", "2026-12-12"},
+                     {"3", "80003", "第一行\n第二行", "0.25", "2026-01-02"},
+                     {"4", "80004", "<b>&amp; {x}\\y", "", ""}};
+
+private slots:
+    void initTestCase() { Schema::define(tables); }
+
+    void init()
+    {
+        out = std::make_unique<QTemporaryDir>();
+        TestDb::openFreshShared(db, dir.path());
+        Ddl::ensureStore(db, tables, 1);
+    }
+
+    void cleanup()
+    {
+        grid.reset();
+        ds.reset();
+        db.close();
+    }
+
+    void theFilterIndexChoosesFormatAndExtension_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QByteArray>("start");
+
+        const QByteArray xls("\x09\x00\x04\x00", 4), bom("\xEF\xBB\xBF");
+        QTest::newRow("xls") << 1 << "list" << "list.xls" << xls;
+        QTest::newRow("xls in capitals stays") << 1 << "list.XLS" << "list.XLS" << xls;
+        QTest::newRow("the letters without a dot stay") << 1 << "listxls" << "listxls" << xls;
+        QTest::newRow("another extension gets one more") << 1 << "list.txt" << "list.txt.xls" << xls;
+        QTest::newRow("txt") << 2 << "list" << "list.txt" << bom + "序号\t";
+        QTest::newRow("csv after .xls") << 3 << "list.xls" << "list.xls.csv" << bom + "序号,";
+        QTest::newRow("htm") << 4 << "list.htm" << "list.htm" << QByteArray("<!DOCTYPE html>");
+        QTest::newRow("rtf") << 5 << "报表" << "报表.rtf" << QByteArray("{\\rtf1\\ansi");
+    }
+
+    void theFilterIndexChoosesFormatAndExtension()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QFETCH(QByteArray, start);
+        openLines();
+        ds->moveTo(2);
+        ScriptedResponder responder;
+        responder.answer(QVariantList{path(typed), index});
+        ExportGridToFile(grid.get());
+
+        QCOMPARE(QDir(out->path()).entryList(QDir::Files), QStringList{written});
+        QVERIFY(contents(path(written)).startsWith(start));
+        QCOMPARE(responder.requests.size(), 3);
+        const Dialogs::Request &dialog = responder.requests.at(0);
+        QCOMPARE(dialog.kind, Dialogs::Kind::SaveFile);
+        QCOMPARE(dialog.filter, QString("Excel 文档 (*.xls);;Text files (*.txt);;Comma separated values (*.csv);;"
+                                        "HTML file (*.htm);;Word 文档 (*.rtf)"));
+        QCOMPARE(responder.requests.at(1).kind, Dialogs::Kind::Information);
+        QCOMPARE(responder.requests.at(1).title, QString("提示"));
+        QCOMPARE(responder.requests.at(1).text, QString("导出成功  "));
+        QCOMPARE(responder.requests.at(2).kind, Dialogs::Kind::ShowFolder);
+        QCOMPARE(QDir(responder.requests.at(2).text), QDir(out->path()));
+        QCOMPARE(ds->row(), 2);                                    // the grid's row is left alone
+    }
+
+    void csvReadsBackAsShown()
+    {
+        openLines();
+        WriteGridFile(*grid, path("a.csv"), GridFileFormat::Csv);
+        const QByteArray bytes = contents(path("a.csv"));
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        QVERIFY(bytes.contains("\"他说\"\"好\"\"\""));
+        QCOMPARE(parseCsv(QString::fromUtf8(bytes.mid(3))), shown);
+    }
+
+    void txtIsTabSeparatedLines()
+    {
+        openLines();
+        WriteGridFile(*grid, path("a.txt"), GridFileFormat::Text);
+        const QByteArray bytes = contents(path("a.txt"));
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        QStringList lines = QString::fromUtf8(bytes.mid(3)).split("\r\n");
+        QCOMPARE(lines.takeLast(), QString());
+        Rows rows;
+        for (const QString &line : lines)
+            rows.append(line.split('\t'));
+        Rows expected = shown;
+        expected[3][2] = "第一行 第二行";                         // a line break would split the line
+        QCOMPARE(rows, expected);
+    }
+
+    void htmEscapesItsText()
+    {
+        openLines();
+        WriteGridFile(*grid, path("a.htm"), GridFileFormat::Html);
+        const QString html = QString::fromUtf8(contents(path("a.htm")));
+        QVERIFY(html.contains("<meta charset=\"utf-8\">"));
+        QVERIFY(html.contains("&lt;b&gt;&amp;amp; {x}\\y"));
+        QVERIFY(!html.contains("<b>"));
+        QVERIFY(html.contains("<td align=\"right\">1,234.50</td>"));
+        QCOMPARE(parseHtml(html), shown);
+    }
+
+    void rtfEscapesEverythingOutsideAscii()
+    {
+        openLines();
+        WriteGridFile(*grid, path("a.rtf"), GridFileFormat::Rtf);
+        const QByteArray rtf = contents(path("a.rtf"));
+        QVERIFY(std::all_of(rtf.begin(), rtf.end(), [](char c) { return uchar(c) < 0x80; }));
+        QVERIFY(rtf.contains("\\u28436?\\u20986?\\u26381?"));    // 演出服
+        QVERIFY(rtf.contains("\\\\y"));
+        QVERIFY(rtf.contains("\\{x\\}"));
+        QCOMPARE(rtf.count("\\row"), 5);
+        QCOMPARE(parseRtf(rtf), shown);
+    }
+
+    void xlsHoldsNumbersAsNumbers()
+    {
+        openLines();
+        WriteGridFile(*grid, path("a.xls"), GridFileFormat::Xls);
+        QString error;
+        const QList<XlsRecordRead> records = readXlsRecords(path("a.xls"), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QList<XlsCellRead> cells = xlsCells(records);
+        const auto label = [&](int row, int column) {
+            const XlsCellRead *cell = xlsCell(cells, row, column);
+            return cell && cell->type == 4 ? Gbk::decode(cell->value.toByteArray()) : QString("(none)");
+        };
+        QCOMPARE(label(0, 2), QString("设备名称"));
+        QCOMPARE(label(0, 3), QString("数量"));                    // the hidden price takes no column
+        QCOMPARE(xlsCell(cells, 1, 0)->type, quint16(2));          // an integer as INTEGER
+        QCOMPARE(xlsCell(cells, 1, 0)->value.toInt(), 2);
+        QCOMPARE(label(1, 1), QString("80002"));
+        QCOMPARE(xlsCell(cells, 1, 3)->type, quint16(3));          // a number as NUMBER, unformatted
+        QCOMPARE(xlsCell(cells, 1, 3)->value.toDouble(), 1234.5);
+        QCOMPARE(label(2, 4), QString("2026-12-12"));
+        QVERIFY(!xlsCell(cells, 4, 3));                            // no quantity, no cell
+        QCOMPARE(label(3, 2), QString("第一行\n第二行"));
+
+        const QJsonObject book = readXlsWithXlrd(path("a.xls"), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QJsonArray rows = book.value("rows").toArray();
+        QCOMPARE(rows.size(), 5);
+        QCOMPARE(rows.at(2).toArray().at(2).toArray().at(1).toString(), QString("演出服, 红色"));
+        QCOMPARE(rows.at(1).toArray().at(3).toArray().at(1).toDouble(), 1234.5);
+        QCOMPARE(rows.at(4).toArray().at(2).toArray().at(1).toString(), QString("<b>&amp; {x}\\y"));
+    }
+
+    void anExistingFileIsReplacedOnlyAfterOk()
+    {
+        openLines();
+        QFile existing(path("old.csv"));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("keep me");
+        existing.close();
+
+        ScriptedResponder refuse;
+        refuse.answer(path("old.csv")).answer(false);
+        ExportGridToFile(grid.get());
+        QCOMPARE(contents(path("old.csv")), QByteArray("keep me"));
+        QCOMPARE(refuse.requests.size(), 2);                       // no further box, no folder
+        QCOMPARE(refuse.requests.at(1).kind, Dialogs::Kind::Question);
+        QCOMPARE(refuse.requests.at(1).title, QString("提示"));
+        QCOMPARE(refuse.requests.at(1).text, QString("文件名已存在，是否覆盖   "));
+
+        ScriptedResponder accept;
+        accept.answer(path("old.csv")).answer(true);
+        ExportGridToFile(grid.get());
+        QCOMPARE(parseCsv(QString::fromUtf8(contents(path("old.csv")).mid(3))), shown);
+        QCOMPARE(accept.texts().at(2), QString("导出成功  "));
+        QCOMPARE(accept.requests.last().kind, Dialogs::Kind::ShowFolder);
+    }
+
+    void whatEndsAnExportEarly_data()
+    {
+        QTest::addColumn<bool>("rows");
+        QTest::addColumn<QVariant>("answer");
+        QTest::addColumn<QStringList>("texts");
+
+        QTest::newRow("no rows") << false << QVariant() << QStringList{"没有可导出的数据"};
+        QTest::newRow("dialog cancelled") << true << QVariant() << QStringList{"另存为"};
+        QTest::newRow("blank name") << true << QVariant(QVariantList{"  ", 1}) << QStringList{"另存为"};
+        QTest::newRow("filter out of range") << true << QVariant(QVariantList{"x", 6}) << QStringList{"另存为"};
+    }
+
+    void whatEndsAnExportEarly()
+    {
+        QFETCH(bool, rows);
+        QFETCH(QVariant, answer);
+        QFETCH(QStringList, texts);
+        if (rows) {
+            openLines();
+        } else {
+            ds = std::make_unique<DataSet>("qqt", &db);
+            ds->setSql("select * from lines");
+            ds->open();
+            grid = std::make_unique<DataGrid>();
+            grid->setDataSet(ds.get());
+        }
+        ScriptedResponder responder;
+        responder.answer(answer);
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(out->path());                             // a relative name would land here
+        ExportGridToFile(grid.get());
+        QDir::setCurrent(previous);
+        QCOMPARE(responder.texts(), texts);
+        if (!rows)
+            QCOMPARE(responder.requests.first().title, QString("提示"));
+        QVERIFY(QDir(out->path()).isEmpty());
+    }
+
+    void aFailedWriteIsShownAsAnError()
+    {
+        openLines();
+        ScriptedResponder responder;
+        responder.answer(QVariantList{path("missing/list"), 4});
+        ExportGridToFile(grid.get());
+        QCOMPARE(responder.requests.size(), 2);
+        QCOMPARE(responder.requests.at(1).kind, Dialogs::Kind::Message);
+        QCOMPARE(responder.requests.at(1).title, QString("错误"));
+        QVERIFY(responder.lastText().contains(path("missing/list.htm")));
+        QVERIFY(!QFile::exists(path("missing")));
+    }
+
+    void xlsRefusesMoreRowsThanASheetHolds()
+    {
+        db.execute("insert into lines (sl) with recursive n(i) as (select 1 union all select i + 1 from n "
+                   "where i < 65536) select i from n");
+        ds = std::make_unique<DataSet>("qckmxcx", &db);
+        ds->setSql("select * from lines");
+        ds->open();
+        grid = std::make_unique<DataGrid>();
+        grid->setDataSet(ds.get());
+        ScriptedResponder responder;
+        responder.answer(QVariantList{path("big"), 1});
+        ExportGridToFile(grid.get());
+        QCOMPARE(responder.requests.last().title, QString("错误"));
+        QVERIFY(responder.lastText().contains("65535"));
+        QVERIFY(QDir(out->path()).isEmpty());
+
+        ScriptedResponder csv;                                     // other formats have no such limit
+        csv.answer(QVariantList{path("big"), 3});
+        ExportGridToFile(grid.get());
+        QCOMPARE(contents(path("big.csv")).count("\r\n"), 65537);
+    }
+};
+
+CHENGHE_DB_TEST_MAIN(TestDataGridExport)
+#include "tst_datagridexport.moc"
