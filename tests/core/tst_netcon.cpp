@@ -3,27 +3,13 @@
 #include "platform/base/apperror.h"
 #include "platform/base/programfolder.h"
 #include "platform/files/inifile.h"
+#include "errorof.h"
 #include "testmain.h"
 #include "testshare.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-namespace {
-
-template<typename F>
-QString errorOf(F &&f)
-{
-    try {
-        f();
-    } catch (const AppError &error) {
-        return error.message();
-    }
-    return {};
-}
-
-}
 
 // The photo share as the goods windows reach it: the settings name the
 // server, the account and whether pictures live there; the settings file's

@@ -1,5 +1,6 @@
 #include "platform/base/apperror.h"
 #include "platform/files/picturestore.h"
+#include "errorof.h"
 #include "testmain.h"
 #include "testshare.h"
 
@@ -29,16 +30,6 @@ QByteArray fileBytes(const QString &fileName)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-template<typename F>
-QString errorOf(F &&f)
-{
-    try {
-        f();
-    } catch (const AppError &error) {
-        return error.message();
-    }
-    return {};
-}
 
 }
 
