@@ -1,16 +1,15 @@
 #include "core/Pickdate.h"
+#include "core/FormFrame.h"
 
 #include "platform/base/clock.h"
 
 #include <QCalendarWidget>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QScreen>
 #include <QVBoxLayout>
 
 TBrDateForm *BrDateForm = nullptr;
@@ -99,8 +98,7 @@ bool TBrDateForm::event(QEvent *event)
 
 void TBrDateForm::FormShow()
 {
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(this);
     Calendar->setFocus();
 }
 

@@ -1,4 +1,5 @@
 #include "core/login.h"
+#include "core/FormFrame.h"
 
 #include "core/Global.h"
 #include "core/dbware.h"
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -99,9 +99,7 @@ void Tloginfm::FormShow()
     Edit2->setText(Settings->str_jczy);
     Edit1->setText(Settings->str_server);
     Edit2->setFocus();
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen()->availableGeometry().center());
-    move(frame.topLeft());
+    CentreOnScreen(this);
 }
 
 void Tloginfm::Edit2KeyPress()

@@ -1,11 +1,10 @@
 #include "core/ts.h"
+#include "core/FormFrame.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScreen>
 
 Ttsfm *tsfm = nullptr;
 
@@ -44,10 +43,7 @@ bool Ttsfm::animationActive() const
 void Ttsfm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    const QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
+    CentreOnScreen(this);
 }
 
 // FormKeyPress: Enter closes the box.

@@ -1,4 +1,5 @@
 #include "core/xtbf.h"
+#include "core/FormFrame.h"
 
 #include "core/Global.h"
 #include "core/dbware.h"
@@ -23,7 +24,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
@@ -242,11 +242,7 @@ void TFormxtbf::closeEvent(QCloseEvent *event)
 
 void TFormxtbf::closeWindow()
 {
-    // Inside the main window the frame closes, and with it the window.
-    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        frame->close();
-    else
-        close();
+    CloseChildWindow(this);
 }
 
 void TFormxtbf::FormShow()
