@@ -3,6 +3,7 @@
 
 #include "platform/base/clock.h"
 
+#include <QEvent>
 #include <QCalendarWidget>
 #include <QGridLayout>
 #include <QHBoxLayout>
