@@ -106,11 +106,10 @@ QPointF PictureView::origin() const
 {
     const QSize drawn = drawnSize();
     const QSize room = viewport()->size();
-    const double x = drawn.width() < room.width() ? (room.width() - drawn.width()) / 2.0
-                                                   : -horizontalScrollBar()->value();
-    const double y = drawn.height() < room.height() ? (room.height() - drawn.height()) / 2.0
-                                                     : -verticalScrollBar()->value();
-    return {x, y};
+    // Whole pixels, so that at 100 % every picture pixel lies on one view pixel.
+    const int x = drawn.width() < room.width() ? (room.width() - drawn.width()) / 2 : -horizontalScrollBar()->value();
+    const int y = drawn.height() < room.height() ? (room.height() - drawn.height()) / 2 : -verticalScrollBar()->value();
+    return QPointF(x, y);
 }
 
 QPointF PictureView::viewToImage(const QPointF &viewPos) const
