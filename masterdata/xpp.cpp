@@ -6,7 +6,6 @@
 #include "platform/ui/dialogs.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>

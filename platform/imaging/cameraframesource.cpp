@@ -109,7 +109,8 @@ void CameraFrameSource::frameArrived(const QVideoFrame &frame)
 {
     if (!m_camera || !frame.isValid())
         return;
-    m_frame = frame.toImage();
+    // Camera pictures carry no transparency.
+    m_frame = frame.toImage().convertToFormat(QImage::Format_RGB32);
     emit newFrame();
 }
 

@@ -100,6 +100,21 @@ private slots:
         QVERIFY(!dialog.form->BitBtn1->isEnabled());
     }
 
+    // The real camera source of a PC without a camera: empty lists, and connecting says so.
+    void withoutACameraTheListsAreEmpty()
+    {
+        ScriptedResponder responder;
+        TFormxpp form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        if (form.ComboBox7->count() > 0)
+            QSKIP("this PC has a camera");
+        QCOMPARE(form.ListBox1->count(), 0);
+        form.Button6->click();
+        QCOMPARE(responder.texts(), QStringList{"摄像头选择不对"});
+        QVERIFY(!form.BitBtn1->isEnabled());
+    }
+
     void anotherDeviceListsItsFormatsAndConnectsAtTheLargestSize()
     {
         CameraDialog dialog;
