@@ -1,0 +1,74 @@
+#include "core/kcb.h"
+
+#include "core/HzSpell.h"
+#include "platform/db/connection.h"
+
+namespace StockRows {
+
+namespace {
+
+QVariantMap insertValues(const Seed &seed, const QString &ckmc, double quantity)
+{
+    return {{"spbh", seed.spbh}, {"spmc", seed.spmc}, {"xhgg", seed.xhgg},
+            {"sppyzjh", PinyinInitials(seed.spmc)}, {"dw", seed.dw}, {"kcsl", quantity},
+            {"dj", 0.0}, {"kcje", 0.0}, {"scrq", seed.scrq}, {"yxrq", seed.yxrq},
+            {"ph", seed.ph}, {"pzwh", seed.pzwh}, {"cd", seed.cd}, {"ckmc", ckmc}};
+}
+
+// Inserts the row unless one exists; true when this call created it.
+bool insertMissing(Connection &db, const Seed &seed, const QString &ckmc, double quantity)
+{
+    return db.execute("insert into dd_kcb(spbh,spmc,xhgg,sppyzjh,dw,kcsl,dj,kcje,scrq,yxrq,ph,pzwh,cd,ckmc)"
+                      " values( :spbh,:spmc,:xhgg,:sppyzjh,:dw,:kcsl,:dj,:kcje,:scrq,:yxrq,:ph,:pzwh,:cd,:ckmc )"
+                      " on conflict do nothing",
+                      insertValues(seed, ckmc, quantity))
+           > 0;
+}
+
+}
+
+void add(Connection &db, const Seed &seed, const QString &ckmc, double quantity)
+{
+    insertMissing(db, seed, ckmc, 0);
+    addIfPresent(db, seed.spbh, ckmc, quantity);
+}
+
+void addIfPresent(Connection &db, const QString &spbh, const QString &ckmc, double quantity)
+{
+    db.execute("update dd_kcb set kcsl=kcsl+ :t0 where spbh= :spbh and ckmc= :ckmc ",
+               {{"t0", quantity}, {"spbh", spbh}, {"ckmc", ckmc}});
+}
+
+void assign(Connection &db, const Seed &seed, const QString &ckmc, double quantity, bool opening)
+{
+    if (insertMissing(db, seed, ckmc, quantity))
+        return;
+    if (opening)
+        db.execute("update dd_kcb set kcsl= :sl,qcsl= :qcsl   where spbh= :spbh  and ckmc= :ckmc ",
+                   {{"sl", quantity}, {"qcsl", quantity}, {"spbh", seed.spbh}, {"ckmc", ckmc}});
+    else
+        setQuantity(db, seed.spbh, ckmc, quantity);
+}
+
+void setQuantity(Connection &db, const QString &spbh, const QString &ckmc, double quantity)
+{
+    db.execute("update dd_kcb set kcsl= :sl   where spbh= :spbh  and ckmc= :ckmc ",
+               {{"sl", quantity}, {"spbh", spbh}, {"ckmc", ckmc}});
+}
+
+void removeGoods(Connection &db, const QString &spbh)
+{
+    db.execute("delete from dd_kcb where spbh= :spbh ", {{"spbh", spbh}});
+}
+
+void removeWarehouse(Connection &db, const QString &ckmc)
+{
+    db.execute("delete from dd_kcb where ckmc= :ckmc ", {{"ckmc", ckmc}});
+}
+
+void removeRow(Connection &db, qlonglong iid)
+{
+    db.execute("delete from dd_kcb where iid= :iid ", {{"iid", iid}});
+}
+
+}

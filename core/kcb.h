@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+class Connection;
+
+// The stock table dd_kcb: one row per goods code and warehouse, changed only
+// through these routines. Quantities move by increments the database
+// evaluates, so two PCs changing one row at once both count; a missing row is
+// created by one insert that the unique (spbh, ckmc) index keeps single.
+namespace StockRows {
+
+// What a new stock row copies from the line or window that creates it.
+struct Seed
+{
+    QString spbh, spmc, xhgg, dw;
+    QString ph, pzwh, cd;      // text columns: empty text, never NULL
+    QVariant scrq, yxrq;       // empty when the creator has none
+};
+
+// Adds a signed quantity to the row of (spbh, ckmc), creating the row with 0 first
+// (document saves: slip, stock-in, transfer to-warehouse).
+void add(Connection &db, const Seed &seed, const QString &ckmc, double quantity);
+// Adds a signed quantity to an existing row; a missing row changes nothing
+// (reversals, put-back, transfer from-warehouse, stock-taking delete).
+void addIfPresent(Connection &db, const QString &spbh, const QString &ckmc, double quantity);
+// Sets the quantity, creating the row with it when missing (stock-taking);
+// with `opening`, also the opening quantity of an existing row (opening stock).
+void assign(Connection &db, const Seed &seed, const QString &ckmc, double quantity, bool opening = false);
+// Sets the quantity of an existing row (the stock view's quantity dialog).
+void setQuantity(Connection &db, const QString &spbh, const QString &ckmc, double quantity);
+// Removes rows: of goods in every warehouse, of a warehouse, or one row.
+void removeGoods(Connection &db, const QString &spbh);
+void removeWarehouse(Connection &db, const QString &ckmc);
+void removeRow(Connection &db, qlonglong iid);
+
+}
