@@ -121,12 +121,19 @@ bool CategoryTree::refuseWithoutCaption() const
     return true;
 }
 
-bool CategoryTree::listSelected(DataSet &data, const QString &table)
+std::optional<TNodeData> CategoryTree::clickedCategory() const
 {
     if (!hasNodes() || refuseWithoutCaption())
-        return false;
-    ListCategoryRecords(data, table, m_utils->SelectedCaption(), m_utils->SelectedId());
-    return true;
+        return std::nullopt;
+    return TNodeData{m_utils->SelectedId(), m_utils->SelectedCaption()};
+}
+
+bool CategoryTree::listSelected(DataSet &data, const QString &table)
+{
+    const std::optional<TNodeData> category = clickedCategory();
+    if (category)
+        ListCategoryRecords(data, table, category->Caption, category->ID);
+    return category.has_value();
 }
 
 std::optional<CategoryValues> CategoryTree::categoryForNew(const QString &noCategory) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/TreeFillThrd.h"
+
 #include <QObject>
 #include <QString>
 
@@ -58,9 +60,11 @@ public:
     TTreeUtils *utils() const { return m_utils.get(); }
     bool hasNodes() const;
 
-    // A click on the tree: lists the records of the selected category of
-    // `table` into `data`; false when the tree is empty or no caption is
-    // selected ("请先选择一个区域!").
+    // The category a click on the tree lists: nothing when the tree is
+    // empty, or (after "请先选择一个区域!") when no caption is selected.
+    std::optional<TNodeData> clickedCategory() const;
+    // A click on the tree: lists the records of the clicked category of
+    // `table` into `data`; false when there is none.
     bool listSelected(DataSet &data, const QString &table);
     // The category a new record is filed in; nothing, after telling the
     // operator (`noCategory` when none was selected), when there is none.

@@ -454,6 +454,60 @@ private slots:
         delete form;
     }
 
+    // The tree commands and a click want a selected category with a name.
+    void commandsWantASelectedCategory_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("messages");
+        const QStringList noArea{"请先选择一个区域!"};
+        QTest::newRow("新增同级类别") << "N4" << noArea;
+        QTest::newRow("新增下一级类别") << "N5" << noArea;
+        QTest::newRow("删除类别") << "N2" << noArea;
+        QTest::newRow("编辑类别") << "N7" << QStringList{};
+        QTest::newRow("click on a category without a name") << "click" << noArea;
+    }
+
+    void commandsWantASelectedCategory()
+    {
+        QFETCH(QString, command);
+        QFETCH(QStringList, messages);
+        DbFixture fixture;
+        addShop();
+        addCategory(6, 2, "");
+        ScriptedResponder responder;
+        ListWindow window;
+        if (command == "click") {
+            QVERIFY(clickNode(window->tree1, {"女装", ""}));
+        } else {
+            window->tree1->clearSelection();
+            window->findChild<QAction *>(command)->trigger();
+        }
+        QCOMPARE(responder.texts(), messages);
+        QCOMPARE(categoryRows().size(), 6);
+        QVERIFY(!Formxzqy && !Formxgt);
+        QCOMPARE(window.listed().size(), 4);
+    }
+
+    // The category deleted, a new customer goes to the category highlighted
+    // in its place, never to the one that is gone.
+    void aDeletedCategoryTakesNoNewCustomers()
+    {
+        DbFixture fixture;
+        addShop();
+        ScriptedResponder responder;
+        responder.answer(true);
+        ListWindow window;
+        QVERIFY(clickNode(window->tree1, {"男装", "上衣", "外套"}));
+        window->N2->trigger();
+        QCOMPARE(categoryRows(), (QList<int>{1, 2, 3, 4}));
+        const QList<QTreeWidgetItem *> highlighted = window->tree1->selectedItems();
+        QCOMPARE(highlighted.size(), 1);
+        QString filedIn;
+        QVERIFY(withModal(Formxzddkh, [&](TFormxzddkh &editor) { filedIn = editor.lblNodeCaption->text(); },
+                          [&] { window->BitBtn9->click(); }));
+        QCOMPARE(filedIn, highlighted.first()->text(0));
+    }
+
     void exportWritesTheListedCustomers()
     {
         DbFixture fixture;
