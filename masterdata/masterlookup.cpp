@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QShowEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -65,6 +66,7 @@ void MasterLookupDialog::treeClicked()
 
 void MasterLookupDialog::showEvent(QShowEvent *event)
 {
-    categories->start();
+    if (!event->spontaneous())
+        categories->start();
     LookupDialog::showEvent(event);
 }
