@@ -5,6 +5,7 @@
 #include "core/main.h"
 #include "core/schema.h"
 #include "core/ts.h"
+#include "masterdata/masterdatawindows.h"
 #include "platform/base/apperror.h"
 #include "platform/base/programfolder.h"
 
@@ -67,6 +68,7 @@ int main(int argc, char **argv)
     app.setApplicationDisplayName(QStringLiteral("澄禾演出服装出租租赁管理软件"));
     DefineSchema();
     RegisterCoreWindows();
+    RegisterMasterDataWindows();
 
     Formmain = new TFormmain;   // its timer brings up the login
     dbhouse = new Tdbhouse;

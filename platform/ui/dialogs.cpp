@@ -64,10 +64,14 @@ void information(const QString &title, const QString &text, QWidget *parent)
 
 bool question(const QString &text, QWidget *parent)
 {
-    if (auto a = answer({Kind::Question, QStringLiteral("询问"), text, {}, {}}))
+    return question(QStringLiteral("询问"), text, parent);
+}
+
+bool question(const QString &title, const QString &text, QWidget *parent)
+{
+    if (auto a = answer({Kind::Question, title, text, {}, {}}))
         return a->toBool();
-    return QMessageBox::question(owner(parent), QStringLiteral("询问"), text,
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+    return QMessageBox::question(owner(parent), title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
            == QMessageBox::Yes;
 }
 

@@ -34,6 +34,8 @@ void message(const QString &text, QWidget *parent = nullptr);
 void information(const QString &title, const QString &text, QWidget *parent = nullptr);
 // Yes/No box titled "询问"; true for Yes.
 bool question(const QString &text, QWidget *parent = nullptr);
+// The same box under a title of the caller's.
+bool question(const QString &title, const QString &text, QWidget *parent);
 // OK/Cancel box with the information icon, asked as a Question; true for OK.
 bool confirm(const QString &title, const QString &text, QWidget *parent = nullptr);
 // A failure shown with the error icon, told as a Message with its own title.

@@ -1,0 +1,72 @@
+#include "masterdata/masterlookup.h"
+
+#include "masterdata/command.h"
+#include "platform/db/dataset.h"
+#include "platform/ui/datagrid.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QShowEvent>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+LookupOutcome SearchFirst(DataSet &rows, LookupRule rule, const std::function<int()> &runDialog,
+                          const std::function<void(const DataSet &)> &take)
+{
+    const auto closeRows = qScopeGuard([&rows] { rows.close(); });
+    if (rule != LookupRule::AlwaysShow && (!rows.isActive() || rows.isEmpty()))
+        return LookupOutcome::NoMatch;
+    const bool single = rule == LookupRule::TakeSingleMatch && rows.recordCount() == 1;
+    if (!single && runDialog() != LookupDialog::Chosen)
+        return LookupOutcome::NotTaken;
+    take(rows);
+    return LookupOutcome::Taken;
+}
+
+MasterLookupDialog::MasterLookupDialog(const QString &caption, const QString &searchLabel,
+                                       const QString &chooseText, DataSet *data, const QString &table,
+                                       const QString &categoryTable, QWidget *owner)
+    : LookupDialog(caption, searchLabel, chooseText, owner)
+    , m_data(data)
+    , m_table(table)
+{
+    tree1 = new QTreeWidget(this);
+    tree1->setObjectName("tree1");
+    tree1->setHeaderHidden(true);
+    categories = new CategoryTree(tree1, categoryTable, this);
+    expandButton = new QPushButton(QStringLiteral("树型展开"), this);
+    collapseButton = new QPushButton(QStringLiteral("树型收缩"), this);
+    for (QPushButton *button : {expandButton, collapseButton})
+        button->setAutoDefault(false);
+
+    auto *panel = new QWidget(this);
+    auto *treeButtons = new QHBoxLayout;
+    treeButtons->addWidget(expandButton);
+    treeButtons->addWidget(collapseButton);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(treeButtons);
+    layout->addWidget(tree1, 1);
+    panel->setFixedWidth(200);
+    setSidePanel(panel);
+
+    grid()->setObjectName("dbgrid3");
+    grid()->setDataSet(data);
+
+    connect(expandButton, &QPushButton::clicked, categories, &CategoryTree::expandAll);
+    connect(collapseButton, &QPushButton::clicked, categories, &CategoryTree::collapseAll);
+    connect(categories, &CategoryTree::clicked, this, [this] { RunCommand(this, [this] { treeClicked(); }); });
+}
+
+void MasterLookupDialog::treeClicked()
+{
+    categories->listSelected(*m_data, m_table);
+}
+
+void MasterLookupDialog::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous())
+        categories->start();
+    LookupDialog::showEvent(event);
+}
