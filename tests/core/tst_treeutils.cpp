@@ -1,14 +1,12 @@
 #include "core/TreeUtils.h"
 #include "core/dbware.h"
 #include "dbfixture.h"
+#include "otherpc.h"
 #include "platform/base/apperror.h"
 #include "responder.h"
 #include "testmain.h"
 
 #include <QTreeWidget>
-
-#include <atomic>
-#include <thread>
 
 namespace {
 
@@ -357,27 +355,9 @@ private slots:
         DbFixture fixture;
         BoundTree t;
         // Another PC inserts category 1 and commits only after our add has begun.
-        std::atomic<bool> inserted = false;
-        QString otherError;
-        std::thread otherPc([&] {
-            try {
-                Connection other("racing_pc");
-                other.openLike(dbhouse->adoconn);
-                Transaction transaction(other);
-                other.execute("insert into jf_qyb (ID,PID,Caption2,kmh,kmm) values(1,0,'乙','1','乙')");
-                inserted = true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(400));
-                transaction.commit();
-            } catch (const AppError &error) {
-                otherError = error.message();
-                inserted = true;
-            }
-        });
-        while (!inserted)
-            std::this_thread::yield();
+        OtherPcCommit otherPc("insert into jf_qyb (ID,PID,Caption2,kmh,kmm) values(1,0,'乙','1','乙')");
         const bool added = t.utils.AddSibling(QStringLiteral("甲"));
-        otherPc.join();
-        QCOMPARE(otherError, QString());
+        QCOMPARE(otherPc.finish(), QString());
         QVERIFY(added);
         QCOMPARE(rows(), QStringLiteral("1/0/乙/1/乙 2/0/甲/2/甲"));
         QCOMPARE(NodeData(t.root()->child(0)).ID, 2);

@@ -1,6 +1,7 @@
 #include "core/dbware.h"
 #include "customertest.h"
 #include "dbfixture.h"
+#include "otherpc.h"
 #include "formdriver.h"
 #include "masterdata/xzddkh.h"
 #include "platform/base/apperror.h"
@@ -13,9 +14,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-
-#include <atomic>
-#include <thread>
 
 using namespace CustomerTest;
 
@@ -321,27 +319,9 @@ private slots:
         ScriptedResponder responder;
         Editor editor;
         editor.type("K200", "我们的客户", "138", "否");
-        std::atomic<bool> inserted = false;
-        QString otherError;
-        std::thread otherPc([&] {
-            try {
-                Connection other("racing_pc");
-                other.openLike(dbhouse->adoconn);
-                Transaction transaction(other);
-                other.execute("insert into dd_khmcb (khbh, khmc) values ('K200', '别家的客户')");
-                inserted = true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(400));
-                transaction.commit();
-            } catch (const AppError &error) {
-                otherError = error.message();
-                inserted = true;
-            }
-        });
-        while (!inserted)
-            std::this_thread::yield();
+        OtherPcCommit otherPc("insert into dd_khmcb (khbh, khmc) values ('K200', '别家的客户')");
         editor->BitBtn1->click();
-        otherPc.join();
-        QCOMPARE(otherError, QString());
+        QCOMPARE(otherPc.finish(), QString());
         QCOMPARE(responder.texts(), QStringList{"客户编号“K200”已被其他用户使用，没有保存！"});
         QCOMPARE(customerCount(), 1);
         QCOMPARE(customer("K200").value("khmc").toString(), QString("别家的客户"));
