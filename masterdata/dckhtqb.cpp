@@ -6,7 +6,6 @@
 #include "platform/db/dataset.h"
 #include "platform/ui/datagrid.h"
 
-#include <QBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -28,16 +27,8 @@ TFormdckhtqb::TFormdckhtqb(QWidget *owner)
     BitBtn8->setObjectName("BitBtn8");
     BitBtn7 = collapseButton;
     BitBtn7->setObjectName("BitBtn7");
-    BitBtn4 = new QPushButton(QStringLiteral("新增"), this);
-    BitBtn4->setObjectName("BitBtn4");
-    BitBtn5 = new QPushButton(QStringLiteral("修改"), this);
-    BitBtn5->setObjectName("BitBtn5");
-    for (QPushButton *button : {BitBtn4, BitBtn5}) {
-        button->setAutoDefault(false);
-        button->hide();
-    }
-    buttonRow()->insertWidget(1, BitBtn4);
-    buttonRow()->insertWidget(2, BitBtn5);
+    BitBtn4 = addEditingButton("BitBtn4", QStringLiteral("新增"));
+    BitBtn5 = addEditingButton("BitBtn5", QStringLiteral("修改"));
 
     grid()->setColumns({{.field = "sffy", .title = QStringLiteral("是否会员"), .width = 60, .readOnly = true},
                         {.field = "khbh", .title = QStringLiteral("客户编号"), .width = 80, .readOnly = true},

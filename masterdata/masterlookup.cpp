@@ -4,6 +4,7 @@
 #include "platform/db/dataset.h"
 #include "platform/ui/datagrid.h"
 
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -57,6 +58,16 @@ MasterLookupDialog::MasterLookupDialog(const QString &caption, const QString &se
     connect(expandButton, &QPushButton::clicked, categories, &CategoryTree::expandAll);
     connect(collapseButton, &QPushButton::clicked, categories, &CategoryTree::collapseAll);
     connect(categories, &CategoryTree::clicked, this, [this] { RunCommand(this, [this] { treeClicked(); }); });
+}
+
+QPushButton *MasterLookupDialog::addEditingButton(const char *name, const QString &caption)
+{
+    auto *button = new QPushButton(caption, this);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    button->hide();
+    buttonRow()->insertWidget(1 + m_editingButtons++, button);
+    return button;
 }
 
 void MasterLookupDialog::treeClicked()

@@ -61,6 +61,9 @@ protected:
                        DataSet *data, const QString &table, const QString &categoryTable, QWidget *owner);
 
     DataSet &data() const { return *m_data; }
+    // 新增 or 修改 of the "先添加…" callers, after the stretch of the button
+    // row: hidden until the caller shows it.
+    QPushButton *addEditingButton(const char *name, const QString &caption);
     // A click on the tree; the stock-row lookup narrows its own search instead.
     virtual void treeClicked();
     void showEvent(QShowEvent *event) override;
@@ -68,4 +71,5 @@ protected:
 private:
     DataSet *m_data;
     QString m_table;
+    int m_editingButtons = 0;
 };
