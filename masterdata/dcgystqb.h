@@ -5,15 +5,13 @@
 #include <functional>
 
 class DataSet;
-class QLineEdit;
-class QPushButton;
 
 // "供货商信息": the supplier lookup over qkhcx holding supplier rows, with the
 // supplier category tree. Its own search (查询) finds the code, the name or
 // the pinyin initials by their beginning. 新增 and 修改 are hidden unless the
 // caller shows them; they run the supplier editor, whose saves re-open the
 // supplier list's qgyscx, not this dialog's rows.
-class TFormdcgystqb : public MasterLookupDialog
+class TFormdcgystqb : public PartyLookupDialog
 {
     Q_OBJECT
 
@@ -21,21 +19,9 @@ public:
     explicit TFormdcgystqb(QWidget *owner = nullptr);
     ~TFormdcgystqb() override;
 
-    QPushButton *BitBtn1;   // 选择
-    QPushButton *BitBtn2;   // 取消
-    QLineEdit *Edit1;       // 输入供货商编号或名称或助记符
-    QPushButton *BitBtn3;   // 查询
-    QPushButton *BitBtn4;   // 新增, hidden
-    QPushButton *BitBtn5;   // 修改, hidden
-    QPushButton *BitBtn8;   // 树型展开
-    QPushButton *BitBtn7;   // 树型收缩
-
 protected:
     void search() override;
-
-private:
-    void BitBtn4Click();
-    void BitBtn5Click();
+    std::unique_ptr<MasterEditor> createEditor() override;
 };
 
 // The dialog while a caller holds it; null otherwise.

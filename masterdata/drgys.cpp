@@ -166,7 +166,8 @@ void TFormdrgys::importFile(const QString &fileName)
                            ":fid5,:fid6,:fid7,:fid8,:bzsm,:czhm,:khyh,:gszh,:gssh)";
         record.values = values;
         record.category = m_category;
-        const QString stopped = QStringLiteral("工作表第%1行（供应商编号“%2”）没有导入，导入已停止；此行以上的供货商已经导入。")
+        const QString stopped = QStringLiteral("工作表第%1行（供应商编号“%2”）没有导入，导入已停止；"
+                                               "此行以上的供货商已经导入。")
                                     .arg(row + 1)
                                     .arg(code);
         SaveOutcome outcome;

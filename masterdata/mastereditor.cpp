@@ -116,7 +116,7 @@ void MasterEditor::setCategory(const CategoryValues &category)
     m_categoryLine->show();
 }
 
-void MasterEditor::fillFields(const DataSet &row)
+void MasterEditor::fillFrom(const DataSet &row)
 {
     const std::pair<QLineEdit *, QString> fields[] = {
         {Edit1, m_setup.codeField}, {Edit2, m_setup.nameField}, {Edit3, "lxr"},  {Edit4, m_setup.addressField},

@@ -72,14 +72,14 @@ public:
     // Empties the fields. The category stays.
     virtual void ini();
     void setCategory(const CategoryValues &category);
+    // The fields from the current row of `row`.
+    virtual void fillFrom(const DataSet &row);
 
 protected:
     MasterEditor(const MasterEditorSetup &setup, QWidget *owner);
 
     // A further field, in the rows above 备注说明.
     void addField(const QString &label, QWidget *field);
-    // The shared fields from the current row of `row`.
-    void fillFields(const DataSet &row);
     // The checks after the code's and the name's; false once the operator
     // has been told why nothing is saved.
     virtual bool checkFields() { return true; }

@@ -43,11 +43,6 @@ TFormxzddgys::~TFormxzddgys()
         Formxzddgys = nullptr;
 }
 
-void TFormxzddgys::fillFrom(const DataSet &row)
-{
-    fillFields(row);
-}
-
 void TFormxzddgys::prepare(MasterRecordSave &record)
 {
     record.updateSql = "update dd_gysmcb  set gysmc= :gysmc,gysdz= :gysdz,lxr= :lxr,pyzjh= :pyzjh,lxdh= :lxdh  "

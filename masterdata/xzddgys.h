@@ -2,8 +2,6 @@
 
 #include "masterdata/mastereditor.h"
 
-class DataSet;
-
 // "编辑供应商": adds a supplier to dd_gysmcb or changes one (see MasterEditor
 // for how callers set it up). The phone may stay empty. Every save re-opens
 // qgyscx, the supplier list's dataset, whoever opened the editor.
@@ -14,8 +12,6 @@ class TFormxzddgys : public MasterEditor
 public:
     explicit TFormxzddgys(QWidget *owner = nullptr);
     ~TFormxzddgys() override;
-
-    void fillFrom(const DataSet &row);
 
 protected:
     void prepare(MasterRecordSave &record) override;

@@ -101,7 +101,7 @@ void TFormxzddkh::ini()
 
 void TFormxzddkh::fillFrom(const DataSet &row, bool memberFields)
 {
-    fillFields(row);
+    MasterEditor::fillFrom(row);
     Edit10->setText(row.text("jf"));
     m_pointsLoaded = true;
     if (!memberFields)

@@ -29,6 +29,8 @@ public:
     // The fields of the current row of `row` (qkhcx); the member fields only
     // when asked.
     void fillFrom(const DataSet &row, bool memberFields);
+    // Without the member fields, as the lookup's 修改 fills it.
+    void fillFrom(const DataSet &row) override { fillFrom(row, false); }
 
 protected:
     bool checkFields() override;

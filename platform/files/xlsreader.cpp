@@ -32,7 +32,8 @@ QString openFailure(const QString &fileName, int code)
     if (code == FREEXL_FILE_NOT_FOUND)
         return QFileInfo::exists(fileName) ? QStringLiteral("文件无法打开。") : QStringLiteral("文件不存在。");
     if (isZip(fileName))
-        return QStringLiteral("这是 Excel 2007 以后的工作簿(.xlsx)，请在 Excel 中另存为“Excel 97-2003 工作簿(*.xls)”后再导入。");
+        return QStringLiteral("这是 Excel 2007 以后的工作簿(.xlsx)，请在 Excel 中另存为"
+                              "“Excel 97-2003 工作簿(*.xls)”后再导入。");
     if (code == FREEXL_INSUFFICIENT_MEMORY)
         return QStringLiteral("内存不足。");
     return Damaged;
