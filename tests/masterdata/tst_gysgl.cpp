@@ -6,7 +6,6 @@
 #include "mainwindowfixture.h"
 #include "masterdata/masterdatawindows.h"
 #include "masterdata/xzddgys.h"
-#include "platform/files/gbk.h"
 #include "platform/ui/datagrid.h"
 #include "responder.h"
 #include "suppliertest.h"
@@ -224,10 +223,7 @@ private slots:
         QString error;
         const QList<XlsCellRead> cells = xlsCells(readXlsRecords(fileName, &error));
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        auto text = [&cells](int row, int column) {
-            const XlsCellRead *cell = xlsCell(cells, row, column);
-            return cell ? Gbk::decode(cell->value.toByteArray()) : QString();
-        };
+        auto text = [&cells](int row, int column) { return xlsCellText(cells, row, column); };
         QCOMPARE(text(0, 0), QString("供应商编号"));
         QCOMPARE(text(0, 6), QString("开户行"));
         QCOMPARE(text(0, 10), QString("拼音助记符"));

@@ -19,22 +19,12 @@ namespace {
 const QString UpdateQuestion = QStringLiteral("存在相同的供应商编号，您确定要更新原来的记录吗？");
 const CategoryValues Peking{QStringLiteral("京剧"), "4", QStringLiteral("戏服"), "3"};
 
-// The editor as the list's 新增 runs it, on the screen and active.
-struct Editor
+struct Editor : EditorOnScreen<TFormxzddgys>
 {
-    TFormxzddgys form;
-
     explicit Editor(const std::optional<CategoryValues> &category = Peking)
+        : EditorOnScreen(category)
     {
-        form.ini();
-        if (category)
-            form.setCategory(*category);
-        form.show();
-        form.activateWindow();
-        if (!QTest::qWaitForWindowActive(&form))
-            qWarning("the supplier editor did not become active");
     }
-    TFormxzddgys *operator->() { return &form; }
 };
 
 void openSuppliers()

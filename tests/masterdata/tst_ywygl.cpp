@@ -8,7 +8,6 @@
 #include "masterdata/masterdatawindows.h"
 #include "masterdata/xzywy.h"
 #include "masterdata/ywygl.h"
-#include "platform/files/gbk.h"
 #include "platform/ui/datagrid.h"
 #include "responder.h"
 #include "testmain.h"
@@ -303,10 +302,7 @@ private slots:
         QString error;
         const QList<XlsCellRead> cells = xlsCells(readXlsRecords(fileName, &error));
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        auto text = [&cells](int row, int column) {
-            const XlsCellRead *cell = xlsCell(cells, row, column);
-            return cell ? Gbk::decode(cell->value.toByteArray()) : QString();
-        };
+        auto text = [&cells](int row, int column) { return xlsCellText(cells, row, column); };
         QCOMPARE(text(0, 0), QString("姓名"));
         QCOMPARE(text(0, 3), QString("住址"));
         QCOMPARE(text(1, 0), QString("王芳"));
