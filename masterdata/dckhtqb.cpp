@@ -6,39 +6,15 @@
 #include "platform/db/dataset.h"
 #include "platform/ui/datagrid.h"
 
-#include <QBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
 
 TFormdckhtqb *Formdckhtqb = nullptr;
 
 TFormdckhtqb::TFormdckhtqb(QWidget *owner)
-    : MasterLookupDialog(QStringLiteral("客户资料查询"), QStringLiteral("输入客户编号名称或助记符或电话"),
-                         QStringLiteral("选择"), dbhouse->qkhcx, "dd_khmcb", "jf_qyb", owner)
+    : PartyLookupDialog(QStringLiteral("客户资料查询"), QStringLiteral("输入客户编号名称或助记符或电话"),
+                        dbhouse->qkhcx, "dd_khmcb", "jf_qyb",
+                        QStringLiteral("请先选择一个类别(到本窗体左边的树形列表中选择 )"), owner)
 {
-    BitBtn1 = chooseButton();
-    BitBtn1->setObjectName("BitBtn1");
-    BitBtn2 = cancelButton();
-    BitBtn2->setObjectName("BitBtn2");
-    Edit1 = searchEdit();
-    Edit1->setObjectName("Edit1");
-    BitBtn3 = searchButton();
-    BitBtn3->setObjectName("BitBtn3");
-    BitBtn8 = expandButton;
-    BitBtn8->setObjectName("BitBtn8");
-    BitBtn7 = collapseButton;
-    BitBtn7->setObjectName("BitBtn7");
-    BitBtn4 = new QPushButton(QStringLiteral("新增"), this);
-    BitBtn4->setObjectName("BitBtn4");
-    BitBtn5 = new QPushButton(QStringLiteral("修改"), this);
-    BitBtn5->setObjectName("BitBtn5");
-    for (QPushButton *button : {BitBtn4, BitBtn5}) {
-        button->setAutoDefault(false);
-        button->hide();
-    }
-    buttonRow()->insertWidget(1, BitBtn4);
-    buttonRow()->insertWidget(2, BitBtn5);
-
     grid()->setColumns({{.field = "sffy", .title = QStringLiteral("是否会员"), .width = 60, .readOnly = true},
                         {.field = "khbh", .title = QStringLiteral("客户编号"), .width = 80, .readOnly = true},
                         {.field = "khmc", .title = QStringLiteral("名称"), .width = 160, .readOnly = true},
@@ -50,9 +26,6 @@ TFormdckhtqb::TFormdckhtqb(QWidget *owner)
                         {.field = "pyzjh", .title = QStringLiteral("拼音助记符"), .width = 80, .readOnly = true},
                         {.field = "bzsm", .title = QStringLiteral("备注说明"), .width = 160, .readOnly = true}});
     resize(980, 560);
-
-    connect(BitBtn4, &QPushButton::clicked, this, &TFormdckhtqb::BitBtn4Click);
-    connect(BitBtn5, &QPushButton::clicked, this, &TFormdckhtqb::BitBtn5Click);
 
     Formdckhtqb = this;
 }
@@ -83,38 +56,9 @@ void TFormdckhtqb::search()
     });
 }
 
-void TFormdckhtqb::BitBtn4Click()
+std::unique_ptr<MasterEditor> TFormdckhtqb::createEditor()
 {
-    const std::optional<CategoryValues> category =
-        categories->categoryForNew(QStringLiteral("请先选择一个类别(到本窗体左边的树形列表中选择 )"));
-    if (!category)
-        return;
-    TFormxzddkh editor(this);
-    editor.ini();
-    editor.setCategory(*category);
-    editor.exec();
-}
-
-void TFormdckhtqb::BitBtn5Click()
-{
-    if (!data().isActive() || data().isEmpty())
-        return;
-    TFormxzddkh editor(this);
-    editor.ini();
-    editor.fillFrom(data(), false);
-    editor.exec();
-}
-
-namespace {
-
-int runLookup(QWidget *owner, bool withEditing)
-{
-    TFormdckhtqb dialog(owner);
-    dialog.BitBtn4->setVisible(withEditing);
-    dialog.BitBtn5->setVisible(withEditing);
-    return dialog.exec();
-}
-
+    return std::make_unique<TFormxzddkh>(this);
 }
 
 LookupOutcome LookUpCustomer(const QString &text, CustomerMatch match, QWidget *owner,
@@ -128,7 +72,7 @@ LookupOutcome LookUpCustomer(const QString &text, CustomerMatch match, QWidget *
     qkhcx.setParam("khmc", anywhere);
     qkhcx.setParam("pyzjh", anywhere);
     qkhcx.open();
-    return SearchFirst(qkhcx, LookupRule::TakeSingleMatch, [owner] { return runLookup(owner, false); }, take);
+    return SearchFirst(qkhcx, LookupRule::TakeSingleMatch, [owner] { return RunPartyLookup<TFormdckhtqb>(owner, false); }, take);
 }
 
 LookupOutcome ChooseOrAddCustomer(QWidget *owner, const std::function<void(const DataSet &)> &take)
@@ -137,5 +81,5 @@ LookupOutcome ChooseOrAddCustomer(QWidget *owner, const std::function<void(const
     qkhcx.close();
     qkhcx.setSql("select * from dd_khmcb order by khmc ");
     qkhcx.open();
-    return SearchFirst(qkhcx, LookupRule::AlwaysShow, [owner] { return runLookup(owner, true); }, take);
+    return SearchFirst(qkhcx, LookupRule::AlwaysShow, [owner] { return RunPartyLookup<TFormdckhtqb>(owner, true); }, take);
 }

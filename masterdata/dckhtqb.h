@@ -5,15 +5,13 @@
 #include <functional>
 
 class DataSet;
-class QLineEdit;
-class QPushButton;
 
 // "客户资料查询": the customer lookup over qkhcx, with the customer category
 // tree. Its own search (查询) finds the code by its beginning and the name,
 // pinyin initials or phone anywhere, members only when esffy holds "是". 新增
 // and 修改 are hidden unless the caller shows them; they run the customer
 // editor, whose saves re-open qkhcx.
-class TFormdckhtqb : public MasterLookupDialog
+class TFormdckhtqb : public PartyLookupDialog
 {
     Q_OBJECT
 
@@ -21,22 +19,11 @@ public:
     explicit TFormdckhtqb(QWidget *owner = nullptr);
     ~TFormdckhtqb() override;
 
-    QPushButton *BitBtn1;   // 选择
-    QPushButton *BitBtn2;   // 取消
-    QLineEdit *Edit1;       // 输入客户编号名称或助记符或电话
-    QPushButton *BitBtn3;   // 查询
-    QPushButton *BitBtn4;   // 新增, hidden
-    QPushButton *BitBtn5;   // 修改, hidden
-    QPushButton *BitBtn8;   // 树型展开
-    QPushButton *BitBtn7;   // 树型收缩
     QString esffy;          // member filter of 查询; empty: everyone
 
 protected:
     void search() override;
-
-private:
-    void BitBtn4Click();
-    void BitBtn5Click();
+    std::unique_ptr<MasterEditor> createEditor() override;
 };
 
 // The dialog while a caller holds it; null otherwise.

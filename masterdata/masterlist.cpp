@@ -93,6 +93,9 @@ MasterListWindow::MasterListWindow(const MasterListSetup &setup, QWidget *parent
     connect(N5, &QAction::triggered, this, [this] { RunCommand(this, [this] { categories->addCategory(true); }); });
     connect(N2, &QAction::triggered, this, [this] {
         RunCommand(this, [this] { categories->deleteCategory(*m_setup.categoryCheck, m_setup.table); });
+        // Another window's dataset holds only what the check loaded into it.
+        if (m_setup.categoryCheck != m_setup.data)
+            m_setup.categoryCheck->close();
     });
     connect(N7, &QAction::triggered, this, [this] {
         RunCommand(this, [this] {

@@ -1,10 +1,13 @@
 #include "masterdata/masterlookup.h"
 
 #include "masterdata/command.h"
+#include "masterdata/mastereditor.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/datagrid.h"
 
+#include <QBoxLayout>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QShowEvent>
@@ -69,4 +72,64 @@ void MasterLookupDialog::showEvent(QShowEvent *event)
     if (!event->spontaneous())
         categories->start();
     LookupDialog::showEvent(event);
+}
+
+PartyLookupDialog::PartyLookupDialog(const QString &caption, const QString &searchLabel, DataSet *data,
+                                     const QString &table, const QString &categoryTable, const QString &noCategory,
+                                     QWidget *owner)
+    : MasterLookupDialog(caption, searchLabel, QStringLiteral("选择"), data, table, categoryTable, owner)
+    , m_noCategory(noCategory)
+{
+    BitBtn1 = chooseButton();
+    BitBtn1->setObjectName("BitBtn1");
+    BitBtn2 = cancelButton();
+    BitBtn2->setObjectName("BitBtn2");
+    Edit1 = searchEdit();
+    Edit1->setObjectName("Edit1");
+    BitBtn3 = searchButton();
+    BitBtn3->setObjectName("BitBtn3");
+    BitBtn8 = expandButton;
+    BitBtn8->setObjectName("BitBtn8");
+    BitBtn7 = collapseButton;
+    BitBtn7->setObjectName("BitBtn7");
+    BitBtn4 = new QPushButton(QStringLiteral("新增"), this);
+    BitBtn4->setObjectName("BitBtn4");
+    BitBtn5 = new QPushButton(QStringLiteral("修改"), this);
+    BitBtn5->setObjectName("BitBtn5");
+    for (QPushButton *button : {BitBtn4, BitBtn5}) {
+        button->setAutoDefault(false);
+        button->hide();
+    }
+    buttonRow()->insertWidget(1, BitBtn4);
+    buttonRow()->insertWidget(2, BitBtn5);
+
+    connect(BitBtn4, &QPushButton::clicked, this, &PartyLookupDialog::BitBtn4Click);
+    connect(BitBtn5, &QPushButton::clicked, this, &PartyLookupDialog::BitBtn5Click);
+}
+
+void PartyLookupDialog::showEditing(bool shown)
+{
+    BitBtn4->setVisible(shown);
+    BitBtn5->setVisible(shown);
+}
+
+void PartyLookupDialog::BitBtn4Click()
+{
+    const std::optional<CategoryValues> category = categories->categoryForNew(m_noCategory);
+    if (!category)
+        return;
+    const std::unique_ptr<MasterEditor> editor = createEditor();
+    editor->ini();
+    editor->setCategory(*category);
+    editor->exec();
+}
+
+void PartyLookupDialog::BitBtn5Click()
+{
+    if (!data().isActive() || data().isEmpty())
+        return;
+    const std::unique_ptr<MasterEditor> editor = createEditor();
+    editor->ini();
+    editor->fillFrom(data());
+    editor->exec();
 }

@@ -4,8 +4,11 @@
 #include "platform/ui/lookupdialog.h"
 
 #include <functional>
+#include <memory>
 
 class DataSet;
+class MasterEditor;
+class QLineEdit;
 class QTreeWidget;
 
 // The lookup dialogs of master data (customers, suppliers, goods, stock rows)
@@ -69,3 +72,49 @@ private:
     DataSet *m_data;
     QString m_table;
 };
+
+// The lookups of the counterparties, customers and suppliers: 选择 BitBtn1,
+// 取消 BitBtn2, the search text Edit1 with 查询 BitBtn3, the tree buttons, and
+// 新增 BitBtn4 and 修改 BitBtn5, which only the "先添加…" callers show. 新增
+// files a new record in the selected category through the editor of the
+// records; 修改 runs it on the current row, with the code editable and no
+// category, so that a code that is not stored is refused there.
+class PartyLookupDialog : public MasterLookupDialog
+{
+    Q_OBJECT
+
+public:
+    QPushButton *BitBtn1;   // 选择
+    QPushButton *BitBtn2;   // 取消
+    QLineEdit *Edit1;       // the search text
+    QPushButton *BitBtn3;   // 查询
+    QPushButton *BitBtn4;   // 新增, hidden
+    QPushButton *BitBtn5;   // 修改, hidden
+    QPushButton *BitBtn8;   // 树型展开
+    QPushButton *BitBtn7;   // 树型收缩
+
+    // The "先添加…" callers show 新增 and 修改.
+    void showEditing(bool shown);
+
+protected:
+    // `noCategory`: what 新增 says without a selected category.
+    PartyLookupDialog(const QString &caption, const QString &searchLabel, DataSet *data, const QString &table,
+                      const QString &categoryTable, const QString &noCategory, QWidget *owner);
+    // The editor of the dialog's records, owned by the dialog.
+    virtual std::unique_ptr<MasterEditor> createEditor() = 0;
+
+private:
+    void BitBtn4Click();
+    void BitBtn5Click();
+
+    QString m_noCategory;
+};
+
+// Runs a counterparty lookup for a search-first caller.
+template <class Dialog>
+int RunPartyLookup(QWidget *owner, bool withEditing)
+{
+    Dialog dialog(owner);
+    dialog.showEditing(withEditing);
+    return dialog.exec();
+}

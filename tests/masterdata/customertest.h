@@ -5,12 +5,15 @@
 
 #include "core/dbware.h"
 #include "core/TreeFillThrd.h"
+#include "masterdata/categorytree.h"
 
 #include <QComboBox>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <optional>
 
 namespace CustomerTest {
 
@@ -130,5 +133,25 @@ inline bool choose(QComboBox *box, const QString &text)
         QTest::keyClick(box, Qt::Key_Up);
     return box->currentIndex() == wanted;
 }
+
+// A master-data editor as the list's 新增 runs it: reset, in the category
+// (none: as the lookup's 修改), on the screen and active.
+template <class Form>
+struct EditorOnScreen
+{
+    Form form;
+
+    explicit EditorOnScreen(const std::optional<CategoryValues> &category)
+    {
+        form.ini();
+        if (category)
+            form.setCategory(*category);
+        form.show();
+        form.activateWindow();
+        if (!QTest::qWaitForWindowActive(&form))
+            qWarning("the editor did not become active");
+    }
+    Form *operator->() { return &form; }
+};
 
 }

@@ -12,7 +12,6 @@
 #include "masterdata/xgt.h"
 #include "masterdata/xzddkh.h"
 #include "masterdata/xzqy.h"
-#include "platform/files/gbk.h"
 #include "responder.h"
 #include "testmain.h"
 #include "xlsrecords.h"
@@ -526,10 +525,7 @@ private slots:
         QString error;
         const QList<XlsCellRead> cells = xlsCells(readXlsRecords(fileName, &error));
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        auto text = [&cells](int row, int column) {
-            const XlsCellRead *cell = xlsCell(cells, row, column);
-            return cell ? Gbk::decode(cell->value.toByteArray()) : QString();
-        };
+        auto text = [&cells](int row, int column) { return xlsCellText(cells, row, column); };
         QCOMPARE(text(0, 0), QString("客户编号"));
         QCOMPARE(text(0, 13), QString("拼音助记符"));
         QCOMPARE(text(1, 0), QString("K001"));

@@ -22,22 +22,12 @@ namespace {
 const QString UpdateQuestion = QStringLiteral("存在相同的客户编号，您确定要更新原来的记录吗？");
 const CategoryValues Shirts{QStringLiteral("衬衫"), "4", QStringLiteral("上衣"), "3"};
 
-// The editor as the list's 新增客户 runs it, on the screen and active.
-struct Editor
+struct Editor : EditorOnScreen<TFormxzddkh>
 {
-    TFormxzddkh form;
-
     explicit Editor(const std::optional<CategoryValues> &category = Shirts)
+        : EditorOnScreen(category)
     {
-        form.ini();
-        if (category)
-            form.setCategory(*category);
-        form.show();
-        form.activateWindow();
-        if (!QTest::qWaitForWindowActive(&form))
-            qWarning("the customer editor did not become active");
     }
-    TFormxzddkh *operator->() { return &form; }
 
     void type(const QString &code, const QString &name, const QString &phone, const QString &member)
     {

@@ -1,5 +1,7 @@
 #include "xlsrecords.h"
 
+#include "platform/files/gbk.h"
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
@@ -74,6 +76,12 @@ const XlsCellRead *xlsCell(const QList<XlsCellRead> &cells, int row, int column)
         if (cell.row == row && cell.column == column)
             return &cell;
     return nullptr;
+}
+
+QString xlsCellText(const QList<XlsCellRead> &cells, int row, int column)
+{
+    const XlsCellRead *cell = xlsCell(cells, row, column);
+    return cell ? Gbk::decode(cell->value.toByteArray()) : QString();
 }
 
 QJsonObject readXlsWithXlrd(const QString &fileName, QString *error)

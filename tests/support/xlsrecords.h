@@ -27,6 +27,8 @@ struct XlsCellRead
 QList<XlsRecordRead> readXlsRecords(const QString &fileName, QString *error);
 QList<XlsCellRead> xlsCells(const QList<XlsRecordRead> &records);
 const XlsCellRead *xlsCell(const QList<XlsCellRead> &cells, int row, int column);
+// The cell's GBK bytes as text; empty when there is no cell.
+QString xlsCellText(const QList<XlsCellRead> &cells, int row, int column);
 
 // xlrd's view of the first sheet: {"encoding": ..., "rows": [[[ctype, value], ...], ...]}.
 // Sets `error` when python3 or xlrd is missing or the file does not open.

@@ -1,0 +1,335 @@
+#include "core/dbware.h"
+#include "dbfixture.h"
+#include "formdriver.h"
+#include "masterdata/drgys.h"
+#include "platform/base/apperror.h"
+#include "platform/base/programfolder.h"
+#include "platform/files/xlsreader.h"
+#include "platform/ui/datagrid.h"
+#include "responder.h"
+#include "suppliertest.h"
+#include "testdb.h"
+#include "testmain.h"
+#include "workbooks.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSqlError>
+
+using namespace CustomerTest;
+using namespace SupplierTest;
+
+namespace {
+
+const QString Stopped = "工作表第8行（供应商编号“1004”）没有导入，导入已停止；此行以上的供货商已经导入。";
+
+// What an import from the supplier list left behind.
+struct Import
+{
+    bool windowShown = false;
+    QString category;           // the import window's "类别名称："
+    bool openAfterwards = false;
+    int progressAfterwards = -1;
+};
+
+// The operator clicks 导入供货商 in the list and, in the import window,
+// 导入供货商资料; the responder answers the open-file dialog.
+Import runImport(ListWindow &window)
+{
+    Import import;
+    import.windowShown = withModal(Formdrgys, [&](TFormdrgys &form) {
+        import.category = form.lblNodeCaption->text();
+        form.BitBtn1->click();
+        import.openAfterwards = form.isVisible();
+        import.progressAfterwards = form.pg1->value();
+    }, [&] { window->BitBtn5->click(); });
+    return import;
+}
+
+QStringList messages(const ScriptedResponder &responder)
+{
+    QStringList texts;
+    for (const Dialogs::Request &request : responder.requests)
+        if (request.kind == Dialogs::Kind::Message)
+            texts << request.text;
+    return texts;
+}
+
+// The database refuses to store supplier 1004, as it would a value it cannot take.
+void refuseSupplier1004()
+{
+    QSqlQuery query(dbhouse->adoconn.database());
+    const QStringList statements =
+        TestDb::backend() == Backend::SQLite
+            ? QStringList{"create trigger refuse_1004 before insert on dd_gysmcb when new.gysbh = '1004' "
+                          "begin select raise(abort, 'supplier 1004 refused'); end"}
+            : QStringList{"create function refuse_1004() returns trigger language plpgsql as $$ begin "
+                          "if new.gysbh = '1004' then raise exception 'supplier 1004 refused'; end if; "
+                          "return new; end $$",
+                          "create trigger refuse_1004 before insert on dd_gysmcb for each row "
+                          "execute function refuse_1004()"};
+    for (const QString &statement : statements)
+        QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
+}
+
+}
+
+class TestDrgys : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Every row below the heading with a code and a name: new codes are filed
+    // in the list's category, stored codes updated in their own; cells are
+    // trimmed and numbers read as typed; the list shows the result.
+    void importsTheSheetIntoTheSelectedCategory()
+    {
+        DbFixture fixture;
+        addSuppliers();
+        addSupplier({{"gysbh", "1004"}, {"gysmc", QStringLiteral("旧名称")}, {"lxr", QStringLiteral("旧联系人")},
+                     {"zdgysbh", "90002"}, {"lb", QStringLiteral("道具")}, {"jiid", 2}});
+        ScriptedResponder responder;
+        responder.answer(WorkbookFixture("suppliers.xls"));
+        ListWindow window;
+        QVERIFY(clickNode(window->tree1, {"服装", "戏服", "京剧"}));
+        const Import import = runImport(window);
+
+        QVERIFY(import.windowShown);
+        QCOMPARE(import.category, QString("京剧"));
+        QVERIFY(!import.openAfterwards);
+        QCOMPARE(import.progressAfterwards, 0);
+        QCOMPARE(responder.requests.first().kind, Dialogs::Kind::OpenFile);
+        QCOMPARE(responder.requests.first().initial, ProgramFolder::path());
+        QCOMPARE(responder.requests.first().filter, QString("Excel files (*.xls);;All files (*.*)"));
+        QCOMPARE(messages(responder), QStringList{"导入成功"});
+
+        // Rows without code or name, and the second sheet, are left out.
+        QCOMPARE(supplierCount(), 7);
+        QVERIFY(supplier("1003").isEmpty());
+        QVERIFY(supplier("X001").isEmpty());
+
+        // 1001 came twice: the second row updated what the first inserted,
+        // its empty cells included.
+        QVariantMap row = supplier("1001");
+        QCOMPARE(row.value("gysmc").toString(), QString("广州华艺服装有限公司"));
+        QCOMPARE(row.value("pyzjh").toString(), QString("gzhyfzyxgs"));
+        QCOMPARE(row.value("gysdz").toString(), QString("广州市天河区"));
+        QCOMPARE(row.value("lxr").toString(), QString("陈总"));
+        QCOMPARE(row.value("lxdh").toString(), QString("13800138001"));
+        QCOMPARE(row.value("czhm").toString(), QString());
+        QCOMPARE(row.value("gszh").toString(), QString());
+        QCOMPARE(row.value("bzsm").toString(), QString("改名"));
+        QCOMPARE(row.value("lb").toString(), QString("京剧"));
+        QCOMPARE(filing("1001"), (QList<int>{4, 3, 1, 0, 0, 0, 0, 0, 0}));
+        QVERIFY(row.value("zdgysbh").toString().isEmpty());
+
+        row = supplier("G002");
+        QCOMPARE(row.value("gysmc").toString(), QString("杭州丝绸"));
+        QCOMPARE(row.value("pyzjh").toString(), QString("hzsc"));
+        QCOMPARE(row.value("lxr").toString(), QString("王五"));
+        QCOMPARE(row.value("lxdh").toString(), QString("0571-88886666"));
+        QCOMPARE(row.value("bzsm").toString(), QString("月结"));
+        QCOMPARE(row.value("gysdz").toString(), QString());
+
+        // A stored code keeps its category and automatic code.
+        row = supplier("1004");
+        QCOMPARE(row.value("gysmc").toString(), QString("北京舞台灯光"));
+        QCOMPARE(row.value("pyzjh").toString(), QString("bjwtdg"));
+        QCOMPARE(row.value("lxr").toString(), QString("刘工"));
+        QCOMPARE(row.value("lxdh").toString(), QString("13900139000"));
+        QCOMPARE(row.value("lb").toString(), QString("道具"));
+        QCOMPARE(row.value("jiid").toInt(), 2);
+        QCOMPARE(row.value("zdgysbh").toString(), QString("90002"));
+
+        QCOMPARE(window.listed(), (QStringList{"S001", "1001", "G002"}));
+    }
+
+    // A row the database refuses ends the import there: the rows above it
+    // stay stored, the operator learns which row it was, and the window stays.
+    void aFailingRowStopsTheImportAndSaysWhere()
+    {
+        DbFixture fixture;
+        addSuppliers();
+        refuseSupplier1004();
+        ScriptedResponder responder;
+        responder.answer(WorkbookFixture("suppliers.xls"));
+        ListWindow window;
+        QVERIFY(clickNode(window->tree1, {"道具"}));
+        const Import import = runImport(window);
+
+        QVERIFY(import.openAfterwards);
+        const QStringList shown = messages(responder);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().startsWith(Stopped + "\n"), qPrintable(shown.first()));
+        QVERIFY2(shown.first().contains("supplier 1004 refused"), qPrintable(shown.first()));
+        QCOMPARE(supplierCount(), 6);
+        // The first 1001 row stands as read, its number cells as typed.
+        const QVariantMap row = supplier("1001");
+        QCOMPARE(row.value("gysmc").toString(), QString("广州华艺服装厂"));
+        QCOMPARE(row.value("lxdh").toString(), QString("13800138000"));
+        QCOMPARE(row.value("czhm").toString(), QString("2087654321"));
+        QCOMPARE(row.value("gszh").toString(), QString("6222020200112230000"));
+        QCOMPARE(row.value("gssh").toString(), QString("91440101MA5CXXXX1N"));
+        QCOMPARE(row.value("bzsm").toString(), QString("12.5"));
+        QCOMPARE(supplier("G002").value("lb").toString(), QString("道具"));
+        QVERIFY(supplier("1004").isEmpty());
+        // The list shows what was stored.
+        QCOMPARE(window.listed(), (QStringList{"S003", "1001", "G002"}));
+    }
+
+    void aSheetWithOnlyTheHeadingImportsNothing()
+    {
+        DbFixture fixture;
+        addSuppliers();
+        ScriptedResponder responder;
+        responder.answer(WorkbookFixture("heading_only.xls"));
+        ListWindow window;
+        QVERIFY(clickNode(window->tree1, {}));
+        const Import import = runImport(window);
+        QVERIFY(!import.openAfterwards);
+        QCOMPARE(messages(responder), QStringList{"导入成功"});
+        QCOMPARE(supplierCount(), 4);
+    }
+
+    // A workbook the reader refuses imports nothing, and says why.
+    void unreadableWorkbooksImportNothing_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("Excel 2007 (.xlsx)") << "suppliers.xlsx";
+        QTest::newRow("cut off") << "broken.xls";
+        QTest::newRow("empty text cell") << "empty_text.xls";
+    }
+
+    void unreadableWorkbooksImportNothing()
+    {
+        QFETCH(QString, file);
+        DbFixture fixture;
+        addSuppliers();
+        ScriptedResponder responder;
+        responder.answer(WorkbookFixture(file));
+        ListWindow window;
+        QVERIFY(clickNode(window->tree1, {"道具"}));
+        const Import import = runImport(window);
+
+        QString why;
+        try {
+            XlsSheetReader sheet(WorkbookFixture(file));
+        } catch (const AppError &error) {
+            why = error.message();
+        }
+        QVERIFY(why.startsWith("无法读取文件“" + file + "”："));
+        QCOMPARE(messages(responder), QStringList{why});
+        QVERIFY(import.openAfterwards);
+        QCOMPARE(supplierCount(), 4);
+        QCOMPARE(window.listed(), QStringList{"S003"});
+    }
+
+    void aCancelledFileChoiceKeepsTheWindowOpen()
+    {
+        DbFixture fixture;
+        addSuppliers();
+        ScriptedResponder responder;
+        responder.cancel();
+        ListWindow window;
+        QVERIFY(clickNode(window->tree1, {"道具"}));
+        const Import import = runImport(window);
+        QVERIFY(import.openAfterwards);
+        QCOMPARE(messages(responder), QStringList{});
+        QCOMPARE(supplierCount(), 4);
+    }
+
+    void theImportWantsACategory()
+    {
+        DbFixture fixture;
+        addSuppliers();
+        ScriptedResponder responder;
+        ListWindow window;
+        const Import import = runImport(window);
+        QVERIFY(!import.windowShown);
+        QCOMPARE(responder.texts(), QStringList{"请先点击窗体左边类别树型表，选择好类别"});
+    }
+
+    // The shipped sample fills the columns the import reads.
+    void theSampleWorkbookImports()
+    {
+        DbFixture fixture;
+        addSuppliers();
+        ScriptedResponder responder;
+        responder.answer(SupplierTemplate());
+        ListWindow window;
+        QVERIFY(clickNode(window->tree1, {"道具"}));
+        runImport(window);
+        QCOMPARE(messages(responder), QStringList{"导入成功"});
+        const QVariantMap row = supplier("G001");
+        QCOMPARE(row.value("gysmc").toString(), QString("示例服装厂"));
+        QCOMPARE(row.value("lxdh").toString(), QString("13800000000"));
+        QCOMPARE(row.value("gszh").toString(), QString("6222000000000000"));
+        QCOMPARE(supplier("G002").value("lxr").toString(), QString("李小姐"));
+    }
+
+    // 供货商资料导入格式 opens the template folder beside the program.
+    void theFormatLinkShowsTheTemplateFolder_data()
+    {
+        QTest::addColumn<bool>("folderThere");
+        QTest::newRow("folder there") << true;
+        QTest::newRow("folder missing") << false;
+    }
+
+    void theFormatLinkShowsTheTemplateFolder()
+    {
+        QFETCH(bool, folderThere);
+        DbFixture fixture;
+        const QString folder = QDir(ProgramFolder::path()).filePath("导入模板");
+        if (folderThere)
+            QVERIFY(QDir().mkpath(folder));
+        ScriptedResponder responder;
+        TFormdrgys form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTest::mouseClick(form.Label2, Qt::LeftButton);
+        QCOMPARE(responder.requests.size(), 1);
+        if (folderThere) {
+            QCOMPARE(responder.requests.first().kind, Dialogs::Kind::ShowFolder);
+            QCOMPARE(responder.requests.first().text, folder);
+        } else {
+            QCOMPARE(responder.requests.first().text,
+                     "找不到导入模板文件夹“" + QDir::toNativeSeparators(folder) + "”！");
+        }
+        QVERIFY(form.isVisible());
+    }
+
+    // The list's export reads back in: its columns are the import's.
+    void anExportedListImportsBack()
+    {
+        DbFixture fixture;
+        addSuppliers();
+        dbhouse->adoconn.execute("update dd_gysmcb set gysdz = :a, lxr = :l, czhm = :f, khyh = :b, gszh = :n, "
+                                 "gssh = :t, bzsm = :r where gysbh = 'S002'",
+                                 {{"a", QStringLiteral("杭州市西湖区")}, {"l", QStringLiteral("周经理")},
+                                  {"f", "0571-1234"}, {"b", QStringLiteral("建设银行")}, {"n", "3301000012345"},
+                                  {"t", "91330100X"}, {"r", QStringLiteral("丝绸面料")}});
+        const QVariantMap before = supplier("S002");
+        ScriptedResponder responder;
+        ListWindow window;
+        QVERIFY(clickNode(window->tree1, {}));
+        const QString exported = fixture.file("suppliers.xls");
+        responder.answer(exported);
+        window->BitBtn3->click();
+        dbhouse->adoconn.execute("delete from dd_gysmcb");
+
+        responder.answer(exported);
+        QVERIFY(clickNode(window->tree1, {"道具"}));
+        runImport(window);
+        QCOMPARE(messages(responder).last(), QString("导入成功"));
+        QCOMPARE(supplierCount(), 4);
+        const QVariantMap after = supplier("S002");
+        for (const char *column : {"gysmc", "gysdz", "lxr", "lxdh", "czhm", "khyh", "gszh", "gssh", "bzsm", "pyzjh"})
+            QCOMPARE(after.value(column).toString(), before.value(column).toString());
+        QCOMPARE(after.value("lb").toString(), QString("道具"));
+    }
+};
+
+CHENGHE_DB_TEST_MAIN(TestDrgys)
+#include "tst_drgys.moc"

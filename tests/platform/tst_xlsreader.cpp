@@ -1,0 +1,157 @@
+#include "platform/base/apperror.h"
+#include "platform/files/xlsbiffwriter.h"
+#include "platform/files/xlsreader.h"
+#include "testmain.h"
+#include "workbooks.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+namespace {
+
+// Why the reader refuses the file; nothing when it reads it.
+std::optional<QString> refusal(const QString &fileName)
+{
+    try {
+        XlsSheetReader sheet(fileName);
+        return std::nullopt;
+    } catch (const AppError &error) {
+        return error.message();
+    }
+}
+
+}
+
+class TestXlsReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Cells come as an operator typed them, whatever kind the sheet stored.
+    void cellsReadAsTyped_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("text") << 0 << 0 << "文字";
+        QTest::newRow("small whole number") << 0 << 1 << "1001";
+        QTest::newRow("phone") << 0 << 2 << "13800138000";
+        QTest::newRow("fraction") << 0 << 3 << "12.5";
+        QTest::newRow("negative") << 0 << 4 << "-3";
+        QTest::newRow("tenth") << 0 << 5 << "0.1";
+        QTest::newRow("19-digit account, 15 digits kept") << 1 << 0 << "6222020200112230000";
+        QTest::newRow("tiny") << 1 << 1 << "0.0000001";
+        QTest::newRow("long fraction") << 1 << 2 << "1234567.89";
+        QTest::newRow("zero") << 1 << 3 << "0";
+        QTest::newRow("date") << 1 << 4 << "2024-03-05";
+        QTest::newRow("blanks kept") << 1 << 5 << "  留白  ";
+        QTest::newRow("empty row") << 2 << 0 << "";
+        QTest::newRow("empty cell before data") << 3 << 0 << "";
+        QTest::newRow("last row") << 3 << 2 << "末行";
+        QTest::newRow("below the sheet") << 4 << 0 << "";
+        QTest::newRow("right of the sheet") << 0 << 6 << "";
+        QTest::newRow("negative row") << -1 << 0 << "";
+    }
+
+    void cellsReadAsTyped()
+    {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        XlsSheetReader sheet(WorkbookFixture("cells.xls"));
+        QCOMPARE(sheet.text(row, column), text);
+    }
+
+    // The first sheet only, up to its last row and column with a cell.
+    void theFirstSheetsSize()
+    {
+        XlsSheetReader sheet(WorkbookFixture("cells.xls"));
+        QCOMPARE(sheet.rowCount(), 4);
+        QCOMPARE(sheet.columnCount(), 6);
+        XlsSheetReader heading(WorkbookFixture("heading_only.xls"));
+        QCOMPARE(heading.rowCount(), 1);
+        QCOMPARE(heading.text(0, 1), QString("供货商名称"));
+    }
+
+    void numbersAsASpreadsheetShowsThem_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 1001.0 << "1001";
+        QTest::newRow("eleven digits") << 13800138000.0 << "13800138000";
+        QTest::newRow("fifteen digits") << 123456789012345.0 << "123456789012345";
+        QTest::newRow("sixteen digits") << 1234567890123456.0 << "1234567890123460";
+        QTest::newRow("huge negative") << -2.5e20 << "-250000000000000000000";
+        QTest::newRow("binary fraction") << 0.1 + 0.2 << "0.3";
+        QTest::newRow("small negative") << -0.000012 << "-0.000012";
+        QTest::newRow("zero") << 0.0 << "0";
+    }
+
+    void numbersAsASpreadsheetShowsThem()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(SpreadsheetNumberText(value), text);
+    }
+
+    // Older worksheets too: the lists' own exports (BIFF2, GBK text).
+    void readsTheListsOwnExports()
+    {
+        QTemporaryDir dir;
+        const QString name = dir.filePath("export.xls");
+        XlsFile xls = XlsCreateFile(name);
+        XlsWriteLabel(xls, 0, 0, "供应商编号");
+        XlsWriteLabel(xls, 1, 0, "G001");
+        XlsWriteLabel(xls, 1, 1, "北京道具");
+        XlsWriteInteger(xls, 1, 2, 1001);
+        XlsWriteNumber(xls, 1, 3, 13800138000.0);
+        XlsCloseFile(xls);
+
+        XlsSheetReader sheet(name);
+        QCOMPARE(sheet.rowCount(), 2);
+        QCOMPARE(sheet.text(0, 0), QString("供应商编号"));
+        QCOMPARE(sheet.text(1, 1), QString("北京道具"));
+        QCOMPARE(sheet.text(1, 2), QString("1001"));
+        QCOMPARE(sheet.text(1, 3), QString("13800138000"));
+    }
+
+    // A file it cannot read is refused at once, naming the file and why.
+    void unreadableFilesAreRefused_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        const QString damaged = "文件已损坏，或者不是 Excel 97-2003 工作簿(*.xls)；可在 Excel 中打开后另存为"
+                                "“Excel 97-2003 工作簿(*.xls)”再导入。";
+        QTest::newRow("Excel 2007") << "suppliers.xlsx"
+                                    << "无法读取文件“suppliers.xlsx”：这是 Excel 2007 以后的工作簿(.xlsx)，请在 Excel "
+                                       "中另存为“Excel 97-2003 工作簿(*.xls)”后再导入。";
+        QTest::newRow("cut off") << "broken.xls" << "无法读取文件“broken.xls”：" + damaged;
+        QTest::newRow("an empty text cell") << "empty_text.xls" << "无法读取文件“empty_text.xls”：" + damaged;
+        QTest::newRow("plain text") << "text" << "无法读取文件“notes.xls”：" + damaged;
+        QTest::newRow("empty file") << "empty" << "无法读取文件“notes.xls”：" + damaged;
+        QTest::newRow("missing") << "missing" << "无法读取文件“notes.xls”：文件不存在。";
+    }
+
+    void unreadableFilesAreRefused()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QString fileName = dir.filePath("notes.xls");
+        if (file.contains('.')) {
+            fileName = WorkbookFixture(file);
+            QVERIFY(QFile::exists(fileName));
+        } else if (file != "missing") {
+            QFile notes(fileName);
+            QVERIFY(notes.open(QIODevice::WriteOnly));
+            notes.write(file == "text" ? "供货商编号,供货商名称\n1001,华艺\n" : "");
+        }
+        QCOMPARE(refusal(fileName), std::optional<QString>(message));
+    }
+};
+
+CHENGHE_TEST_MAIN(TestXlsReader)
+#include "tst_xlsreader.moc"
