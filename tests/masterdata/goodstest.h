@@ -39,7 +39,7 @@ inline void addGoods(const QString &code, const QString &name, const QString &in
                      const QString &category, const QList<int> &filing, const QVariantMap &more = {})
 {
     QVariantMap columns{{"spbh", code}, {"spmc", name}, {"pyzjh", initials}, {"xhgg", spec}, {"dw", "件"},
-                        {"lb", category}};
+                        {"lb", category}, {"zdspbh", code}};
     const QStringList ids{"jiid", "fid", "fid2", "fid3"};
     for (int i = 0; i < filing.size(); ++i)
         columns.insert(ids.at(i), filing.at(i));
@@ -59,7 +59,7 @@ inline void addStock(const QString &code, const QString &warehouse, double quant
 // 所有 ─ 男装(1) ─ 上衣(3) ─ 衬衫(4)
 //      └ 女装(2)           └ 外套(5)
 // 80001 白衬衫 in 衬衫, 80002 黑外套 in 外套, 80003 红裙 in 女装, 80004 礼帽 under
-// the root. Warehouses 总仓 (main) and 分仓. Stock: 80001 in both, 80002 and
+// the root, each with its code as its automatic code. Warehouses 总仓 (main) and 分仓. Stock: 80001 in both, 80002 and
 // 80003 in one each, 80004 none.
 inline void addShop()
 {
