@@ -3,12 +3,14 @@
 #include "dbfixture.h"
 #include "formdriver.h"
 #include "goodstest.h"
+#include "masterdata/spgl.h"
 #include "masterdata/xpp.h"
 #include "masterdata/xzsp.h"
 #include "platform/base/clock.h"
 #include "platform/base/programfolder.h"
 #include "platform/files/inifile.h"
 #include "platform/imaging/fakeframesource.h"
+#include "platform/imaging/pictureview.h"
 #include "responder.h"
 #include "testmain.h"
 #include "testshare.h"
@@ -463,7 +465,8 @@ private slots:
         QCOMPARE(count("dd_spmcb", "spbh = '../x'"), 1);
     }
 
-    // With 是 in ss_sfwl the pictures live on the photo share.
+    // With 是 in ss_sfwl the pictures live on the photo share: stored,
+    // shown, replaced and deleted there.
     void picturesGoToTheShare()
     {
         if (const QString why = TestShare::unavailableReason(); !why.isEmpty())
@@ -509,6 +512,21 @@ private slots:
         QFile second(TestShare::folder() + "/" + code + "/" + code + "20250402150714.jpg");
         QVERIFY(second.open(QIODevice::ReadOnly));
         QVERIFY(sameColour(decode(second.readAll()), picture(8)));
+
+        // The list shows it from the share; deleting the goods item drops its
+        // picture row, while the files stay.
+        {
+            TFormspgl list;
+            list.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&list));
+            QVERIFY(clickRow(list.dbgrid3, code));
+            QVERIFY(sameColour(list.image88->image(), picture(8)));
+            responder.answer(true);
+            list.BitBtn2->click();
+        }
+        QCOMPARE(picturePaths(code), QStringList());
+        QCOMPARE(count("dd_spmcb", "spbh = :k", {{"k", code}}), 0);
+        QVERIFY(second.exists());
         QDir(TestShare::folder() + "/" + code).removeRecursively();
     }
 };
