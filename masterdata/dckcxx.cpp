@@ -5,13 +5,11 @@
 #include "masterdata/goodspicture.h"
 #include "platform/base/apperror.h"
 #include "platform/db/dataset.h"
-#include "platform/imaging/pictureview.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/dialogs.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,15 +44,7 @@ TFormdckcxx::TFormdckcxx(QWidget *owner)
     dbgrid1 = grid();
     dbgrid1->setObjectName("dbgrid1");
 
-    image88 = new PictureView(this);
-    image88->setObjectName("image88");
-    image88->setFit(true);
-    image88->setSelectable(false);
-    auto *pictureBox = new QGroupBox(QStringLiteral("商品图片"), this);
-    auto *pictureLayout = new QVBoxLayout(pictureBox);
-    pictureLayout->addWidget(image88);
-    pictureBox->setFixedWidth(260);
-    addRightPanel(pictureBox);
+    addRightPanel(GoodsPictureBox(QStringLiteral("商品图片"), image88, this));
 
     auto column = [](const char *field, const QString &title, int width) {
         return DataGrid::Column{.field = field, .title = title, .width = width, .readOnly = true};
@@ -68,7 +58,7 @@ TFormdckcxx::TFormdckcxx(QWidget *owner)
                          column("ckmc", QStringLiteral("仓库名称"), 90)});
     resize(1100, 600);
 
-    connect(dbgrid1, &DataGrid::cellClicked, this, &TFormdckcxx::dbgrid1CellClick);
+    connect(dbgrid1, &DataGrid::cellClicked, this, [this] { ShowCurrentGoodsPicture(image88, data(), this); });
 
     Formdckcxx = this;
 }
@@ -126,13 +116,6 @@ void TFormdckcxx::treeClicked()
 void TFormdckcxx::choose()
 {
     chooseRowOrCancel();
-}
-
-void TFormdckcxx::dbgrid1CellClick()
-{
-    if (!data().isActive() || data().isEmpty())
-        return;
-    RunCommand(this, [this] { ShowGoodsPicture(image88, data().text("spbh")); });
 }
 
 void SearchStockRows(const QString &text, const QString &warehouse, std::optional<int> categoryId)

@@ -46,7 +46,6 @@ protected:
 
 private:
     void fillWarehouses();
-    void dbgrid1CellClick();
 };
 
 // The dialog while a caller holds it; null otherwise.

@@ -5,13 +5,11 @@
 #include "masterdata/goodspicture.h"
 #include "platform/base/apperror.h"
 #include "platform/db/dataset.h"
-#include "platform/imaging/pictureview.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/dialogs.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
@@ -48,15 +46,7 @@ TFormdcsptqb::TFormdcsptqb(QWidget *owner)
     searchRow()->addWidget(cb1);
     dbgrid3 = grid();
 
-    image88 = new PictureView(this);
-    image88->setObjectName("image88");
-    image88->setFit(true);
-    image88->setSelectable(false);
-    auto *pictureBox = new QGroupBox(QStringLiteral("商品图片(点击左边一行商品记录会显示出图片)"), this);
-    auto *pictureLayout = new QVBoxLayout(pictureBox);
-    pictureLayout->addWidget(image88);
-    pictureBox->setFixedWidth(260);
-    addRightPanel(pictureBox);
+    addRightPanel(GoodsPictureBox(QStringLiteral("商品图片(点击左边一行商品记录会显示出图片)"), image88, this));
 
     auto column = [](const char *field, const QString &title, int width) {
         return DataGrid::Column{.field = field, .title = title, .width = width, .readOnly = true};
@@ -72,7 +62,7 @@ TFormdcsptqb::TFormdcsptqb(QWidget *owner)
     resize(1100, 600);
 
     connect(cb1, &QCheckBox::clicked, this, &TFormdcsptqb::cb1Click);
-    connect(dbgrid3, &DataGrid::cellClicked, this, &TFormdcsptqb::dbgrid3CellClick);
+    connect(dbgrid3, &DataGrid::cellClicked, this, [this] { ShowCurrentGoodsPicture(image88, data(), this); });
     connect(dbgrid3, &DataGrid::checkBoxToggled, this, &TFormdcsptqb::storePendingTick);
 
     Formdcsptqb = this;
@@ -113,18 +103,24 @@ void TFormdcsptqb::setTick(bool ticked)
     data().post();
 }
 
+void TFormdcsptqb::tickRows(const std::function<bool(const QString &code)> &ticked)
+{
+    DataSet &qspcx = data();
+    DataGrid::Freeze freeze(dbgrid3);
+    for (int row = 0; row < qspcx.recordCount(); ++row) {
+        qspcx.moveTo(row);
+        setTick(ticked(qspcx.text("spbh")));
+    }
+}
+
 // The listed goods are ticked exactly when their codes are in m_ticked.
 void TFormdcsptqb::applyTicks()
 {
     DataSet &qspcx = data();
     if (!qspcx.isActive() || qspcx.isEmpty() || !qspcx.hasField(Tick))
         return;
-    DataGrid::Freeze freeze(dbgrid3);
     const int current = qspcx.row();
-    for (int row = 0; row < qspcx.recordCount(); ++row) {
-        qspcx.moveTo(row);
-        setTick(m_ticked.contains(qspcx.text("spbh")));
-    }
+    tickRows([this](const QString &code) { return m_ticked.contains(code); });
     qspcx.moveTo(current);
 }
 
@@ -162,11 +158,7 @@ void TFormdcsptqb::cb1Click(bool checked)
         return;
     RunCommand(this, [&] {
         storePendingTick();
-        DataGrid::Freeze freeze(dbgrid3);
-        for (int row = 0; row < qspcx.recordCount(); ++row) {
-            qspcx.moveTo(row);
-            setTick(checked);
-        }
+        tickRows([checked](const QString &) { return checked; });
         qspcx.first();
     });
 }
@@ -185,13 +177,6 @@ void TFormdcsptqb::choose()
 {
     storePendingTick();
     chooseRowOrCancel();
-}
-
-void TFormdcsptqb::dbgrid3CellClick()
-{
-    if (!data().isActive() || data().isEmpty())
-        return;
-    RunCommand(this, [this] { ShowGoodsPicture(image88, data().text("spbh")); });
 }
 
 QList<QVariantMap> TFormdcsptqb::tickedRows()

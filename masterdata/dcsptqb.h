@@ -54,9 +54,10 @@ protected:
 
 private:
     void cb1Click(bool checked);
-    void dbgrid3CellClick();
     void storePendingTick();
     void setTick(bool ticked);
+    // Ticks each listed row as `ticked` says for its goods code.
+    void tickRows(const std::function<bool(const QString &code)> &ticked);
     void applyTicks();
 
     QSet<QString> m_ticked;   // codes of the goods ticked when the list last changed

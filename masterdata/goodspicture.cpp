@@ -3,15 +3,19 @@
 #include "core/Global.h"
 #include "core/dbware.h"
 #include "core/netcon.h"
+#include "masterdata/command.h"
 #include "platform/base/apperror.h"
 #include "platform/base/clock.h"
 #include "platform/db/connection.h"
+#include "platform/db/dataset.h"
 #include "platform/imaging/pictureview.h"
 
 #include <QBuffer>
+#include <QGroupBox>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSqlQuery>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -49,6 +53,25 @@ void ShowGoodsPicture(PictureView *view, const QString &spbh)
         view->setImage(picture.image);
     else
         view->clear();
+}
+
+void ShowCurrentGoodsPicture(PictureView *view, const DataSet &rows, QWidget *owner)
+{
+    if (rows.isActive() && !rows.isEmpty())
+        RunCommand(owner, [&] { ShowGoodsPicture(view, rows.text("spbh")); });
+}
+
+QWidget *GoodsPictureBox(const QString &caption, PictureView *&image88, QWidget *parent)
+{
+    auto *box = new QGroupBox(caption, parent);
+    image88 = new PictureView(box);
+    image88->setObjectName("image88");
+    image88->setFit(true);
+    image88->setSelectable(false);
+    auto *layout = new QVBoxLayout(box);
+    layout->addWidget(image88);
+    box->setMinimumWidth(240);
+    return box;
 }
 
 QByteArray GoodsJpeg(const QImage &image)

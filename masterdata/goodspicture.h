@@ -5,7 +5,9 @@
 #include <QString>
 
 class Connection;
+class DataSet;
 class PictureView;
+class QWidget;
 
 // Goods pictures: rows of dd_sptpb naming a file by its path relative to the
 // picture base (the photo share or the program folder, PictureBase()). A goods
@@ -30,6 +32,12 @@ GoodsPicture ReadGoodsPicture(const QString &spbh);
 // The view shows the goods' first picture, fitted, or nothing when there is
 // none or it cannot be read. A database failure throws AppError.
 void ShowGoodsPicture(PictureView *view, const QString &spbh);
+// A click on a list of goods rows: the view shows the picture of the current
+// row's goods (spbh); a database failure is told over `owner`.
+void ShowCurrentGoodsPicture(PictureView *view, const DataSet &rows, QWidget *owner);
+// The box beside a list that shows the clicked goods item's picture, with its
+// view `image88`: fitted, no selection.
+QWidget *GoodsPictureBox(const QString &caption, PictureView *&image88, QWidget *parent);
 
 // A picture as the goods pictures are kept: JPEG, quality 95, 150 dpi.
 QByteArray GoodsJpeg(const QImage &image);

@@ -3,17 +3,15 @@
 #include "core/dbware.h"
 #include "core/kcb.h"
 #include "masterdata/command.h"
+#include "masterdata/dcsptqb.h"
 #include "masterdata/goodspicture.h"
 #include "masterdata/xzsp.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
-#include "platform/imaging/pictureview.h"
 #include "platform/ui/dialogs.h"
 
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 TFormspgl *Formspgl = nullptr;
 
@@ -61,15 +59,7 @@ TFormspgl::TFormspgl(QWidget *parent)
     BitBtn10 = expandButton;
     BitBtn11 = collapseButton;
 
-    image88 = new PictureView(this);
-    image88->setObjectName("image88");
-    image88->setFit(true);
-    image88->setSelectable(false);
-    auto *pictureBox = new QGroupBox(QStringLiteral("设备图片"), this);
-    auto *pictureLayout = new QVBoxLayout(pictureBox);
-    pictureLayout->addWidget(image88);
-    pictureBox->setMinimumWidth(240);
-    addRightPanel(pictureBox);
+    addRightPanel(GoodsPictureBox(QStringLiteral("设备图片"), image88, this));
 
     connect(BitBtn9, &QPushButton::clicked, this, &TFormspgl::BitBtn9Click);
     connect(BitBtn1, &QPushButton::clicked, this, &TFormspgl::BitBtn1Click);
@@ -78,7 +68,7 @@ TFormspgl::TFormspgl(QWidget *parent)
     connect(BitBtn8, &QPushButton::clicked, this, &TFormspgl::BitBtn8Click);
     connect(BitBtn3, &QPushButton::clicked, this, &TFormspgl::exportToXls);
     connect(BitBtn4, &QPushButton::clicked, this, &TFormspgl::closeWindow);
-    connect(dbgrid3, &DataGrid::cellClicked, this, &TFormspgl::dbgrid3CellClick);
+    connect(dbgrid3, &DataGrid::cellClicked, this, [this] { ShowCurrentGoodsPicture(image88, data(), this); });
 
     Formspgl = this;
 }
@@ -139,22 +129,8 @@ void TFormspgl::BitBtn6Click()
 
 void TFormspgl::BitBtn8Click()
 {
-    searchWithPrompt(QStringLiteral("输入商品编号或名称或规格或助记符"), [](DataSet &qspcx, const QString &text) {
-        qspcx.close();
-        qspcx.setSql("select * from dd_spmcb where spbh like :spbh or spmc like :spmc or xhgg like :xhgg or "
-                     "pyzjh like :pyzjh order by spbh,spmc ");
-        qspcx.setParam("spbh", text + "%");
-        for (const char *field : {"spmc", "xhgg", "pyzjh"})
-            qspcx.setParam(field, "%" + text + "%");
-        qspcx.open();
-    });
-}
-
-void TFormspgl::dbgrid3CellClick()
-{
-    if (!data().isActive() || data().isEmpty())
-        return;
-    RunCommand(this, [this] { ShowGoodsPicture(image88, data().text("spbh")); });
+    searchWithPrompt(QStringLiteral("输入商品编号或名称或规格或助记符"),
+                     [](DataSet &, const QString &text) { SearchGoods(text); });
 }
 
 // Goods carry their category's name: those filed in the renamed category and

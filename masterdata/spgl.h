@@ -38,7 +38,6 @@ private:
     void BitBtn1Click();
     void BitBtn6Click();
     void BitBtn8Click();
-    void dbgrid3CellClick();
 };
 
 // The goods list while it is open; null otherwise.

@@ -146,12 +146,7 @@ TFormxzsp::TFormxzsp(QWidget *owner)
     BitBtn4 = button("BitBtn4", QStringLiteral("选择照片"));
     BitBtn5 = button("BitBtn5", QStringLiteral("清除照片"));
 
-    m_categoryLine = new QWidget(this);
-    auto *categoryLine = new QHBoxLayout(m_categoryLine);
-    categoryLine->setContentsMargins(0, 0, 0, 0);
-    categoryLine->addWidget(new QLabel(QStringLiteral("类别名称："), m_categoryLine));
-    categoryLine->addWidget(lblNodeCaption, 1);
-    m_categoryLine->hide();
+    m_categoryLine = CategoryLine(lblNodeCaption, this);
 
     auto *code = new QHBoxLayout;
     code->addWidget(Edit1, 1);

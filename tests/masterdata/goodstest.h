@@ -13,27 +13,10 @@
 #include <QImage>
 #include <QImageReader>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace GoodsTest {
 
-// Columns not given take the table's defaults.
-inline void addRow(const QString &table, const QVariantMap &columns)
-{
-    QStringList names, values;
-    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
-        names << it.key();
-        values << ":" + it.key();
-    }
-    dbhouse->adoconn.execute("insert into " + table + " (" + names.join(',') + ") values (" + values.join(',') + ")",
-                             columns);
-}
-
-inline void addCategory(int id, int pid, const QString &caption)
-{
-    addRow("jf_qybsp", {{"ID", id}, {"PID", pid}, {"Caption2", caption}, {"kmh", QString::number(id)},
-                        {"kmm", caption}});
-}
+using CustomerTest::addRow;
 
 inline void addGoods(const QString &code, const QString &name, const QString &initials, const QString &spec,
                      const QString &category, const QList<int> &filing, const QVariantMap &more = {})
@@ -56,18 +39,13 @@ inline void addStock(const QString &code, const QString &warehouse, double quant
     addRow("dd_kcb", columns);
 }
 
-// 所有 ─ 男装(1) ─ 上衣(3) ─ 衬衫(4)
-//      └ 女装(2)           └ 外套(5)
-// 80001 白衬衫 in 衬衫, 80002 黑外套 in 外套, 80003 红裙 in 女装, 80004 礼帽 under
-// the root, each with its code as its automatic code. Warehouses 总仓 (main) and 分仓. Stock: 80001 in both, 80002 and
-// 80003 in one each, 80004 none.
+// The customers' category tree (CustomerTest::addCategoryTree) with 80001 白衬衫
+// in 衬衫, 80002 黑外套 in 外套, 80003 红裙 in 女装 and 80004 礼帽 under the root,
+// each with its code as its automatic code. Warehouses 总仓 (main) and 分仓.
+// Stock: 80001 in both, 80002 and 80003 in one each, 80004 none.
 inline void addShop()
 {
-    addCategory(1, 0, QStringLiteral("男装"));
-    addCategory(2, 0, QStringLiteral("女装"));
-    addCategory(3, 1, QStringLiteral("上衣"));
-    addCategory(4, 3, QStringLiteral("衬衫"));
-    addCategory(5, 3, QStringLiteral("外套"));
+    CustomerTest::addCategoryTree("jf_qybsp");
     addGoods("80001", QStringLiteral("白衬衫"), "bcs", "XL", QStringLiteral("衬衫"), {4, 3, 1},
              {{"jhdj", 50}, {"xsdj", 20}});
     addGoods("80002", QStringLiteral("黑外套"), "hwt", "L", QStringLiteral("外套"), {5, 3, 1},
@@ -132,15 +110,9 @@ inline void addPicture(const QString &code, const QString &storedPath, const QIm
     addRow("dd_sptpb", {{"spbh", code}, {"strpath", storedPath}, {"bzsm", QString()}});
 }
 
-// The stored goods item's columns by name, empty when there is none.
 inline QVariantMap goods(const QString &code)
 {
-    QSqlQuery query = dbhouse->adoconn.run("select * from dd_spmcb where spbh = :k", {{"k", code}});
-    QVariantMap row;
-    if (query.next())
-        for (int i = 0; i < query.record().count(); ++i)
-            row.insert(query.record().fieldName(i).toLower(), query.value(i));
-    return row;
+    return CustomerTest::storedRow("dd_spmcb", "spbh", code);
 }
 
 inline QStringList column(const QString &sql, const QVariantMap &parameters = {})
