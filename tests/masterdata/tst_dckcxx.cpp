@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace GoodsTest;
 using CustomerTest::choose;
@@ -201,6 +202,21 @@ private slots:
         after.sort();
         listed.sort();
         QCOMPARE(after, listed);
+    }
+
+    // Without its warehouse list the dialog tells why and ends the pick.
+    void warehousesThatCannotBeReadEndThePick()
+    {
+        DbFixture fixture;
+        addShop();
+        SearchStockRows("");
+        dbhouse->adoconn.execute("drop table dd_ckmcb");
+        ScriptedResponder responder;
+        TFormdckcxx dialog;
+        QTimer::singleShot(3000, &dialog, [&dialog] { dialog.done(100); });   // a dialog that stays open
+        QCOMPARE(dialog.exec(), int(LookupDialog::Cancelled));
+        QCOMPARE(responder.texts().size(), 1);
+        QVERIFY(responder.lastText().contains("dd_ckmcb"));
     }
 
     // The picture of the clicked row's goods shows at the right.
