@@ -8,8 +8,9 @@
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
 
-#include <QLineEdit>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -44,6 +45,17 @@ void ListCategoryRecords(DataSet &data, const QString &table, const QString &cap
             data.setParam(column, id);
     }
     data.open();
+}
+
+QWidget *CategoryLine(QLabel *lblNodeCaption, QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    auto *layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(QStringLiteral("类别名称："), line));
+    layout->addWidget(lblNodeCaption, 1);
+    line->hide();
+    return line;
 }
 
 CategoryTree::CategoryTree(QTreeWidget *tree, const QString &categoryTable, QWidget *window)

@@ -9,6 +9,7 @@
 #include <optional>
 
 class DataSet;
+class QLabel;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -36,6 +37,10 @@ QString CategoryRecordsSql(const QString &table);
 // Sets `data` to the records of the category and opens it: every record, in
 // iid order, for the root "所有"; else those of the node and below it.
 void ListCategoryRecords(DataSet &data, const QString &table, const QString &caption, int id);
+
+// The line of an editor that tells the category a new record is filed in:
+// "类别名称：" and the caption, hidden until the editor is given a category.
+QWidget *CategoryLine(QLabel *lblNodeCaption, QWidget *parent);
 
 // The category tree of a master-data list or lookup window: the window's tree
 // control bound to its category table (jf_qyb, jf_qybgys, jf_qybsp) through

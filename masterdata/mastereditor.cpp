@@ -59,12 +59,7 @@ MasterEditor::MasterEditor(const MasterEditorSetup &setup, QWidget *owner)
     BitBtn2 = button("BitBtn2", QStringLiteral("返回"));
     SpeedButton1 = button("SpeedButton1", QStringLiteral("自动生成编号"));
 
-    m_categoryLine = new QWidget(this);
-    auto *categoryLine = new QHBoxLayout(m_categoryLine);
-    categoryLine->setContentsMargins(0, 0, 0, 0);
-    categoryLine->addWidget(new QLabel(QStringLiteral("类别名称："), m_categoryLine));
-    categoryLine->addWidget(lblNodeCaption, 1);
-    m_categoryLine->hide();
+    m_categoryLine = CategoryLine(lblNodeCaption, this);
 
     auto *code = new QHBoxLayout;
     code->addWidget(Edit1, 1);

@@ -75,14 +75,14 @@ MasterListWindow::MasterListWindow(const MasterListSetup &setup, QWidget *parent
     treeLayout->setContentsMargins(0, 0, 0, 0);
     treeLayout->addLayout(treeButtons);
     treeLayout->addWidget(tree1, 1);
-    auto *split = new QSplitter(this);
-    split->addWidget(treePanel);
-    split->addWidget(dbgrid3);
-    split->setStretchFactor(1, 1);
-    split->setSizes({220, 800});
+    m_split = new QSplitter(this);
+    m_split->addWidget(treePanel);
+    m_split->addWidget(dbgrid3);
+    m_split->setStretchFactor(1, 1);
+    m_split->setSizes({220, 800});
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(commands);
-    layout->addWidget(split, 1);
+    layout->addWidget(m_split, 1);
 
     connect(expandButton, &QPushButton::clicked, categories, &CategoryTree::expandAll);
     connect(collapseButton, &QPushButton::clicked, categories, &CategoryTree::collapseAll);
@@ -119,6 +119,12 @@ QPushButton *MasterListWindow::addCommand(const char *name, const QString &capti
     button->setObjectName(name);
     m_commands->addWidget(button);
     return button;
+}
+
+void MasterListWindow::addRightPanel(QWidget *panel)
+{
+    m_split->addWidget(panel);
+    m_split->setStretchFactor(m_split->indexOf(panel), 0);
 }
 
 void MasterListWindow::showEvent(QShowEvent *event)
@@ -194,16 +200,22 @@ void MasterListWindow::deleteCurrent()
     if (!Dialogs::question(QStringLiteral("您确定要删除你选择的这条记录吗？"), this))
         return;
     RunCommand(this, [this] {
-        const QVariantMap key{{"iid", data().value("iid")}, {m_setup.codeField, data().text(m_setup.codeField)}};
         Connection &db = dbhouse->adoconn;
         {
             Transaction transaction(db);
-            for (const QString &statement : m_setup.deleteStatements)
-                db.execute(statement, key);
+            deleteRecord(db, data().row());
             transaction.commit();
         }
         data().requery();
     });
+}
+
+void MasterListWindow::deleteRecord(Connection &db, int row)
+{
+    const QVariantMap key{{"iid", data().value(row, "iid")},
+                          {m_setup.codeField, data().value(row, m_setup.codeField)}};
+    for (const QString &statement : m_setup.deleteStatements)
+        db.execute(statement, key);
 }
 
 void MasterListWindow::searchWithPrompt(const QString &prompt,

@@ -11,11 +11,13 @@
 #include <functional>
 #include <optional>
 
+class Connection;
 class DataSet;
 class QAction;
 class QBoxLayout;
 class QMenu;
 class QPushButton;
+class QSplitter;
 class QTreeWidget;
 
 // What a master-data list window (customers, suppliers, goods) is made of.
@@ -73,6 +75,8 @@ protected:
     DataSet &data() const { return *m_setup.data; }
     // A button in the command row along the top, in the order added.
     QPushButton *addCommand(const char *name, const QString &caption);
+    // A panel at the right of the grid (the goods picture).
+    void addRightPanel(QWidget *panel);
 
     // The shared commands.
     void exportToXls();              // 导出Excel: the grid's rows as a worksheet file
@@ -84,6 +88,9 @@ protected:
     void modifyCurrent(const std::function<void()> &runEditor);
     // 删除: asks, then deletes the current record; nothing for no row.
     void deleteCurrent();
+    // Deletes the record of the dataset's row `row` with what goes with it,
+    // inside the caller's transaction: the setup's delete statements.
+    virtual void deleteRecord(Connection &db, int row);
     // 查询: the search prompt TFormspcxts; `query` lists what the typed text finds.
     void searchWithPrompt(const QString &prompt, const std::function<void(DataSet &, const QString &text)> &query);
     // The first row whose code begins with SelectedMasterKey (case ignored).
@@ -101,5 +108,6 @@ private:
 
     MasterListSetup m_setup;
     QBoxLayout *m_commands;
+    QSplitter *m_split;
     bool m_shown = false;
 };

@@ -25,7 +25,7 @@ void codeTaken(const MasterRecordSave &save, QWidget *owner)
     Dialogs::message(QStringLiteral("%1“%2”已被其他用户使用，没有保存！").arg(save.codeCaption, save.code), owner);
 }
 
-bool update(const Connection &db, const MasterRecordSave &save, QWidget *owner)
+bool update(Connection &db, const MasterRecordSave &save, QWidget *owner)
 {
     QVariantMap values = save.values;
     values.insert(save.codeField, save.code);
@@ -37,10 +37,14 @@ bool update(const Connection &db, const MasterRecordSave &save, QWidget *owner)
             for (const QString &column : save.keepOnUpdate)
                 values.insert(column, stored.value(column));
     }
+    Transaction transaction(db);
     if (db.execute(save.updateSql, values) == 0) {
         Dialogs::message(QStringLiteral("%1“%2”的记录已被删除，没有保存！").arg(save.codeCaption, save.code), owner);
         return false;
     }
+    if (save.writeAlso)
+        save.writeAlso(db);
+    transaction.commit();
     return true;
 }
 
@@ -48,6 +52,7 @@ bool insert(Connection &db, const MasterRecordSave &save, QWidget *owner)
 {
     const CategoryValues &category = *save.category;
     QVariantMap values = save.values;
+    values.insert(save.insertValues);
     values.insert(save.codeField, save.code);
     values.insert("lb", category.lblNodeCaption);
     values.insert("jiid", category.lblNodeIndex.toInt());
@@ -62,6 +67,8 @@ bool insert(Connection &db, const MasterRecordSave &save, QWidget *owner)
         for (int n = 2; n <= TTreeUtils::MaxLevel; ++n)
             values.insert("fid" + QString::number(n), ancestors.at(n - 1));
         db.execute(save.insertSql, values);
+        if (save.writeAlso)
+            save.writeAlso(db);
         transaction.commit();
     } catch (const AppError &) {
         // The unique index refused it: another PC's insert was not yet
@@ -88,6 +95,8 @@ SaveOutcome SaveMasterRecord(const MasterRecordSave &save, QWidget *owner)
             QStringLiteral("%1“%2”不存在，这里不能新增；请在类别中新增！").arg(save.codeCaption, save.code), owner);
         return SaveOutcome::NotSaved;
     }
+    if (save.beforeWrite && !save.beforeWrite())
+        return SaveOutcome::NotSaved;
     if (stored ? !update(db, save, owner) : !insert(db, save, owner))
         return SaveOutcome::NotSaved;
     if (save.refresh && !save.refresh->sql().trimmed().isEmpty()) {

@@ -6,8 +6,10 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
+class Connection;
 class DataSet;
 class QWidget;
 
@@ -35,6 +37,14 @@ struct MasterRecordSave
     // Re-opened with its statement after the save (errors ignored), so the
     // window that shows it shows the saved record.
     DataSet *refresh = nullptr;
+    // Values the insert takes in place of those of `values`.
+    QVariantMap insertValues;
+    // Runs once the save is decided, before anything of the record is
+    // written; false stops the save (it told the operator why).
+    std::function<bool()> beforeWrite;
+    // Rows that belong with the record (its pictures), written in the
+    // record's transaction right after it.
+    std::function<void(Connection &)> writeAlso;
 };
 
 enum class SaveOutcome { NotSaved, Updated, Inserted };

@@ -17,34 +17,45 @@
 
 namespace CustomerTest {
 
-inline void addCategory(int id, int pid, const QString &caption)
+inline void addCategory(int id, int pid, const QString &caption, const QString &table = "jf_qyb")
 {
-    dbhouse->adoconn.execute("insert into jf_qyb (ID,PID,Caption2,kmh,kmm) values(:id,:pid,:c,:k,:c)",
+    dbhouse->adoconn.execute("insert into " + table + " (ID,PID,Caption2,kmh,kmm) values(:id,:pid,:c,:k,:c)",
                              {{"id", id}, {"pid", pid}, {"c", caption}, {"k", QString::number(id)}});
 }
 
 // Columns not given take the table's defaults.
-inline void addCustomer(const QVariantMap &columns)
+inline void addRow(const QString &table, const QVariantMap &columns)
 {
     QStringList names, values;
     for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
         names << it.key();
         values << ":" + it.key();
     }
-    dbhouse->adoconn.execute("insert into dd_khmcb (" + names.join(',') + ") values (" + values.join(',') + ")",
+    dbhouse->adoconn.execute("insert into " + table + " (" + names.join(',') + ") values (" + values.join(',') + ")",
                              columns);
+}
+
+inline void addCustomer(const QVariantMap &columns)
+{
+    addRow("dd_khmcb", columns);
 }
 
 // 所有 ─ 男装(1) ─ 上衣(3) ─ 衬衫(4)
 //      └ 女装(2)           └ 外套(5)
-// K001 张三 in 衬衫, K002 李四 in 上衣, K003 王五 in 女装, K004 赵六 under the root.
+inline void addCategoryTree(const QString &table = "jf_qyb")
+{
+    addCategory(1, 0, QStringLiteral("男装"), table);
+    addCategory(2, 0, QStringLiteral("女装"), table);
+    addCategory(3, 1, QStringLiteral("上衣"), table);
+    addCategory(4, 3, QStringLiteral("衬衫"), table);
+    addCategory(5, 3, QStringLiteral("外套"), table);
+}
+
+// The category tree with K001 张三 in 衬衫, K002 李四 in 上衣, K003 王五 in 女装
+// and K004 赵六 under the root.
 inline void addShop()
 {
-    addCategory(1, 0, QStringLiteral("男装"));
-    addCategory(2, 0, QStringLiteral("女装"));
-    addCategory(3, 1, QStringLiteral("上衣"));
-    addCategory(4, 3, QStringLiteral("衬衫"));
-    addCategory(5, 3, QStringLiteral("外套"));
+    addCategoryTree();
     addCustomer({{"khbh", "K001"}, {"khmc", QStringLiteral("张三")}, {"pyzjh", "zs"}, {"lxdh", "13800000001"},
                  {"sffy", QStringLiteral("是")}, {"fydj", QStringLiteral("金卡")}, {"zk", 8}, {"jf", 120},
                  {"ye", 300}, {"lb", QStringLiteral("衬衫")}, {"jiid", 4}, {"fid", 3}, {"fid2", 1}});
@@ -57,15 +68,21 @@ inline void addShop()
                  {"sffy", QStringLiteral("否")}, {"zk", 10}, {"lb", QStringLiteral("所有")}, {"jiid", 0}});
 }
 
-// The stored customer's columns by name, empty when there is none.
-inline QVariantMap customer(const QString &code)
+// The columns of the stored row whose `column` holds `key`, by name; empty
+// when there is none.
+inline QVariantMap storedRow(const QString &table, const QString &column, const QString &key)
 {
-    QSqlQuery query = dbhouse->adoconn.run("select * from dd_khmcb where khbh = :k", {{"k", code}});
+    QSqlQuery query = dbhouse->adoconn.run("select * from " + table + " where " + column + " = :k", {{"k", key}});
     QVariantMap row;
     if (query.next())
         for (int i = 0; i < query.record().count(); ++i)
             row.insert(query.record().fieldName(i).toLower(), query.value(i));
     return row;
+}
+
+inline QVariantMap customer(const QString &code)
+{
+    return storedRow("dd_khmcb", "khbh", code);
 }
 
 inline int customerCount()
