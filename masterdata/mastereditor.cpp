@@ -175,6 +175,7 @@ void MasterEditor::save()
                      {"gssh", Edit9->text()},
                      {"czhm", Edit6->text()},
                      {m_setup.autoCodeField, ezdbh->text()}};
+    record.autoCodeField = m_setup.autoCodeField;
     record.category = m_category;
     record.refresh = m_setup.refresh;
     prepare(record);

@@ -29,12 +29,15 @@ bool update(Connection &db, const MasterRecordSave &save, QWidget *owner)
 {
     QVariantMap values = save.values;
     values.insert(save.codeField, save.code);
-    if (!save.keepOnUpdate.isEmpty()) {
-        QSqlQuery stored = db.run("select " + save.keepOnUpdate.join(',') + " from " + save.table + " where "
+    QStringList keep = save.keepOnUpdate;
+    if (!save.autoCodeField.isEmpty() && values.value(save.autoCodeField).toString().isEmpty())
+        keep.append(save.autoCodeField);
+    if (!keep.isEmpty()) {
+        QSqlQuery stored = db.run("select " + keep.join(',') + " from " + save.table + " where "
                                       + save.codeField + "= :code",
                                   {{"code", save.code}});
         if (stored.next())
-            for (const QString &column : save.keepOnUpdate)
+            for (const QString &column : keep)
                 values.insert(column, stored.value(column));
     }
     Transaction transaction(db);

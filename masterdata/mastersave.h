@@ -31,6 +31,10 @@ struct MasterRecordSave
     // Columns the update takes from the stored record instead of `values`:
     // what the editor holds without having loaded it.
     QStringList keepOnUpdate;
+    // The column of the automatic code. An update whose form holds none keeps
+    // the stored one: wiping it would let the next automatic code fall back
+    // onto a code in use.
+    QString autoCodeField;
     // Where a new record is filed; without one a code that is not stored is
     // refused, since the record would belong to no category.
     std::optional<CategoryValues> category;

@@ -393,6 +393,7 @@ void TFormxzsp::save()
     record.codeCaption = QStringLiteral("商品编号");
     record.code = code;
     record.updateQuestion = QStringLiteral("存在相同的商品编号，您确定要更新原来的记录吗？");
+    record.autoCodeField = "zdspbh";
     record.updateSql = "update  dd_spmcb set spmc= :spmc,xhgg= :xhgg,dw= :dw,jhdj= :jhdj,xsdj= :xsdj,pyzjh= :pyzjh,"
                        "bzsm= :bzsm,zdspbh= :zdspbh ,zxs= :zxs,zxdj= :zxdj,scrq= :scrq,qx= :qx,qxdw= :qxdw,"
                        "yxrq= :yxrq,zxjhdj= :zxjhdj,dglsdj= :dglsdj,zxlsdj= :zxlsdj,pzwh= :pzwh,ph= :ph,cd= :cd,"

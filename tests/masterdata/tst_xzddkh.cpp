@@ -293,6 +293,27 @@ private slots:
         QCOMPARE(customer("K80006").value("zdkhbh").toString(), QString("80006"));
     }
 
+    // Updating a stored customer from a fresh form, which holds no automatic
+    // code, keeps the stored one: the next automatic code must not fall back
+    // onto 80005, a code in use.
+    void anUpdateKeepsTheStoredAutomaticCode()
+    {
+        DbFixture fixture;
+        addCustomer({{"khbh", "80005"}, {"khmc", "甲"}, {"zdkhbh", "80005"}});
+        ScriptedResponder responder;
+        responder.answer(true);
+        {
+            Editor editor(CategoryValues{QStringLiteral("女装"), "2", QStringLiteral("所有"), "0"});
+            editor.type("80005", "甲改", "138", "否");
+            editor->BitBtn1->click();
+            QCOMPARE(responder.texts(), (QStringList{UpdateQuestion, "修改成功！"}));
+        }
+        QCOMPARE(customer("80005").value("zdkhbh").toString(), QString("80005"));
+        Editor editor;
+        editor->SpeedButton1->click();
+        QCOMPARE(editor->Edit1->text(), QString("80006"));
+    }
+
     void theRemarkTakesAtMost252Characters()
     {
         DbFixture fixture;
