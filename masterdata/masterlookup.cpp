@@ -64,6 +64,14 @@ void MasterLookupDialog::treeClicked()
     categories->listSelected(*m_data, m_table);
 }
 
+void MasterLookupDialog::chooseRowOrCancel()
+{
+    if (m_data->isActive() && !m_data->isEmpty())
+        LookupDialog::choose();
+    else
+        reject();
+}
+
 void MasterLookupDialog::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous())

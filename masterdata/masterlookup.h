@@ -63,6 +63,8 @@ protected:
     DataSet &data() const { return *m_data; }
     // A click on the tree; the stock-row lookup narrows its own search instead.
     virtual void treeClicked();
+    // Choosing from an empty list counts as cancelling: there is no row to read.
+    void chooseRowOrCancel();
     void showEvent(QShowEvent *event) override;
 
 private:

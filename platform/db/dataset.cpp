@@ -882,7 +882,8 @@ void DataSet::post()
         QStringList assignments;
         for (const Schema::Column &column : table.columns) {
             const int index = writableIndex(column.name);
-            if (index < 0 || column.kind == Kind::AutoId)
+            if (index < 0 || column.kind == Kind::AutoId
+                || m_localFields.contains(column.name, Qt::CaseInsensitive))
                 continue;
             const QVariant now = stored(m_editBuffer.values, index);
             const QVariant before = stored(row.original, index);
@@ -907,7 +908,7 @@ void DataSet::post()
                 continue;
             }
             const int index = writableIndex(column.name);
-            if (index < 0 || !m_assigned.at(index))
+            if (index < 0 || !m_assigned.at(index) || m_localFields.contains(column.name, Qt::CaseInsensitive))
                 continue;
             const QString name = QString("v%1").arg(index);
             columns.append(column.name);

@@ -86,6 +86,10 @@ public:
     // Editing; the table is the one the select reads unless set.
     void setUpdateTable(const QString &table);
     QString updateTable() const;
+    // Fields whose changes stay in the loaded rows: post writes the others
+    // only. A pick's ticks belong to the window of this PC, not to the table.
+    void setLocalFields(const QStringList &fields) { m_localFields = fields; }
+    QStringList localFields() const { return m_localFields; }
     void edit();
     void insert();                                         // a new row before the current one
     void append();                                         // a new row at the end
@@ -162,6 +166,7 @@ private:
     int m_editRow = -1;         // index into m_visible of the row being edited or inserted
     Row *m_calcRow = nullptr;   // the row whose calculated fields are being computed
     QString m_updateTable;
+    QStringList m_localFields;
     DataSet *m_master = nullptr;
     QString m_masterField, m_detailField;
     QVariant m_filterKey;       // the master's value the visible rows were filtered by

@@ -20,10 +20,10 @@ LookupDialog::LookupDialog(const QString &caption, const QString &searchLabel, c
     m_grid->setRowSelect(true);
     m_grid->setEnterMovesOn(false);
 
-    auto *searchRow = new QHBoxLayout;
-    searchRow->addWidget(new QLabel(searchLabel, this));
-    searchRow->addWidget(m_searchEdit, 1);
-    searchRow->addWidget(m_searchButton);
+    m_searchRow = new QHBoxLayout;
+    m_searchRow->addWidget(new QLabel(searchLabel, this));
+    m_searchRow->addWidget(m_searchEdit, 1);
+    m_searchRow->addWidget(m_searchButton);
     m_body = new QHBoxLayout;
     m_body->addWidget(m_grid, 1);
     m_buttonRow = new QHBoxLayout;
@@ -31,7 +31,7 @@ LookupDialog::LookupDialog(const QString &caption, const QString &searchLabel, c
     m_buttonRow->addWidget(m_chooseButton);
     m_buttonRow->addWidget(m_cancelButton);
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(searchRow);
+    layout->addLayout(m_searchRow);
     layout->addLayout(m_body, 1);
     layout->addLayout(m_buttonRow);
 
@@ -49,6 +49,11 @@ LookupDialog::LookupDialog(const QString &caption, const QString &searchLabel, c
 void LookupDialog::setSidePanel(QWidget *panel)
 {
     m_body->insertWidget(0, panel);
+}
+
+void LookupDialog::addRightPanel(QWidget *panel)
+{
+    m_body->addWidget(panel);
 }
 
 void LookupDialog::choose()

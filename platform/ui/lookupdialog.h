@@ -30,7 +30,11 @@ public:
     QPushButton *cancelButton() const { return m_cancelButton; }
     // Further buttons go before choose and cancel.
     QBoxLayout *buttonRow() const { return m_buttonRow; }
+    // Further search conditions go after the search field.
+    QBoxLayout *searchRow() const { return m_searchRow; }
     void setSidePanel(QWidget *panel);
+    // A panel at the right of the grid (a picture of the current row).
+    void addRightPanel(QWidget *panel);
 
 public slots:
     virtual void choose();
@@ -51,4 +55,5 @@ private:
     QPushButton *m_cancelButton;
     QBoxLayout *m_body;
     QBoxLayout *m_buttonRow;
+    QBoxLayout *m_searchRow;
 };

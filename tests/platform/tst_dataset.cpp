@@ -351,6 +351,31 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AppError, ds.requery());      // only calculated fields are set there
     }
 
+    // A tick kept on this PC: posted into the loaded row, never into the table,
+    // while the row's other changes are written as usual.
+    void localFieldsStayInTheLoadedRows()
+    {
+        addGoods("a", "x", 1);
+        addGoods("b", "y", 2);
+        DataSet ds("qspcx", &db);
+        ds.setLocalFields({"SFXZ"});
+        openGoods(ds);
+        ds.edit();
+        ds.setValue("sfxz", true);
+        ds.post();
+        ds.next();
+        ds.edit();
+        ds.setValue("sfxz", true);
+        ds.setValue("spmc", "z");
+        ds.post();
+        QVERIFY(ds.value(0, "sfxz").toBool());
+        QVERIFY(ds.value(1, "sfxz").toBool());
+        QCOMPARE(column(db, "select sfxz from goods order by iid"), (QStringList{"NULL", "NULL"}));
+        QCOMPARE(column(db, "select spmc from goods order by iid"), (QStringList{"x", "z"}));
+        ds.requery();
+        QVERIFY(!ds.value(0, "sfxz").toBool());
+    }
+
     void editFindsTheRowByItsOriginalKey_data()
     {
         QTest::addColumn<QString>("table");

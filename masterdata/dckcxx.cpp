@@ -1,0 +1,172 @@
+#include "masterdata/dckcxx.h"
+
+#include "core/dbware.h"
+#include "masterdata/command.h"
+#include "masterdata/goodspicture.h"
+#include "platform/base/apperror.h"
+#include "platform/db/dataset.h"
+#include "platform/imaging/pictureview.h"
+#include "platform/ui/datagrid.h"
+#include "platform/ui/dialogs.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
+
+TFormdckcxx *Formdckcxx = nullptr;
+const QString AllWarehouses = QStringLiteral("所有");
+
+TFormdckcxx::TFormdckcxx(QWidget *owner)
+    : MasterLookupDialog(QStringLiteral("设备资料查询"), QStringLiteral("输入商品编号名称或规格"),
+                         QStringLiteral("确定"), dbhouse->qdckc, "dd_spmcb", "jf_qybsp", owner)
+{
+    BitBtn1 = chooseButton();
+    BitBtn1->setObjectName("BitBtn1");
+    BitBtn2 = cancelButton();
+    BitBtn2->setObjectName("BitBtn2");
+    Edit1 = searchEdit();
+    Edit1->setObjectName("Edit1");
+    BitBtn3 = searchButton();
+    BitBtn3->setObjectName("BitBtn3");
+    BitBtn8 = expandButton;
+    BitBtn8->setObjectName("BitBtn8");
+    BitBtn4 = collapseButton;
+    BitBtn4->setObjectName("BitBtn4");
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName("ComboBox1");
+    ComboBox1->setMaxVisibleItems(22);
+    ComboBox1->setMinimumWidth(120);
+    searchRow()->insertWidget(2, new QLabel(QStringLiteral("仓库名称"), this));
+    searchRow()->insertWidget(3, ComboBox1);
+    dbgrid1 = grid();
+    dbgrid1->setObjectName("dbgrid1");
+
+    image88 = new PictureView(this);
+    image88->setObjectName("image88");
+    image88->setFit(true);
+    image88->setSelectable(false);
+    auto *pictureBox = new QGroupBox(QStringLiteral("商品图片"), this);
+    auto *pictureLayout = new QVBoxLayout(pictureBox);
+    pictureLayout->addWidget(image88);
+    pictureBox->setFixedWidth(260);
+    addRightPanel(pictureBox);
+
+    auto column = [](const char *field, const QString &title, int width) {
+        return DataGrid::Column{.field = field, .title = title, .width = width, .readOnly = true};
+    };
+    dbgrid1->setColumns({column("lb", QStringLiteral("设备类别"), 90),
+                         column("spbh", QStringLiteral("商品编号"), 80),
+                         column("spmc", QStringLiteral("商品名称"), 150),
+                         column("xhgg", QStringLiteral("型号规格"), 100),
+                         column("dw", QStringLiteral("单位"), 50),
+                         column("kcsl", QStringLiteral("库存数量"), 70),
+                         column("ckmc", QStringLiteral("仓库名称"), 90)});
+    resize(1100, 600);
+
+    connect(dbgrid1, &DataGrid::cellClicked, this, &TFormdckcxx::dbgrid1CellClick);
+
+    Formdckcxx = this;
+}
+
+TFormdckcxx::~TFormdckcxx()
+{
+    if (Formdckcxx == this)
+        Formdckcxx = nullptr;
+}
+
+void TFormdckcxx::showEvent(QShowEvent *event)
+{
+    MasterLookupDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    try {
+        fillWarehouses();
+    } catch (const AppError &error) {
+        // Without the warehouses there is nothing sound to search by.
+        Dialogs::message(error.message(), this);
+        QTimer::singleShot(0, this, &TFormdckcxx::reject);
+    }
+}
+
+void TFormdckcxx::fillWarehouses()
+{
+    DataSet &qcx = *dbhouse->qcx;
+    qcx.close();
+    qcx.setSql("select * from dd_ckmcb order by ckmc ");
+    qcx.open();
+    ComboBox1->clear();
+    ComboBox1->addItem(AllWarehouses);
+    for (qcx.first(); !qcx.eof(); qcx.next())
+        ComboBox1->addItem(qcx.text("ckmc"));
+    qcx.close();
+    ComboBox1->setCurrentIndex(0);
+}
+
+void TFormdckcxx::search()
+{
+    RunCommand(this, [this] { SearchStockRows(Edit1->text(), ComboBox1->currentText()); });
+}
+
+void TFormdckcxx::treeClicked()
+{
+    const std::optional<TNodeData> category = categories->clickedCategory();
+    if (!category)
+        return;
+    std::optional<int> id;
+    if (category->Caption != QStringLiteral("所有"))
+        id = category->ID;
+    SearchStockRows(Edit1->text(), ComboBox1->currentText(), id);
+}
+
+void TFormdckcxx::choose()
+{
+    chooseRowOrCancel();
+}
+
+void TFormdckcxx::dbgrid1CellClick()
+{
+    if (!data().isActive() || data().isEmpty())
+        return;
+    RunCommand(this, [this] { ShowGoodsPicture(image88, data().text("spbh")); });
+}
+
+void SearchStockRows(const QString &text, const QString &warehouse, std::optional<int> categoryId)
+{
+    DataSet &qdckc = *dbhouse->qdckc;
+    qdckc.clearSql();
+    qdckc.addSql("select dd_spmcb.xsdj,dd_spmcb.lb,dd_kcb.ckmc,dd_spmcb.spbh,dd_spmcb.jhdj,dd_spmcb.spmc,"
+                 "dd_spmcb.xhgg,dd_spmcb.dw,dd_kcb.kcsl, (dd_kcb.kcsl*dd_spmcb.jhdj) as expr1001 ,dd_kcb.kczt,"
+                 "dd_kcb.sx,dd_kcb.xx,dd_spmcb.qx,dd_spmcb.qxdw ");
+    qdckc.addSql(" ,dd_kcb.scrq,dd_kcb.yxrq,dd_kcb.ph,dd_spmcb.pzwh,dd_spmcb.cd   from dd_spmcb,dd_kcb where   "
+                 "dd_spmcb.spbh=dd_kcb.spbh ");
+    qdckc.addSql(" and (dd_spmcb.spbh like :spbh or dd_spmcb.spmc like :spmc or dd_spmcb.xhgg like :xhgg or "
+                 "dd_kcb.ph like :ph  or dd_spmcb.pyzjh like :pyzjh  ) ");
+    qdckc.setParam("spbh", text + "%");
+    for (const char *field : {"spmc", "xhgg", "ph", "pyzjh"})
+        qdckc.setParam(field, "%" + text + "%");
+    if (warehouse != AllWarehouses) {
+        qdckc.addSql(" and ckmc= :ckmc ");
+        qdckc.setParam("ckmc", warehouse);
+    }
+    if (categoryId) {
+        qdckc.addSql("  and ( fid= :fid or jiid= :jiid or fid2= :fid2 or fid3= :fid3 or fid4= :fid4 or "
+                     "fid5= :fid5 or fid6= :fid6 or fid7= :fid7 or fid8= :fid8 ) ");
+        for (const char *column : {"fid", "jiid", "fid2", "fid3", "fid4", "fid5", "fid6", "fid7", "fid8"})
+            qdckc.setParam(column, *categoryId);
+    }
+    qdckc.addSql(" order by dd_spmcb.spbh,dd_spmcb.spmc");
+    qdckc.open();
+}
+
+LookupOutcome LookUpStockRow(QWidget *owner, const std::function<void(const DataSet &)> &take)
+{
+    return SearchFirst(*dbhouse->qdckc, LookupRule::ShowAnyMatch, [owner] {
+        TFormdckcxx dialog(owner);
+        return dialog.exec();
+    }, take);
+}

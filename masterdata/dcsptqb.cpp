@@ -1,0 +1,256 @@
+#include "masterdata/dcsptqb.h"
+
+#include "core/dbware.h"
+#include "masterdata/command.h"
+#include "masterdata/goodspicture.h"
+#include "platform/base/apperror.h"
+#include "platform/db/dataset.h"
+#include "platform/imaging/pictureview.h"
+#include "platform/ui/datagrid.h"
+#include "platform/ui/dialogs.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+
+TFormdcsptqb *Formdcsptqb = nullptr;
+
+namespace {
+
+const QString Tick = QStringLiteral("sfxz");
+
+}
+
+TFormdcsptqb::TFormdcsptqb(QWidget *owner)
+    : MasterLookupDialog(QStringLiteral("商品资料查询"), QStringLiteral("输入商品编号名称或助记符"),
+                         QStringLiteral("选择"), dbhouse->qspcx, "dd_spmcb", "jf_qybsp", owner)
+{
+    // The whole-box flag goes with the tick: neither is the shared table's business.
+    data().setLocalFields({Tick, "sfzx"});
+
+    BitBtn5 = chooseButton();
+    BitBtn5->setObjectName("BitBtn5");
+    BitBtn6 = cancelButton();
+    BitBtn6->setObjectName("BitBtn6");
+    Edit1 = searchEdit();
+    Edit1->setObjectName("Edit1");
+    BitBtn7 = searchButton();
+    BitBtn7->setObjectName("BitBtn7");
+    BitBtn8 = expandButton;
+    BitBtn8->setObjectName("BitBtn8");
+    BitBtn3 = collapseButton;
+    BitBtn3->setObjectName("BitBtn3");
+    cb1 = new QCheckBox(QStringLiteral("全选"), this);
+    cb1->setObjectName("cb1");
+    searchRow()->addWidget(cb1);
+    dbgrid3 = grid();
+
+    image88 = new PictureView(this);
+    image88->setObjectName("image88");
+    image88->setFit(true);
+    image88->setSelectable(false);
+    auto *pictureBox = new QGroupBox(QStringLiteral("商品图片(点击左边一行商品记录会显示出图片)"), this);
+    auto *pictureLayout = new QVBoxLayout(pictureBox);
+    pictureLayout->addWidget(image88);
+    pictureBox->setFixedWidth(260);
+    addRightPanel(pictureBox);
+
+    auto column = [](const char *field, const QString &title, int width) {
+        return DataGrid::Column{.field = field, .title = title, .width = width, .readOnly = true};
+    };
+    dbgrid3->setColumns({{.field = Tick, .title = QStringLiteral("选择 "), .width = 40, .checkBox = true},
+                         column("spbh", QStringLiteral("商品编号"), 80),
+                         column("spmc", QStringLiteral("商品名称"), 150),
+                         column("xhgg", QStringLiteral("型号规格 "), 100),
+                         column("dw", QStringLiteral("单位"), 50),
+                         column("jhdj", QStringLiteral("单个进货价"), 80),
+                         column("xsdj", QStringLiteral("租赁价"), 70),
+                         column("bzsm", QStringLiteral("备注说明"), 150)});
+    resize(1100, 600);
+
+    connect(cb1, &QCheckBox::clicked, this, &TFormdcsptqb::cb1Click);
+    connect(dbgrid3, &DataGrid::cellClicked, this, &TFormdcsptqb::dbgrid3CellClick);
+    connect(dbgrid3, &DataGrid::checkBoxToggled, this, &TFormdcsptqb::storePendingTick);
+
+    Formdcsptqb = this;
+}
+
+TFormdcsptqb::~TFormdcsptqb()
+{
+    if (Formdcsptqb == this)
+        Formdcsptqb = nullptr;
+}
+
+void TFormdcsptqb::showEvent(QShowEvent *event)
+{
+    MasterLookupDialog::showEvent(event);
+    // What the caller's statement read of sfxz is no tick of this pick.
+    if (!event->spontaneous())
+        RunCommand(this, [this] { applyTicks(); });
+}
+
+void TFormdcsptqb::storePendingTick()
+{
+    const DataSet::State state = data().state();
+    if (state != DataSet::State::Edit && state != DataSet::State::Insert)
+        return;
+    try {
+        data().post();
+    } catch (const AppError &) {
+        data().cancel();
+    }
+}
+
+void TFormdcsptqb::setTick(bool ticked)
+{
+    if (data().boolean(Tick) == ticked)
+        return;
+    data().edit();
+    data().setValue(Tick, ticked);
+    data().post();
+}
+
+// The listed goods are ticked exactly when their codes are in m_ticked.
+void TFormdcsptqb::applyTicks()
+{
+    DataSet &qspcx = data();
+    if (!qspcx.isActive() || qspcx.isEmpty() || !qspcx.hasField(Tick))
+        return;
+    DataGrid::Freeze freeze(dbgrid3);
+    const int current = qspcx.row();
+    for (int row = 0; row < qspcx.recordCount(); ++row) {
+        qspcx.moveTo(row);
+        setTick(m_ticked.contains(qspcx.text("spbh")));
+    }
+    qspcx.moveTo(current);
+}
+
+void TFormdcsptqb::search()
+{
+    cb1->setChecked(false);
+    m_ticked.clear();
+    RunCommand(this, [this] {
+        SearchGoods(Edit1->text());
+        applyTicks();
+    });
+}
+
+void TFormdcsptqb::treeClicked()
+{
+    DataSet &qspcx = data();
+    storePendingTick();
+    if (qspcx.isActive() && qspcx.hasField(Tick)) {
+        for (int row = 0; row < qspcx.recordCount(); ++row) {
+            const QString code = qspcx.value(row, "spbh").toString();
+            if (qspcx.value(row, Tick).toBool())
+                m_ticked.insert(code);
+            else
+                m_ticked.remove(code);
+        }
+    }
+    if (categories->listSelected(qspcx, "dd_spmcb"))
+        applyTicks();
+}
+
+void TFormdcsptqb::cb1Click(bool checked)
+{
+    DataSet &qspcx = data();
+    if (!qspcx.isActive() || qspcx.isEmpty())
+        return;
+    RunCommand(this, [&] {
+        storePendingTick();
+        DataGrid::Freeze freeze(dbgrid3);
+        for (int row = 0; row < qspcx.recordCount(); ++row) {
+            qspcx.moveTo(row);
+            setTick(checked);
+        }
+        qspcx.first();
+    });
+}
+
+void TFormdcsptqb::enterInGrid()
+{
+    DataSet &qspcx = data();
+    if (qspcx.isActive() && !qspcx.isEmpty() && qspcx.hasField(Tick)) {
+        storePendingTick();
+        RunCommand(this, [this] { setTick(true); });
+    }
+    choose();
+}
+
+void TFormdcsptqb::choose()
+{
+    storePendingTick();
+    chooseRowOrCancel();
+}
+
+void TFormdcsptqb::dbgrid3CellClick()
+{
+    if (!data().isActive() || data().isEmpty())
+        return;
+    RunCommand(this, [this] { ShowGoodsPicture(image88, data().text("spbh")); });
+}
+
+QList<QVariantMap> TFormdcsptqb::tickedRows()
+{
+    storePendingTick();
+    QList<QVariantMap> rows;
+    const DataSet &qspcx = data();
+    if (!qspcx.isActive() || !qspcx.hasField(Tick))
+        return rows;
+    const QStringList fields = qspcx.fieldNames();
+    for (int row = 0; row < qspcx.recordCount(); ++row) {
+        if (!qspcx.value(row, Tick).toBool())
+            continue;
+        QVariantMap values;
+        for (const QString &field : fields)
+            values.insert(field, qspcx.value(row, field));
+        rows.append(values);
+    }
+    return rows;
+}
+
+void SearchGoods(const QString &text)
+{
+    DataSet &qspcx = *dbhouse->qspcx;
+    qspcx.close();
+    qspcx.setSql("select * from dd_spmcb where spbh like :spbh or spmc like :spmc or pyzjh like :pyzjh or "
+                 "xhgg like :xhgg  order by spbh,spmc ");
+    qspcx.setParam("spbh", text + "%");
+    for (const char *field : {"spmc", "pyzjh", "xhgg"})
+        qspcx.setParam(field, "%" + text + "%");
+    qspcx.open();
+}
+
+LookupOutcome LookUpGoods(QWidget *owner, const GoodsLookupPreset &preset,
+                          const std::function<void(const DataSet &)> &take)
+{
+    return SearchFirst(*dbhouse->qspcx, LookupRule::ShowAnyMatch, [&] {
+        TFormdcsptqb dialog(owner);
+        if (preset)
+            preset(dialog);
+        return dialog.exec();
+    }, take);
+}
+
+GoodsPicks PickSeveralGoods(QWidget *owner, const GoodsLookupPreset &preset)
+{
+    GoodsPicks picks{LookupOutcome::NotTaken, {}};
+    picks.outcome = SearchFirst(*dbhouse->qspcx, LookupRule::ShowAnyMatch, [&] {
+        TFormdcsptqb dialog(owner);
+        if (preset)
+            preset(dialog);
+        const int result = dialog.exec();
+        if (result == LookupDialog::Chosen)
+            picks.rows = dialog.tickedRows();
+        return result;
+    }, [](const DataSet &) {});
+    if (picks.outcome == LookupOutcome::Taken && picks.rows.isEmpty()) {
+        Dialogs::message(QStringLiteral("至少要钩先一条记录！"), owner);
+        picks.outcome = LookupOutcome::NotTaken;
+    }
+    return picks;
+}

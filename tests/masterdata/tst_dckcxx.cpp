@@ -1,0 +1,226 @@
+#include "core/dbware.h"
+#include "dbfixture.h"
+#include "formdriver.h"
+#include "goodstest.h"
+#include "masterdata/dckcxx.h"
+#include "platform/imaging/pictureview.h"
+#include "platform/ui/datagrid.h"
+#include "responder.h"
+#include "testmain.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace GoodsTest;
+using CustomerTest::choose;
+using CustomerTest::clickNode;
+using CustomerTest::treeLoaded;
+
+Q_DECLARE_METATYPE(LookupOutcome)
+
+namespace {
+
+// The listed stock rows as "code@warehouse", in the list's order.
+QStringList stockRows()
+{
+    QStringList rows;
+    const DataSet &qdckc = *dbhouse->qdckc;
+    if (qdckc.isActive())
+        for (int row = 0; row < qdckc.recordCount(); ++row)
+            rows << qdckc.value(row, "spbh").toString() + "@" + qdckc.value(row, "ckmc").toString();
+    return rows;
+}
+
+struct Pick
+{
+    LookupOutcome outcome{};
+    QVariantMap taken;
+    bool shown = false;
+};
+
+// The caller's search for `text` over every warehouse, then the lookup.
+Pick lookUp(const QString &text, const std::function<void(TFormdckcxx &)> &operate)
+{
+    Pick pick;
+    pick.shown = withModal(Formdckcxx, operate, [&] {
+        SearchStockRows(text);
+        pick.outcome = LookUpStockRow(nullptr, [&pick](const DataSet &row) {
+            for (const char *field : {"spbh", "spmc", "xhgg", "dw", "xsdj", "lb", "ckmc", "kcsl", "expr1001"})
+                pick.taken.insert(field, row.value(field));
+        });
+    });
+    return pick;
+}
+
+void clickRow(DataGrid *grid, int row)
+{
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(row, grid->columnOf("spmc"))).center());
+}
+
+}
+
+class TestDckcxx : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Stock rows are offered with their warehouses, once per warehouse; goods
+    // without a stock row are not offered; one row shows the dialog too.
+    void theCallersStockRowsAreOffered_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("offered");
+        QTest::addColumn<LookupOutcome>("outcome");
+        QTest::addColumn<QString>("taken");   // code@warehouse
+        const QStringList all{"80001@分仓", "80001@总仓", "80002@总仓", "80003@分仓"};
+        QTest::newRow("no stock row") << "礼帽" << "" << QStringList{} << LookupOutcome::NoMatch << "";
+        QTest::newRow("one, 确定") << "80002" << "choose" << QStringList{"80002@总仓"} << LookupOutcome::Taken
+                                   << "80002@总仓";
+        QTest::newRow("batch inside, Enter") << "p9" << "enter" << QStringList{"80003@分仓"}
+                                             << LookupOutcome::Taken << "80003@分仓";
+        QTest::newRow("everything, second row") << "" << "second" << all << LookupOutcome::Taken << "second row";
+        QTest::newRow("everything, 取消") << "" << "cancel" << all << LookupOutcome::NotTaken << "";
+        QTest::newRow("emptied list, Enter") << "" << "empty" << all << LookupOutcome::NotTaken << "";
+    }
+
+    void theCallersStockRowsAreOffered()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, action);
+        QFETCH(QStringList, offered);
+        QFETCH(LookupOutcome, outcome);
+        QFETCH(QString, taken);
+        DbFixture fixture;
+        addShop();
+        ScriptedResponder responder;
+        QStringList shown;
+        QStringList warehouses;
+        const Pick pick = lookUp(text, [&](TFormdckcxx &dialog) {
+            QCOMPARE(dialog.windowTitle(), QString("设备资料查询"));
+            shown = stockRows();
+            for (int i = 0; i < dialog.ComboBox1->count(); ++i)
+                warehouses << dialog.ComboBox1->itemText(i);
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            if (action == "choose") {
+                dialog.BitBtn1->click();
+            } else if (action == "enter") {
+                QTest::keyClick(dialog.dbgrid1, Qt::Key_Return);
+            } else if (action == "second") {
+                clickRow(dialog.dbgrid1, 1);
+                QTest::mouseDClick(dialog.dbgrid1->viewport(), Qt::LeftButton, {},
+                                   dialog.dbgrid1->visualRect(dialog.dbgrid1->model()->index(1, 2)).center());
+            } else if (action == "cancel") {
+                dialog.BitBtn2->click();
+            } else {
+                typeText(dialog.Edit1, "nothing");
+                dialog.BitBtn3->click();
+                QTest::keyClick(dialog.dbgrid1, Qt::Key_Return);
+            }
+        });
+        QCOMPARE(pick.shown, !offered.isEmpty());
+        if (pick.shown)
+            QCOMPARE(warehouses, (QStringList{"所有", "分仓", "总仓"}));
+        // Rows of one goods code come in no particular order.
+        if (taken == "second row")
+            taken = shown.value(1);
+        shown.sort();
+        QCOMPARE(shown, offered);
+        QCOMPARE(pick.outcome, outcome);
+        QCOMPARE(pick.taken.isEmpty() ? QString() : pick.taken.value("spbh").toString() + "@"
+                                                        + pick.taken.value("ckmc").toString(),
+                 taken);
+        QVERIFY(!dbhouse->qdckc->isActive());
+        QCOMPARE(responder.texts(), QStringList());
+    }
+
+    // What a slip line takes from the chosen row.
+    void theChosenRowCarriesTheGoodsAndItsStock()
+    {
+        DbFixture fixture;
+        addShop();
+        const Pick pick = lookUp("80001", [](TFormdckcxx &dialog) { dialog.BitBtn1->click(); });
+        QCOMPARE(pick.outcome, LookupOutcome::Taken);
+        QCOMPARE(pick.taken.value("spmc").toString(), QString("白衬衫"));
+        QCOMPARE(pick.taken.value("xhgg").toString(), QString("XL"));
+        QCOMPARE(pick.taken.value("dw").toString(), QString("件"));
+        QCOMPARE(pick.taken.value("xsdj").toDouble(), 20.0);
+        QCOMPARE(pick.taken.value("lb").toString(), QString("衬衫"));
+        QCOMPARE(pick.taken.value("kcsl").toDouble(), 10.0);
+        QCOMPARE(pick.taken.value("expr1001").toDouble(), 500.0);
+    }
+
+    // The dialog's own search and its category filter narrow by the text, the
+    // warehouse and the category together; "所有" drops the category only.
+    void searchWarehouseAndCategoryNarrowTogether_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("warehouse");
+        QTest::addColumn<QStringList>("category");   // empty: 查询 only; {"所有"}: the root
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("no text, every warehouse")
+            << "" << "所有" << QStringList{} << QStringList{"80001@总仓", "80001@分仓", "80002@总仓", "80003@分仓"};
+        QTest::newRow("one warehouse") << "" << "分仓" << QStringList{} << QStringList{"80001@分仓", "80003@分仓"};
+        QTest::newRow("initials inside") << "h" << "所有" << QStringList{} << QStringList{"80002@总仓", "80003@分仓"};
+        QTest::newRow("category") << "" << "所有" << QStringList{"男装"}
+                                  << QStringList{"80001@总仓", "80001@分仓", "80002@总仓"};
+        QTest::newRow("category and warehouse") << "" << "总仓" << QStringList{"男装", "上衣"}
+                                                << QStringList{"80001@总仓", "80002@总仓"};
+        QTest::newRow("category and text") << "黑" << "所有" << QStringList{"男装"} << QStringList{"80002@总仓"};
+        QTest::newRow("root keeps text and warehouse") << "" << "分仓" << QStringList{"所有"}
+                                                       << QStringList{"80001@分仓", "80003@分仓"};
+        QTest::newRow("category without stock") << "" << "分仓" << QStringList{"男装", "上衣", "外套"}
+                                                << QStringList{};
+    }
+
+    void searchWarehouseAndCategoryNarrowTogether()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, warehouse);
+        QFETCH(QStringList, category);
+        QFETCH(QStringList, listed);
+        DbFixture fixture;
+        addShop();
+        QStringList before, after;
+        lookUp("80003", [&](TFormdckcxx &dialog) {
+            before = stockRows();
+            typeText(dialog.Edit1, text);
+            QVERIFY(choose(dialog.ComboBox1, warehouse));
+            if (category.isEmpty()) {
+                dialog.BitBtn3->click();
+            } else {
+                QVERIFY(treeLoaded(dialog.tree1, 2));
+                QVERIFY(clickNode(dialog.tree1, category == QStringList{"所有"} ? QStringList{} : category));
+            }
+            after = stockRows();
+            dialog.BitBtn2->click();
+        });
+        QCOMPARE(before, QStringList{"80003@分仓"});
+        after.sort();
+        listed.sort();
+        QCOMPARE(after, listed);
+    }
+
+    // The picture of the clicked row's goods shows at the right.
+    void theClickedRowsPictureShows()
+    {
+        DbFixture fixture;
+        addShop();
+        addPicture("80001", "path\\80001\\8000120250101080000.jpg", picture(1));
+        QImage first, third;
+        lookUp("", [&](TFormdckcxx &dialog) {
+            clickRow(dialog.dbgrid1, 1);   // 80001 in one of its warehouses
+            first = dialog.image88->image();
+            clickRow(dialog.dbgrid1, 3);   // 80003
+            third = dialog.image88->image();
+            dialog.BitBtn2->click();
+        });
+        QVERIFY(sameColour(first, picture(1)));
+        QVERIFY(third.isNull());
+    }
+};
+
+CHENGHE_DB_TEST_MAIN(TestDckcxx)
+#include "tst_dckcxx.moc"
