@@ -3,6 +3,7 @@
 #include "core/FormFrame.h"
 #include "core/dbware.h"
 #include "masterdata/command.h"
+#include "masterdata/goodspicture.h"
 #include "platform/base/apperror.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -186,6 +187,7 @@ DocumentEditor::DocumentEditor(const DocumentKind &kind, QWidget *owner)
     connect(DBGrid1, &DataGrid::ellipsisClicked, this, [this] { RunCommand(this, [this] { lookUpGoods(); }); });
     connect(DBGrid1, &DataGrid::columnChanged, this, &DocumentEditor::postCurrentLine);
     connect(DBGrid1, &DataGrid::focusLeft, this, &DocumentEditor::postCurrentLine);
+    connect(DBGrid1, &DataGrid::cellClicked, this, &DocumentEditor::DBGrid1CellClick);
     connect(DBGrid1, &DataGrid::contextMenuRequested, this,
             [this](int, const QString &, const QPoint &at) { PopupMenu1->popup(at); });
     if (DBGridEh1) {
@@ -285,6 +287,14 @@ void DocumentEditor::DBGrid1KeyPress(const QString &field)
         DBGrid1->setCurrentCell(row, DBGrid1->column(shown.at(here + 1)).field);
     else
         DBGrid1->setCurrentCell(row + 1, m_kind.goodsColumn);
+}
+
+void DocumentEditor::DBGrid1CellClick()
+{
+    DataSet &lines = *m_kind.lines.data;
+    if (!lines.isActive() || lines.isEmpty())
+        return;
+    RunCommand(this, [this, &lines] { ShowGoodsPicture(image88, lines.text(m_kind.goodsColumn)); });
 }
 
 // Acts on the grid of the page shown.

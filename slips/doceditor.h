@@ -127,6 +127,7 @@ protected:
 private:
     void FormShow();
     void DBGrid1KeyPress(const QString &field);
+    void DBGrid1CellClick();     // the goods picture of the clicked line
     void deleteCurrentRow();     // N8Click, N9Click
     void N301Click();
     void N302Click();

@@ -7,6 +7,7 @@
 #include "core/Pickdate.h"
 #include "core/dbware.h"
 #include "masterdata/command.h"
+#include "masterdata/dckcxx.h"
 #include "masterdata/dckhtqb.h"
 #include "platform/base/apperror.h"
 #include "platform/base/clock.h"
@@ -495,6 +496,31 @@ void RentalEditor::loadCategory(const QString &name, double days)
 
 // ---- Goods -------------------------------------------------------------------
 
+// The goods of a line come from its stock rows, found by what the operator
+// typed into the code cell; the line then has quantity 1 at the goods' daily
+// rent for the header's days, and its amount is computed on the way to 数量.
 void RentalEditor::lookUpGoods()
 {
+    DataSet &lines = *kind().lines.data;
+    if (!lines.isActive() || lines.isEmpty())
+        return;
+    if (!Edit23->text().isEmpty() && !StrToFloat(Edit23->text())) {
+        Dialogs::message(BadDays, this);
+        return;
+    }
+    const int row = lines.row();
+    SearchStockRows(lines.text(kind().goodsColumn));
+    const LookupOutcome outcome = LookUpStockRow(this, [this, &lines](const DataSet &goods) {
+        lines.edit();
+        for (const char *field : {"spbh", "spmc", "xhgg", "dw"})
+            lines.setValue(field, goods.text(field));
+        lines.setValue("dj", goods.number("xsdj"));
+        lines.setValue("ph", goods.text("lb"));
+        lines.setValue("sl", 1);
+        if (Edit23->text().isEmpty())
+            Edit23->setText("1");
+        lines.setValue("ts", *StrToFloat(Edit23->text()));
+    });
+    DBGrid1->setFocus();
+    DBGrid1->setCurrentCell(row, outcome == LookupOutcome::Taken ? "sl" : kind().goodsColumn);
 }

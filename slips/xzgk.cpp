@@ -227,11 +227,11 @@ void TFormxzck::takeOver(const QString &reservation)
         transaction.commit();
     }
 
+    EditingReservation = false;
+    ini2();
     qcx.setSql("select * from dd_ddhzb where xsdh= :xsdh ");
     qcx.setParam("xsdh", reservation);
     qcx.open();
-    EditingReservation = false;
-    ini2();
     if (!qcx.isEmpty()) {
         const auto date = [&qcx](const char *column) { return DateTimeToStr(qcx.dateTime(column)); };
         const auto amount = [&qcx](const char *column) { return FloatToStr(qcx.number(column)); };
