@@ -1,5 +1,6 @@
 #include "core/Pickdate.h"
 #include "core/dbware.h"
+#include "core/windowregistry.h"
 #include "dbfixture.h"
 #include "formdriver.h"
 #include "masterdata/dckcxx.h"
@@ -11,6 +12,7 @@
 #include "reservations/reservationwindows.h"
 #include "responder.h"
 #include "sliptest.h"
+#include "slips/slipwindows.h"
 #include "slips/xzgk.h"
 #include "testmain.h"
 
@@ -176,6 +178,30 @@ private slots:
         QCOMPARE(f.BitBtn21->isVisible(), true);
     }
 
+    // Until the slip list is there, its menu command writes a new slip.
+    void theMenuOpensANewSlip()
+    {
+        DbFixture fixture;
+        PinnedClock clock;
+        addShop();
+        RegisterSlipWindows();
+        const WindowRegistry::Entry *entry = WindowRegistry::find("TFormckgl");
+        QVERIFY(entry && entry->dialog);
+        EditingReservation = true;
+        QString number;
+        int lines = 0;
+        QVERIFY(withModal(Formxzck, [&](TFormxzck &editor) {
+            number = editor.Edit2->text();
+            lines = dbhouse->qckbd->recordCount();
+            editor.BitBtn9->click();
+        }, [&] { WindowRegistry::runDialog(*entry, nullptr); }));
+        QCOMPARE(number, QString("CK2605100010001"));
+        QCOMPARE(lines, 100);
+        QVERIFY(!EditingReservation);
+        QVERIFY(!Formxzck);
+        QVERIFY(!dbhouse->qckbd->isActive());   // closed with the editor
+    }
+
     // 重填业务单 throws the working copy away; the days stay, the end is tomorrow again.
     void refillingKeepsTheDaysOnly()
     {
@@ -324,6 +350,30 @@ private slots:
         QCOMPARE(f.Edit21->text(), QStringLiteral("张"));
         QCOMPARE(f.Edit3->text(), QStringLiteral("已填的名称"));
         QCOMPARE(f.esffy->text(), QString());
+    }
+
+    // 先添加客户 lists every customer with 新增 and 修改, and takes the choice.
+    void aCustomerCanBeAddedFirst()
+    {
+        DbFixture fixture;
+        PinnedClock clock;
+        addShop();
+        Editor editor;
+        TFormxzck &f = editor.form;
+        int offered = 0;
+        bool editing = false;
+        QVERIFY(withModal(Formdckhtqb, [&](TFormdckhtqb &dialog) {
+            offered = dbhouse->qkhcx->recordCount();
+            editing = dialog.BitBtn4->isVisible() && dialog.BitBtn5->isVisible();
+            QVERIFY(dbhouse->qkhcx->locate("khbh", "K003"));
+            dialog.BitBtn1->click();
+        }, [&] { f.BitBtn7->click(); }));
+        QCOMPARE(offered, 4);
+        QVERIFY(editing);
+        QCOMPARE(f.Edit21->text(), QString("K003"));
+        QCOMPARE(f.Edit3->text(), QStringLiteral("王五"));
+        QCOMPARE(f.ezk->text(), QString("10"));
+        QVERIFY(!dbhouse->qkhcx->isActive());
     }
 
     // The ">>>" shows while 客户编号 has the focus, and runs the same lookup.
