@@ -6,6 +6,8 @@
 #include "core/schema.h"
 #include "core/ts.h"
 #include "masterdata/masterdatawindows.h"
+#include "reservations/reservationwindows.h"
+#include "slips/slipwindows.h"
 #include "platform/base/apperror.h"
 #include "platform/base/programfolder.h"
 
@@ -69,6 +71,8 @@ int main(int argc, char **argv)
     DefineSchema();
     RegisterCoreWindows();
     RegisterMasterDataWindows();
+    RegisterSlipWindows();
+    RegisterReservationWindows();
 
     Formmain = new TFormmain;   // its timer brings up the login
     dbhouse = new Tdbhouse;

@@ -3,6 +3,8 @@
 #include "core/CommonFuncs.h"
 #include "platform/report/datasetsource.h"
 
+#include <QLocale>
+
 Tdbhouse *dbhouse = nullptr;
 
 QString CurrentUserCode = "admin";
@@ -22,6 +24,21 @@ int FormLeftPos = 0;
 QString FloatToStr(double value)
 {
     return QString::number(value, 'g', 15);
+}
+
+std::optional<double> StrToFloat(const QString &text)
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+QString DateTimeToStr(const QDateTime &moment)
+{
+    if (!moment.isValid())
+        return {};
+    const QString date = moment.date().toString(QStringLiteral("yyyy-MM-dd"));
+    return moment.time() == QTime(0, 0) ? date : date + moment.time().toString(QStringLiteral(" H:mm:ss"));
 }
 
 const char *const Tdbhouse::StockViewSql =

@@ -3,8 +3,10 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <functional>
+#include <optional>
 
 // The data module: both connections, the named datasets every window works
 // through, and the dataset events that compute line amounts and push running
@@ -62,10 +64,14 @@ public:
     void qkcrCalcFields(DataSet &stock);
     void qckmxcxBeforePost(DataSet &line);
 
+    // The sum of the open slip or reservation editor's working lines and fees
+    // into its total field, as after every post; editors that rewrite their
+    // working tables without posting call it themselves.
+    void pushDocumentTotals();
+
 private:
     DataSet *shared(const char *name);
     DataSet *local(const char *name);
-    void pushDocumentTotals();
 
     DocumentEditor m_slipEditor, m_reservationEditor;
     StockInEditor m_stockInEditor;
@@ -91,3 +97,8 @@ extern int FormLeftPos;
 // A number as the program writes it into a text field: up to 15 significant
 // digits, no thousands separators.
 QString FloatToStr(double value);
+// A number typed or written into a text field; nothing for a text that is no number.
+std::optional<double> StrToFloat(const QString &text);
+// A date as the program writes it into a text field: "yyyy-MM-dd", followed
+// by the time "H:mm:ss" unless it is midnight.
+QString DateTimeToStr(const QDateTime &moment);

@@ -25,13 +25,10 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <memory>
 
 TFormmain *Formmain = nullptr;
 
@@ -425,9 +422,7 @@ QWidget *TFormmain::openChild(const WindowRegistry::Entry &entry)
 
 void TFormmain::runDialog(const WindowRegistry::Entry &entry)
 {
-    std::unique_ptr<QWidget> dialog(entry.create(this));
-    const auto release = qScopeGuard([&] { entry.release(dialog.get()); });
-    static_cast<QDialog *>(dialog.get())->exec();
+    WindowRegistry::runDialog(entry, this);
 }
 
 void TFormmain::announce(DesktopPopUp *popUp, const QString &title, qlonglong count)

@@ -1,6 +1,9 @@
 #include "core/windowregistry.h"
 
 #include <QHash>
+#include <QScopeGuard>
+
+#include <memory>
 
 namespace WindowRegistry {
 
@@ -26,6 +29,13 @@ const Entry *find(const QString &form)
 {
     const auto it = entries().constFind(form);
     return it == entries().constEnd() ? nullptr : &*it;
+}
+
+int runDialog(const Entry &entry, QWidget *owner)
+{
+    std::unique_ptr<QWidget> dialog(entry.create(owner));
+    const auto release = qScopeGuard([&] { entry.release(dialog.get()); });
+    return static_cast<QDialog *>(dialog.get())->exec();
 }
 
 }

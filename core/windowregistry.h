@@ -41,6 +41,9 @@ struct Entry
 void add(const QString &form, Entry entry);
 void remove(const QString &form);
 const Entry *find(const QString &form);
+// Creates a registered dialog with `owner`, runs it modally, frees it and
+// empties its form variable. Returns the modal result.
+int runDialog(const Entry &entry, QWidget *owner);
 
 // What addChild and addDialog register: the form variable's three uses.
 template <class Form>

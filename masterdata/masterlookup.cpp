@@ -23,6 +23,9 @@ LookupOutcome SearchFirst(DataSet &rows, LookupRule rule, const std::function<in
     const bool single = rule == LookupRule::TakeSingleMatch && rows.recordCount() == 1;
     if (!single && runDialog() != LookupDialog::Chosen)
         return LookupOutcome::NotTaken;
+    // A choice from a list the operator searched empty has no row to read.
+    if (!rows.isActive() || rows.isEmpty())
+        return LookupOutcome::NotTaken;
     take(rows);
     return LookupOutcome::Taken;
 }

@@ -24,7 +24,7 @@ class QTreeWidget;
 // 3. The dialog shows the caller's rows until the operator searches or clicks
 //    a category; choosing (the button, Enter or a double click in the grid)
 //    closes it with modal result 6 (LookupDialog::Chosen), anything else
-//    counts as cancelled.
+//    counts as cancelled, and so does a choice from an empty list.
 // 4. The caller reads the chosen record from the dataset's current row, then
 //    frees the dialog and closes the dataset.
 //

@@ -274,6 +274,12 @@ DataGrid::DataGrid(QWidget *parent)
         if (m_dataSet && index.row() == m_dataSet->row())
             emit cellDoubleClicked(index.row(), column(index.column()).field);
     });
+    // A modal dialog opened from the grid takes the focus to another window: that is no leaving.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        const auto inGrid = [this](QWidget *widget) { return widget == this || isAncestorOf(widget); };
+        if (old && now && inGrid(old) && !inGrid(now) && now->window() == window())
+            emit focusLeft();
+    });
 }
 
 DataGrid::~DataGrid() = default;
@@ -616,6 +622,8 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
             Dialogs::message(error.message(), this);
         }
     }
+    if (previous.isValid() && previous.column() != current.column())
+        emit columnChanged(column(current.column()).field);
 }
 
 void DataGrid::followDataSet(int row)

@@ -109,6 +109,10 @@ signals:
     void ellipsisClicked(const QString &field);
     void checkBoxToggled(int row, const QString &field);    // by the operator; the row is in edit
     void enterPressed(const QString &field);
+    // The operator moved the current cell to another column (leaving one, entering another).
+    void columnChanged(const QString &field);
+    // The focus went from the grid, or its cell editor, to another widget of the same window.
+    void focusLeft();
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;

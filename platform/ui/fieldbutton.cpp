@@ -1,0 +1,18 @@
+#include "platform/ui/fieldbutton.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
+void ShowButtonWhileFocused(QWidget *field, QWidget *button)
+{
+    QObject::connect(qApp, &QApplication::focusChanged, field,
+                     [field, button = QPointer<QWidget>(button)](QWidget *old, QWidget *now) {
+                         if (!button)
+                             return;
+                         if (now == field)
+                             button->show();
+                         else if (old == field && now && now != button && now->window() == field->window())
+                             button->hide();
+                     });
+}

@@ -1,0 +1,214 @@
+#include "reservations/dcydcx.h"
+
+#include "core/FormFrame.h"
+#include "core/Pickdate.h"
+#include "core/dbware.h"
+#include "masterdata/command.h"
+#include "masterdata/dckhtqb.h"
+#include "platform/base/apperror.h"
+#include "platform/base/clock.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/ui/datagrid.h"
+#include "platform/ui/fieldbutton.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+TFormdcydcx *Formdcydcx = nullptr;
+
+namespace {
+
+// A registration date bound of the query; throws when the text is no date.
+QDateTime registrationDate(const QLineEdit *field)
+{
+    const QDateTime moment = Sql::toDateTime(field->text());
+    if (!moment.isValid())
+        throw AppError(QStringLiteral("“%1”不是有效的日期，格式如：2028-09-01").arg(field->text()));
+    return moment;
+}
+
+}
+
+TFormdcydcx::TFormdcydcx(QWidget *owner)
+    : QDialog(owner)
+{
+    setWindowTitle(QStringLiteral("预定记录查询"));
+
+    GroupBox1 = new QGroupBox(QStringLiteral("查询条件"), this);
+    GroupBox1->setObjectName("GroupBox1");
+    auto edit = [this](const char *name) {
+        auto *field = new QLineEdit(GroupBox1);
+        field->setObjectName(name);
+        return field;
+    };
+    auto button = [this](const char *name, const QString &caption) {
+        auto *b = new QPushButton(caption, GroupBox1);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        return b;
+    };
+    // Created in the focus order: the dates, the customer, the remark, the number, the buttons.
+    Edit2 = edit("Edit2");
+    BitBtn2 = button("BitBtn2", ">>>");
+    Edit3 = edit("Edit3");
+    BitBtn3 = button("BitBtn3", ">>>");
+    Edit4 = edit("Edit4");
+    BitBtn4 = button("BitBtn4", ">>>");
+    Edit5 = edit("Edit5");
+    Edit1 = edit("Edit1");
+    BitBtn1 = button("BitBtn1", QStringLiteral("查询"));
+    BitBtn5 = button("BitBtn5", QStringLiteral("确定"));
+    BitBtn6 = button("BitBtn6", QStringLiteral("返回"));
+    for (QPushButton *picker : {BitBtn2, BitBtn3, BitBtn4})
+        picker->hide();
+
+    dbgrid333 = new DataGrid(this);
+    dbgrid333->setObjectName("dbgrid333");
+    dbgrid333->setRowSelect(true);
+    dbgrid333->setEnterMovesOn(false);
+    dbgrid333->setColumns({{.field = "xsdh", .title = QStringLiteral("预定单号"), .width = 120, .readOnly = true},
+                           {.field = "ksrq", .title = QStringLiteral("预定计划开始日期"), .width = 120, .readOnly = true},
+                           {.field = "sfwc", .title = QStringLiteral("是否已租赁"), .width = 70, .readOnly = true},
+                           {.field = "khbh", .title = QStringLiteral("客户编号"), .width = 80, .readOnly = true},
+                           {.field = "khmc", .title = QStringLiteral("客户名称"), .width = 140, .readOnly = true},
+                           {.field = "lxdh", .title = QStringLiteral("联系电话"), .width = 100, .readOnly = true},
+                           {.field = "sffy", .title = QStringLiteral("是否会员"), .width = 60, .readOnly = true},
+                           {.field = "djje", .title = QStringLiteral("定金金额"), .width = 80, .readOnly = true},
+                           {.field = "xmmc", .title = QStringLiteral("项目名称"), .width = 140, .readOnly = true},
+                           {.field = "xmdz", .title = QStringLiteral("项目地址"), .width = 140, .readOnly = true},
+                           {.field = "xmfzr", .title = QStringLiteral("项目负责人"), .width = 80, .readOnly = true},
+                           {.field = "xmfzrdh", .title = QStringLiteral("项目负责人电话"), .width = 100,
+                            .readOnly = true},
+                           {.field = "jsrq", .title = QStringLiteral("结束日期"), .width = 120, .readOnly = true},
+                           {.field = "ts", .title = QStringLiteral("天数"), .width = 50, .readOnly = true},
+                           {.field = "zllb", .title = QStringLiteral("租赁项目类别"), .width = 100, .readOnly = true},
+                           {.field = "drq", .title = QStringLiteral("登记日期"), .width = 90, .readOnly = true},
+                           {.field = "bzsm", .title = QStringLiteral("备注说明"), .width = 160, .readOnly = true}});
+    dbgrid333->setDataSet(dbhouse->qckhzcx2);
+
+    auto *filters = new QGridLayout(GroupBox1);
+    auto place = [this, filters](int row, int column, const QString &caption, QWidget *field, QWidget *picker) {
+        filters->addWidget(new QLabel(caption, GroupBox1), row, column, Qt::AlignRight);
+        auto *line = new QHBoxLayout;
+        line->addWidget(field, 1);
+        if (picker)
+            line->addWidget(picker);
+        filters->addLayout(line, row, column + 1);
+    };
+    place(0, 0, QStringLiteral("客户编号或名称"), Edit4, BitBtn4);
+    place(0, 2, QStringLiteral("登记日期从"), Edit2, BitBtn2);
+    place(0, 4, QStringLiteral("到"), Edit3, BitBtn3);
+    place(1, 0, QStringLiteral("备注"), Edit5, nullptr);
+    place(1, 2, QStringLiteral("预订单号"), Edit1, nullptr);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn5);
+    buttons->addWidget(BitBtn6);
+    filters->addLayout(buttons, 1, 4, 1, 2);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(GroupBox1);
+    layout->addWidget(dbgrid333, 1);
+    setFixedSize(1000, 560);
+
+    ShowButtonWhileFocused(Edit2, BitBtn2);
+    ShowButtonWhileFocused(Edit3, BitBtn3);
+    ShowButtonWhileFocused(Edit4, BitBtn4);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &TFormdcydcx::BitBtn1Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &TFormdcydcx::BitBtn4Click);
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { pickDate(Edit2, BitBtn2, Edit3); });
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { pickDate(Edit3, BitBtn3, Edit3); });
+    connect(BitBtn5, &QPushButton::clicked, this, [this] { done(Chosen); });
+    connect(BitBtn6, &QPushButton::clicked, this, &TFormdcydcx::reject);
+
+    Formdcydcx = this;
+}
+
+TFormdcydcx::~TFormdcydcx()
+{
+    if (Formdcydcx == this)
+        Formdcydcx = nullptr;
+}
+
+void TFormdcydcx::reject()
+{
+    done(NotChosen);
+}
+
+void TFormdcydcx::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous() || m_shown)
+        return;
+    m_shown = true;
+    CentreOnScreen(this);
+    FormShow();
+}
+
+// Opens on the reservations registered in the last 45 days.
+void TFormdcydcx::FormShow()
+{
+    const QDate today = Clock::today();
+    Edit2->setText(today.addDays(-45).toString("yyyy-MM-dd"));
+    Edit3->setText(today.toString("yyyy-MM-dd"));
+    BitBtn1Click();
+}
+
+void TFormdcydcx::BitBtn1Click()
+{
+    RunCommand(this, [this] {
+        DataSet &qckhzcx2 = *dbhouse->qckhzcx2;
+        qckhzcx2.close();
+        qckhzcx2.setSql("select * from dd_ddhzb where  (khbh like :khbh or khmc like :khmc or pyzjh like :pyzjh or "
+                        "lxdh like :lxdh )");
+        const QString customer = Edit4->text();
+        qckhzcx2.setParam("khbh", customer + "%");
+        for (const char *field : {"khmc", "pyzjh", "lxdh"})
+            qckhzcx2.setParam(field, "%" + customer + "%");
+        if (!Edit2->text().isEmpty()) {
+            qckhzcx2.addSql(" and drq>= :rq0 ");
+            qckhzcx2.setParam("rq0", registrationDate(Edit2));
+        }
+        if (!Edit3->text().isEmpty()) {
+            qckhzcx2.addSql(" and drq<= :rq1 ");
+            qckhzcx2.setParam("rq1", registrationDate(Edit3));
+        }
+        if (!Edit5->text().isEmpty()) {
+            qckhzcx2.addSql(" and bzsm like :bzsm ");
+            qckhzcx2.setParam("bzsm", "%" + Edit5->text() + "%");
+        }
+        if (!Edit1->text().isEmpty()) {
+            qckhzcx2.addSql(" and xsdh like :xsdh ");
+            qckhzcx2.setParam("xsdh", "%" + Edit1->text() + "%");
+        }
+        qckhzcx2.addSql(" order by xsdh ");
+        qckhzcx2.open();
+    });
+}
+
+// The filter ends up holding the customer's name.
+void TFormdcydcx::BitBtn4Click()
+{
+    RunCommand(this, [this] {
+        const LookupOutcome outcome =
+            LookUpCustomer(Edit4->text(), CustomerMatch::ListFilter, this,
+                           [this](const DataSet &row) { Edit4->setText(row.text("khmc")); });
+        if (outcome != LookupOutcome::NotTaken)
+            Edit2->setFocus();
+    });
+    BitBtn4->hide();
+}
+
+void TFormdcydcx::pickDate(QLineEdit *field, QPushButton *button, QLineEdit *next)
+{
+    if (PickDate(field, this))
+        next->setFocus();
+    button->hide();
+}

@@ -1,0 +1,329 @@
+#include "slips/doceditor.h"
+
+#include "core/FormFrame.h"
+#include "core/dbware.h"
+#include "masterdata/command.h"
+#include "masterdata/goodspicture.h"
+#include "platform/base/apperror.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/imaging/pictureview.h"
+#include "platform/ui/dialogs.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QGroupBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTabWidget>
+
+// ---- Working tables ----------------------------------------------------------
+
+void EmptyWorkingTable(const WorkingTable &working)
+{
+    DataSet &qupbd = *dbhouse->qupbd;
+    qupbd.setSql("delete from " + working.table + " ");
+    qupbd.execute();
+}
+
+void AddBlankRows(const WorkingTable &working, const QString &number, int count)
+{
+    DataSet &qinsbd = *dbhouse->qinsbd;
+    Transaction transaction(dbhouse->adobd);
+    qinsbd.setSql(working.blankRowSql);
+    for (auto it = working.blankRow.cbegin(); it != working.blankRow.cend(); ++it)
+        qinsbd.setParam(it.key(), it.value());
+    qinsbd.setParam(working.numberParam, number);
+    for (int i = 0; i < count; ++i)
+        qinsbd.execute();
+    transaction.commit();
+}
+
+void ReopenWorkingTable(const WorkingTable &working)
+{
+    DataSet &rows = *working.data;
+    rows.setSql("select * from " + working.table + " order by iid ");
+    rows.open();
+    rows.first();
+}
+
+void StampHeader(const QString &table, const QList<QPair<QString, QVariant>> &values)
+{
+    QStringList assignments;
+    for (const auto &[column, value] : values)
+        assignments.append(column + "= :" + column);
+    DataSet &qupbd = *dbhouse->qupbd;
+    qupbd.setSql("update " + table + " set " + assignments.join(',') + " ");
+    for (const auto &[column, value] : values)
+        qupbd.setParam(column, value);
+    qupbd.execute();
+}
+
+namespace {
+
+void purge(const QString &table, const QString &condition, const QVariantMap &parameters = {})
+{
+    DataSet &qupbd = *dbhouse->qupbd;
+    qupbd.setSql("delete from " + table + " where " + condition);
+    for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
+        qupbd.setParam(it.key(), it.value());
+    qupbd.execute();
+}
+
+}
+
+void PurgeBlankLines(const QString &table)
+{
+    purge(table, "spmc= :spmc ", {{"spmc", QString("")}});
+    purge(table, "spmc is null ");
+    purge(table, "sl= :sl ", {{"sl", 0}});
+    purge(table, "sl is null ");
+}
+
+void PurgeBlankFees(const QString &table)
+{
+    purge(table, "je= :je ", {{"je", 0}});
+    purge(table, "je is null ");
+}
+
+// ---- The editor --------------------------------------------------------------
+
+namespace {
+
+DataGrid *entryGrid(QWidget *page, const WorkingTable &working, const char *name)
+{
+    auto *grid = new DataGrid(page);
+    grid->setObjectName(name);
+    grid->setEditing(true);
+    grid->setRowSelect(false);
+    grid->setColumns(working.columns);
+    grid->setDataSet(working.data);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(grid);
+    return grid;
+}
+
+// The question before a row is deleted.
+const QString DeleteQuestion = QStringLiteral("您确定要删除你选择的这条记录吗");
+
+}
+
+DocumentEditor::DocumentEditor(const DocumentKind &kind, QWidget *owner)
+    : QDialog(owner)
+    , m_kind(kind)
+{
+    setWindowTitle(kind.caption);
+
+    pg1 = new QTabWidget(this);
+    pg1->setObjectName("pg1");
+    TabSheet1 = new QWidget(pg1);
+    TabSheet1->setObjectName("TabSheet1");
+    pg1->addTab(TabSheet1, kind.linesPage);
+    DBGrid1 = entryGrid(TabSheet1, kind.lines, "DBGrid1");
+    DBGrid1->setEnterMovesOn(false);
+    TabSheet2 = new QWidget(pg1);
+    TabSheet2->setObjectName("TabSheet2");
+    DBGridEh1 = nullptr;
+    if (kind.fees.exists()) {
+        pg1->addTab(TabSheet2, QStringLiteral("其他费用"));
+        DBGridEh1 = entryGrid(TabSheet2, kind.fees, "DBGridEh1");
+    } else {
+        TabSheet2->hide();
+    }
+
+    PopupMenu1 = new QMenu(this);
+    N8 = PopupMenu1->addAction(QStringLiteral("删除一行记录"));
+    N8->setObjectName("N8");
+    PopupMenu1->addSeparator();
+    N301 = PopupMenu1->addAction(QStringLiteral("添加30行空白行"));
+    N301->setObjectName("N301");
+    PopupMenu2 = new QMenu(this);
+    N9 = PopupMenu2->addAction(QStringLiteral("删除一行记录"));
+    N9->setObjectName("N9");
+    PopupMenu2->addSeparator();
+    N302 = PopupMenu2->addAction(QStringLiteral("添加30行空白行"));
+    N302->setObjectName("N302");
+
+    GroupBox4 = new QGroupBox(QStringLiteral("商品图片"), this);
+    GroupBox4->setObjectName("GroupBox4");
+    image88 = new PictureView(GroupBox4);
+    image88->setObjectName("image88");
+    image88->setFit(true);
+    image88->setSelectable(false);
+    auto *pictureLayout = new QVBoxLayout(GroupBox4);
+    pictureLayout->addWidget(image88);
+    GroupBox4->setFixedWidth(220);
+
+    auto command = [this](const char *name, const QString &caption) {
+        auto *button = new QPushButton(caption, this);
+        button->setObjectName(name);
+        button->setAutoDefault(false);
+        return button;
+    };
+    BitBtn4 = command("BitBtn4", kind.resetCaption);
+    BitBtn5 = command("BitBtn5", QStringLiteral("打印预览"));
+    BitBtn6 = command("BitBtn6", kind.saveCaption);
+    BitBtn8 = command("BitBtn8", kind.designCaption);
+    BitBtn9 = command("BitBtn9", QStringLiteral("返回"));
+    auto *commands = new QVBoxLayout;
+    for (QPushButton *button : {BitBtn4, BitBtn5, BitBtn6, BitBtn8, BitBtn9})
+        commands->addWidget(button);
+    commands->addStretch(1);
+
+    m_top = new QHBoxLayout;
+    m_top->addWidget(GroupBox4);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(pg1, 1);
+    bottom->addLayout(commands);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(m_top);
+    layout->addLayout(bottom, 1);
+
+    connect(BitBtn4, &QPushButton::clicked, this, [this] { RunCommand(this, [this] { ini(); }); });
+    connect(BitBtn9, &QPushButton::clicked, this, &QDialog::reject);
+    connect(DBGrid1, &DataGrid::enterPressed, this, &DocumentEditor::DBGrid1KeyPress);
+    connect(DBGrid1, &DataGrid::ellipsisClicked, this, [this] { RunCommand(this, [this] { lookUpGoods(); }); });
+    connect(DBGrid1, &DataGrid::columnChanged, this, &DocumentEditor::postCurrentLine);
+    connect(DBGrid1, &DataGrid::focusLeft, this, &DocumentEditor::postCurrentLine);
+    connect(DBGrid1, &DataGrid::cellClicked, this, &DocumentEditor::DBGrid1CellClick);
+    connect(DBGrid1, &DataGrid::contextMenuRequested, this,
+            [this](int, const QString &, const QPoint &at) { PopupMenu1->popup(at); });
+    if (DBGridEh1) {
+        connect(DBGridEh1, &DataGrid::cellClicked, this, &DocumentEditor::postCurrentFee);
+        connect(DBGridEh1, &DataGrid::columnChanged, this, &DocumentEditor::postCurrentFee);
+        connect(DBGridEh1, &DataGrid::focusLeft, this, &DocumentEditor::postCurrentFee);
+        connect(DBGridEh1, &DataGrid::contextMenuRequested, this,
+                [this](int, const QString &, const QPoint &at) { PopupMenu2->popup(at); });
+    }
+    for (QAction *remove : {N8, N9})
+        connect(remove, &QAction::triggered, this, [this] { RunCommand(this, [this] { deleteCurrentRow(); }); });
+    connect(N301, &QAction::triggered, this, &DocumentEditor::N301Click);
+    connect(N302, &QAction::triggered, this, &DocumentEditor::N302Click);
+}
+
+DocumentEditor::~DocumentEditor() = default;
+
+void DocumentEditor::setHeader(QWidget *header)
+{
+    m_top->insertWidget(0, header, 1);
+}
+
+void DocumentEditor::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous() || m_shown)
+        return;
+    m_shown = true;
+    CentreOnScreen(this);
+    FormShow();
+}
+
+void DocumentEditor::FormShow()
+{
+    RunCommand(this, [this] { ReopenWorkingTable(m_kind.lines); });
+}
+
+// However the editor closes, the line grid's dataset is closed; the working
+// tables keep their rows until the next reset or load.
+void DocumentEditor::done(int result)
+{
+    m_kind.lines.data->close();
+    QDialog::done(result);
+}
+
+void DocumentEditor::addBlankLines(int count)
+{
+    AddBlankRows(m_kind.lines, documentNumber(), count);
+}
+
+void DocumentEditor::addBlankFees(int count)
+{
+    AddBlankRows(m_kind.fees, documentNumber(), count);
+}
+
+namespace {
+
+void postQuietly(DataSet &rows)
+{
+    if (!rows.isActive() || rows.isEmpty())
+        return;
+    try {
+        rows.edit();
+        rows.post();
+    } catch (const AppError &) {
+        // The row stays in the grid as typed; the next post tries again.
+    }
+}
+
+}
+
+void DocumentEditor::postCurrentLine()
+{
+    postQuietly(*m_kind.lines.data);
+}
+
+void DocumentEditor::postCurrentFee()
+{
+    postQuietly(*m_kind.fees.data);
+}
+
+// Enter moves along the line: the goods column looks the goods up, the
+// columns up to the last entry column move right, that one to the next line.
+void DocumentEditor::DBGrid1KeyPress(const QString &field)
+{
+    if (field.compare(m_kind.goodsColumn, Qt::CaseInsensitive) == 0) {
+        RunCommand(this, [this] { lookUpGoods(); });
+        return;
+    }
+    const QList<int> shown = DBGrid1->visibleColumns();
+    const int here = int(shown.indexOf(DBGrid1->columnOf(field)));
+    const int last = int(shown.indexOf(DBGrid1->columnOf(m_kind.lastEntryColumn)));
+    const int row = DBGrid1->currentIndex().row();
+    if (here < 0 || last < 0 || here > last)
+        return;
+    if (here < last)
+        DBGrid1->setCurrentCell(row, DBGrid1->column(shown.at(here + 1)).field);
+    else
+        DBGrid1->setCurrentCell(row + 1, m_kind.goodsColumn);
+}
+
+void DocumentEditor::DBGrid1CellClick()
+{
+    DataSet &lines = *m_kind.lines.data;
+    if (!lines.isActive() || lines.isEmpty())
+        return;
+    RunCommand(this, [this, &lines] { ShowGoodsPicture(image88, lines.text(m_kind.goodsColumn)); });
+}
+
+// Acts on the grid of the page shown.
+void DocumentEditor::deleteCurrentRow()
+{
+    const bool fees = DBGridEh1 && pg1->currentWidget() == TabSheet2;
+    const WorkingTable &working = fees ? m_kind.fees : m_kind.lines;
+    DataSet &rows = *working.data;
+    if (!rows.isActive() || rows.isEmpty())
+        return;
+    if (!Dialogs::question(DeleteQuestion, this))
+        return;
+    rows.remove();
+    ReopenWorkingTable(working);
+    Dialogs::message(m_kind.deletedMessage, this);
+}
+
+void DocumentEditor::N301Click()
+{
+    RunCommand(this, [this] {
+        addBlankLines(30);
+        ReopenWorkingTable(m_kind.lines);
+    });
+}
+
+void DocumentEditor::N302Click()
+{
+    RunCommand(this, [this] {
+        addBlankFees(30);
+        ReopenWorkingTable(m_kind.fees);
+    });
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "platform/ui/datagrid.h"
+
+#include <QDialog>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+class DataSet;
+class PictureView;
+class QAction;
+class QBoxLayout;
+class QGroupBox;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+
+// A working table of a document editor in this PC's local file: the lines or
+// fees of the one document open in the editor, padded with blank rows so that
+// they are typed straight into the grid over it.
+struct WorkingTable
+{
+    QString table;                       // "dd_ckmxbls"
+    DataSet *data = nullptr;             // the grid's dataset of Tdbhouse (qckbd)
+    QString blankRowSql;                 // inserts one blank row
+    QVariantMap blankRow;                // its values, but the document number
+    QString numberParam;                 // the parameter of blankRowSql that takes the number
+    QList<DataGrid::Column> columns;     // the grid, left to right
+
+    bool exists() const { return !table.isEmpty(); }
+};
+
+// What a kind of document editor (slip, reservation, stock-in ...) consists
+// of besides its header: its working tables and how the grids over them take
+// the operator's keys.
+struct DocumentKind
+{
+    QString caption;                     // "编辑业务单管理"
+    WorkingTable lines;                  // page "租赁明细", grid DBGrid1
+    WorkingTable fees;                   // page "其他费用", grid DBGridEh1; none for some kinds
+    QString linesPage = QStringLiteral("租赁明细");
+    QString goodsColumn = "spbh";        // Enter or the cell's button looks the goods up
+    QString lastEntryColumn;             // Enter goes on to the next line; nothing in the columns after it
+    QString deletedMessage;              // after a row of either grid was deleted
+    QString resetCaption;                // BitBtn4, "重填业务单"
+    QString saveCaption;                 // BitBtn6, "保存整张业务单"
+    QString designCaption;               // BitBtn8, "业务单报表设计"
+};
+
+// The shared steps on working tables, on the local file's datasets of
+// Tdbhouse. Every failure throws AppError.
+
+// "delete from <table> ".
+void EmptyWorkingTable(const WorkingTable &working);
+// Appends `count` blank rows carrying the document number, all in one transaction.
+void AddBlankRows(const WorkingTable &working, const QString &number, int count);
+// Re-opens the grid's dataset on all rows in iid order; it stands on the first.
+void ReopenWorkingTable(const WorkingTable &working);
+// The header stamp before a save or a print: one update writing these
+// column values into every row of the table.
+void StampHeader(const QString &table, const QList<QPair<QString, QVariant>> &values);
+// The blank-row purge before a save or a print: lines without a goods name or
+// without a quantity, fee rows without an amount.
+void PurgeBlankLines(const QString &table);
+void PurgeBlankFees(const QString &table);
+
+// The document editor: a modal form with a header (the kind's own), the
+// goods picture at the header's right, the page control pg1 with the line
+// grid and, when the kind has fees, the fee grid, and the command column.
+// The grids edit the working tables in place; a row is posted whenever its
+// grid changes column or loses the focus (the data module then recomputes
+// the line amount and the totals), and errors of such posts are swallowed,
+// leaving the row as typed.
+class DocumentEditor : public QDialog
+{
+    Q_OBJECT
+
+public:
+    ~DocumentEditor() override;
+
+    QTabWidget *pg1;
+    QWidget *TabSheet1;          // the lines
+    QWidget *TabSheet2;          // "其他费用"
+    DataGrid *DBGrid1;
+    DataGrid *DBGridEh1;
+    QMenu *PopupMenu1;
+    QAction *N8;                 // 删除一行记录 (lines)
+    QAction *N301;               // 添加30行空白行 (lines)
+    QMenu *PopupMenu2;
+    QAction *N9;                 // 删除一行记录 (fees)
+    QAction *N302;               // 添加30行空白行 (fees)
+    QGroupBox *GroupBox4;        // 商品图片
+    PictureView *image88;
+    QPushButton *BitBtn4;        // reset (重填…)
+    QPushButton *BitBtn5;        // 打印预览
+    QPushButton *BitBtn6;        // save (保存整张…)
+    QPushButton *BitBtn8;        // report design
+    QPushButton *BitBtn9;        // 返回
+
+    const DocumentKind &kind() const { return m_kind; }
+
+    // A new, empty document with the next number (BitBtn4, and after a save).
+    virtual void ini() = 0;
+
+protected:
+    DocumentEditor(const DocumentKind &kind, QWidget *owner);
+
+    // The header goes above the grids, left of the picture.
+    void setHeader(QWidget *header);
+    // The number in the header that blank rows carry.
+    virtual QString documentNumber() const = 0;
+    // Enter in the goods column of a line, or the column's button.
+    virtual void lookUpGoods() = 0;
+
+    void addBlankLines(int count);
+    void addBlankFees(int count);
+    // Posts the current row, if any, ignoring a failure.
+    void postCurrentLine();
+    void postCurrentFee();
+
+    void showEvent(QShowEvent *event) override;
+    void done(int result) override;
+
+private:
+    void FormShow();
+    void DBGrid1KeyPress(const QString &field);
+    void DBGrid1CellClick();     // the goods picture of the clicked line
+    void deleteCurrentRow();     // N8Click, N9Click
+    void N301Click();
+    void N302Click();
+
+    DocumentKind m_kind;
+    QBoxLayout *m_top;
+    bool m_shown = false;
+};

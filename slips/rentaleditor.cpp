@@ -1,0 +1,526 @@
+#include "slips/rentaleditor.h"
+
+#include "core/CommonFuncs.h"
+#include "core/Global.h"
+#include "core/HzSpell.h"
+#include "core/KeyPress.h"
+#include "core/Pickdate.h"
+#include "core/dbware.h"
+#include "masterdata/command.h"
+#include "masterdata/dckcxx.h"
+#include "masterdata/dckhtqb.h"
+#include "platform/base/apperror.h"
+#include "platform/base/clock.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/fieldbutton.h"
+#include "slips/moneychain.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace {
+
+const QString Today = QStringLiteral("yyyy-MM-dd");
+const QString BadStartDate = QStringLiteral("租赁开始日期格式不对，格式如：2028-09-01");
+const QString BadDays = QStringLiteral("使用天数不是有效的数字！");
+const QString ReplaceLinesQuestion =
+    QStringLiteral("选择租赁项目类别将用该类别的商品替换已录入的租赁明细，您确定要继续吗？");
+
+void greyed(QWidget *field)
+{
+    QPalette colours = field->palette();
+    colours.setColor(QPalette::Base, colours.color(QPalette::Window));
+    field->setPalette(colours);
+}
+
+// An editable list whose entries are offered but never completed or added to.
+void freeText(QComboBox *box)
+{
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setCompleter(nullptr);
+}
+
+void fillChoices(QComboBox *box, const QString &sql, const char *field)
+{
+    box->clear();
+    DataSet &qcx = *dbhouse->qcx;
+    qcx.setSql(sql);
+    qcx.open();
+    for (qcx.first(); !qcx.eof(); qcx.next())
+        box->addItem(qcx.text(field));
+    qcx.close();
+    box->setCurrentIndex(-1);
+    if (box->isEditable())
+        box->setEditText({});
+}
+
+}
+
+RentalEditor::RentalEditor(const DocumentKind &kind, const RentalCaptions &captions, QWidget *owner)
+    : DocumentEditor(kind, owner)
+{
+    auto edit = [this](const char *name, bool readOnly = false) {
+        auto *field = new QLineEdit(this);
+        field->setObjectName(name);
+        if (readOnly) {
+            field->setReadOnly(true);
+            greyed(field);
+        }
+        return field;
+    };
+    auto button = [this](const char *name, const QString &caption) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        return b;
+    };
+    auto choice = [this](const char *name) {
+        auto *box = new QComboBox(this);
+        box->setObjectName(name);
+        box->setMaxVisibleItems(22);
+        return box;
+    };
+
+    // Created in the order the focus takes through the header.
+    Edit1 = edit("Edit1");
+    BitBtn12 = button("BitBtn12", ">>>");
+    Edit2 = edit("Edit2", true);
+    Edit22 = edit("Edit22");
+    Edit21 = edit("Edit21");
+    BitBtn10 = button("BitBtn10", ">>>");
+    BitBtn10->hide();
+    BitBtn7 = button("BitBtn7", QStringLiteral("先添加客户"));
+    Edit3 = edit("Edit3");
+    Edit4 = edit("Edit4");
+    Edit16 = edit("Edit16");
+    esffy = edit("esffy", true);
+    eye = edit("eye", true);
+    cbfydj = choice("cbfydj");
+    greyed(cbfydj);
+    ezk = edit("ezk", true);
+    Edit5 = edit("Edit5");
+    ComboBox4 = choice("ComboBox4");
+    freeText(ComboBox4);
+    Edit17 = edit("Edit17");
+    Edit20 = edit("Edit20");
+    eksrq = edit("eksrq");
+    BitBtn21 = button("BitBtn21", ">>>");
+    Edit23 = edit("Edit23");
+    Edit23->setText("1");
+    ejsrq = edit("ejsrq");
+    BitBtn19 = button("BitBtn19", QStringLiteral("修改天数后重新计算金额"));
+    BitBtn19->setStyleSheet("color: red");
+    ComboBox2 = choice("ComboBox2");
+    freeText(ComboBox2);
+    ComboBox1 = choice("ComboBox1");
+    Edit24 = edit("Edit24", true);
+    eyhje = edit("eyhje");
+    eyhhje = edit("eyhhje");
+    Edit25 = edit("Edit25");
+    Edit26 = edit("Edit26", true);
+    Edit27 = edit("Edit27", true);
+    edjje = edit("edjje");
+
+    auto *header = new QWidget(this);
+    m_header = new QGridLayout(header);
+    m_header->setContentsMargins(0, 0, 0, 0);
+    auto row = [](QWidget *first, std::initializer_list<QWidget *> rest) {
+        auto *box = new QWidget(first->parentWidget());
+        auto *line = new QHBoxLayout(box);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->addWidget(first, 1);
+        for (QWidget *widget : rest)
+            line->addWidget(widget);
+        return box;
+    };
+    placeField(0, 0, QStringLiteral("登记日期"), row(Edit1, {BitBtn12}));
+    placeField(0, 1, captions.number, Edit2);
+    placeField(0, 3, QStringLiteral("项目名称"), Edit22);
+    placeField(1, 0, QStringLiteral("客户编号"), row(Edit21, {BitBtn10, BitBtn7}));
+    placeField(1, 1, QStringLiteral("客户名称"), Edit3);
+    placeField(1, 2, QStringLiteral("联系人"), Edit4);
+    placeField(1, 3, QStringLiteral("电话"), Edit16);
+    placeField(2, 0, QStringLiteral("是否会员"), esffy);
+    placeField(2, 1, QStringLiteral("会员余额"), eye);
+    placeField(2, 2, QStringLiteral("会员等级"), cbfydj);
+    placeField(2, 3, QStringLiteral("打几折"), ezk);
+    placeField(3, 0, QStringLiteral("地址"), Edit5);
+    placeField(3, 1, QStringLiteral("项目负责人"), ComboBox4);
+    placeField(3, 2, QStringLiteral("负责人电话"), Edit17);
+    placeField(3, 3, QStringLiteral("备注说明"), Edit20);
+    placeField(4, 0, captions.start, row(eksrq, {BitBtn21}));
+    placeField(4, 1, QStringLiteral("使用天数"), Edit23);
+    placeField(4, 2, captions.end, ejsrq);
+    m_header->addWidget(BitBtn19, 4, 7);
+    placeField(5, 0, QStringLiteral("租赁项目类别"), ComboBox2);
+    placeField(5, 1, QStringLiteral("仓库名称"), ComboBox1);
+    placeField(5, 2, QStringLiteral("不含税金额合计"), Edit24);
+    placeField(5, 3, QStringLiteral("优惠金额"), eyhje);
+    placeField(6, 0, QStringLiteral("优惠后金额"), eyhhje);
+    placeField(6, 1, QStringLiteral("税率"), Edit25);
+    placeField(6, 2, QStringLiteral("税费"), Edit26);
+    placeField(6, 3, QStringLiteral("含税合计金额"), Edit27);
+    placeField(7, 0, QStringLiteral("定金金额"), edjje);
+    setHeader(header);
+
+    ShowButtonWhileFocused(Edit21, BitBtn10);
+    ShowButtonWhileFocused(eksrq, BitBtn21);
+
+    connect(BitBtn10, &QPushButton::clicked, this, &RentalEditor::BitBtn10Click);
+    connect(BitBtn7, &QPushButton::clicked, this, &RentalEditor::BitBtn7Click);
+    connect(BitBtn12, &QPushButton::clicked, this, &RentalEditor::BitBtn12Click);
+    connect(BitBtn21, &QPushButton::clicked, this, &RentalEditor::BitBtn21Click);
+    connect(BitBtn19, &QPushButton::clicked, this, [this] { RunCommand(this, [this] { BitBtn19Click(); }); });
+    connect(Edit23, &QLineEdit::textChanged, this, &RentalEditor::Edit23Change);
+    // The lists react to the operator only, not to texts the program sets.
+    connect(ComboBox4->lineEdit(), &QLineEdit::textEdited, this, &RentalEditor::ComboBox4Change);
+    connect(ComboBox4, &QComboBox::activated, this, &RentalEditor::ComboBox4Change);
+    connect(ComboBox2, &QComboBox::activated, this, [this] { RunCommand(this, [this] { ComboBox2Change(); }); });
+
+    // Enter moves along the header; 客户编号 looks the customer up.
+    auto enterMoves = [](QWidget *field, const std::function<void()> &onEnter) {
+        OnKeyPress(field, [onEnter](QChar &key) {
+            if (key != '\r')
+                return;
+            key = QChar();
+            onEnter();
+        });
+    };
+    enterMoves(Edit21, [this] { BitBtn10Click(); });
+    enterMoves(Edit3, [this] { Edit4->setFocus(); });
+    enterMoves(Edit4, [this] { Edit16->setFocus(); });
+    enterMoves(Edit16, [this] { Edit5->setFocus(); });
+    enterMoves(Edit5, [this] { ComboBox4->setFocus(); });
+    enterMoves(ComboBox4->lineEdit(), [this] { Edit20->setFocus(); });
+    enterMoves(Edit20, [this] {
+        DBGrid1->setFocus();
+        DBGrid1->setCurrentCell(std::max(0, DBGrid1->currentIndex().row()), this->kind().goodsColumn);
+    });
+    OnKeyPress(Edit23, [](QChar &key) {
+        if (!key.isDigit() && key != '.' && key != QChar(8) && key != QChar(27))
+            key = QChar();
+    });
+}
+
+RentalEditor::~RentalEditor() = default;
+
+void RentalEditor::placeField(int row, int pair, const QString &caption, QWidget *field)
+{
+    m_header->addWidget(new QLabel(caption, field->parentWidget()), row, 2 * pair, Qt::AlignRight);
+    m_header->addWidget(field, row, 2 * pair + 1);
+}
+
+void RentalEditor::chainMoney(QLineEdit *receivable)
+{
+    money = new MoneyChain({.total = Edit24,
+                            .discountAmount = eyhje,
+                            .member = esffy,
+                            .tenths = ezk,
+                            .afterDiscount = eyhhje,
+                            .taxRate = Edit25,
+                            .tax = Edit26,
+                            .totalWithTax = Edit27,
+                            .deposit = receivable ? edjje : nullptr,
+                            .receivable = receivable},
+                           this);
+}
+
+QString RentalEditor::documentNumber() const
+{
+    return Edit2->text();
+}
+
+// ---- Resets ------------------------------------------------------------------
+
+void RentalEditor::resetDates()
+{
+    const QDate today = Clock::today();
+    Edit1->setText(today.toString(Today));
+    eksrq->setText(today.toString(Today));
+    ejsrq->setText(today.addDays(1).toString(Today));
+}
+
+void RentalEditor::resetMoney()
+{
+    for (QLineEdit *amount : {Edit24, Edit25, Edit26, Edit27, eyhje, eyhhje, edjje, eye})
+        amount->setText("0");
+    ezk->setText("10");
+    esffy->clear();
+    cbfydj->setCurrentIndex(-1);
+}
+
+void RentalEditor::selectItem(QComboBox *box, const QString &item)
+{
+    box->setCurrentIndex(box->findText(item));
+}
+
+QString RentalEditor::discountOf(const DataSet &row)
+{
+    return row.value("zk").isNull() ? QStringLiteral("10") : FloatToStr(row.number("zk"));
+}
+
+void RentalEditor::fillWarehouses()
+{
+    fillChoices(ComboBox1, "select * from dd_ckmcb order by ckmc ", "ckmc");
+    selectItem(ComboBox1, Settings->str_ckmc);
+}
+
+void RentalEditor::fillSalesmen()
+{
+    fillChoices(ComboBox4, "select * from dd_ywyb order by xm ", "xm");
+}
+
+void RentalEditor::fillCategories()
+{
+    fillChoices(ComboBox2, "select * from dd_hzb  order by khmc  ", "khmc");
+}
+
+void RentalEditor::fillGrades()
+{
+    fillChoices(cbfydj, "select * from dd_fydjb  order by fydj  ", "fydj");
+}
+
+// ---- Customer ----------------------------------------------------------------
+
+void RentalEditor::BitBtn10Click()
+{
+    RunCommand(this, [this] {
+        const LookupOutcome outcome = LookUpCustomer(Edit21->text(), CustomerMatch::Editor, this,
+                                                     [this](const DataSet &row) { takeCustomer(row); });
+        if (outcome == LookupOutcome::NoMatch)
+            Edit3->setFocus();   // a customer who is not on file is typed there
+    });
+    BitBtn10->hide();
+}
+
+void RentalEditor::BitBtn7Click()
+{
+    RunCommand(this, [this] { ChooseOrAddCustomer(this, [this](const DataSet &row) { takeCustomer(row); }); });
+}
+
+void RentalEditor::takeCustomer(const DataSet &row)
+{
+    Edit21->setText(row.text("khbh"));
+    Edit3->setText(row.text("khmc"));
+    Edit4->setText(row.text("lxr"));
+    Edit16->setText(row.text("lxdh"));
+    Edit5->setText(row.text("khdz"));
+    esffy->setText(row.text("sffy"));
+    selectItem(cbfydj, row.text("fydj"));
+    ezk->setText(discountOf(row));
+    eye->setText(FloatToStr(row.number("ye")));
+    Edit22->setFocus();
+}
+
+void RentalEditor::ComboBox4Change()
+{
+    const QString name = ComboBox4->currentText();
+    if (name.isEmpty()) {
+        Edit17->clear();
+        return;
+    }
+    RunCommand(this, [this, &name] {
+        DataSet &qdel = *dbhouse->qdel;
+        qdel.setSql("select * from dd_ywyb where xm= :xm ");
+        qdel.setParam("xm", name);
+        qdel.open();
+        Edit17->setText(qdel.text("lxdh"));
+        qdel.close();
+    });
+}
+
+// ---- Rental period -----------------------------------------------------------
+
+void RentalEditor::BitBtn12Click()
+{
+    if (PickDate(Edit1, this))
+        Edit21->setFocus();
+}
+
+void RentalEditor::BitBtn21Click()
+{
+    if (PickDate(eksrq, this))
+        Edit23->setFocus();
+    BitBtn21->hide();
+}
+
+// The end follows the days, never the start: a new start waits for the days.
+void RentalEditor::Edit23Change()
+{
+    if (Edit23->text().isEmpty() || eksrq->text().isEmpty())
+        return;
+    const QDateTime start = Sql::toDateTime(eksrq->text());
+    if (!start.isValid()) {
+        Dialogs::message(BadStartDate, this);
+        return;
+    }
+    // A lone point while a fraction is typed: the end waits for a number.
+    const std::optional<double> days = StrToFloat(Edit23->text());
+    if (!days)
+        return;
+    const QDateTime end = start.addMSecs(std::llround(*days * 24 * 3600 * 1000));
+    ejsrq->setText(end.toString("yyyy-MM-dd HH:mm:ss"));
+}
+
+void RentalEditor::BitBtn19Click()
+{
+    const std::optional<double> days = StrToFloat(Edit23->text());
+    QString refusal;
+    if (Edit23->text().isEmpty())
+        refusal = QStringLiteral("使用天数不能为空！");
+    else if (!days)
+        refusal = BadDays;
+    else if (*days == 0)
+        refusal = QStringLiteral("使用天数不能为0！");
+    if (!refusal.isEmpty()) {
+        Dialogs::message(refusal, this);
+        Edit23->setFocus();
+        return;
+    }
+    DataSet &lines = *kind().lines.data;
+    if (!lines.isActive())
+        return;
+    const DataGrid::Freeze freeze(DBGrid1);
+    for (lines.first(); !lines.eof(); lines.next()) {
+        if (lines.number("sl") == 0)
+            continue;
+        try {
+            lines.edit();
+            lines.setValue("ts", *days);
+            lines.post();
+        } catch (const AppError &) {
+            lines.cancel();   // the line keeps its days; the others go on
+        }
+    }
+    lines.first();
+}
+
+// ---- Rental category ---------------------------------------------------------
+
+bool RentalEditor::linesTyped() const
+{
+    DataSet &qsumbd = *dbhouse->qsumbd;
+    qsumbd.setSql("select count(*) as expr1001 from " + kind().lines.table
+                  + " where spbh<> :t0 or spmc<> :t1 or sl<> :t2 ");
+    qsumbd.setParam("t0", QString(""));
+    qsumbd.setParam("t1", QString(""));
+    qsumbd.setParam("t2", 0);
+    qsumbd.open();
+    const bool typed = qsumbd.number("expr1001") > 0;
+    qsumbd.close();
+    return typed;
+}
+
+// Runs when the operator picks a category (or leaves the list on a name it
+// holds), not while a name is typed: a half-typed name would throw the lines away.
+void RentalEditor::ComboBox2Change()
+{
+    if (Edit21->text().isEmpty()) {
+        Dialogs::message(QStringLiteral("客户编号不能为空！"), this);
+        return;
+    }
+    if (Edit3->text().isEmpty()) {
+        Dialogs::message(QStringLiteral("客户名称不能为空！"), this);
+        return;
+    }
+    const QString name = ComboBox2->currentText();
+    if (name.isEmpty())
+        return;
+    const std::optional<double> days = Edit23->text().isEmpty() ? 1.0 : StrToFloat(Edit23->text());
+    if (!days) {
+        Dialogs::message(BadDays, this);
+        Edit23->setFocus();
+        return;
+    }
+    postCurrentLine();
+    if (linesTyped() && !Dialogs::question(ReplaceLinesQuestion, this))
+        return;
+    ini3();
+    if (Edit23->text().isEmpty())
+        Edit23->setText("1");
+    loadCategory(name, *days);
+}
+
+void RentalEditor::loadCategory(const QString &name, double days)
+{
+    const WorkingTable &working = kind().lines;
+    EmptyWorkingTable(working);
+    DataSet &qcx = *dbhouse->qcx;
+    qcx.setSql("select * from dd_mxb where khmc= :khmc order by iid ");
+    qcx.setParam("khmc", name);
+    qcx.open();
+    {
+        Transaction transaction(dbhouse->adobd);
+        DataSet &qinsbd = *dbhouse->qinsbd;
+        qinsbd.setSql("insert into " + working.table
+                      + "(ddbh,xsdh,spbh,spmc,xhgg,sppyzjh,dw,sl,dj,je,czy,drq,bzsm,jhdj,sfzx,scrq,qx,qxdw,yxrq,ph,"
+                        "pzwh,ts,sfwc,jszt)"
+                        " values(:ddbh,:xsdh,:spbh,:spmc,:xhgg,:sppyzjh,:dw,:sl,:dj,:je,:czy,:drq,:bzsm,:jhdj,:sfzx,"
+                        ":scrq,:qx,:qxdw,:yxrq,:ph,:pzwh,:ts,:sfwc,:jszt )");
+        const QVariantMap fixed = {{"ddbh", QString("")}, {"xsdh", documentNumber()},
+                                   {"sl", 1},             {"czy", CurrentUserName},
+                                   {"drq", Sql::toDateTime(Edit1->text())},
+                                   {"bzsm", QString("")}, {"jhdj", 0},
+                                   {"sfzx", false},       {"scrq", QVariant()},
+                                   {"qx", 1},             {"qxdw", QString("")},
+                                   {"yxrq", QVariant()},  {"pzwh", QString("")},
+                                   {"ts", days},          {"sfwc", QStringLiteral("否")},
+                                   {"jszt", QStringLiteral("否")}};
+        for (auto it = fixed.cbegin(); it != fixed.cend(); ++it)
+            qinsbd.setParam(it.key(), it.value());
+        for (qcx.first(); !qcx.eof(); qcx.next()) {
+            for (const char *column : {"spbh", "spmc", "xhgg", "dw", "ph"})
+                qinsbd.setParam(column, qcx.text(column));
+            qinsbd.setParam("sppyzjh", PinyinInitials(qcx.text("spmc")));
+            qinsbd.setParam("dj", qcx.number("dj"));
+            // Rounded like every line amount, not only at the line's next post.
+            qinsbd.setParam("je", RoundDecimals(2, days * qcx.number("dj")));
+            qinsbd.execute();
+        }
+        transaction.commit();
+    }
+    qcx.close();
+    addBlankLines(70);
+    ReopenWorkingTable(working);
+    dbhouse->pushDocumentTotals();
+}
+
+// ---- Goods -------------------------------------------------------------------
+
+// The goods of a line come from its stock rows, found by what the operator
+// typed into the code cell; the line then has quantity 1 at the goods' daily
+// rent for the header's days, and its amount is computed on the way to 数量.
+void RentalEditor::lookUpGoods()
+{
+    DataSet &lines = *kind().lines.data;
+    if (!lines.isActive() || lines.isEmpty())
+        return;
+    if (!Edit23->text().isEmpty() && !StrToFloat(Edit23->text())) {
+        Dialogs::message(BadDays, this);
+        return;
+    }
+    const int row = lines.row();
+    SearchStockRows(lines.text(kind().goodsColumn));
+    const LookupOutcome outcome = LookUpStockRow(this, [this, &lines](const DataSet &goods) {
+        lines.edit();
+        for (const char *field : {"spbh", "spmc", "xhgg", "dw"})
+            lines.setValue(field, goods.text(field));
+        lines.setValue("dj", goods.number("xsdj"));
+        lines.setValue("ph", goods.text("lb"));
+        lines.setValue("sl", 1);
+        if (Edit23->text().isEmpty())
+            Edit23->setText("1");
+        lines.setValue("ts", *StrToFloat(Edit23->text()));
+    });
+    DBGrid1->setFocus();
+    DBGrid1->setCurrentCell(row, outcome == LookupOutcome::Taken ? "sl" : kind().goodsColumn);
+}

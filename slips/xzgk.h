@@ -1,0 +1,58 @@
+#pragma once
+
+#include "slips/rentaleditor.h"
+
+class QLineEdit;
+class QPushButton;
+
+// "编辑业务单管理": writes or changes one rent-out business slip. Its lines
+// and fees are edited in the working tables dd_ckmxbls and x_qtfylsb of this
+// PC's file; the data module sends their total into Edit24 after every post,
+// while EditingReservation is off. Lines come from the goods lookup, from a
+// rental category or, with header and fees, from a reservation taken over
+// ("选择预定单", through the reservation picker TFormdcydcx).
+//
+// The list creates it with itself as owner and, for a new slip, runs ini;
+// for a stored slip it copies the stored lines and fees into the working
+// tables, runs ini2 and fills the header.
+class TFormxzck : public RentalEditor
+{
+    Q_OBJECT
+
+public:
+    explicit TFormxzck(QWidget *owner = nullptr);
+    ~TFormxzck() override;
+
+    QLineEdit *eyddjh;      // 预定单号: the reservation taken over, or typed
+    QPushButton *BitBtn22;  // 选择预定单
+    QLineEdit *ehjyskje;    // 合计应收款金额, read-only
+
+    // Header values the editor carries without showing them, from a loaded
+    // slip or reservation into the save.
+    QString ddbh;           // source number
+    QString htbh;           // contract number
+    QString skfs;           // payment method, "现金" after every reset
+
+    // A new slip: the next number, today's dates, no customer, 100 blank
+    // lines and 30 blank fee rows. 使用天数 keeps its text.
+    void ini() override;
+    // Before a stored slip or a reservation is loaded: dates, amounts and the
+    // option lists reset; the number, the customer code, name and contact,
+    // the project and the working tables are left to the load.
+    void ini2();
+
+protected:
+    // Before a rental category's goods become the lines: 登记日期, the
+    // amounts, the warehouse and 50 blank lines; the customer, the project,
+    // the days, the category, the reservation number and the fees stay.
+    void ini3() override;
+
+private:
+    void resetAmounts();
+    void refillLists();
+    void BitBtn22Click();
+    void takeOver(const QString &reservation);
+};
+
+// The editor while its list holds it; null otherwise.
+extern TFormxzck *Formxzck;

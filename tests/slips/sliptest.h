@@ -1,0 +1,143 @@
+#pragma once
+
+// What the slip editor tests share: a small shop (warehouses, salesmen,
+// grades, customers, goods in stock, rental categories, reservations) on the
+// shared database, a pinned clock, and reading the working tables back.
+
+#include "core/Global.h"
+#include "core/dbware.h"
+#include "platform/base/clock.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariantMap>
+
+namespace SlipTest {
+
+// 2026-05-10 at 09:30; the slip numbers of the day begin "CK260510001".
+const QDate Today(2026, 5, 10);
+
+struct PinnedClock
+{
+    PinnedClock() { Clock::pin(QDateTime(Today, QTime(9, 30))); }
+    ~PinnedClock() { Clock::unpin(); }
+};
+
+// Columns not given take the table's defaults.
+inline void insert(const QString &table, const QVariantMap &columns)
+{
+    QStringList names, values;
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+        names << it.key();
+        values << ":" + it.key();
+    }
+    dbhouse->adoconn.execute("insert into " + table + " (" + names.join(',') + ") values (" + values.join(',') + ")",
+                             columns);
+}
+
+// Warehouses 总仓 (the operator's) and 分仓; salesmen; grades; four customers:
+// K001 张三 member 金卡 8.5 tenths with 300 prepaid, K002 李四 no member,
+// K003 王五 member without a stored discount, K004 张小明 no member.
+inline void addShop()
+{
+    Settings->str_ckmc = QStringLiteral("总仓");
+    insert("dd_ckmcb", {{"ckbh", "01"}, {"ckmc", QStringLiteral("总仓")}, {"sfzck", QStringLiteral("是")}});
+    insert("dd_ckmcb", {{"ckbh", "02"}, {"ckmc", QStringLiteral("分仓")}, {"sfzck", QStringLiteral("否")}});
+    insert("dd_ywyb", {{"xm", QStringLiteral("王经理")}, {"lxdh", "13900001111"}});
+    insert("dd_ywyb", {{"xm", QStringLiteral("李经理")}, {"lxdh", "13900002222"}});
+    insert("dd_fydjb", {{"fydj", QStringLiteral("金卡")}, {"zk", 8.5}});
+    insert("dd_fydjb", {{"fydj", QStringLiteral("银卡")}, {"zk", 9}});
+    insert("dd_khmcb", {{"khbh", "K001"}, {"khmc", QStringLiteral("张三")}, {"pyzjh", "zs"}, {"lxr", QStringLiteral("张先生")},
+                        {"lxdh", "13800000001"}, {"khdz", QStringLiteral("东街1号")}, {"sffy", QStringLiteral("是")},
+                        {"fydj", QStringLiteral("金卡")}, {"zk", 8.5}, {"ye", 300}});
+    insert("dd_khmcb", {{"khbh", "K002"}, {"khmc", QStringLiteral("李四")}, {"pyzjh", "ls"}, {"lxr", QStringLiteral("李女士")},
+                        {"lxdh", "13800000002"}, {"khdz", QStringLiteral("西街2号")}, {"sffy", QStringLiteral("否")},
+                        {"zk", 10}, {"ye", 0}});
+    insert("dd_khmcb", {{"khbh", "K003"}, {"khmc", QStringLiteral("王五")}, {"pyzjh", "ww"}, {"lxdh", "13800000003"},
+                        {"sffy", QStringLiteral("是")}, {"fydj", QStringLiteral("银卡")}, {"ye", 50}});
+    insert("dd_khmcb", {{"khbh", "K004"}, {"khmc", QStringLiteral("张小明")}, {"pyzjh", "zxm"}, {"lxdh", "13800000004"},
+                        {"sffy", QStringLiteral("否")}, {"zk", 10}});
+}
+
+// Goods 80001 上衣 (12.5 a day, in both warehouses), 80002 裤子 (20), 80003
+// 帽子 (8), 80004 鞋 without stock.
+inline void addGoods()
+{
+    const struct
+    {
+        const char *code;
+        const char *name;
+        const char *category;
+        double rent;
+    } goods[] = {{"80001", "上衣", "服装", 12.5}, {"80002", "裤子", "服装", 20}, {"80003", "帽子", "配饰", 8},
+                 {"80004", "鞋", "配饰", 30}};
+    for (const auto &g : goods)
+        insert("dd_spmcb", {{"spbh", g.code}, {"spmc", QString::fromUtf8(g.name)}, {"xhgg", "M"}, {"dw", QStringLiteral("件")},
+                            {"lb", QString::fromUtf8(g.category)}, {"xsdj", g.rent}, {"jhdj", 100}});
+    for (const char *code : {"80001", "80002", "80003"})
+        insert("dd_kcb", {{"spbh", code}, {"ckmc", QStringLiteral("总仓")}, {"kcsl", 10}});
+    insert("dd_kcb", {{"spbh", "80001"}, {"ckmc", QStringLiteral("分仓")}, {"kcsl", 4}});
+}
+
+// 婚礼套装: 上衣 at 12.5 and 帽子 at 7.333 a day; 空类别 without lines.
+inline void addCategories()
+{
+    insert("dd_hzb", {{"ddbh", "DD2605010010001"}, {"khbh", QStringLiteral("婚礼套装")}, {"khmc", QStringLiteral("婚礼套装")}});
+    insert("dd_hzb", {{"ddbh", "DD2605010010002"}, {"khbh", QStringLiteral("空类别")}, {"khmc", QStringLiteral("空类别")}});
+    insert("dd_mxb", {{"ddbh", "DD2605010010001"}, {"khmc", QStringLiteral("婚礼套装")}, {"spbh", "80001"},
+                      {"spmc", QStringLiteral("上衣")}, {"xhgg", "M"}, {"dw", QStringLiteral("件")}, {"dj", 12.5},
+                      {"ph", QStringLiteral("服装")}});
+    insert("dd_mxb", {{"ddbh", "DD2605010010001"}, {"khmc", QStringLiteral("婚礼套装")}, {"spbh", "80003"},
+                      {"spmc", QStringLiteral("帽子")}, {"xhgg", "L"}, {"dw", QStringLiteral("顶")}, {"dj", 7.333},
+                      {"ph", QStringLiteral("配饰")}});
+}
+
+// A reservation of 张三 registered `registered` days ago: two lines, one fee.
+inline void addReservation(const QString &number, int registered, const QString &taken = QStringLiteral("否"))
+{
+    const QDate day = Today.addDays(-registered);
+    insert("dd_ddhzb",
+           {{"xsdh", number}, {"drq", day}, {"ddbh", "Y-01"}, {"khbh", "K001"}, {"khmc", QStringLiteral("张三")},
+            {"pyzjh", "zs"}, {"lxr", QStringLiteral("张先生")}, {"lxdh", "13800000001"},
+            {"khdz", QStringLiteral("东街1号")}, {"xmdz", QStringLiteral("大剧院")}, {"htbh", "HT-9"},
+            {"bzsm", QStringLiteral("婚礼")}, {"xmfzr", QStringLiteral("王经理")}, {"skfs", QStringLiteral("转账")},
+            {"xmmc", QStringLiteral("周年演出")}, {"xmfzrdh", "13900001111"}, {"ts", 2},
+            {"zllb", QStringLiteral("婚礼套装")}, {"dzje", 1000}, {"sffy", QStringLiteral("是")},
+            {"fydj", QStringLiteral("金卡")}, {"zk", 8.5}, {"yhje", 50}, {"yhhje", 807.5}, {"djje", 200},
+            {"fyye", 300}, {"slz", 0.06}, {"se", 48.45}, {"jshjje", 855.95},
+            {"ksrq", QDateTime(QDate(2026, 5, 20), QTime(0, 0))}, {"jsrq", QDateTime(QDate(2026, 5, 22), QTime(0, 0))},
+            {"ckmc", QStringLiteral("分仓")}, {"sfwc", taken}, {"jszt", QStringLiteral("否")}});
+    insert("dd_ddmxb", {{"xsdh", number}, {"khbh", "K001"}, {"khmc", QStringLiteral("张三")}, {"spbh", "80001"},
+                        {"spmc", QStringLiteral("上衣")}, {"xhgg", "M"}, {"dw", QStringLiteral("件")}, {"sl", 20},
+                        {"dj", 12.5}, {"ts", 2}, {"je", 500}, {"drq", day}, {"qx", 1}, {"sfzx", false},
+                        {"ckmc", QStringLiteral("分仓")}, {"sfwc", taken}, {"jszt", QStringLiteral("否")}});
+    insert("dd_ddmxb", {{"xsdh", number}, {"khbh", "K001"}, {"khmc", QStringLiteral("张三")}, {"spbh", "80002"},
+                        {"spmc", QStringLiteral("裤子")}, {"sl", 10}, {"dj", 20}, {"ts", 2}, {"je", 400},
+                        {"bzsm", QStringLiteral("加长")}, {"sfwc", taken}, {"jszt", QStringLiteral("否")}});
+    insert("x_qtfybdd", {{"djh", number}, {"fymc", QStringLiteral("运费")}, {"je", 100}, {"bzsm", QStringLiteral("送货")}});
+}
+
+// The rows of a working table in iid order, each as its columns by name.
+inline QList<QVariantMap> working(const QString &table, const QString &condition = {})
+{
+    QList<QVariantMap> rows;
+    QSqlQuery query = dbhouse->adobd.run("select * from " + table + (condition.isEmpty() ? "" : " where " + condition)
+                                         + " order by iid");
+    while (query.next()) {
+        QVariantMap row;
+        const QSqlRecord record = query.record();
+        for (int i = 0; i < record.count(); ++i)
+            row.insert(record.fieldName(i), query.value(i));
+        rows.append(row);
+    }
+    return rows;
+}
+
+inline int count(const QString &table, const QString &condition = {})
+{
+    return dbhouse->adobd
+        .scalar("select count(*) from " + table + (condition.isEmpty() ? "" : " where " + condition))
+        .toInt();
+}
+
+}
