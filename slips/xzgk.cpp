@@ -19,7 +19,7 @@ TFormxzck *Formxzck = nullptr;
 
 namespace {
 
-const QColor Entry(255, 255, 204);
+const QColor EntryColumn(255, 255, 204);
 
 DocumentKind slipKind()
 {
@@ -39,14 +39,14 @@ DocumentKind slipKind()
                      {"drq", QVariant()}, {"scrq", QVariant()}, {"yxrq", QVariant()}, {"sfzx", false}, {"qx", 1}},
         .numberParam = "xsdh",
         .columns = {{.field = "spbh", .title = QStringLiteral("商品编号"), .width = 90, .ellipsisButton = true,
-                     .background = Entry},
+                     .background = EntryColumn},
                     {.field = "spmc", .title = QStringLiteral("商品名称"), .width = 160},
                     {.field = "xhgg", .title = QStringLiteral("型号规格"), .width = 100},
                     {.field = "ph", .title = QStringLiteral("类别"), .width = 80},
                     {.field = "dw", .title = QStringLiteral("单位"), .width = 50},
-                    {.field = "sl", .title = QStringLiteral("数量"), .width = 60, .background = Entry},
+                    {.field = "sl", .title = QStringLiteral("数量"), .width = 60, .background = EntryColumn},
                     {.field = "dj", .title = QStringLiteral("租赁单价/天"), .width = 80},
-                    {.field = "ts", .title = QStringLiteral("天数"), .width = 60, .background = Entry},
+                    {.field = "ts", .title = QStringLiteral("天数"), .width = 60, .background = EntryColumn},
                     {.field = "je", .title = QStringLiteral("金额"), .width = 80},
                     {.field = "bzsm", .title = QStringLiteral("备注"), .width = 160}},
     };

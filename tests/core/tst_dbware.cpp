@@ -194,6 +194,37 @@ private slots:
                     printed << item.text;
         QCOMPARE(printed, QStringList({"CK1_1", "a1", "a2", "CK1_2", "b2"}));
     }
+
+    // Texts of the editors' fields: numbers read back from what a field holds,
+    // dates written as the program writes them.
+    void fieldTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("isNumber");
+        QTest::addColumn<double>("number");
+        QTest::newRow("whole") << "12" << true << 12.0;
+        QTest::newRow("fraction") << "-0.5" << true << -0.5;
+        QTest::newRow("a point first") << ".25" << true << 0.25;
+        QTest::newRow("spaces around") << " 7 " << true << 7.0;
+        QTest::newRow("empty") << "" << false << 0.0;
+        QTest::newRow("a lone point") << "." << false << 0.0;
+        QTest::newRow("a comma") << "1,5" << false << 0.0;
+        QTest::newRow("letters") << "1x" << false << 0.0;
+    }
+
+    void fieldTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, isNumber);
+        QFETCH(double, number);
+        const std::optional<double> read = StrToFloat(text);
+        QCOMPARE(read.has_value(), isNumber);
+        if (isNumber)
+            QCOMPARE(*read, number);
+        QCOMPARE(DateTimeToStr(QDateTime(QDate(2026, 5, 3), QTime(0, 0))), QString("2026-05-03"));
+        QCOMPARE(DateTimeToStr(QDateTime(QDate(2026, 5, 3), QTime(8, 5, 9))), QString("2026-05-03 8:05:09"));
+        QCOMPARE(DateTimeToStr(QDateTime()), QString());
+    }
 };
 
 CHENGHE_DB_TEST_MAIN(TestDbware)

@@ -1,15 +1,18 @@
 #include "core/Pickdate.h"
 #include "core/dbware.h"
+#include "core/windowregistry.h"
 #include "dbfixture.h"
 #include "formdriver.h"
 #include "masterdata/dckcxx.h"
 #include "masterdata/dckhtqb.h"
 #include "platform/db/dataset.h"
+#include "platform/imaging/pictureview.h"
 #include "platform/ui/datagrid.h"
 #include "reservations/dcydcx.h"
 #include "reservations/reservationwindows.h"
 #include "responder.h"
 #include "sliptest.h"
+#include "slips/slipwindows.h"
 #include "slips/xzgk.h"
 #include "testmain.h"
 
@@ -17,6 +20,8 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -173,6 +178,30 @@ private slots:
         QCOMPARE(f.BitBtn21->isVisible(), true);
     }
 
+    // Until the slip list is there, its menu command writes a new slip.
+    void theMenuOpensANewSlip()
+    {
+        DbFixture fixture;
+        PinnedClock clock;
+        addShop();
+        RegisterSlipWindows();
+        const WindowRegistry::Entry *entry = WindowRegistry::find("TFormckgl");
+        QVERIFY(entry && entry->dialog);
+        EditingReservation = true;
+        QString number;
+        int lines = 0;
+        QVERIFY(withModal(Formxzck, [&](TFormxzck &editor) {
+            number = editor.Edit2->text();
+            lines = dbhouse->qckbd->recordCount();
+            editor.BitBtn9->click();
+        }, [&] { WindowRegistry::runDialog(*entry, nullptr); }));
+        QCOMPARE(number, QString("CK2605100010001"));
+        QCOMPARE(lines, 100);
+        QVERIFY(!EditingReservation);
+        QVERIFY(!Formxzck);
+        QVERIFY(!dbhouse->qckbd->isActive());   // closed with the editor
+    }
+
     // 重填业务单 throws the working copy away; the days stay, the end is tomorrow again.
     void refillingKeepsTheDaysOnly()
     {
@@ -302,6 +331,49 @@ private slots:
         QCOMPARE(f.Edit3->text(), QString());
         QCOMPARE(f.ezk->text(), QString("10"));
         QVERIFY(!f.BitBtn10->isVisible());
+    }
+
+    // A choice from a list the operator searched empty takes no customer.
+    void aChoiceFromAnEmptyCustomerListTakesNothing()
+    {
+        DbFixture fixture;
+        PinnedClock clock;
+        addShop();
+        Editor editor;
+        TFormxzck &f = editor.form;
+        f.Edit3->setText(QStringLiteral("已填的名称"));
+        QVERIFY(withModal(Formdckhtqb, [](TFormdckhtqb &dialog) {
+            dialog.Edit1->setText("nobody");
+            dialog.BitBtn3->click();
+            dialog.BitBtn1->click();
+        }, [&] { typeAndEnter(f.Edit21, QStringLiteral("张")); }));
+        QCOMPARE(f.Edit21->text(), QStringLiteral("张"));
+        QCOMPARE(f.Edit3->text(), QStringLiteral("已填的名称"));
+        QCOMPARE(f.esffy->text(), QString());
+    }
+
+    // 先添加客户 lists every customer with 新增 and 修改, and takes the choice.
+    void aCustomerCanBeAddedFirst()
+    {
+        DbFixture fixture;
+        PinnedClock clock;
+        addShop();
+        Editor editor;
+        TFormxzck &f = editor.form;
+        int offered = 0;
+        bool editing = false;
+        QVERIFY(withModal(Formdckhtqb, [&](TFormdckhtqb &dialog) {
+            offered = dbhouse->qkhcx->recordCount();
+            editing = dialog.BitBtn4->isVisible() && dialog.BitBtn5->isVisible();
+            QVERIFY(dbhouse->qkhcx->locate("khbh", "K003"));
+            dialog.BitBtn1->click();
+        }, [&] { f.BitBtn7->click(); }));
+        QCOMPARE(offered, 4);
+        QVERIFY(editing);
+        QCOMPARE(f.Edit21->text(), QString("K003"));
+        QCOMPARE(f.Edit3->text(), QStringLiteral("王五"));
+        QCOMPARE(f.ezk->text(), QString("10"));
+        QVERIFY(!dbhouse->qkhcx->isActive());
     }
 
     // The ">>>" shows while 客户编号 has the focus, and runs the same lookup.
@@ -504,6 +576,12 @@ private slots:
         pressInGrid(Qt::Key_Return);                      // 天数: on to the next line's 商品编号
         QCOMPARE(f.DBGrid1->currentIndex().row(), 2);
         QCOMPARE(f.DBGrid1->currentField(), QString("spbh"));
+        for (const char *still : {"je", "bzsm"}) {                 // Enter there does nothing
+            f.DBGrid1->setCurrentCell(1, still);
+            QTest::keyClick(f.DBGrid1, Qt::Key_Return);
+            QCOMPARE(f.DBGrid1->currentIndex().row(), 1);
+            QCOMPARE(f.DBGrid1->currentField(), QString(still));
+        }
         QCOMPARE(line(1, "je"), QString("25"));
         QCOMPARE(f.Edit24->text(), QString("85"));
 
@@ -542,6 +620,35 @@ private slots:
         f.DBGrid1->setCurrentCell(5, "xhgg");
         QCOMPARE(count("dd_ckmxbls", "je = 0 and spmc = '' and sl is null"), 1);
         QCOMPARE(f.Edit24->text(), QString("139.5"));
+    }
+
+    // A click on a line shows its goods' picture; a line without one clears the view.
+    void aClickedLineShowsItsGoodsPicture()
+    {
+        DbFixture fixture;
+        PinnedClock clock;
+        addShop();
+        addGoods();
+        QDir(fixture.folder()).mkpath("path/80001");
+        QImage picture(8, 6, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(fixture.file("path/80001/1.jpg"), "JPEG"));
+        insert("dd_sptpb", {{"spbh", "80001"}, {"strpath", "path\\80001\\1.jpg"}});
+        Editor editor;
+        TFormxzck &f = editor.form;
+        typeCell(f.DBGrid1, 0, "spbh", "80001");
+        pressInGrid(Qt::Key_Tab);
+        typeCell(f.DBGrid1, 1, "spbh", "80002");
+        pressInGrid(Qt::Key_Tab);
+        const auto click = [&f](int row) {
+            const QModelIndex cell = f.DBGrid1->model()->index(row, f.DBGrid1->columnOf("spmc"));
+            QTest::mouseClick(f.DBGrid1->viewport(), Qt::LeftButton, {}, f.DBGrid1->visualRect(cell).center());
+            QTest::mouseClick(f.DBGrid1->viewport(), Qt::LeftButton, {}, f.DBGrid1->visualRect(cell).center());
+        };
+        click(0);
+        QCOMPARE(f.image88->image().size(), QSize(8, 6));
+        click(1);
+        QVERIFY(f.image88->isEmpty());
     }
 
     // No stock row found, or the lookup cancelled or chosen from an empty
@@ -792,7 +899,7 @@ private slots:
         TFormxzck &f = editor.form;
         typeAndEnter(f.Edit21, "ls");
         f.Edit23->clear();
-        pick(f.ComboBox2, QStringLiteral("空类别"));
+        typeName(f.ComboBox2, QStringLiteral("空类别"));   // a whole name typed and left counts as picked
         QCOMPARE(count("dd_ckmxbls"), 70);
         QCOMPARE(f.Edit23->text(), QString("1"));
         QCOMPARE(f.Edit24->text(), QString("0"));
