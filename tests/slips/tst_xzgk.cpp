@@ -1,6 +1,5 @@
 #include "core/Pickdate.h"
 #include "core/dbware.h"
-#include "core/windowregistry.h"
 #include "dbfixture.h"
 #include "formdriver.h"
 #include "masterdata/dckcxx.h"
@@ -12,7 +11,6 @@
 #include "reservations/reservationwindows.h"
 #include "responder.h"
 #include "sliptest.h"
-#include "slips/slipwindows.h"
 #include "slips/xzgk.h"
 #include "testmain.h"
 
