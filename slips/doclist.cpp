@@ -1,17 +1,14 @@
 #include "slips/doclist.h"
 
 #include "core/FormFrame.h"
-#include "core/Pickdate.h"
 #include "core/dbware.h"
 #include "masterdata/command.h"
 #include "masterdata/goodspicture.h"
-#include "platform/base/apperror.h"
 #include "platform/base/clock.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/imaging/pictureview.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/fieldbutton.h"
 #include "platform/ui/gridexport.h"
 
 #include <QAction>
@@ -51,16 +48,6 @@ DataGrid *listGrid(QWidget *parent, const char *name, QList<DataGrid::Column> co
 
 }
 
-QDateTime DateBound(const QString &text, bool endOfDay)
-{
-    QDateTime moment = Sql::toDateTime(text);
-    if (!moment.isValid())
-        throw AppError(QStringLiteral("“%1”不是有效的日期，格式如：2028-09-01").arg(text));
-    if (endOfDay && !text.contains(':'))
-        moment.setTime(QTime(23, 59, 59));
-    return moment;
-}
-
 DocumentList::DocumentList(const DocumentListKind &kind, QWidget *parent)
     : QWidget(parent)
     , m_kind(kind)
@@ -70,34 +57,19 @@ DocumentList::DocumentList(const DocumentListKind &kind, QWidget *parent)
 
     GroupBox1 = new QGroupBox(QStringLiteral("查询条件"), this);
     GroupBox1->setObjectName("GroupBox1");
-    auto edit = [this](const char *name) {
-        auto *field = new QLineEdit(GroupBox1);
-        field->setObjectName(name);
-        return field;
-    };
     auto button = [this](const char *name, const QString &caption) {
         auto *b = new QPushButton(caption, GroupBox1);
         b->setObjectName(name);
         b->setAutoDefault(false);
         return b;
     };
-    // Created in the focus order: the dates, the party, the remark, the number, the warehouse.
-    Edit2 = edit("Edit2");
-    BitBtn2 = button("BitBtn2", ">>>");
-    Edit3 = edit("Edit3");
-    BitBtn3 = button("BitBtn3", ">>>");
-    Edit4 = edit("Edit4");
-    BitBtn4 = button("BitBtn4", ">>>");
-    Edit5 = edit("Edit5");
-    Edit1 = edit("Edit1");
+    createFilter(GroupBox1, kind.lookUpParty, kind.partyName);
     cbck = new QComboBox(GroupBox1);
     cbck->setObjectName("cbck");
     cbck->setEditable(true);
     cbck->setInsertPolicy(QComboBox::NoInsert);
     cbck->setCompleter(nullptr);
     cbck->setMaxVisibleItems(12);
-    for (QPushButton *picker : {BitBtn2, BitBtn3, BitBtn4})
-        picker->hide();
     spSkinButton5 = button("spSkinButton5", QStringLiteral("查询"));
     spSkinButton2 = button("spSkinButton2", QStringLiteral("新增"));
     spSkinButton6 = button("spSkinButton6", QStringLiteral("修改/重打印"));
@@ -110,20 +82,9 @@ DocumentList::DocumentList(const DocumentListKind &kind, QWidget *parent)
     Label8->setStyleSheet("color: red");
 
     auto *filters = new QGridLayout(GroupBox1);
-    auto place = [this, filters](int row, int column, const QString &caption, QWidget *field, QWidget *picker) {
-        filters->addWidget(new QLabel(caption, GroupBox1), row, column, Qt::AlignRight);
-        auto *line = new QHBoxLayout;
-        line->addWidget(field, 1);
-        if (picker)
-            line->addWidget(picker);
-        filters->addLayout(line, row, column + 1);
-    };
-    place(0, 0, kind.partyLabel, Edit4, BitBtn4);
-    place(0, 2, QStringLiteral("登记日期从"), Edit2, BitBtn2);
-    place(0, 4, QStringLiteral("到"), Edit3, BitBtn3);
-    place(1, 0, kind.numberLabel, Edit1, nullptr);
-    place(1, 2, QStringLiteral("备注"), Edit5, nullptr);
-    place(1, 4, QStringLiteral("仓库名"), cbck, nullptr);
+    placeFilter(filters, 0, kind.partyLabel, kind.numberLabel);
+    filters->addWidget(new QLabel(QStringLiteral("仓库名"), GroupBox1), 1, 4, Qt::AlignRight);
+    filters->addWidget(cbck, 1, 5);
     auto *commands = new QHBoxLayout;
     for (QPushButton *command :
          {spSkinButton5, spSkinButton2, spSkinButton6, spSkinButton3, spSkinButton7, spSkinButton1, spSkinButton4})
@@ -174,14 +135,7 @@ DocumentList::DocumentList(const DocumentListKind &kind, QWidget *parent)
     layout->addWidget(GroupBox1);
     layout->addWidget(split, 1);
 
-    ShowButtonWhileFocused(Edit2, BitBtn2);
-    ShowButtonWhileFocused(Edit3, BitBtn3);
-    ShowButtonWhileFocused(Edit4, BitBtn4);
-
     connect(spSkinButton5, &QPushButton::clicked, this, &DocumentList::BitBtn1Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &DocumentList::BitBtn4Click);
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { pickDate(Edit2, BitBtn2, Edit3); });
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { pickDate(Edit3, BitBtn3, nullptr); });
     connect(dbgrid3, &DataGrid::cellClicked, this, &DocumentList::dbgrid3CellClick);
     connect(DBGrid2, &DataGrid::cellClicked, this, &DocumentList::DBGrid2CellClick);
     connect(spSkinButton2, &QPushButton::clicked, this, &DocumentList::spSkinButton2Click);
@@ -267,32 +221,16 @@ void DocumentList::query()
     headers.setParam("khbh", party + "%");
     headers.setParam("khmc", "%" + party + "%");
     headers.setParam("pyzjh", "%" + party + "%");
-    if (!Edit2->text().isEmpty()) {
-        headers.addSql(" and drq>= :rq0 ");
-        headers.setParam("rq0", DateBound(Edit2->text(), false));
-    }
-    if (!Edit3->text().isEmpty()) {
-        headers.addSql(" and drq<= :rq1 ");
-        headers.setParam("rq1", DateBound(Edit3->text(), true));
-    }
-    if (!Edit5->text().isEmpty()) {
-        headers.addSql(" and bzsm like :bzsm ");
-        headers.setParam("bzsm", "%" + Edit5->text() + "%");
-    }
-    const QString &number = m_kind.numberField;
-    if (!Edit1->text().isEmpty()) {
-        headers.addSql(" and " + number + " like :" + number + " ");
-        headers.setParam(number, "%" + Edit1->text() + "%");
-    }
+    restrictQuery(headers, m_kind.numberField);
     if (cbck->currentText() != AllWarehouses) {
         headers.addSql(" and ckmc= :ckmc ");
         headers.setParam("ckmc", cbck->currentText());
     }
-    headers.addSql(" order by " + number + " ");
+    headers.addSql(" order by " + m_kind.numberField + " ");
     headers.open();
     headers.first();
     dbgrid3->setFootersActive(true);
-    loadDetails(headers.text(number));
+    loadDetails(headers.text(m_kind.numberField));
 }
 
 void DocumentList::loadDetails(const QString &number)
@@ -324,26 +262,6 @@ void DocumentList::dbgrid3CellClick()
 void DocumentList::DBGrid2CellClick()
 {
     ShowCurrentGoodsPicture(image88, *m_kind.lines, this);
-}
-
-// The filter ends up holding the party's name; the query waits for 查询.
-void DocumentList::BitBtn4Click()
-{
-    RunCommand(this, [this] {
-        const LookupOutcome outcome = m_kind.lookUpParty(Edit4->text(), this, [this](const DataSet &row) {
-            Edit4->setText(row.text(m_kind.partyName));
-        });
-        if (outcome != LookupOutcome::NotTaken)
-            Edit2->setFocus();
-    });
-    BitBtn4->hide();
-}
-
-void DocumentList::pickDate(QLineEdit *field, QPushButton *button, QLineEdit *next)
-{
-    if (PickDate(field, this) && next)
-        next->setFocus();
-    button->hide();
 }
 
 void DocumentList::spSkinButton2Click()

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "masterdata/masterlookup.h"
+#include "slips/docfilter.h"
 #include "platform/ui/datagrid.h"
 
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 
 class Connection;
 class DataSet;
@@ -47,9 +46,7 @@ struct DocumentListKind
     QString feesSql;
     QString feesParam;
     QList<DataGrid::Column> feeColumns;
-    // The ">>>" of the party field: a search-first pick whose `take` reads the chosen row.
-    std::function<LookupOutcome(const QString &text, QWidget *owner, const std::function<void(const DataSet &)> &take)>
-        lookUpParty;
+    DocumentFilter::PartyLookup lookUpParty;   // the ">>>" of the party field
     QString partyName;                  // the chosen row's name field, "khmc"
 };
 
@@ -61,7 +58,7 @@ struct DocumentListKind
 // again after each, and after 修改/重打印 returns to SelectedDocNo.
 //
 // Commands that find no row to work on end silently.
-class DocumentList : public QWidget
+class DocumentList : public QWidget, public DocumentFilter
 {
     Q_OBJECT
 
@@ -69,14 +66,6 @@ public:
     ~DocumentList() override;
 
     QGroupBox *GroupBox1;           // 查询条件
-    QLineEdit *Edit4;               // the party
-    QPushButton *BitBtn4;           // >>> party search, shown while Edit4 has the focus
-    QLineEdit *Edit2;               // 登记日期从
-    QPushButton *BitBtn2;           // >>> date picker
-    QLineEdit *Edit3;               // 到
-    QPushButton *BitBtn3;           // >>> date picker
-    QLineEdit *Edit1;               // the number
-    QLineEdit *Edit5;               // 备注
     QComboBox *cbck;                // 仓库名: "所有" or a warehouse, typed or picked
     QLabel *Label8;                 // the hint
     QPushButton *spSkinButton5;     // 查询
@@ -126,8 +115,6 @@ private:
     bool hasHeaderRow() const;
     void dbgrid3CellClick();
     void DBGrid2CellClick();
-    void BitBtn4Click();
-    void pickDate(QLineEdit *field, QPushButton *button, QLineEdit *next);
     void spSkinButton2Click();
     void spSkinButton6Click();
     void spSkinButton1Click();
@@ -136,9 +123,3 @@ private:
     DocumentListKind m_kind;
     bool m_shown = false;
 };
-
-// A date bound of a list's query: the text read as a date, a date alone
-// standing for the start of the day, or for its end when `endOfDay`, so that
-// the last day counts whatever the time stored. Throws AppError for a text
-// that is no date.
-QDateTime DateBound(const QString &text, bool endOfDay);
