@@ -37,7 +37,7 @@ DocumentListKind slipListKind()
     kind.headers = dbhouse->qckhzcx;
     kind.headerColumns = {
         shown("sfwc", QStringLiteral("是否结束"), 60, Footer::Text),
-        shown("xsdh", QStringLiteral("业务单号"), 120),
+        shown("xsdh", QStringLiteral("业务单号"), 135),
         shown("khbh", QStringLiteral("客户编号"), 80),
         shown("khmc", QStringLiteral("客户名称"), 140),
         shown("lxr", QStringLiteral("联系人"), 70),
@@ -70,7 +70,7 @@ DocumentListKind slipListKind()
     kind.linesSql = "select * from dd_ckmxb where xsdh= :xsdh order by iid ";
     kind.linesParam = "xsdh";
     kind.lineColumns = {
-        shown("xsdh", QStringLiteral("业务单号"), 120, Footer::Text),
+        shown("xsdh", QStringLiteral("业务单号"), 135, Footer::Text),
         shown("ph", QStringLiteral("设备类别"), 80),
         shown("spbh", QStringLiteral("设备编号"), 80),
         shown("spmc", QStringLiteral("设备名称"), 140),
