@@ -1,16 +1,13 @@
 #include "reservations/dcydcx.h"
 
 #include "core/FormFrame.h"
-#include "core/Pickdate.h"
 #include "core/dbware.h"
 #include "masterdata/command.h"
 #include "masterdata/dckhtqb.h"
-#include "platform/base/apperror.h"
 #include "platform/base/clock.h"
-#include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/datagrid.h"
-#include "platform/ui/fieldbutton.h"
+#include "slips/docfilter.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -23,19 +20,6 @@
 
 TFormdcydcx *Formdcydcx = nullptr;
 
-namespace {
-
-// A registration date bound of the query; throws when the text is no date.
-QDateTime registrationDate(const QLineEdit *field)
-{
-    const QDateTime moment = Sql::toDateTime(field->text());
-    if (!moment.isValid())
-        throw AppError(QStringLiteral("“%1”不是有效的日期，格式如：2028-09-01").arg(field->text()));
-    return moment;
-}
-
-}
-
 TFormdcydcx::TFormdcydcx(QWidget *owner)
     : QDialog(owner)
 {
@@ -43,31 +27,21 @@ TFormdcydcx::TFormdcydcx(QWidget *owner)
 
     GroupBox1 = new QGroupBox(QStringLiteral("查询条件"), this);
     GroupBox1->setObjectName("GroupBox1");
-    auto edit = [this](const char *name) {
-        auto *field = new QLineEdit(GroupBox1);
-        field->setObjectName(name);
-        return field;
-    };
     auto button = [this](const char *name, const QString &caption) {
         auto *b = new QPushButton(caption, GroupBox1);
         b->setObjectName(name);
         b->setAutoDefault(false);
         return b;
     };
-    // Created in the focus order: the dates, the customer, the remark, the number, the buttons.
-    Edit2 = edit("Edit2");
-    BitBtn2 = button("BitBtn2", ">>>");
-    Edit3 = edit("Edit3");
-    BitBtn3 = button("BitBtn3", ">>>");
-    Edit4 = edit("Edit4");
-    BitBtn4 = button("BitBtn4", ">>>");
-    Edit5 = edit("Edit5");
-    Edit1 = edit("Edit1");
+    createFilter(
+        GroupBox1,
+        [](const QString &text, QWidget *owner, const std::function<void(const DataSet &)> &take) {
+            return LookUpCustomer(text, CustomerMatch::ListFilter, owner, take);
+        },
+        "khmc");
     BitBtn1 = button("BitBtn1", QStringLiteral("查询"));
     BitBtn5 = button("BitBtn5", QStringLiteral("确定"));
     BitBtn6 = button("BitBtn6", QStringLiteral("返回"));
-    for (QPushButton *picker : {BitBtn2, BitBtn3, BitBtn4})
-        picker->hide();
 
     dbgrid333 = new DataGrid(this);
     dbgrid333->setObjectName("dbgrid333");
@@ -94,19 +68,7 @@ TFormdcydcx::TFormdcydcx(QWidget *owner)
     dbgrid333->setDataSet(dbhouse->qckhzcx2);
 
     auto *filters = new QGridLayout(GroupBox1);
-    auto place = [this, filters](int row, int column, const QString &caption, QWidget *field, QWidget *picker) {
-        filters->addWidget(new QLabel(caption, GroupBox1), row, column, Qt::AlignRight);
-        auto *line = new QHBoxLayout;
-        line->addWidget(field, 1);
-        if (picker)
-            line->addWidget(picker);
-        filters->addLayout(line, row, column + 1);
-    };
-    place(0, 0, QStringLiteral("客户编号或名称"), Edit4, BitBtn4);
-    place(0, 2, QStringLiteral("登记日期从"), Edit2, BitBtn2);
-    place(0, 4, QStringLiteral("到"), Edit3, BitBtn3);
-    place(1, 0, QStringLiteral("备注"), Edit5, nullptr);
-    place(1, 2, QStringLiteral("预订单号"), Edit1, nullptr);
+    placeFilter(filters, 0, QStringLiteral("客户编号或名称"), QStringLiteral("预订单号"));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(BitBtn1);
     buttons->addWidget(BitBtn5);
@@ -117,14 +79,7 @@ TFormdcydcx::TFormdcydcx(QWidget *owner)
     layout->addWidget(dbgrid333, 1);
     setFixedSize(1000, 560);
 
-    ShowButtonWhileFocused(Edit2, BitBtn2);
-    ShowButtonWhileFocused(Edit3, BitBtn3);
-    ShowButtonWhileFocused(Edit4, BitBtn4);
-
     connect(BitBtn1, &QPushButton::clicked, this, &TFormdcydcx::BitBtn1Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &TFormdcydcx::BitBtn4Click);
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { pickDate(Edit2, BitBtn2, Edit3); });
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { pickDate(Edit3, BitBtn3, Edit3); });
     connect(BitBtn5, &QPushButton::clicked, this, [this] { done(Chosen); });
     connect(BitBtn6, &QPushButton::clicked, this, &TFormdcydcx::reject);
 
@@ -172,43 +127,8 @@ void TFormdcydcx::BitBtn1Click()
         qckhzcx2.setParam("khbh", customer + "%");
         for (const char *field : {"khmc", "pyzjh", "lxdh"})
             qckhzcx2.setParam(field, "%" + customer + "%");
-        if (!Edit2->text().isEmpty()) {
-            qckhzcx2.addSql(" and drq>= :rq0 ");
-            qckhzcx2.setParam("rq0", registrationDate(Edit2));
-        }
-        if (!Edit3->text().isEmpty()) {
-            qckhzcx2.addSql(" and drq<= :rq1 ");
-            qckhzcx2.setParam("rq1", registrationDate(Edit3));
-        }
-        if (!Edit5->text().isEmpty()) {
-            qckhzcx2.addSql(" and bzsm like :bzsm ");
-            qckhzcx2.setParam("bzsm", "%" + Edit5->text() + "%");
-        }
-        if (!Edit1->text().isEmpty()) {
-            qckhzcx2.addSql(" and xsdh like :xsdh ");
-            qckhzcx2.setParam("xsdh", "%" + Edit1->text() + "%");
-        }
+        restrictQuery(qckhzcx2, "xsdh");
         qckhzcx2.addSql(" order by xsdh ");
         qckhzcx2.open();
     });
-}
-
-// The filter ends up holding the customer's name.
-void TFormdcydcx::BitBtn4Click()
-{
-    RunCommand(this, [this] {
-        const LookupOutcome outcome =
-            LookUpCustomer(Edit4->text(), CustomerMatch::ListFilter, this,
-                           [this](const DataSet &row) { Edit4->setText(row.text("khmc")); });
-        if (outcome != LookupOutcome::NotTaken)
-            Edit2->setFocus();
-    });
-    BitBtn4->hide();
-}
-
-void TFormdcydcx::pickDate(QLineEdit *field, QPushButton *button, QLineEdit *next)
-{
-    if (PickDate(field, this))
-        next->setFocus();
-    button->hide();
 }

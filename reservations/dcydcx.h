@@ -1,10 +1,11 @@
 #pragma once
 
+#include "slips/docfilter.h"
+
 #include <QDialog>
 
 class DataGrid;
 class QGroupBox;
-class QLineEdit;
 class QPushButton;
 
 // "预定记录查询": the reservation picker of the slip editor. It lists
@@ -12,7 +13,7 @@ class QPushButton;
 // remark and number, taken over or not ("是否已租赁"), and writes nothing.
 // 确定 closes it with 6, 返回 and the close box with 7; the caller reads the
 // chosen reservation from the current row of qckhzcx2, which stays open.
-class TFormdcydcx : public QDialog
+class TFormdcydcx : public QDialog, public DocumentFilter
 {
     Q_OBJECT
 
@@ -24,14 +25,6 @@ public:
     ~TFormdcydcx() override;
 
     QGroupBox *GroupBox1;   // 查询条件
-    QLineEdit *Edit4;       // 客户编号或名称
-    QPushButton *BitBtn4;   // >>> customer search
-    QLineEdit *Edit2;       // 登记日期从
-    QPushButton *BitBtn2;   // >>> date picker
-    QLineEdit *Edit3;       // 到
-    QPushButton *BitBtn3;   // >>> date picker
-    QLineEdit *Edit5;       // 备注
-    QLineEdit *Edit1;       // 预订单号
     QPushButton *BitBtn1;   // 查询
     QPushButton *BitBtn5;   // 确定
     QPushButton *BitBtn6;   // 返回
@@ -45,8 +38,6 @@ protected:
 private:
     void FormShow();
     void BitBtn1Click();
-    void BitBtn4Click();
-    void pickDate(QLineEdit *field, QPushButton *button, QLineEdit *next);
 
     bool m_shown = false;
 };

@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QShowEvent>
 #include <QTabWidget>
 
@@ -58,6 +59,55 @@ void StampHeader(const QString &table, const QList<QPair<QString, QVariant>> &va
     for (const auto &[column, value] : values)
         qupbd.setParam(column, value);
     qupbd.execute();
+}
+
+namespace {
+
+QStringList parametersOf(const QString &statement)
+{
+    static const QRegularExpression parameter(":(\\w+)");
+    QStringList names;
+    for (const QRegularExpressionMatch &match : parameter.globalMatch(statement))
+        names.append(match.captured(1));
+    return names;
+}
+
+QVariant storedValue(const DataSet &row, const QString &column)
+{
+    if (!row.hasField(column))
+        return {};
+    switch (row.fieldKind(column)) {
+    case Schema::Kind::Text:
+        return row.text(column);
+    case Schema::Kind::Number:
+        return row.number(column);
+    case Schema::Kind::Boolean:
+        return row.boolean(column);
+    default:
+        return row.value(column);
+    }
+}
+
+}
+
+void CopyStoredRows(const QString &select, const QString &number, const QString &insert, const QVariantMap &fixed)
+{
+    DataSet &qcx = *dbhouse->qcx;
+    qcx.setSql(select);
+    for (const QString &key : parametersOf(select))
+        qcx.setParam(key, number);
+    qcx.open();
+    DataSet &qinsbd = *dbhouse->qinsbd;
+    qinsbd.setSql(insert);
+    const QStringList columns = parametersOf(insert);
+    Transaction transaction(dbhouse->adobd);
+    for (qcx.first(); !qcx.eof(); qcx.next()) {
+        for (const QString &column : columns)
+            qinsbd.setParam(column, fixed.contains(column) ? fixed.value(column) : storedValue(qcx, column));
+        qinsbd.execute();
+    }
+    transaction.commit();
+    qcx.close();
 }
 
 namespace {

@@ -62,6 +62,14 @@ void ReopenWorkingTable(const WorkingTable &working);
 // The header stamp before a save or a print: one update writing these
 // column values into every row of the table.
 void StampHeader(const QString &table, const QList<QPair<QString, QVariant>> &values);
+// Copies the stored rows of one document into a working table, in their
+// stored order, in one transaction on the local file: `select` (its one
+// parameter takes the number) reads them on the shared database, `insert`
+// writes each; its parameters take the stored columns of the same names,
+// texts and numbers read as such (NULL as "" and 0), flags as true or false,
+// dates and integers as stored, unless `fixed` gives them.
+void CopyStoredRows(const QString &select, const QString &number, const QString &insert,
+                    const QVariantMap &fixed = {});
 // The blank-row purge before a save or a print: lines without a goods name or
 // without a quantity, fee rows without an amount.
 void PurgeBlankLines(const QString &table);

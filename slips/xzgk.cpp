@@ -5,6 +5,7 @@
 #include "core/windowregistry.h"
 #include "masterdata/command.h"
 #include "masterdata/masterlookup.h"
+#include "platform/base/apperror.h"
 #include "platform/base/clock.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -190,85 +191,106 @@ void TFormxzck::BitBtn22Click()
 
 void TFormxzck::takeOver(const QString &reservation)
 {
-    DataSet &qcx = *dbhouse->qcx;
-    {
-        Transaction transaction(dbhouse->adobd);
-        EmptyWorkingTable(kind().fees);
-        qcx.setSql("select * from x_qtfybdd where djh= :djh ");
-        qcx.setParam("djh", reservation);
-        qcx.open();
-        DataSet &qinsbd = *dbhouse->qinsbd;
-        qinsbd.setSql("insert into x_qtfylsb(djh,fymc,je,bzsm ) values(:djh,:fymc,:je,:bzsm )");
-        for (qcx.first(); !qcx.eof(); qcx.next()) {
-            for (const char *column : {"djh", "fymc", "je", "bzsm"})
-                qinsbd.setParam(column, qcx.value(column));
-            qinsbd.execute();
-        }
-
-        EmptyWorkingTable(kind().lines);
-        qcx.setSql("select * from dd_ddmxb where xsdh= :xsdh ");
-        qcx.setParam("xsdh", reservation);
-        qcx.open();
-        qinsbd.setSql("insert into dd_ckmxbls(ddbh,xsdh,khbh,khmc,khdz,khpyzjh,lxr,lxdh,ywy,spbh,spmc,xhgg,sppyzjh,"
-                      "dw,sl,dj,je  ,czy,drq,bzsm,jhdj,htbh,ddzt,sfzx,scrq,qx,qxdw,skfs,xslx,yxrq,ph,pzwh,ckmc,ts,"
-                      "sfwc,jszt) values(:ddbh,:xsdh,:khbh,:khmc,:khdz,:khpyzjh,:lxr,:lxdh,:ywy,:spbh,:spmc,:xhgg,"
-                      ":sppyzjh,:dw,:sl,:dj,:je,:czy,:drq,:bzsm,:jhdj,:htbh,:ddzt,:sfzx,:scrq,:qx,:qxdw,:skfs,:xslx,"
-                      ":yxrq,:ph,:pzwh,:ckmc,:ts,:sfwc,:jszt )");
-        for (qcx.first(); !qcx.eof(); qcx.next()) {
-            for (const char *column : {"ddbh", "xsdh", "khbh", "khmc", "khdz", "khpyzjh", "lxr", "lxdh", "ywy", "spbh",
-                                       "spmc", "xhgg", "sppyzjh", "dw", "czy", "drq", "bzsm", "htbh", "ddzt", "sfzx",
-                                       "scrq", "qx", "qxdw", "skfs", "yxrq", "ph", "pzwh", "ckmc", "sfwc", "jszt"})
-                qinsbd.setParam(column, qcx.value(column));
-            for (const char *number : {"sl", "dj", "je", "jhdj", "ts"})
-                qinsbd.setParam(number, qcx.number(number));
-            qinsbd.setParam("xslx", QStringLiteral("批发"));
-            qinsbd.execute();
-        }
-        transaction.commit();
-    }
-
+    copyDocument("select * from x_qtfybdd where djh= :djh order by iid ",
+                 "select * from dd_ddmxb where xsdh= :xsdh order by iid ", reservation);
     EditingReservation = false;
     ini2();
+    DataSet &qcx = *dbhouse->qcx;
     qcx.setSql("select * from dd_ddhzb where xsdh= :xsdh ");
     qcx.setParam("xsdh", reservation);
     qcx.open();
     if (!qcx.isEmpty()) {
-        const auto date = [&qcx](const char *column) { return DateTimeToStr(qcx.dateTime(column)); };
-        const auto amount = [&qcx](const char *column) { return FloatToStr(qcx.number(column)); };
         eyddjh->setText(qcx.text("xsdh"));
-        Edit1->setText(date("drq"));
-        ddbh = qcx.text("ddbh");
-        Edit21->setText(qcx.text("khbh"));
-        Edit3->setText(qcx.text("khmc"));
-        Edit4->setText(qcx.text("lxr"));
-        Edit16->setText(qcx.text("lxdh"));
-        Edit5->setText(qcx.text("khdz"));
-        Edit5->setText(qcx.text("xmdz"));
-        htbh = qcx.text("htbh");
-        Edit20->setText(qcx.text("bzsm"));
-        ComboBox4->setEditText(qcx.text("xmfzr"));
-        skfs = qcx.text("skfs");
-        Edit22->setText(qcx.text("xmmc"));
-        Edit17->setText(qcx.text("xmfzrdh"));
-        Edit23->setText(amount("ts"));
-        ComboBox2->setEditText(qcx.text("zllb"));
-        Edit24->setText(amount("dzje"));
-        esffy->setText(qcx.text("sffy"));
-        selectItem(cbfydj, qcx.text("fydj"));
-        ezk->setText(discountOf(qcx));
-        eyhje->setText(amount("yhje"));
-        eyhhje->setText(amount("yhhje"));
-        edjje->setText(amount("djje"));
-        eye->setText(amount("fyye"));
-        Edit25->setText(amount("slz"));
-        Edit26->setText(amount("se"));
-        Edit27->setText(amount("jshjje"));
-        eksrq->setText(date("ksrq"));
-        ejsrq->setText(date("jsrq"));
-        selectItem(ComboBox1, qcx.text("ckmc"));
+        fillHeader(qcx);
     }
     qcx.close();
+    padLoadedDocument();
+}
 
+// ---- A stored slip -------------------------------------------------------
+
+void TFormxzck::loadSlip(const QString &number)
+{
+    DataSet &qcx = *dbhouse->qcx;
+    const auto readHeader = [&qcx, &number] {
+        qcx.setSql("select * from dd_ckhzb where xsdh= :xsdh ");
+        qcx.setParam("xsdh", number);
+        qcx.open();
+    };
+    readHeader();
+    if (qcx.isEmpty())
+        throw AppError(QStringLiteral("业务单%1已不存在，可能已被删除！").arg(number));
+    copyDocument("select * from x_qtfyb where djh= :djh order by iid ",
+                 "select * from dd_ckmxb where xsdh= :xsdh order by iid ", number);
+    EditingReservation = false;
+    ini2();
+    readHeader();   // the resets read their lists through the same dataset
+    Edit2->setText(qcx.text("xsdh"));
+    fillHeader(qcx);
+    ehjyskje->setText(FloatToStr(qcx.number("hjyskje")));
+    // Kept, so that saving the slip again keeps it taken over and deleting it reopens it.
+    eyddjh->setText(qcx.text("yddjh"));
+    qcx.close();
+    padLoadedDocument();
+}
+
+void TFormxzck::copyDocument(const QString &feesSql, const QString &linesSql, const QString &number)
+{
+    Transaction transaction(dbhouse->adobd);
+    EmptyWorkingTable(kind().fees);
+    CopyStoredRows(feesSql, number, "insert into x_qtfylsb(djh,fymc,je,bzsm ) values(:djh,:fymc,:je,:bzsm )");
+    EmptyWorkingTable(kind().lines);
+    CopyStoredRows(linesSql, number,
+                   "insert into dd_ckmxbls(ddbh,xsdh,khbh,khmc,khdz,khpyzjh,lxr,lxdh,ywy,spbh,spmc,xhgg,sppyzjh,"
+                   "dw,sl,dj,je  ,czy,drq,bzsm,jhdj,htbh,ddzt,sfzx,scrq,qx,qxdw,skfs,xslx,yxrq,ph,pzwh,ckmc,ts,"
+                   "sfwc,jszt) values(:ddbh,:xsdh,:khbh,:khmc,:khdz,:khpyzjh,:lxr,:lxdh,:ywy,:spbh,:spmc,:xhgg,"
+                   ":sppyzjh,:dw,:sl,:dj,:je,:czy,:drq,:bzsm,:jhdj,:htbh,:ddzt,:sfzx,:scrq,:qx,:qxdw,:skfs,:xslx,"
+                   ":yxrq,:ph,:pzwh,:ckmc,:ts,:sfwc,:jszt )",
+                   {{"xslx", QStringLiteral("批发")}});
+    transaction.commit();
+}
+
+// The fields take the stored values in an order in which the amounts their
+// changes recompute are written afterwards, so that they end as stored. The
+// lists' texts start no reaction: the category's goods are not loaded.
+void TFormxzck::fillHeader(const DataSet &stored)
+{
+    const auto date = [&stored](const char *column) { return DateTimeToStr(stored.dateTime(column)); };
+    const auto amount = [&stored](const char *column) { return FloatToStr(stored.number(column)); };
+    Edit1->setText(date("drq"));
+    ddbh = stored.text("ddbh");
+    Edit21->setText(stored.text("khbh"));
+    Edit3->setText(stored.text("khmc"));
+    Edit4->setText(stored.text("lxr"));
+    Edit16->setText(stored.text("lxdh"));
+    htbh = stored.text("htbh");
+    Edit20->setText(stored.text("bzsm"));
+    skfs = stored.text("skfs");
+    Edit22->setText(stored.text("xmmc"));
+    Edit5->setText(stored.text("xmdz"));
+    ComboBox4->setEditText(stored.text("xmfzr"));
+    Edit17->setText(stored.text("xmfzrdh"));
+    Edit23->setText(amount("ts"));
+    ComboBox2->setEditText(stored.text("zllb"));
+    Edit24->setText(amount("dzje"));
+    esffy->setText(stored.text("sffy"));
+    selectItem(cbfydj, stored.text("fydj"));
+    ezk->setText(discountOf(stored));
+    eyhje->setText(amount("yhje"));
+    eyhhje->setText(amount("yhhje"));
+    edjje->setText(amount("djje"));
+    eye->setText(amount("fyye"));
+    Edit25->setText(amount("slz"));
+    Edit26->setText(amount("se"));
+    Edit27->setText(amount("jshjje"));
+    eksrq->setText(date("ksrq"));
+    ejsrq->setText(date("jsrq"));
+    selectItem(ComboBox1, stored.text("ckmc"));
+}
+
+// The copied rows first, then blank rows to type more into.
+void TFormxzck::padLoadedDocument()
+{
     addBlankLines(90);
     addBlankFees(30);
     ReopenWorkingTable(kind().fees);

@@ -40,6 +40,10 @@ public:
     // option lists reset; the number, the customer code, name and contact,
     // the project and the working tables are left to the load.
     void ini2();
+    // The stored slip to be changed or printed again: its fees and lines,
+    // followed by 30 and 90 blank rows, and its header, the reservation it
+    // took over included. Throws AppError when the slip is no longer stored.
+    void loadSlip(const QString &number);
 
 protected:
     // Before a rental category's goods become the lines: 登记日期, the
@@ -52,6 +56,10 @@ private:
     void refillLists();
     void BitBtn22Click();
     void takeOver(const QString &reservation);
+    // The steps a loaded slip and a reservation taken over share.
+    void copyDocument(const QString &feesSql, const QString &linesSql, const QString &number);
+    void fillHeader(const DataSet &stored);
+    void padLoadedDocument();
 };
 
 // The editor while its list holds it; null otherwise.

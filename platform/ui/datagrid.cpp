@@ -761,7 +761,7 @@ void DataGrid::keyboardSearch(const QString &)
 void DataGrid::wheelEvent(QWheelEvent *event)
 {
     const int delta = event->angleDelta().y();
-    if (delta == 0) {
+    if (delta == 0 || !m_wheelMovesRows) {
         QTableView::wheelEvent(event);
         return;
     }

@@ -63,6 +63,9 @@ public:
     // Enter moves on like Tab (the default); either way enterPressed is signalled first.
     void setEnterMovesOn(bool movesOn) { m_enterMovesOn = movesOn; }
     bool enterMovesOn() const { return m_enterMovesOn; }
+    // Each wheel notch moves the current row by one (the default), or the
+    // wheel scrolls the view as any table's does.
+    void setWheelMovesRows(bool movesRows) { m_wheelMovesRows = movesRows; }
     // Fixes the height of every row; otherwise it follows the font.
     void setRowHeight(int pixels);
     int rowHeight() const { return m_rowHeight; }
@@ -151,6 +154,7 @@ private:
     QList<Column> m_columns;
     bool m_editing = false;
     bool m_enterMovesOn = true;
+    bool m_wheelMovesRows = true;
     bool m_footersActive = true;
     int m_rowHeight = 0;
     bool m_rowHeightSet = false;

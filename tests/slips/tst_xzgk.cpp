@@ -1,6 +1,5 @@
 #include "core/Pickdate.h"
 #include "core/dbware.h"
-#include "core/windowregistry.h"
 #include "dbfixture.h"
 #include "formdriver.h"
 #include "masterdata/dckcxx.h"
@@ -12,7 +11,6 @@
 #include "reservations/reservationwindows.h"
 #include "responder.h"
 #include "sliptest.h"
-#include "slips/slipwindows.h"
 #include "slips/xzgk.h"
 #include "testmain.h"
 
@@ -176,30 +174,6 @@ private slots:
         QCOMPARE(f.DBGrid1->model()->rowCount(), 100);
         QCOMPARE(f.BitBtn10->isVisible(), false);
         QCOMPARE(f.BitBtn21->isVisible(), true);
-    }
-
-    // Until the slip list is there, its menu command writes a new slip.
-    void theMenuOpensANewSlip()
-    {
-        DbFixture fixture;
-        PinnedClock clock;
-        addShop();
-        RegisterSlipWindows();
-        const WindowRegistry::Entry *entry = WindowRegistry::find("TFormckgl");
-        QVERIFY(entry && entry->dialog);
-        EditingReservation = true;
-        QString number;
-        int lines = 0;
-        QVERIFY(withModal(Formxzck, [&](TFormxzck &editor) {
-            number = editor.Edit2->text();
-            lines = dbhouse->qckbd->recordCount();
-            editor.BitBtn9->click();
-        }, [&] { WindowRegistry::runDialog(*entry, nullptr); }));
-        QCOMPARE(number, QString("CK2605100010001"));
-        QCOMPARE(lines, 100);
-        QVERIFY(!EditingReservation);
-        QVERIFY(!Formxzck);
-        QVERIFY(!dbhouse->qckbd->isActive());   // closed with the editor
     }
 
     // 重填业务单 throws the working copy away; the days stay, the end is tomorrow again.

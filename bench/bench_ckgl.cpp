@@ -1,0 +1,130 @@
+// The slip list over 100,000 stored slips (two lines and a fee each), all in
+// the range it opens on, on SQLite. Opening it (the warehouse list, the header
+// query, the lines and fees of the first slip, the footer sums and the first
+// painted screen) should stay within 1.5x of the bare header query, the
+// statement alone opened into a dataset.
+#include "core/Global.h"
+#include "core/dbware.h"
+#include "core/initdb.h"
+#include "core/schema.h"
+#include "platform/base/clock.h"
+#include "platform/base/programfolder.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "slips/ckgl.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int slipCount = 100000;
+const QDate today(2026, 12, 12);
+const QString headerSql = "select * from dd_ckhzb where  (khbh like :khbh or khmc like :khmc or pyzjh like :pyzjh )"
+                          "\n and drq>= :rq0 \n and drq<= :rq1 \n order by xsdh ";
+
+void fill(Connection &db)
+{
+    Transaction transaction(db);
+    QSqlQuery header(db.database()), line(db.database()), fee(db.database());
+    header.prepare("insert into dd_ckhzb (xsdh, drq, khbh, khmc, pyzjh, ckmc, sfwc, jszt, xmmc, ts, dzje, yhje, yhhje,"
+                   " djje, se, jshjje, hjyskje, yfkje, wfkje, ksrq, jsrq, bzsm) values (?, ?, ?, ?, ?, ?, '否', '否',"
+                   " ?, 3, ?, 0, ?, 100, 0, ?, ?, 0, ?, ?, ?, ?)");
+    line.prepare("insert into dd_ckmxb (xsdh, spbh, spmc, dw, sl, dj, ts, je, ckmc) values (?, ?, ?, '套', ?, 12.5, 3,"
+                 " ?, ?)");
+    fee.prepare("insert into x_qtfyb (djh, fymc, je, bzsm) values (?, '运费', 30, '')");
+    const QStringList names{"张", "李", "王", "赵", "刘", "陈", "杨", "黄", "周", "吴"};
+    for (int i = 0; i < slipCount; ++i) {
+        const QDate day = today.addDays(-(i % 180));
+        const QString number = QString("CK%1%2%3").arg(day.toString("yyMMdd")).arg(i % 900 + 1, 3, 10, QChar('0'))
+                                   .arg(i / 900 + 1, 4, 10, QChar('0'));
+        const QString date = day.toString("yyyy-MM-dd") + " 00:00:00";
+        const double amount = 37.5 * (1 + i % 7);
+        const QString warehouse = i % 3 ? "总仓" : "分仓";
+        for (const QVariant &value : QVariantList{number, date, QString::number(80001 + i % 3000),
+                                                  names.at(i % 10) + QString("先生%1").arg(i % 3000), "xs",
+                                                  warehouse, QString("演出 %1").arg(i % 500), amount, amount,
+                                                  amount + 30, amount - 70, amount - 70, date, date, ""})
+            header.addBindValue(value);
+        header.exec();
+        for (int n = 0; n < 2; ++n) {
+            for (const QVariant &value : QVariantList{number, QString::number(80001 + (i * 7 + n) % 5000),
+                                                      QString("演出服装 %1 号").arg((i * 7 + n) % 5000), 1 + n,
+                                                      37.5 * (1 + n), warehouse})
+                line.addBindValue(value);
+            line.exec();
+        }
+        fee.addBindValue(number);
+        fee.exec();
+    }
+    transaction.commit();
+}
+
+// The header statement alone, as the list runs it, opened into a dataset.
+void BareHeaderQuery(benchmark::State &state)
+{
+    for (auto _ : state) {
+        DataSet ds("qckhzcx", &dbhouse->adoconn);
+        ds.setSql(headerSql);
+        ds.setParam("khbh", "%");
+        ds.setParam("khmc", "%%");
+        ds.setParam("pyzjh", "%%");
+        ds.setParam("rq0", QDateTime(today.addDays(-180), QTime(0, 0)));
+        ds.setParam("rq1", QDateTime(today, QTime(23, 59, 59)));
+        ds.open();
+        if (ds.recordCount() != slipCount)
+            state.SkipWithError("the query does not find every slip");
+    }
+}
+BENCHMARK(BareHeaderQuery)->Unit(benchmark::kMillisecond);
+
+// The list opened as the main window opens it, up to its first painted screen.
+void ListOpenAndFirstPaint(benchmark::State &state)
+{
+    for (auto _ : state) {
+        auto *list = new TFormckgl;
+        list->resize(1280, 760);
+        list->show();
+        const QPixmap screen = list->grab();
+        benchmark::DoNotOptimize(screen.cacheKey());
+        if (dbhouse->qckhzcx->recordCount() != slipCount || dbhouse->qckmxcx->recordCount() != 2
+            || list->dbgrid3->footerText(list->dbgrid3->columnOf("dzje")).isEmpty())
+            state.SkipWithError("the list does not show the slips expected");
+        state.PauseTiming();
+        list->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(ListOpenAndFirstPaint)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    ProgramFolder::setPath(dir.path());
+    QDir(dir.path()).mkpath("dat");
+    Settings = new TGlobal(dir.filePath("chenghe.ini"));
+    DefineSchema();
+    dbhouse = new Tdbhouse;
+    dbhouse->adoconn.openSqlite(dir.filePath("dat/sbzldb.db"), true);
+    dbhouse->adobd.openSqlite(dir.filePath("dat/djdb.mdb"), true);
+    InitDatabase(dbhouse->adoconn, dbhouse->adobd);
+    fill(dbhouse->adoconn);
+    Clock::pin(QDateTime(today, QTime(9, 30)));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Clock::unpin();
+    delete dbhouse;
+    delete Settings;
+    return 0;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "masterdata/masterlookup.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+class DataSet;
+class QGridLayout;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// The filter fields of a search for stored documents, as the document lists
+// and the reservation picker show them: the registration dates "登记日期从"
+// Edit2 and "到" Edit3 with their date pickers, the party Edit4 with its
+// search, the remark Edit5 and the number Edit1. Each ">>>" is shown while
+// its field has the focus and hidden after use.
+struct DocumentFilter
+{
+    QLineEdit *Edit2 = nullptr;     // 登记日期从
+    QPushButton *BitBtn2 = nullptr; // >>> date picker
+    QLineEdit *Edit3 = nullptr;     // 到
+    QPushButton *BitBtn3 = nullptr; // >>> date picker
+    QLineEdit *Edit4 = nullptr;     // the party
+    QPushButton *BitBtn4 = nullptr; // >>> party search
+    QLineEdit *Edit5 = nullptr;     // 备注
+    QLineEdit *Edit1 = nullptr;     // the number
+
+    // The party's ">>>": a search-first pick whose `take` reads the chosen row.
+    using PartyLookup = std::function<LookupOutcome(const QString &text, QWidget *owner,
+                                                    const std::function<void(const DataSet &)> &take)>;
+
+    // Creates the fields in `box`, in the focus order: the dates, the party,
+    // the remark, the number. The party search writes the chosen row's
+    // `partyName` into Edit4 and leaves the query to the caller.
+    void createFilter(QWidget *box, const PartyLookup &lookUpParty, const QString &partyName);
+
+    // Lays the fields out in two rows from `row` of `grid`: the party and the
+    // dates, then the number and the remark.
+    void placeFilter(QGridLayout *grid, int row, const QString &partyLabel, const QString &numberLabel) const;
+
+    // Adds the conditions of the filled fields to a query of headers: the
+    // dates, the remark and the number, each matched anywhere. Texts are
+    // used as typed. Throws AppError for a date that is none.
+    void restrictQuery(DataSet &headers, const QString &numberField) const;
+};
+
+// A date bound of a query: the text read as a date, a date alone standing
+// for the start of the day, or for its end when `endOfDay`, so that the last
+// day counts whatever the time stored. Throws AppError for a text that is no date.
+QDateTime DateBound(const QString &text, bool endOfDay);
