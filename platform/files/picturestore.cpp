@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLibrary>
 #include <QMap>
 #include <QMutex>
 #include <QSaveFile>
@@ -30,6 +31,43 @@ ShareSettings ShareSettings::fromIniFile(const QString &iniFileName)
 }
 
 namespace {
+
+// libsmbclient brings some hundred Samba libraries with it. Loaded at the
+// first share access rather than linked, it costs the program's start nothing.
+#define SMBC_FUNCTIONS(X)                                                                     \
+    X(new_context) X(free_context) X(init_context) X(setDebug) X(setTimeout)                  \
+    X(getOptionUserData) X(setOptionUserData) X(setFunctionAuthDataWithContext)               \
+    X(setOptionNoAutoAnonymousLogin) X(setOptionUseKerberos) X(setOptionFallbackAfterKerberos) \
+    X(setOptionUseCCache) X(getFunctionOpendir) X(getFunctionClosedir) X(getFunctionStat)     \
+    X(getFunctionOpen) X(getFunctionRead) X(getFunctionWrite) X(getFunctionClose)             \
+    X(getFunctionUnlink) X(getFunctionMkdir)
+
+struct SmbClient
+{
+#define SMBC_POINTER(name) decltype(&::smbc_##name) name = nullptr;
+    SMBC_FUNCTIONS(SMBC_POINTER)
+#undef SMBC_POINTER
+};
+
+// Throws AppError when the library or one of its functions is missing; the
+// next share access tries again.
+const SmbClient &smb()
+{
+    static const SmbClient client = [] {
+        QLibrary library(QStringLiteral("smbclient"), 0);
+        if (!library.load())
+            throw AppError(QStringLiteral("无法载入网络共享组件 libsmbclient：%1").arg(library.errorString()));
+        SmbClient loaded;
+#define SMBC_RESOLVE(name)                                                                        \
+        loaded.name = reinterpret_cast<decltype(loaded.name)>(library.resolve("smbc_" #name));     \
+        if (!loaded.name)                                                                         \
+            throw AppError(QStringLiteral("网络共享组件 libsmbclient 缺少 smbc_%1").arg(QLatin1String(#name)));
+        SMBC_FUNCTIONS(SMBC_RESOLVE)
+#undef SMBC_RESOLVE
+        return loaded;
+    }();
+    return client;
+}
 
 QString systemError(int code)
 {
@@ -66,7 +104,7 @@ void copyField(const QByteArray &value, char *buffer, int size)
 void authenticate(SMBCCTX *context, const char *, const char *, char *workgroup, int workgroupSize,
                   char *user, int userSize, char *password, int passwordSize)
 {
-    const auto *account = static_cast<const Account *>(smbc_getOptionUserData(context));
+    const auto *account = static_cast<const Account *>(smb().getOptionUserData(context));
     if (!account)
         return;
     if (!account->workgroup.isEmpty())
@@ -87,24 +125,24 @@ public:
         m_account.workgroup = slash < 0 ? QByteArray() : user.left(slash).toUtf8();
         m_account.user = (slash < 0 ? user : user.mid(slash + 1)).toUtf8();
         m_account.password = password.toUtf8();
-        m_context = smbc_new_context();
+        m_context = smb().new_context();
         if (!m_context)
             throw AppError(QStringLiteral("无法建立网络共享连接：%1").arg(systemError(errno)));
-        smbc_setDebug(m_context, 0);
-        smbc_setTimeout(m_context, 10000);
-        smbc_setOptionUserData(m_context, &m_account);
-        smbc_setFunctionAuthDataWithContext(m_context, authenticate);
-        smbc_setOptionNoAutoAnonymousLogin(m_context, true);
-        smbc_setOptionUseKerberos(m_context, false);
-        smbc_setOptionFallbackAfterKerberos(m_context, true);
-        smbc_setOptionUseCCache(m_context, false);
-        if (!smbc_init_context(m_context)) {
+        smb().setDebug(m_context, 0);
+        smb().setTimeout(m_context, 10000);
+        smb().setOptionUserData(m_context, &m_account);
+        smb().setFunctionAuthDataWithContext(m_context, authenticate);
+        smb().setOptionNoAutoAnonymousLogin(m_context, true);
+        smb().setOptionUseKerberos(m_context, false);
+        smb().setOptionFallbackAfterKerberos(m_context, true);
+        smb().setOptionUseCCache(m_context, false);
+        if (!smb().init_context(m_context)) {
             const int code = errno;
-            smbc_free_context(m_context, 1);
+            smb().free_context(m_context, 1);
             throw AppError(QStringLiteral("无法建立网络共享连接：%1").arg(systemError(code)));
         }
     }
-    ~Session() { smbc_free_context(m_context, 1); }
+    ~Session() { smb().free_context(m_context, 1); }
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
 
@@ -178,13 +216,13 @@ void connect(const QString &uncShare, const QString &user, const QString &passwo
     SMBCCTX *context = Sessions::instance().session(key, user, password);
     // Listing the share makes the server check the account now.
     const QByteArray url = shareUrl(parts[0], port, parts.mid(1)).toUtf8();
-    SMBCFILE *dir = smbc_getFunctionOpendir(context)(context, url.constData());
+    SMBCFILE *dir = smb().getFunctionOpendir(context)(context, url.constData());
     if (!dir) {
         const int code = errno;
         Sessions::instance().drop(key);
         throw AppError(QStringLiteral("无法连接网络共享 %1，%2").arg(uncShare, systemError(code)));
     }
-    smbc_getFunctionClosedir(context)(context, dir);
+    smb().getFunctionClosedir(context)(context, dir);
 }
 
 void disconnect(const QString &uncShare, int port)
@@ -275,7 +313,7 @@ bool PictureStore::exists(const QString &storedPath) const
         return QFileInfo::exists(location(storedPath));
     const ShareFile file = shareFile(m_server, m_port, m_rootPath + components(storedPath), m_user, m_password);
     struct stat info {};
-    if (smbc_getFunctionStat(file.context)(file.context, file.url.constData(), &info) == 0)
+    if (smb().getFunctionStat(file.context)(file.context, file.url.constData(), &info) == 0)
         return true;
     if (errno == ENOENT || errno == ENOTDIR)
         return false;
@@ -291,23 +329,23 @@ QByteArray PictureStore::read(const QString &storedPath) const
         return file.readAll();
     }
     const ShareFile file = shareFile(m_server, m_port, m_rootPath + components(storedPath), m_user, m_password);
-    SMBCFILE *handle = smbc_getFunctionOpen(file.context)(file.context, file.url.constData(), O_RDONLY, 0);
+    SMBCFILE *handle = smb().getFunctionOpen(file.context)(file.context, file.url.constData(), O_RDONLY, 0);
     if (!handle)
         fail(QStringLiteral("读取"), file.display, errno);
     QByteArray data;
     char buffer[65536];
     for (;;) {
-        const ssize_t n = smbc_getFunctionRead(file.context)(file.context, handle, buffer, sizeof buffer);
+        const ssize_t n = smb().getFunctionRead(file.context)(file.context, handle, buffer, sizeof buffer);
         if (n < 0) {
             const int code = errno;
-            smbc_getFunctionClose(file.context)(file.context, handle);
+            smb().getFunctionClose(file.context)(file.context, handle);
             fail(QStringLiteral("读取"), file.display, code);
         }
         if (n == 0)
             break;
         data.append(buffer, n);
     }
-    smbc_getFunctionClose(file.context)(file.context, handle);
+    smb().getFunctionClose(file.context)(file.context, handle);
     return data;
 }
 
@@ -332,22 +370,22 @@ void PictureStore::write(const QString &storedPath, const QByteArray &data) cons
         return;
     }
     const ShareFile file = shareFile(m_server, m_port, m_rootPath + components(storedPath), m_user, m_password);
-    SMBCFILE *handle = smbc_getFunctionOpen(file.context)(file.context, file.url.constData(),
+    SMBCFILE *handle = smb().getFunctionOpen(file.context)(file.context, file.url.constData(),
                                                           O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!handle)
         fail(QStringLiteral("写入"), file.display, errno);
     qsizetype written = 0;
     while (written < data.size()) {
-        const ssize_t n = smbc_getFunctionWrite(file.context)(file.context, handle, data.constData() + written,
+        const ssize_t n = smb().getFunctionWrite(file.context)(file.context, handle, data.constData() + written,
                                                               size_t(data.size() - written));
         if (n <= 0) {
             const int code = n < 0 ? errno : EIO;
-            smbc_getFunctionClose(file.context)(file.context, handle);
+            smb().getFunctionClose(file.context)(file.context, handle);
             fail(QStringLiteral("写入"), file.display, code);
         }
         written += n;
     }
-    if (smbc_getFunctionClose(file.context)(file.context, handle) != 0)
+    if (smb().getFunctionClose(file.context)(file.context, handle) != 0)
         fail(QStringLiteral("写入"), file.display, errno);
 }
 
@@ -362,7 +400,7 @@ bool PictureStore::remove(const QString &storedPath) const
         return true;
     }
     const ShareFile file = shareFile(m_server, m_port, m_rootPath + components(storedPath), m_user, m_password);
-    if (smbc_getFunctionUnlink(file.context)(file.context, file.url.constData()) == 0)
+    if (smb().getFunctionUnlink(file.context)(file.context, file.url.constData()) == 0)
         return true;
     if (errno == ENOENT)
         return false;
@@ -381,8 +419,8 @@ void PictureStore::makeFolder(const QString &storedFolder) const
     }
     const ShareFile file = shareFile(m_server, m_port, m_rootPath + components(storedFolder), m_user, m_password);
     struct stat info {};
-    if (smbc_getFunctionStat(file.context)(file.context, file.url.constData(), &info) == 0 && S_ISDIR(info.st_mode))
+    if (smb().getFunctionStat(file.context)(file.context, file.url.constData(), &info) == 0 && S_ISDIR(info.st_mode))
         return;
-    if (smbc_getFunctionMkdir(file.context)(file.context, file.url.constData(), 0755) != 0)
+    if (smb().getFunctionMkdir(file.context)(file.context, file.url.constData(), 0755) != 0)
         fail(QStringLiteral("创建文件夹"), file.display, errno);
 }

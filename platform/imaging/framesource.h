@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/imaging/captureformat.h"
+
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -9,16 +11,6 @@
 
 #include <functional>
 #include <memory>
-
-// One capture format of a camera: its pixel format and the sizes it offers.
-struct CaptureFormat
-{
-    QString name;
-    QSize minSize;
-    QSize maxSize;
-
-    bool operator==(const CaptureFormat &) const = default;
-};
 
 // A camera delivering live frames on the user-interface thread.
 class FrameSource : public QObject

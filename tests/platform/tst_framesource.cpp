@@ -3,6 +3,8 @@
 #include "platform/imaging/fakeframesource.h"
 #include "testmain.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 class TestFrameSource : public QObject
@@ -16,7 +18,7 @@ private slots:
     // start fails cleanly instead of pretending.
     void cameraOfThisPcListsItsDevices()
     {
-        CameraFrameSource camera;
+        CameraFrameSource camera(QStringLiteral(CHENGHE_CAMERA_MODULE));
         const QStringList devices = camera.devices();
         for (int i = 0; i < devices.size(); ++i)
             for (const CaptureFormat &format : camera.formats(i)) {
@@ -26,9 +28,34 @@ private slots:
         QVERIFY(camera.formats(devices.size()).isEmpty());
         if (!devices.isEmpty())
             QSKIP("this PC has a camera");
-        QVERIFY_THROWS_EXCEPTION(AppError, camera.start(0, "YUYV", QSize(640, 480)));
+        // Refused by Qt Multimedia, which found no camera, not for want of the module.
+        try {
+            camera.start(0, "YUYV", QSize(640, 480));
+            QFAIL("a camera started on a PC without one");
+        } catch (const AppError &error) {
+            QCOMPARE(error.message(), QString("No camera 1 on this PC"));
+        }
         QVERIFY(!camera.isRunning());
         QVERIFY(camera.frame().isNull());
+    }
+
+    // The cameras come with a module loaded at the first camera; without it
+    // there is nothing to choose, and a start says which module is missing.
+    void withoutTheCameraModuleThereIsNoCamera()
+    {
+        const QString missing = QFileInfo(QStringLiteral(CHENGHE_CAMERA_MODULE)).dir().filePath("nosuchcamera.so");
+        CameraFrameSource camera(missing);
+        QVERIFY(camera.devices().isEmpty());
+        QVERIFY(camera.formats(0).isEmpty());
+        try {
+            camera.start(0, "YUYV", QSize(640, 480));
+            QFAIL("a camera started without its module");
+        } catch (const AppError &error) {
+            QVERIFY2(error.message().contains(missing), qPrintable(error.message()));
+        }
+        QVERIFY(!camera.isRunning());
+        QVERIFY(camera.frame().isNull());
+        camera.stop();
     }
 
     void factoryGivesTheCameraUnlessAnotherIsInstalled()
