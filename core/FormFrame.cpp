@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QShowEvent>
 #include <QWidget>
 
 void CentreOnScreen(QWidget *form)
@@ -21,4 +22,12 @@ void CloseChildWindow(QWidget *form)
         frame->close();
     else
         form->close();
+}
+
+bool FirstShow(const QShowEvent *event, bool &shown)
+{
+    if (shown || event->spontaneous())
+        return false;
+    shown = true;
+    return true;
 }

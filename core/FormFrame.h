@@ -1,5 +1,6 @@
 #pragma once
 
+class QShowEvent;
 class QWidget;
 
 // Centres a dialog on the screen (called when it is shown).
@@ -7,3 +8,6 @@ void CentreOnScreen(QWidget *form);
 // Closes a child window together with its MDI frame, which would otherwise
 // stay behind empty; a window without a frame just closes.
 void CloseChildWindow(QWidget *form);
+// True once per window: at the first show the program asks for, not at the
+// shows the window system sends when a minimised window comes back.
+bool FirstShow(const QShowEvent *event, bool &shown);

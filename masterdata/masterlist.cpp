@@ -130,9 +130,8 @@ void MasterListWindow::addRightPanel(QWidget *panel)
 void MasterListWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_shown || event->spontaneous())
+    if (!FirstShow(event, m_shown))
         return;
-    m_shown = true;
     FormShow();
 }
 

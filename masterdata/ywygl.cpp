@@ -81,9 +81,8 @@ TFormywygl::~TFormywygl()
 void TFormywygl::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_shown || event->spontaneous())
+    if (!FirstShow(event, m_shown))
         return;
-    m_shown = true;
     BitBtn1Click();
 }
 

@@ -100,9 +100,8 @@ void TFormdcydcx::reject()
 void TFormdcydcx::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (event->spontaneous() || m_shown)
+    if (!FirstShow(event, m_shown))
         return;
-    m_shown = true;
     CentreOnScreen(this);
     FormShow();
 }

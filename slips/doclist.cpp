@@ -156,9 +156,8 @@ DocumentList::~DocumentList() = default;
 void DocumentList::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_shown || event->spontaneous())
+    if (!FirstShow(event, m_shown))
         return;
-    m_shown = true;
     FormShow();
 }
 
