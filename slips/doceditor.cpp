@@ -87,6 +87,34 @@ void PurgeBlankFees(const QString &table)
     purge(table, "je is null ");
 }
 
+LineTotals SumWorkingLines(const QString &table)
+{
+    DataSet &qsumbd = *dbhouse->qsumbd;
+    qsumbd.setSql("select sum(sl) as expr1001,sum(je) as expr1002 from " + table + " ");
+    qsumbd.open();
+    const LineTotals totals{qsumbd.number("expr1001"), qsumbd.number("expr1002")};
+    qsumbd.close();
+    return totals;
+}
+
+LineTotals StampAndPurge(const DocumentKind &kind, const QList<QPair<QString, QVariant>> &header)
+{
+    LineTotals totals;
+    {
+        Transaction transaction(dbhouse->adobd);
+        StampHeader(kind.lines.table, header);
+        totals = SumWorkingLines(kind.lines.table);
+        PurgeBlankLines(kind.lines.table);
+        if (kind.fees.exists())
+            PurgeBlankFees(kind.fees.table);
+        transaction.commit();
+    }
+    ReopenWorkingTable(kind.lines);
+    if (kind.fees.exists())
+        ReopenWorkingTable(kind.fees);
+    return totals;
+}
+
 // ---- The editor --------------------------------------------------------------
 
 namespace {

@@ -67,6 +67,22 @@ void StampHeader(const QString &table, const QList<QPair<QString, QVariant>> &va
 void PurgeBlankLines(const QString &table);
 void PurgeBlankFees(const QString &table);
 
+// The sums of quantity and amount over a table of working lines; 0 without rows.
+struct LineTotals
+{
+    double quantity = 0;
+    double amount = 0;
+};
+LineTotals SumWorkingLines(const QString &table);
+
+// What a save and a print do first to the working tables, in one transaction
+// on the local file: the header stamp of every line, then the blank-row purge
+// of the lines and, when the kind has them, the fees; both grids are reopened
+// on the rows kept. Gives the totals of the lines as stamped, before the
+// purge: a quantity without a goods name still counts, as it counts in the
+// editor's total.
+LineTotals StampAndPurge(const DocumentKind &kind, const QList<QPair<QString, QVariant>> &header);
+
 // The document editor: a modal form with a header (the kind's own), the
 // goods picture at the header's right, the page control pg1 with the line
 // grid and, when the kind has fees, the fee grid, and the command column.

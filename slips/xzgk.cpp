@@ -1,6 +1,8 @@
 #include "slips/xzgk.h"
 
 #include "core/CommonFuncs.h"
+#include "core/Global.h"
+#include "core/HzSpell.h"
 #include "core/dbware.h"
 #include "core/windowregistry.h"
 #include "masterdata/command.h"
@@ -8,11 +10,17 @@
 #include "platform/base/clock.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/lookupdialog.h"
+#include "slips/docprint.h"
+#include "slips/slipstore.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 
 TFormxzck *Formxzck = nullptr;
@@ -69,6 +77,8 @@ DocumentKind slipKind()
 }
 
 const QString Cash = QStringLiteral("现金");
+const QString SlipTemplate = QStringLiteral("sdgck1w.rmf");
+const QString DeliveryNoteTemplate = QStringLiteral("sdgck1w_fh.rmf");
 
 }
 
@@ -97,8 +107,28 @@ TFormxzck::TFormxzck(QWidget *owner)
     chainMoney(ehjyskje);
     skfs = Cash;
 
+    popdy = new QMenu(this);
+    MenuItem1 = popdy->addAction(QStringLiteral("打印业务单"));
+    MenuItem1->setObjectName("MenuItem1");
+    popdy->addSeparator();
+    MenuItem3 = popdy->addAction(QStringLiteral("打印发货单"));
+    MenuItem3->setObjectName("MenuItem3");
+    popsj = new QMenu(this);
+    N5 = popsj->addAction(QStringLiteral("设计业务单"));
+    N5->setObjectName("N5");
+    popsj->addSeparator();
+    N7 = popsj->addAction(QStringLiteral("设计发货单"));
+    N7->setObjectName("N7");
+
     resize(1340, 647);
     connect(BitBtn22, &QPushButton::clicked, this, [this] { RunCommand(this, [this] { BitBtn22Click(); }); });
+    connect(BitBtn6, &QPushButton::clicked, this, [this] { RunCommand(this, [this] { BitBtn6Click(); }); });
+    connect(BitBtn5, &QPushButton::clicked, this, [this] { popdy->popup(QCursor::pos()); });
+    connect(BitBtn8, &QPushButton::clicked, this, [this] { popsj->popup(QCursor::pos()); });
+    connect(MenuItem1, &QAction::triggered, this, [this] { RunCommand(this, [this] { printSlip(false); }); });
+    connect(MenuItem3, &QAction::triggered, this, [this] { RunCommand(this, [this] { printSlip(true); }); });
+    connect(N5, &QAction::triggered, this, [this] { DesignReport(rmkdst, SlipTemplate, this); });
+    connect(N7, &QAction::triggered, this, [this] { DesignReport(rmkdst, DeliveryNoteTemplate, this); });
 
     dbhouse->registerSlipEditor({.showLineAmounts = {}, .setTotal = [this](const QString &total) {
                                      Edit24->setText(total);
@@ -133,7 +163,8 @@ void TFormxzck::refillLists()
 void TFormxzck::ini()
 {
     resetDates();
-    Edit2->setText(NextSlipNo());
+    m_issuedNumber = NextSlipNo();
+    Edit2->setText(m_issuedNumber);
     for (QLineEdit *field : {Edit21, Edit3, Edit4, Edit16, Edit5, Edit20, Edit22, Edit17})
         field->clear();
     ddbh.clear();
@@ -273,4 +304,370 @@ void TFormxzck::takeOver(const QString &reservation)
     addBlankFees(30);
     ReopenWorkingTable(kind().fees);
     ReopenWorkingTable(kind().lines);
+}
+
+// ---- Save and print ------------------------------------------------------
+
+namespace {
+
+const QString BadDateForm = QStringLiteral("格式不对，格式如：2028-09-01");
+
+// A header amount: its caption for messages and, for a save, the text an
+// empty one gets first (none for the total with tax, which follows the others).
+struct AmountField
+{
+    QLineEdit *field;
+    QString caption;
+    QString empty;
+};
+
+void notANumber(const AmountField &amount, QWidget *owner)
+{
+    Dialogs::message(amount.caption + QStringLiteral("不是有效的数字！"), owner);
+    amount.field->setFocus();
+}
+
+// A date the header must hold; tells the operator when it does not.
+std::optional<QDateTime> dateOf(QLineEdit *field, const QString &caption, QWidget *owner)
+{
+    if (field->text().isEmpty()) {
+        Dialogs::message(caption + QStringLiteral("不能为空！"), owner);
+        return std::nullopt;
+    }
+    const QDateTime moment = Sql::toDateTime(field->text());
+    if (!moment.isValid()) {
+        Dialogs::message(caption + BadDateForm, owner);
+        return std::nullopt;
+    }
+    return moment;
+}
+
+QString textOf(const QComboBox *box)
+{
+    return Sql::text(box->currentText());
+}
+
+}
+
+// The header values stamped into every working line before a print; a save
+// adds the warehouse and the member data.
+QList<QPair<QString, QVariant>> TFormxzck::headerStamp(const QDateTime &registered) const
+{
+    using Sql::text;
+    return {{"khbh", text(Edit21->text())},
+            {"khmc", text(Edit3->text())},
+            {"khdz", text(Edit5->text())},
+            {"khpyzjh", text(PinyinInitials(Edit3->text()))},
+            {"lxr", text(Edit4->text())},
+            {"lxdh", text(Edit16->text())},
+            {"ywy", textOf(ComboBox4)},
+            {"htbh", text(htbh)},
+            {"drq", registered},
+            {"xsdh", text(Edit2->text())},
+            {"ddbh", text(ddbh)},
+            {"czy", text(CurrentUserName)}};
+}
+
+// Every header value is checked and converted before anything is written, and
+// the slip is stored in one transaction: a bad value or a failing statement
+// leaves the shared database as it was (the working tables may stay stamped
+// and purged; a retry does the same again).
+void TFormxzck::BitBtn6Click()
+{
+    DataSet &lines = *kind().lines.data;
+    if (!lines.isActive() || lines.isEmpty())
+        return;
+    const auto refuse = [this](const QString &message) { Dialogs::message(message, this); };
+    if (Edit1->text().isEmpty())
+        return refuse(QStringLiteral("日期不能为空！"));
+    if (Edit21->text().isEmpty())
+        return refuse(QStringLiteral("客户编号不能为空！"));
+    if (Edit3->text().isEmpty())
+        return refuse(QStringLiteral("客户名称不能为空！"));
+    if (ComboBox1->currentText().isEmpty()) {
+        refuse(QStringLiteral("仓库名称不能为空！"));
+        ComboBox1->setFocus();
+        return;
+    }
+    const std::optional<QDateTime> start = dateOf(eksrq, QStringLiteral("租赁开始日期"), this);
+    if (!start)
+        return;
+    const std::optional<QDateTime> end = dateOf(ejsrq, QStringLiteral("租赁结束日期"), this);
+    if (!end)
+        return;
+    const QDateTime registered = Sql::toDateTime(Edit1->text());
+    if (!registered.isValid()) {
+        refuse(QStringLiteral("登记日期") + BadDateForm);
+        Edit1->setFocus();
+        return;
+    }
+    const QList<AmountField> amounts = {
+        {Edit24, QStringLiteral("不含税金额合计"), "0"}, {Edit25, QStringLiteral("税率"), "0"},
+        {Edit26, QStringLiteral("税费"), "0"},           {Edit23, QStringLiteral("使用天数"), "1"},
+        {ezk, QStringLiteral("打几折"), "10"},           {eyhje, QStringLiteral("优惠金额"), "0"},
+        {eyhhje, QStringLiteral("优惠后金额"), "0"},     {edjje, QStringLiteral("定金金额"), "0"},
+        {eye, QStringLiteral("会员余额"), "0"},          {ehjyskje, QStringLiteral("合计应收款金额"), "0"},
+        {Edit27, QStringLiteral("含税合计金额"), {}}};
+    for (const AmountField &amount : amounts)
+        if (!amount.field->text().isEmpty() && !StrToFloat(amount.field->text()))
+            return notANumber(amount, this);
+
+    // Defaults and pending entries run the amount fields' change reactions, so
+    // the values are read only afterwards.
+    for (const AmountField &amount : amounts)
+        if (!amount.empty.isEmpty() && amount.field->text().isEmpty())
+            amount.field->setText(amount.empty);
+    postCurrentLine();
+    postCurrentFee();
+    QHash<const QLineEdit *, double> value;
+    for (const AmountField &amount : amounts) {
+        const std::optional<double> number = StrToFloat(amount.field->text());
+        if (!number)
+            return notANumber(amount, this);
+        value.insert(amount.field, *number);
+    }
+    const QDateTime ends = Sql::toDateTime(ejsrq->text());   // the days' default may have moved it
+
+    const QString number = Edit2->text();
+    const bool loaded = number != m_issuedNumber;
+    const QString putBack =
+        QStringLiteral("业务单%1的商品已归还入库，请先在“业务结束状态查询”中取消入库，再保存！").arg(number);
+    if (loaded && GoodsPutBack(number))
+        return refuse(putBack);
+
+    using Sql::text;
+    const QString warehouse = textOf(ComboBox1);
+    const QString member = text(esffy->text());
+    const QString grade = textOf(cbfydj);
+    const QString reservation = text(eyddjh->text());
+    QList<QPair<QString, QVariant>> stamp = headerStamp(registered);
+    stamp += {{"ckmc", warehouse}, {"sffy", member}, {"fydj", grade}};
+    const LineTotals totals = StampAndPurge(kind(), stamp);
+
+    SlipRecord slip{.number = number, .loaded = loaded, .header = {}, .lines = {}, .fees = {}};
+    for (lines.first(); !lines.eof(); lines.next()) {
+        QVariantMap line;
+        for (const char *column : {"ddbh", "khbh", "khmc", "khdz", "khpyzjh", "lxr", "lxdh", "ywy", "czy", "htbh",
+                                   "spbh", "spmc", "xhgg", "sppyzjh", "dw", "bzsm", "ddzt", "qxdw", "ph", "pzwh"})
+            line.insert(column, text(lines.text(column)));
+        for (const char *column : {"sl", "dj", "je", "jhdj", "ts"})
+            line.insert(column, lines.number(column));
+        line.insert({{"drq", registered},
+                     {"sfzx", lines.boolean("sfzx")},
+                     {"scrq", lines.value("scrq")},
+                     {"yxrq", lines.value("yxrq")},
+                     {"qx", lines.integer("qx")},
+                     {"skfs", text(skfs)},
+                     {"ckmc", warehouse},
+                     {"sffy", member},
+                     {"fydj", grade},
+                     {"yddjh", reservation}});
+        slip.lines.append(line);
+    }
+    DataSet &fees = *kind().fees.data;
+    for (fees.first(); !fees.eof(); fees.next())
+        slip.fees.append({{"fymc", text(fees.text("fymc"))}, {"je", fees.number("je")}, {"bzsm", text(fees.text("bzsm"))}});
+
+    // Every line carries the stamped source number and the first line's status.
+    const QString source = slip.lines.isEmpty() ? QString("") : text(ddbh);
+    const QString status = slip.lines.isEmpty() ? QString("") : slip.lines.first().value("ddzt").toString();
+    slip.header = {{"ddbh", source},
+                   {"khbh", text(Edit21->text())},
+                   {"khmc", text(Edit3->text())},
+                   {"khdz", text(Edit5->text())},
+                   {"pyzjh", text(PinyinInitials(Edit3->text()))},
+                   {"lxr", text(Edit4->text())},
+                   {"lxdh", text(Edit16->text())},
+                   {"ywy", textOf(ComboBox4)},
+                   {"sl", totals.quantity},
+                   {"je", totals.amount},
+                   {"drq", registered},
+                   {"czy", text(CurrentUserName)},
+                   {"bzsm", text(Edit20->text())},
+                   {"htbh", text(htbh)},
+                   {"ddzt", status},
+                   {"skfs", text(skfs)},
+                   {"ckmc", warehouse},
+                   {"xmmc", text(Edit22->text())},
+                   {"xmdz", text(Edit5->text())},
+                   {"xmfzr", textOf(ComboBox4)},
+                   {"xmfzrdh", text(Edit17->text())},
+                   {"ts", value[Edit23]},
+                   {"zllb", textOf(ComboBox2)},
+                   {"slz", value[Edit25]},
+                   {"se", value[Edit26]},
+                   {"jshjje", value[Edit27]},
+                   {"dzje", value[Edit24]},
+                   {"ksrq", *start},
+                   {"jsrq", ends},
+                   {"djje", value[edjje]},
+                   {"sffy", member},
+                   {"fydj", grade},
+                   {"zk", value[ezk]},
+                   {"yhje", value[eyhje]},
+                   {"yhhje", value[eyhhje]},
+                   {"hjyskje", value[ehjyskje]},
+                   {"yddjh", reservation},
+                   {"fyye", value[eye]}};
+
+    const StoreResult stored = StoreSlip(slip);
+    if (stored.outcome == StoreResult::PutBack)
+        return refuse(putBack);
+    if (stored.number != number)
+        refuse(QStringLiteral("业务单号%1已被其他电脑保存，本单已改存为业务单号%2！").arg(number, stored.number));
+    ini();
+}
+
+// Both prints stage the working copy, not the stored slip, and store nothing.
+// Every value is checked before anything is written, so a bad one leaves the
+// working tables as they were.
+void TFormxzck::printSlip(bool deliveryNote)
+{
+    DataSet &lines = *kind().lines.data;
+    if (!lines.isActive() || lines.isEmpty())
+        return;
+    const auto refuse = [this](const QString &message) { Dialogs::message(message, this); };
+    if (Edit1->text().isEmpty())
+        return refuse(QStringLiteral("日期不能为空！"));
+    if (Edit2->text().isEmpty())
+        return refuse(QStringLiteral("订单号不能为空！"));
+    if (Edit21->text().isEmpty())
+        return refuse(QStringLiteral("客户编号不能为空！"));
+    if (Edit3->text().isEmpty())
+        return refuse(QStringLiteral("客户名称不能为空！"));
+    postCurrentLine();
+    for (QLineEdit *amount : {Edit24, Edit25, Edit26})
+        if (amount->text().isEmpty())
+            amount->setText("0");
+    if (Edit23->text().isEmpty())
+        Edit23->setText("1");
+
+    const QDateTime registered = Sql::toDateTime(Edit1->text());
+    if (!registered.isValid()) {
+        refuse(QStringLiteral("登记日期") + BadDateForm);
+        Edit1->setFocus();
+        return;
+    }
+    std::optional<QDateTime> start;
+    if (!deliveryNote && !(start = dateOf(eksrq, QStringLiteral("租赁开始日期"), this)))
+        return;
+    // An amount not filled in prints as 0.
+    QList<AmountField> amounts = {{Edit25, QStringLiteral("税率"), {}},
+                                  {Edit26, QStringLiteral("税费"), {}},
+                                  {Edit27, QStringLiteral("含税合计金额"), {}}};
+    if (!deliveryNote)
+        amounts += {{eyhje, QStringLiteral("优惠金额"), {}},
+                    {eyhhje, QStringLiteral("优惠后金额"), {}},
+                    {ehjyskje, QStringLiteral("合计应收款金额"), {}},
+                    {edjje, QStringLiteral("定金金额"), {}}};
+    QHash<const QLineEdit *, double> value;
+    for (const AmountField &amount : amounts) {
+        const std::optional<double> number =
+            amount.field->text().isEmpty() ? std::optional<double>(0) : StrToFloat(amount.field->text());
+        if (!number)
+            return notANumber(amount, this);
+        value.insert(amount.field, *number);
+    }
+
+    StampAndPurge(kind(), headerStamp(registered));
+    NumberPageGroups(kind().lines, "xsdh", LinesPerPageGroup());
+    const LineTotals totals = SumWorkingLines(kind().lines.table);
+    {
+        using Sql::text;
+        Transaction transaction(dbhouse->adobd);
+        EmptyStaging();
+
+        DataSet &qcxbd = *dbhouse->qcxbd;
+        DataSet &qinsbd = *dbhouse->qinsbd;
+        qcxbd.setSql("select * from dd_ckmxbls order by iid ");
+        qcxbd.open();
+        qinsbd.setSql("insert into tb_mxb(ddbh,khbh,khmc,khdz,khpyzjh,lxr,lxdh,ywy,spbh,spmc,xhgg,sppyzjh,dw,ddsl,"
+                      "dj,ddje  ,czy,yjrq,drq,bzsm,yjsl,wjsl,ddzt,jhdj,zdjh,ixh,scrq,qx,qxdw,yxrq,ph,pzwh,ts)"
+                      " values(:ddbh,:khbh,:khmc,:khdz,:khpyzjh,:lxr,:lxdh,:ywy,:spbh,:spmc,:xhgg,:sppyzjh,:dw,:ddsl,"
+                      ":dj,:ddje,:czy,:yjrq,:drq,:bzsm,:yjsl,:wjsl,:ddzt,:jhdj,:zdjh,:ixh,:scrq,:qx,:qxdw,:yxrq,:ph,"
+                      ":pzwh,:ts )");
+        const int priceDecimals = Settings->ss_ws == "2" ? 2 : 3;
+        qinsbd.setParam("yjrq", QVariant());
+        qinsbd.setParam("drq", registered);
+        qinsbd.setParam("yjsl", 0);
+        qinsbd.setParam("wjsl", 0);
+        qinsbd.setParam("ddzt", QString(""));
+        int ixh = 0;
+        for (qcxbd.first(); !qcxbd.eof(); qcxbd.next()) {
+            qinsbd.setParam("ddbh", text(qcxbd.text("xsdh")));
+            for (const char *column : {"khbh", "khmc", "khdz", "khpyzjh", "lxr", "lxdh", "ywy", "spbh", "spmc",
+                                       "xhgg", "sppyzjh", "dw", "czy", "bzsm", "zdjh", "qxdw", "ph", "pzwh"})
+                qinsbd.setParam(column, text(qcxbd.text(column)));
+            qinsbd.setParam("ddsl", FloatToStr(qcxbd.number("sl")));
+            qinsbd.setParam("dj", Decimals(qcxbd.number("dj"), priceDecimals));
+            qinsbd.setParam("ddje", Decimals(qcxbd.number("je"), 2));
+            qinsbd.setParam("jhdj", qcxbd.number("jhdj"));
+            qinsbd.setParam("ixh", ++ixh);
+            qinsbd.setParam("scrq", qcxbd.value("scrq"));
+            qinsbd.setParam("yxrq", qcxbd.value("yxrq"));
+            qinsbd.setParam("qx", QString::number(qcxbd.integer("qx")));
+            qinsbd.setParam("ts", FloatToStr(qcxbd.number("ts")));
+            qinsbd.execute();
+        }
+
+        const Company company = OwnCompany();
+        QString feeList;
+        double feeTotal = 0;
+        qcxbd.setSql("select * from x_qtfylsb order by iid ");
+        qcxbd.open();
+        for (qcxbd.first(); !qcxbd.eof(); qcxbd.next()) {
+            feeList += qcxbd.text("fymc") + "(" + FloatToStr(qcxbd.number("je")) + ")" + ";";
+            feeTotal += qcxbd.number("je");
+        }
+        qcxbd.close();
+
+        QString days = text(Edit23->text());
+        if (deliveryNote) {
+            qinsbd.setSql("insert into tb_khb(ddbh,khbh,khmc,khdz,pyzjh,lxr,lxdh,ywy,ddsl,ddje,drq,czy,bzsm,htbh,ddzt,"
+                          "zdjh,jedx,gsmc,gsdh,gsdz,slz,se,jshjje,qtfysm,qtje ,xmmc,xmaddr,xmfzr,xmfzrdh,ts)"
+                          " values(:ddbh,:khbh,:khmc,:khdz,:pyzjh,:lxr,:lxdh,:ywy,:ddsl,:ddje,:drq,:czy,:bzsm,:htbh,"
+                          ":ddzt,:zdjh,:jedx,:gsmc,:gsdh,:gsdz,:slz,:se,:jshjje,:qtfysm,:qtje ,:xmmc,:xmaddr,:xmfzr,"
+                          ":xmfzrdh,:ts)");
+        } else {
+            qinsbd.setSql("insert into tb_khb(ddbh,khbh,khmc,khdz,pyzjh,lxr,lxdh,ywy,ddsl,ddje,drq,czy,bzsm,htbh,ddzt,"
+                          "zdjh,jedx,gsmc,gsdh,gsdz,slz,se,jshjje,qtfysm,qtje ,xmmc,xmaddr,xmfzr,xmfzrdh,ts,sffy,fydj,"
+                          "ydjhksrq,yhje,yhhje,hjyskje,djje,zk)"
+                          " values(:ddbh,:khbh,:khmc,:khdz,:pyzjh,:lxr,:lxdh,:ywy,:ddsl,:ddje,:drq,:czy,:bzsm,:htbh,"
+                          ":ddzt,:zdjh,:jedx,:gsmc,:gsdh,:gsdz,:slz,:se,:jshjje,:qtfysm,:qtje ,:xmmc,:xmaddr,:xmfzr,"
+                          ":xmfzrdh,:ts,:sffy,:fydj,:ydjhksrq,:yhje,:yhhje,:hjyskje,:djje,:zk)");
+            days += ";(开始 " + eksrq->text() + "截止 " + ejsrq->text() + ")";
+            // A non-member's slip shows no discount, whatever 打几折 says.
+            const bool isMember = esffy->text() == QStringLiteral("是");
+            for (const auto &[column, v] : QList<QPair<QString, QVariant>>{
+                     {"sffy", text(esffy->text())}, {"fydj", textOf(cbfydj)}, {"ydjhksrq", *start},
+                     {"yhje", value[eyhje]}, {"yhhje", value[eyhhje]}, {"hjyskje", value[ehjyskje]},
+                     {"djje", value[edjje]}, {"zk", isMember ? text(ezk->text()) : QString("")}})
+                qinsbd.setParam(column, v);
+        }
+        const QString amount = FloatToStr(totals.amount);
+        for (const auto &[column, v] : QList<QPair<QString, QVariant>>{
+                 {"ddbh", text(Edit2->text())}, {"khbh", text(Edit21->text())}, {"khmc", text(Edit3->text())},
+                 {"khdz", text(Edit5->text())}, {"pyzjh", QString("")}, {"lxr", text(Edit4->text())},
+                 {"lxdh", text(Edit16->text())}, {"ywy", textOf(ComboBox4)},
+                 {"ddsl", Decimals(totals.quantity, 2)}, {"ddje", Decimals(totals.amount, 2)},
+                 {"drq", registered}, {"czy", text(CurrentUserName)}, {"bzsm", text(Edit20->text())},
+                 {"htbh", text(htbh)}, {"ddzt", QString("")}, {"jedx", text(AmountInCapitals(amount))},
+                 {"gsmc", company.gsmc}, {"gsdh", company.gsdh}, {"gsdz", company.gsdz},
+                 {"slz", value[Edit25]}, {"se", value[Edit26]}, {"jshjje", value[Edit27]},
+                 {"qtfysm", text(feeList)}, {"qtje", feeTotal}, {"xmmc", text(Edit22->text())},
+                 {"xmaddr", text(Edit5->text())}, {"xmfzr", textOf(ComboBox4)}, {"xmfzrdh", text(Edit17->text())},
+                 {"ts", days}})
+            qinsbd.setParam(column, v);
+        for (const QString &group : PageGroups(kind().lines.table)) {
+            qinsbd.setParam("zdjh", group);
+            qinsbd.execute();
+        }
+        transaction.commit();
+    }
+
+    PreviewReport(rmkdst, deliveryNote ? DeliveryNoteTemplate : SlipTemplate, this);
+    addBlankLines(100);
+    ReopenWorkingTable(kind().lines);
+    addBlankFees(30);
+    ReopenWorkingTable(kind().fees);
 }

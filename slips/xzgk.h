@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/report/report.h"
 #include "slips/rentaleditor.h"
 
+class QAction;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 
 // "编辑业务单管理": writes or changes one rent-out business slip. Its lines
@@ -14,7 +17,10 @@ class QPushButton;
 //
 // The list creates it with itself as owner and, for a new slip, runs ini;
 // for a stored slip it copies the stored lines and fees into the working
-// tables, runs ini2 and fills the header.
+// tables, runs ini2 and fills the header, 业务单号 included. A slip whose
+// number the editor did not issue itself is a stored one: saving replaces it.
+// A new slip never replaces a stored one; when another PC stored its number
+// meanwhile, the save takes the next.
 class TFormxzck : public RentalEditor
 {
     Q_OBJECT
@@ -26,6 +32,13 @@ public:
     QLineEdit *eyddjh;      // 预定单号: the reservation taken over, or typed
     QPushButton *BitBtn22;  // 选择预定单
     QLineEdit *ehjyskje;    // 合计应收款金额, read-only
+    QMenu *popdy;           // BitBtn5 打印预览
+    QAction *MenuItem1;     // 打印业务单
+    QAction *MenuItem3;     // 打印发货单
+    QMenu *popsj;           // BitBtn8 业务单报表设计
+    QAction *N5;            // 设计业务单
+    QAction *N7;            // 设计发货单
+    Report rmkdst;
 
     // Header values the editor carries without showing them, from a loaded
     // slip or reservation into the save.
@@ -52,6 +65,11 @@ private:
     void refillLists();
     void BitBtn22Click();
     void takeOver(const QString &reservation);
+    void BitBtn6Click();
+    void printSlip(bool deliveryNote);
+    QList<QPair<QString, QVariant>> headerStamp(const QDateTime &registered) const;
+
+    QString m_issuedNumber;   // the number ini gave this editor's new slip
 };
 
 // The editor while its list holds it; null otherwise.

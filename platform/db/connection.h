@@ -93,4 +93,6 @@ namespace Sql {
 QString canonicalDateTime(const QDateTime &moment);
 // A QDate, QDateTime or "yyyy-mm-dd[ hh:nn:ss]" text as a date/time; invalid otherwise.
 QDateTime toDateTime(const QVariant &value);
+// A value for a text column: an empty text, never NULL (a null QString binds as NULL).
+inline QString text(const QString &value) { return value.isNull() ? QString("") : value; }
 }

@@ -11,6 +11,7 @@
 #include "reservations/dcydcx.h"
 #include "reservations/reservationwindows.h"
 #include "responder.h"
+#include "slipeditor.h"
 #include "sliptest.h"
 #include "slips/slipwindows.h"
 #include "slips/xzgk.h"
@@ -29,22 +30,6 @@
 using namespace SlipTest;
 
 namespace {
-
-// A slip editor as its list opens it for a new slip, on the screen.
-struct Editor
-{
-    TFormxzck form;
-
-    Editor()
-    {
-        EditingReservation = false;
-        form.ini();
-        form.show();
-        form.activateWindow();
-        if (!QTest::qWaitForWindowActive(&form))
-            qWarning("the slip editor did not become active");
-    }
-};
 
 QWidget *focused()
 {
