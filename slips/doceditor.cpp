@@ -99,19 +99,11 @@ LineTotals SumWorkingLines(const QString &table)
 
 LineTotals StampAndPurge(const DocumentKind &kind, const QList<QPair<QString, QVariant>> &header)
 {
-    LineTotals totals;
-    {
-        Transaction transaction(dbhouse->adobd);
-        StampHeader(kind.lines.table, header);
-        totals = SumWorkingLines(kind.lines.table);
-        PurgeBlankLines(kind.lines.table);
-        if (kind.fees.exists())
-            PurgeBlankFees(kind.fees.table);
-        transaction.commit();
-    }
-    ReopenWorkingTable(kind.lines);
+    StampHeader(kind.lines.table, header);
+    const LineTotals totals = SumWorkingLines(kind.lines.table);
+    PurgeBlankLines(kind.lines.table);
     if (kind.fees.exists())
-        ReopenWorkingTable(kind.fees);
+        PurgeBlankFees(kind.fees.table);
     return totals;
 }
 

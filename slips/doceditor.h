@@ -75,12 +75,12 @@ struct LineTotals
 };
 LineTotals SumWorkingLines(const QString &table);
 
-// What a save and a print do first to the working tables, in one transaction
-// on the local file: the header stamp of every line, then the blank-row purge
-// of the lines and, when the kind has them, the fees; both grids are reopened
-// on the rows kept. Gives the totals of the lines as stamped, before the
-// purge: a quantity without a goods name still counts, as it counts in the
-// editor's total.
+// What a save and a print do first to the working tables: the header stamp
+// of every line, then the blank-row purge of the lines and, when the kind has
+// them, the fees. The grids' datasets still hold the rows from before: the
+// caller reopens them, or rolls its local transaction back. Gives the totals
+// of the lines as stamped, before the purge: a quantity without a goods name
+// still counts, as it counts in the editor's total.
 LineTotals StampAndPurge(const DocumentKind &kind, const QList<QPair<QString, QVariant>> &header);
 
 // The document editor: a modal form with a header (the kind's own), the

@@ -26,13 +26,13 @@ int LinesPerPageGroup()
 
 void NumberPageGroups(const WorkingTable &lines, const QString &numberColumn, int perGroup)
 {
-    Transaction transaction(dbhouse->adobd);
     DataSet &qupbd = *dbhouse->qupbd;
     qupbd.setSql("update " + lines.table + " set zdjh= :zdjh ");
     qupbd.setParam("zdjh", QString(""));
     qupbd.execute();
-    ReopenWorkingTable(lines);
-    DataSet &rows = *lines.data;
+    DataSet &rows = *dbhouse->qcxbd;
+    rows.setSql("select iid," + numberColumn + " from " + lines.table + " order by iid ");
+    rows.open();
     qupbd.setSql("update " + lines.table + " set zdjh= :zdjh where iid= :iid ");
     int count = 0;
     int group = 1;
@@ -46,8 +46,7 @@ void NumberPageGroups(const WorkingTable &lines, const QString &numberColumn, in
             ++group;
         }
     }
-    transaction.commit();
-    ReopenWorkingTable(lines);
+    rows.close();
 }
 
 QStringList PageGroups(const QString &table)

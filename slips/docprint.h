@@ -16,7 +16,8 @@ int LinesPerPageGroup();
 
 // Names the page group of every working line in iid order: the line's
 // document number (its column numberColumn) + "_" + n, `perGroup` lines to a
-// group; with 1 or less each line is a group of its own.
+// group; with 1 or less each line is a group of its own. The grid's dataset
+// is left for the caller to reopen.
 void NumberPageGroups(const WorkingTable &lines, const QString &numberColumn, int perGroup);
 
 // The page groups of the working lines in text order of their names, the

@@ -122,11 +122,6 @@ void store(Connection &db, const SlipRecord &slip, const QString &number)
 
 }
 
-bool GoodsPutBack(const QString &number)
-{
-    return storedHeader(dbhouse->adoconn, number).putBack;
-}
-
 StoreResult StoreSlip(const SlipRecord &slip)
 {
     Connection &db = dbhouse->adoconn;

@@ -21,9 +21,6 @@ struct StoreResult
     QString number;               // the number the slip was stored under
 };
 
-// Whether the goods of the stored slip of this number were put back into stock.
-bool GoodsPutBack(const QString &number);
-
 // Stores the slip in the shared database, all in one transaction:
 // - a slip the editor loaded replaces the stored one of its number: the stock
 //   each stored line took goes back to that line's warehouse, then the stored

@@ -7,6 +7,7 @@
 #include "core/windowregistry.h"
 #include "masterdata/command.h"
 #include "masterdata/masterlookup.h"
+#include "platform/base/apperror.h"
 #include "platform/base/clock.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -22,6 +23,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 TFormxzck *Formxzck = nullptr;
 
@@ -160,8 +163,11 @@ void TFormxzck::refillLists()
     fillGrades();
 }
 
+// The working tables are refilled in one transaction on the local file: one
+// commit, not one for each step.
 void TFormxzck::ini()
 {
+    Transaction transaction(dbhouse->adobd);
     resetDates();
     m_issuedNumber = NextSlipNo();
     Edit2->setText(m_issuedNumber);
@@ -178,6 +184,7 @@ void TFormxzck::ini()
     EmptyWorkingTable(kind().fees);
     addBlankFees(30);
     ReopenWorkingTable(kind().fees);
+    transaction.commit();
 }
 
 void TFormxzck::ini2()
@@ -368,16 +375,26 @@ QList<QPair<QString, QVariant>> TFormxzck::headerStamp(const QDateTime &register
             {"czy", text(CurrentUserName)}};
 }
 
-// Every header value is checked and converted before anything is written, and
-// the slip is stored in one transaction: a bad value or a failing statement
-// leaves the shared database as it was (the working tables may stay stamped
-// and purged; a retry does the same again).
-void TFormxzck::BitBtn6Click()
+// The header of a slip about to be saved, converted.
+struct TFormxzck::SlipValues
+{
+    QDateTime registered, start, end;
+    QHash<const QLineEdit *, double> amounts;
+};
+
+// Steps before a save writes anything: the required fields, every value that
+// will be converted, the defaults of empty amounts (whose change reactions
+// recompute the others) and the pending entries of both grids. Tells the
+// operator and gives nothing when a value is missing or wrong.
+std::optional<TFormxzck::SlipValues> TFormxzck::checkSlip()
 {
     DataSet &lines = *kind().lines.data;
     if (!lines.isActive() || lines.isEmpty())
-        return;
-    const auto refuse = [this](const QString &message) { Dialogs::message(message, this); };
+        return std::nullopt;
+    const auto refuse = [this](const QString &message) {
+        Dialogs::message(message, this);
+        return std::nullopt;
+    };
     if (Edit1->text().isEmpty())
         return refuse(QStringLiteral("日期不能为空！"));
     if (Edit21->text().isEmpty())
@@ -385,21 +402,20 @@ void TFormxzck::BitBtn6Click()
     if (Edit3->text().isEmpty())
         return refuse(QStringLiteral("客户名称不能为空！"));
     if (ComboBox1->currentText().isEmpty()) {
-        refuse(QStringLiteral("仓库名称不能为空！"));
         ComboBox1->setFocus();
-        return;
+        return refuse(QStringLiteral("仓库名称不能为空！"));
     }
-    const std::optional<QDateTime> start = dateOf(eksrq, QStringLiteral("租赁开始日期"), this);
-    if (!start)
-        return;
-    const std::optional<QDateTime> end = dateOf(ejsrq, QStringLiteral("租赁结束日期"), this);
-    if (!end)
-        return;
-    const QDateTime registered = Sql::toDateTime(Edit1->text());
-    if (!registered.isValid()) {
-        refuse(QStringLiteral("登记日期") + BadDateForm);
+    SlipValues values;
+    if (const std::optional<QDateTime> start = dateOf(eksrq, QStringLiteral("租赁开始日期"), this))
+        values.start = *start;
+    else
+        return std::nullopt;
+    if (!dateOf(ejsrq, QStringLiteral("租赁结束日期"), this))
+        return std::nullopt;
+    values.registered = Sql::toDateTime(Edit1->text());
+    if (!values.registered.isValid()) {
         Edit1->setFocus();
-        return;
+        return refuse(QStringLiteral("登记日期") + BadDateForm);
     }
     const QList<AmountField> amounts = {
         {Edit24, QStringLiteral("不含税金额合计"), "0"}, {Edit25, QStringLiteral("税率"), "0"},
@@ -409,68 +425,81 @@ void TFormxzck::BitBtn6Click()
         {eye, QStringLiteral("会员余额"), "0"},          {ehjyskje, QStringLiteral("合计应收款金额"), "0"},
         {Edit27, QStringLiteral("含税合计金额"), {}}};
     for (const AmountField &amount : amounts)
-        if (!amount.field->text().isEmpty() && !StrToFloat(amount.field->text()))
-            return notANumber(amount, this);
+        if (!amount.field->text().isEmpty() && !StrToFloat(amount.field->text())) {
+            notANumber(amount, this);
+            return std::nullopt;
+        }
 
-    // Defaults and pending entries run the amount fields' change reactions, so
-    // the values are read only afterwards.
     for (const AmountField &amount : amounts)
         if (!amount.empty.isEmpty() && amount.field->text().isEmpty())
             amount.field->setText(amount.empty);
     postCurrentLine();
     postCurrentFee();
-    QHash<const QLineEdit *, double> value;
     for (const AmountField &amount : amounts) {
         const std::optional<double> number = StrToFloat(amount.field->text());
-        if (!number)
-            return notANumber(amount, this);
-        value.insert(amount.field, *number);
+        if (!number) {
+            notANumber(amount, this);
+            return std::nullopt;
+        }
+        values.amounts.insert(amount.field, *number);
     }
-    const QDateTime ends = Sql::toDateTime(ejsrq->text());   // the days' default may have moved it
+    values.end = Sql::toDateTime(ejsrq->text());   // the days' default may have moved it
+    return values;
+}
 
-    const QString number = Edit2->text();
-    const bool loaded = number != m_issuedNumber;
-    const QString putBack =
-        QStringLiteral("业务单%1的商品已归还入库，请先在“业务结束状态查询”中取消入库，再保存！").arg(number);
-    if (loaded && GoodsPutBack(number))
-        return refuse(putBack);
-
+// The working copy made ready (header stamp, blank rows purged) and read into
+// the record the store takes.
+SlipRecord TFormxzck::workingSlip(const SlipValues &values)
+{
     using Sql::text;
     const QString warehouse = textOf(ComboBox1);
     const QString member = text(esffy->text());
     const QString grade = textOf(cbfydj);
     const QString reservation = text(eyddjh->text());
-    QList<QPair<QString, QVariant>> stamp = headerStamp(registered);
+    QList<QPair<QString, QVariant>> stamp = headerStamp(values.registered);
     stamp += {{"ckmc", warehouse}, {"sffy", member}, {"fydj", grade}};
     const LineTotals totals = StampAndPurge(kind(), stamp);
 
-    SlipRecord slip{.number = number, .loaded = loaded, .header = {}, .lines = {}, .fees = {}};
-    for (lines.first(); !lines.eof(); lines.next()) {
-        QVariantMap line;
-        for (const char *column : {"ddbh", "khbh", "khmc", "khdz", "khpyzjh", "lxr", "lxdh", "ywy", "czy", "htbh",
-                                   "spbh", "spmc", "xhgg", "sppyzjh", "dw", "bzsm", "ddzt", "qxdw", "ph", "pzwh"})
-            line.insert(column, text(lines.text(column)));
-        for (const char *column : {"sl", "dj", "je", "jhdj", "ts"})
-            line.insert(column, lines.number(column));
-        line.insert({{"drq", registered},
-                     {"sfzx", lines.boolean("sfzx")},
-                     {"scrq", lines.value("scrq")},
-                     {"yxrq", lines.value("yxrq")},
-                     {"qx", lines.integer("qx")},
-                     {"skfs", text(skfs)},
-                     {"ckmc", warehouse},
-                     {"sffy", member},
-                     {"fydj", grade},
-                     {"yddjh", reservation}});
+    SlipRecord slip{.number = Edit2->text(), .loaded = Edit2->text() != m_issuedNumber, .header = {}, .lines = {},
+                    .fees = {}};
+    // Read straight from the local file: a dataset would look each field up
+    // by name, row after row.
+    QSqlQuery rows = dbhouse->adobd.run("select * from dd_ckmxbls order by iid ");
+    const QSqlRecord record = rows.record();
+    const auto columns = [&record](std::initializer_list<const char *> names) {
+        QList<QPair<QString, int>> found;
+        for (const char *name : names)
+            found.append({QString::fromLatin1(name), record.indexOf(QString::fromLatin1(name))});
+        return found;
+    };
+    const auto texts = columns({"ddbh", "khbh", "khmc", "khdz", "khpyzjh", "lxr", "lxdh", "ywy", "czy", "htbh", "spbh",
+                                "spmc", "xhgg", "sppyzjh", "dw", "bzsm", "ddzt", "qxdw", "ph", "pzwh"});
+    const auto numbers = columns({"sl", "dj", "je", "jhdj", "ts"});
+    const int sfzx = record.indexOf("sfzx"), scrq = record.indexOf("scrq"), yxrq = record.indexOf("yxrq"),
+              qx = record.indexOf("qx");
+    const QVariantMap fromHeader = {{"drq", values.registered}, {"skfs", text(skfs)}, {"ckmc", warehouse},
+                                    {"sffy", member},           {"fydj", grade},      {"yddjh", reservation}};
+    while (rows.next()) {
+        QVariantMap line = fromHeader;
+        for (const auto &[column, index] : texts)
+            line.insert(column, text(rows.value(index).toString()));
+        for (const auto &[column, index] : numbers)
+            line.insert(column, rows.value(index).toDouble());
+        line.insert("sfzx", rows.value(sfzx).toBool());
+        line.insert("scrq", rows.value(scrq));
+        line.insert("yxrq", rows.value(yxrq));
+        line.insert("qx", rows.value(qx).toLongLong());
         slip.lines.append(line);
     }
-    DataSet &fees = *kind().fees.data;
-    for (fees.first(); !fees.eof(); fees.next())
-        slip.fees.append({{"fymc", text(fees.text("fymc"))}, {"je", fees.number("je")}, {"bzsm", text(fees.text("bzsm"))}});
+    rows = dbhouse->adobd.run("select fymc,je,bzsm from x_qtfylsb order by iid ");
+    while (rows.next())
+        slip.fees.append({{"fymc", text(rows.value(0).toString())}, {"je", rows.value(1).toDouble()},
+                          {"bzsm", text(rows.value(2).toString())}});
 
     // Every line carries the stamped source number and the first line's status.
     const QString source = slip.lines.isEmpty() ? QString("") : text(ddbh);
     const QString status = slip.lines.isEmpty() ? QString("") : slip.lines.first().value("ddzt").toString();
+    const auto amount = [&values](const QLineEdit *field) { return values.amounts.value(field); };
     slip.header = {{"ddbh", source},
                    {"khbh", text(Edit21->text())},
                    {"khmc", text(Edit3->text())},
@@ -481,7 +510,7 @@ void TFormxzck::BitBtn6Click()
                    {"ywy", textOf(ComboBox4)},
                    {"sl", totals.quantity},
                    {"je", totals.amount},
-                   {"drq", registered},
+                   {"drq", values.registered},
                    {"czy", text(CurrentUserName)},
                    {"bzsm", text(Edit20->text())},
                    {"htbh", text(htbh)},
@@ -492,30 +521,62 @@ void TFormxzck::BitBtn6Click()
                    {"xmdz", text(Edit5->text())},
                    {"xmfzr", textOf(ComboBox4)},
                    {"xmfzrdh", text(Edit17->text())},
-                   {"ts", value[Edit23]},
+                   {"ts", amount(Edit23)},
                    {"zllb", textOf(ComboBox2)},
-                   {"slz", value[Edit25]},
-                   {"se", value[Edit26]},
-                   {"jshjje", value[Edit27]},
-                   {"dzje", value[Edit24]},
-                   {"ksrq", *start},
-                   {"jsrq", ends},
-                   {"djje", value[edjje]},
+                   {"slz", amount(Edit25)},
+                   {"se", amount(Edit26)},
+                   {"jshjje", amount(Edit27)},
+                   {"dzje", amount(Edit24)},
+                   {"ksrq", values.start},
+                   {"jsrq", values.end},
+                   {"djje", amount(edjje)},
                    {"sffy", member},
                    {"fydj", grade},
-                   {"zk", value[ezk]},
-                   {"yhje", value[eyhje]},
-                   {"yhhje", value[eyhhje]},
-                   {"hjyskje", value[ehjyskje]},
+                   {"zk", amount(ezk)},
+                   {"yhje", amount(eyhje)},
+                   {"yhhje", amount(eyhhje)},
+                   {"hjyskje", amount(ehjyskje)},
                    {"yddjh", reservation},
-                   {"fyye", value[eye]}};
+                   {"fyye", amount(eye)}};
+    return slip;
+}
 
-    const StoreResult stored = StoreSlip(slip);
-    if (stored.outcome == StoreResult::PutBack)
-        return refuse(putBack);
-    if (stored.number != number)
-        refuse(QStringLiteral("业务单号%1已被其他电脑保存，本单已改存为业务单号%2！").arg(number, stored.number));
+// Every value is checked before anything is written; the working tables
+// change in one local transaction with the store in the shared database and
+// the reset, so a save that fails or is refused leaves the working copy as it
+// was and nothing stored.
+void TFormxzck::BitBtn6Click()
+{
+    const std::optional<SlipValues> values = checkSlip();
+    if (!values)
+        return;
+    const QString number = Edit2->text();
+    // The grids show the outcome once, not each step of it.
+    const DataGrid::Freeze lines(DBGrid1), fees(DBGridEh1);
+    Transaction local(dbhouse->adobd);
+    const auto restore = [this, &local] {
+        local.rollback();
+        ReopenWorkingTable(kind().lines);
+        ReopenWorkingTable(kind().fees);
+    };
+    StoreResult stored;
+    try {
+        stored = StoreSlip(workingSlip(*values));
+    } catch (const AppError &) {
+        restore();
+        throw;
+    }
+    if (stored.outcome == StoreResult::PutBack) {
+        restore();
+        Dialogs::message(
+            QStringLiteral("业务单%1的商品已归还入库，请先在“业务结束状态查询”中取消入库，再保存！").arg(number), this);
+        return;
+    }
     ini();
+    local.commit();
+    if (stored.number != number)
+        Dialogs::message(
+            QStringLiteral("业务单号%1已被其他电脑保存，本单已改存为业务单号%2！").arg(number, stored.number), this);
 }
 
 // Both prints stage the working copy, not the stored slip, and store nothing.
@@ -569,12 +630,14 @@ void TFormxzck::printSlip(bool deliveryNote)
         value.insert(amount.field, *number);
     }
 
-    StampAndPurge(kind(), headerStamp(registered));
-    NumberPageGroups(kind().lines, "xsdh", LinesPerPageGroup());
-    const LineTotals totals = SumWorkingLines(kind().lines.table);
-    {
+    // One local transaction: a print that fails leaves the working copy and
+    // the staging tables as they were.
+    Transaction local(dbhouse->adobd);
+    try {
         using Sql::text;
-        Transaction transaction(dbhouse->adobd);
+        StampAndPurge(kind(), headerStamp(registered));
+        NumberPageGroups(kind().lines, "xsdh", LinesPerPageGroup());
+        const LineTotals totals = SumWorkingLines(kind().lines.table);
         EmptyStaging();
 
         DataSet &qcxbd = *dbhouse->qcxbd;
@@ -662,7 +725,12 @@ void TFormxzck::printSlip(bool deliveryNote)
             qinsbd.setParam("zdjh", group);
             qinsbd.execute();
         }
-        transaction.commit();
+        local.commit();
+    } catch (const AppError &) {
+        local.rollback();
+        ReopenWorkingTable(kind().lines);
+        ReopenWorkingTable(kind().fees);
+        throw;
     }
 
     PreviewReport(rmkdst, deliveryNote ? DeliveryNoteTemplate : SlipTemplate, this);

@@ -2,6 +2,9 @@
 
 #include "platform/report/report.h"
 #include "slips/rentaleditor.h"
+#include "slips/slipstore.h"
+
+#include <optional>
 
 class QAction;
 class QLineEdit;
@@ -65,6 +68,9 @@ private:
     void refillLists();
     void BitBtn22Click();
     void takeOver(const QString &reservation);
+    struct SlipValues;
+    std::optional<SlipValues> checkSlip();
+    SlipRecord workingSlip(const SlipValues &values);
     void BitBtn6Click();
     void printSlip(bool deliveryNote);
     QList<QPair<QString, QVariant>> headerStamp(const QDateTime &registered) const;
