@@ -175,8 +175,8 @@ void floorSave(benchmark::State &state)
 
 }
 
-BENCHMARK(editorSave)->Unit(benchmark::kMillisecond);
-BENCHMARK(floorSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(editorSave)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(floorSave)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 int main(int argc, char **argv)
 {

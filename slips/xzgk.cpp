@@ -579,15 +579,32 @@ void TFormxzck::BitBtn6Click()
             QStringLiteral("业务单号%1已被其他电脑保存，本单已改存为业务单号%2！").arg(number, stored.number), this);
 }
 
-// Both prints stage the working copy, not the stored slip, and store nothing.
-// Every value is checked before anything is written, so a bad one leaves the
-// working tables as they were.
-void TFormxzck::printSlip(bool deliveryNote)
+namespace {
+
+const char *const SlipHeaders =
+    "insert into tb_khb(ddbh,khbh,khmc,khdz,pyzjh,lxr,lxdh,ywy,ddsl,ddje,drq,czy,bzsm,htbh,ddzt,zdjh,jedx,gsmc,gsdh,"
+    "gsdz,slz,se,jshjje,qtfysm,qtje ,xmmc,xmaddr,xmfzr,xmfzrdh,ts,sffy,fydj,ydjhksrq,yhje,yhhje,hjyskje,djje,zk)"
+    " values(:ddbh,:khbh,:khmc,:khdz,:pyzjh,:lxr,:lxdh,:ywy,:ddsl,:ddje,:drq,:czy,:bzsm,:htbh,:ddzt,:zdjh,:jedx,"
+    ":gsmc,:gsdh,:gsdz,:slz,:se,:jshjje,:qtfysm,:qtje ,:xmmc,:xmaddr,:xmfzr,:xmfzrdh,:ts,:sffy,:fydj,:ydjhksrq,"
+    ":yhje,:yhhje,:hjyskje,:djje,:zk)";
+
+// The delivery note leaves the member, discount, deposit and receivable out.
+const char *const DeliveryNoteHeaders =
+    "insert into tb_khb(ddbh,khbh,khmc,khdz,pyzjh,lxr,lxdh,ywy,ddsl,ddje,drq,czy,bzsm,htbh,ddzt,zdjh,jedx,gsmc,gsdh,"
+    "gsdz,slz,se,jshjje,qtfysm,qtje ,xmmc,xmaddr,xmfzr,xmfzrdh,ts)"
+    " values(:ddbh,:khbh,:khmc,:khdz,:pyzjh,:lxr,:lxdh,:ywy,:ddsl,:ddje,:drq,:czy,:bzsm,:htbh,:ddzt,:zdjh,:jedx,"
+    ":gsmc,:gsdh,:gsdz,:slz,:se,:jshjje,:qtfysm,:qtje ,:xmmc,:xmaddr,:xmfzr,:xmfzrdh,:ts)";
+
+}
+
+// Every value is checked before anything is written, so a refused print
+// leaves the working tables as they were.
+bool TFormxzck::stageSlip(bool deliveryNote)
 {
-    DataSet &lines = *kind().lines.data;
-    if (!lines.isActive() || lines.isEmpty())
-        return;
-    const auto refuse = [this](const QString &message) { Dialogs::message(message, this); };
+    const auto refuse = [this](const QString &message) {
+        Dialogs::message(message, this);
+        return false;
+    };
     if (Edit1->text().isEmpty())
         return refuse(QStringLiteral("日期不能为空！"));
     if (Edit2->text().isEmpty())
@@ -596,7 +613,6 @@ void TFormxzck::printSlip(bool deliveryNote)
         return refuse(QStringLiteral("客户编号不能为空！"));
     if (Edit3->text().isEmpty())
         return refuse(QStringLiteral("客户名称不能为空！"));
-    postCurrentLine();
     for (QLineEdit *amount : {Edit24, Edit25, Edit26})
         if (amount->text().isEmpty())
             amount->setText("0");
@@ -605,13 +621,12 @@ void TFormxzck::printSlip(bool deliveryNote)
 
     const QDateTime registered = Sql::toDateTime(Edit1->text());
     if (!registered.isValid()) {
-        refuse(QStringLiteral("登记日期") + BadDateForm);
         Edit1->setFocus();
-        return;
+        return refuse(QStringLiteral("登记日期") + BadDateForm);
     }
     std::optional<QDateTime> start;
     if (!deliveryNote && !(start = dateOf(eksrq, QStringLiteral("租赁开始日期"), this)))
-        return;
+        return false;
     // An amount not filled in prints as 0.
     QList<AmountField> amounts = {{Edit25, QStringLiteral("税率"), {}},
                                   {Edit26, QStringLiteral("税费"), {}},
@@ -625,106 +640,73 @@ void TFormxzck::printSlip(bool deliveryNote)
     for (const AmountField &amount : amounts) {
         const std::optional<double> number =
             amount.field->text().isEmpty() ? std::optional<double>(0) : StrToFloat(amount.field->text());
-        if (!number)
-            return notANumber(amount, this);
+        if (!number) {
+            notANumber(amount, this);
+            return false;
+        }
         value.insert(amount.field, *number);
     }
 
-    // One local transaction: a print that fails leaves the working copy and
-    // the staging tables as they were.
+    using Sql::text;
+    StampAndPurge(kind(), headerStamp(registered), PageGrouping{text(Edit2->text()), LinesPerPageGroup()});
+    EmptyStaging();
+    StageLines(kind().lines.table, registered, Settings->ss_ws == "2" ? 2 : 3);
+
+    QString feeList = "";
+    double feeTotal = 0;
+    DataSet &fees = *dbhouse->qcxbd;
+    fees.setSql("select * from x_qtfylsb order by iid ");
+    fees.open();
+    for (fees.first(); !fees.eof(); fees.next()) {
+        feeList += fees.text("fymc") + "(" + FloatToStr(fees.number("je")) + ")" + ";";
+        feeTotal += fees.number("je");
+    }
+    fees.close();
+
+    const PrintTotals totals = PrintedTotals(kind().lines.table);
+    const Company company = OwnCompany();
+    QVariantMap header = {{"ddbh", text(Edit2->text())}, {"khbh", text(Edit21->text())},
+                          {"khmc", text(Edit3->text())}, {"khdz", text(Edit5->text())},
+                          {"pyzjh", QString("")}, {"lxr", text(Edit4->text())},
+                          {"lxdh", text(Edit16->text())}, {"ywy", textOf(ComboBox4)},
+                          {"ddsl", totals.quantity}, {"ddje", totals.amount},
+                          {"drq", registered}, {"czy", text(CurrentUserName)},
+                          {"bzsm", text(Edit20->text())}, {"htbh", text(htbh)},
+                          {"ddzt", QString("")}, {"jedx", text(AmountInCapitals(totals.amountText))},
+                          {"gsmc", company.gsmc}, {"gsdh", company.gsdh}, {"gsdz", company.gsdz},
+                          {"slz", value[Edit25]}, {"se", value[Edit26]}, {"jshjje", value[Edit27]},
+                          {"qtfysm", feeList}, {"qtje", feeTotal}, {"xmmc", text(Edit22->text())},
+                          {"xmaddr", text(Edit5->text())}, {"xmfzr", textOf(ComboBox4)},
+                          {"xmfzrdh", text(Edit17->text())}, {"ts", text(Edit23->text())}};
+    if (!deliveryNote) {
+        header["ts"] = text(Edit23->text()) + ";(开始 " + eksrq->text() + "截止 " + ejsrq->text() + ")";
+        // A non-member's slip shows no discount, whatever 打几折 says.
+        const bool isMember = esffy->text() == QStringLiteral("是");
+        header.insert({{"sffy", text(esffy->text())}, {"fydj", textOf(cbfydj)}, {"ydjhksrq", *start},
+                       {"yhje", value[eyhje]}, {"yhhje", value[eyhhje]}, {"hjyskje", value[ehjyskje]},
+                       {"djje", value[edjje]}, {"zk", isMember ? text(ezk->text()) : QString("")}});
+    }
+    StageHeaders(kind().lines.table, deliveryNote ? DeliveryNoteHeaders : SlipHeaders, header);
+    return true;
+}
+
+// Both prints stage the working copy, not the stored slip, and store
+// nothing. The local transaction lasts until the blank rows are back after
+// the preview: a print that fails leaves the working copy and the staging
+// tables as they were.
+void TFormxzck::printSlip(bool deliveryNote)
+{
+    DataSet &lines = *kind().lines.data;
+    if (!lines.isActive() || lines.isEmpty())
+        return;
+    postCurrentLine();   // what was typed last counts, also when the print is refused
     Transaction local(dbhouse->adobd);
     try {
-        using Sql::text;
-        StampAndPurge(kind(), headerStamp(registered));
-        NumberPageGroups(kind().lines, "xsdh", LinesPerPageGroup());
-        const LineTotals totals = SumWorkingLines(kind().lines.table);
-        EmptyStaging();
-
-        DataSet &qcxbd = *dbhouse->qcxbd;
-        DataSet &qinsbd = *dbhouse->qinsbd;
-        qcxbd.setSql("select * from dd_ckmxbls order by iid ");
-        qcxbd.open();
-        qinsbd.setSql("insert into tb_mxb(ddbh,khbh,khmc,khdz,khpyzjh,lxr,lxdh,ywy,spbh,spmc,xhgg,sppyzjh,dw,ddsl,"
-                      "dj,ddje  ,czy,yjrq,drq,bzsm,yjsl,wjsl,ddzt,jhdj,zdjh,ixh,scrq,qx,qxdw,yxrq,ph,pzwh,ts)"
-                      " values(:ddbh,:khbh,:khmc,:khdz,:khpyzjh,:lxr,:lxdh,:ywy,:spbh,:spmc,:xhgg,:sppyzjh,:dw,:ddsl,"
-                      ":dj,:ddje,:czy,:yjrq,:drq,:bzsm,:yjsl,:wjsl,:ddzt,:jhdj,:zdjh,:ixh,:scrq,:qx,:qxdw,:yxrq,:ph,"
-                      ":pzwh,:ts )");
-        const int priceDecimals = Settings->ss_ws == "2" ? 2 : 3;
-        qinsbd.setParam("yjrq", QVariant());
-        qinsbd.setParam("drq", registered);
-        qinsbd.setParam("yjsl", 0);
-        qinsbd.setParam("wjsl", 0);
-        qinsbd.setParam("ddzt", QString(""));
-        int ixh = 0;
-        for (qcxbd.first(); !qcxbd.eof(); qcxbd.next()) {
-            qinsbd.setParam("ddbh", text(qcxbd.text("xsdh")));
-            for (const char *column : {"khbh", "khmc", "khdz", "khpyzjh", "lxr", "lxdh", "ywy", "spbh", "spmc",
-                                       "xhgg", "sppyzjh", "dw", "czy", "bzsm", "zdjh", "qxdw", "ph", "pzwh"})
-                qinsbd.setParam(column, text(qcxbd.text(column)));
-            qinsbd.setParam("ddsl", FloatToStr(qcxbd.number("sl")));
-            qinsbd.setParam("dj", Decimals(qcxbd.number("dj"), priceDecimals));
-            qinsbd.setParam("ddje", Decimals(qcxbd.number("je"), 2));
-            qinsbd.setParam("jhdj", qcxbd.number("jhdj"));
-            qinsbd.setParam("ixh", ++ixh);
-            qinsbd.setParam("scrq", qcxbd.value("scrq"));
-            qinsbd.setParam("yxrq", qcxbd.value("yxrq"));
-            qinsbd.setParam("qx", QString::number(qcxbd.integer("qx")));
-            qinsbd.setParam("ts", FloatToStr(qcxbd.number("ts")));
-            qinsbd.execute();
-        }
-
-        const Company company = OwnCompany();
-        QString feeList;
-        double feeTotal = 0;
-        qcxbd.setSql("select * from x_qtfylsb order by iid ");
-        qcxbd.open();
-        for (qcxbd.first(); !qcxbd.eof(); qcxbd.next()) {
-            feeList += qcxbd.text("fymc") + "(" + FloatToStr(qcxbd.number("je")) + ")" + ";";
-            feeTotal += qcxbd.number("je");
-        }
-        qcxbd.close();
-
-        QString days = text(Edit23->text());
-        if (deliveryNote) {
-            qinsbd.setSql("insert into tb_khb(ddbh,khbh,khmc,khdz,pyzjh,lxr,lxdh,ywy,ddsl,ddje,drq,czy,bzsm,htbh,ddzt,"
-                          "zdjh,jedx,gsmc,gsdh,gsdz,slz,se,jshjje,qtfysm,qtje ,xmmc,xmaddr,xmfzr,xmfzrdh,ts)"
-                          " values(:ddbh,:khbh,:khmc,:khdz,:pyzjh,:lxr,:lxdh,:ywy,:ddsl,:ddje,:drq,:czy,:bzsm,:htbh,"
-                          ":ddzt,:zdjh,:jedx,:gsmc,:gsdh,:gsdz,:slz,:se,:jshjje,:qtfysm,:qtje ,:xmmc,:xmaddr,:xmfzr,"
-                          ":xmfzrdh,:ts)");
-        } else {
-            qinsbd.setSql("insert into tb_khb(ddbh,khbh,khmc,khdz,pyzjh,lxr,lxdh,ywy,ddsl,ddje,drq,czy,bzsm,htbh,ddzt,"
-                          "zdjh,jedx,gsmc,gsdh,gsdz,slz,se,jshjje,qtfysm,qtje ,xmmc,xmaddr,xmfzr,xmfzrdh,ts,sffy,fydj,"
-                          "ydjhksrq,yhje,yhhje,hjyskje,djje,zk)"
-                          " values(:ddbh,:khbh,:khmc,:khdz,:pyzjh,:lxr,:lxdh,:ywy,:ddsl,:ddje,:drq,:czy,:bzsm,:htbh,"
-                          ":ddzt,:zdjh,:jedx,:gsmc,:gsdh,:gsdz,:slz,:se,:jshjje,:qtfysm,:qtje ,:xmmc,:xmaddr,:xmfzr,"
-                          ":xmfzrdh,:ts,:sffy,:fydj,:ydjhksrq,:yhje,:yhhje,:hjyskje,:djje,:zk)");
-            days += ";(开始 " + eksrq->text() + "截止 " + ejsrq->text() + ")";
-            // A non-member's slip shows no discount, whatever 打几折 says.
-            const bool isMember = esffy->text() == QStringLiteral("是");
-            for (const auto &[column, v] : QList<QPair<QString, QVariant>>{
-                     {"sffy", text(esffy->text())}, {"fydj", textOf(cbfydj)}, {"ydjhksrq", *start},
-                     {"yhje", value[eyhje]}, {"yhhje", value[eyhhje]}, {"hjyskje", value[ehjyskje]},
-                     {"djje", value[edjje]}, {"zk", isMember ? text(ezk->text()) : QString("")}})
-                qinsbd.setParam(column, v);
-        }
-        const QString amount = FloatToStr(totals.amount);
-        for (const auto &[column, v] : QList<QPair<QString, QVariant>>{
-                 {"ddbh", text(Edit2->text())}, {"khbh", text(Edit21->text())}, {"khmc", text(Edit3->text())},
-                 {"khdz", text(Edit5->text())}, {"pyzjh", QString("")}, {"lxr", text(Edit4->text())},
-                 {"lxdh", text(Edit16->text())}, {"ywy", textOf(ComboBox4)},
-                 {"ddsl", Decimals(totals.quantity, 2)}, {"ddje", Decimals(totals.amount, 2)},
-                 {"drq", registered}, {"czy", text(CurrentUserName)}, {"bzsm", text(Edit20->text())},
-                 {"htbh", text(htbh)}, {"ddzt", QString("")}, {"jedx", text(AmountInCapitals(amount))},
-                 {"gsmc", company.gsmc}, {"gsdh", company.gsdh}, {"gsdz", company.gsdz},
-                 {"slz", value[Edit25]}, {"se", value[Edit26]}, {"jshjje", value[Edit27]},
-                 {"qtfysm", text(feeList)}, {"qtje", feeTotal}, {"xmmc", text(Edit22->text())},
-                 {"xmaddr", text(Edit5->text())}, {"xmfzr", textOf(ComboBox4)}, {"xmfzrdh", text(Edit17->text())},
-                 {"ts", days}})
-            qinsbd.setParam(column, v);
-        for (const QString &group : PageGroups(kind().lines.table)) {
-            qinsbd.setParam("zdjh", group);
-            qinsbd.execute();
-        }
+        if (!stageSlip(deliveryNote))
+            return;
+        PreviewReport(rmkdst, deliveryNote ? DeliveryNoteTemplate : SlipTemplate, this);
+        addBlankLines(100);
+        addBlankFees(30);
         local.commit();
     } catch (const AppError &) {
         local.rollback();
@@ -732,10 +714,6 @@ void TFormxzck::printSlip(bool deliveryNote)
         ReopenWorkingTable(kind().fees);
         throw;
     }
-
-    PreviewReport(rmkdst, deliveryNote ? DeliveryNoteTemplate : SlipTemplate, this);
-    addBlankLines(100);
     ReopenWorkingTable(kind().lines);
-    addBlankFees(30);
     ReopenWorkingTable(kind().fees);
 }

@@ -49,6 +49,13 @@ public:
     QString htbh;           // contract number
     QString skfs;           // payment method, "现金" after every reset
 
+    // The staging of a print from the working copy, in the caller's
+    // transaction on the local file: the header checked and converted, the
+    // lines stamped, purged and cut into page groups, tb_mxb and tb_khb
+    // filled for the business slip or the delivery note. False when a value
+    // is missing or wrong (the operator was told).
+    bool stageSlip(bool deliveryNote);
+
     // A new slip: the next number, today's dates, no customer, 100 blank
     // lines and 30 blank fee rows. 使用天数 keeps its text.
     void ini() override;

@@ -306,34 +306,45 @@ private slots:
             QVERIFY2(!page.contains(hidden), qPrintable(hidden));
     }
 
-    // Prices follow ss_ws; the discount prints for members only.
-    void pricesAndDiscount_data()
+    // Prices follow ss_ws and round as typed; quantities and days print as
+    // they are; the discount prints for members only.
+    void numbersAndDiscount_data()
     {
         QTest::addColumn<QString>("customer");
         QTest::addColumn<QString>("decimals");
+        QTest::addColumn<double>("typed");
+        QTest::addColumn<double>("days");
         QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("staged");   // quantity, days, amount
         QTest::addColumn<QString>("discount");
-        QTest::newRow("member, two decimals") << "K001" << "2" << "12.50" << "8.5";
-        QTest::newRow("no member, three decimals") << "K002" << "3" << "12.500" << "";
+        QTest::newRow("member, two decimals") << "K001" << "2" << 12.5 << 1.0 << "12.50" << "2 1 25.00" << "8.5";
+        QTest::newRow("no member, three decimals") << "K002" << "3" << 12.5 << 1.0 << "12.500" << "2 1 25.00" << "";
+        QTest::newRow("a price half way") << "K002" << "2" << 2.675 << 1.5 << "2.68" << "2 1.5 8.02" << "";
     }
 
-    void pricesAndDiscount()
+    void numbersAndDiscount()
     {
         QFETCH(QString, customer);
         QFETCH(QString, decimals);
+        QFETCH(double, typed);
+        QFETCH(double, days);
         QFETCH(QString, price);
+        QFETCH(QString, staged);
         QFETCH(QString, discount);
         Shop shop;
         Settings->ss_ws = decimals;
         Editor editor;
         TFormxzck &f = editor.form;
         takeCustomer(f, customer);
-        typeLine(0, {{"spmc", QStringLiteral("上衣")}, {"sl", 2}, {"dj", 12.5}, {"ts", 1}});
+        typeLine(0, {{"spmc", QStringLiteral("上衣")}, {"sl", 2}, {"dj", typed}, {"ts", days}});
         Preview preview;
         f.MenuItem1->trigger();
-        QCOMPARE(column(staged("tb_mxb"), "dj"), QStringList{price});
-        QCOMPARE(column(staged("tb_mxb"), "ddsl"), QStringList{"2"});
-        QCOMPARE(column(staged("tb_khb"), "zk"), QStringList{discount});
+        const QVariantMap line = ::staged("tb_mxb").value(0);
+        QCOMPARE(line.value("dj").toString(), price);
+        QCOMPARE(QStringList({line.value("ddsl").toString(), line.value("ts").toString(), line.value("ddje").toString()})
+                     .join(' '),
+                 staged);
+        QCOMPARE(column(::staged("tb_khb"), "zk"), QStringList{discount});
         QCOMPARE(f.ezk->text(), discount.isEmpty() ? QString("10") : discount);
     }
 
@@ -404,6 +415,33 @@ private slots:
         QCOMPARE(count("dd_ckmxbls"), 100);
         QCOMPARE(count("dd_ckmxbls", "khbh is not null"), 0);
         QCOMPARE(count("x_qtfylsb"), 30);
+    }
+
+    // A statement failing midway takes the whole print back: the working
+    // copy and the staging tables stay as they were.
+    void aFailingPrintChangesNothing()
+    {
+        Shop shop;
+        dbhouse->adobd.execute("insert into tb_khb (zdjh) values ('LAST_1')");
+        Editor editor;
+        TFormxzck &f = editor.form;
+        writeSlip(f);
+        dbhouse->adobd.execute("alter table tb_mxb rename to tb_mxb_away");
+        ScriptedResponder responder;
+        Preview preview;
+        f.MenuItem1->trigger();
+        QCOMPARE(preview.shown, 0);
+        QCOMPARE(responder.requests.size(), 1);
+        QVERIFY(responder.lastText().contains("tb_mxb"));
+        dbhouse->adobd.execute("alter table tb_mxb_away rename to tb_mxb");
+        QCOMPARE(column(staged("tb_khb"), "zdjh"), QStringList{"LAST_1"});
+        QCOMPARE(count("dd_ckmxbls"), 100);
+        QCOMPARE(count("dd_ckmxbls", "khbh is not null or zdjh is not null"), 0);
+        QCOMPARE(count("x_qtfylsb"), 30);
+        QCOMPARE(dbhouse->qckbd->recordCount(), 100);
+        f.MenuItem1->trigger();
+        QCOMPARE(preview.shown, 1);
+        QCOMPARE(staged("tb_mxb").size(), 3);
     }
 
     // A template that is not there is named in a message; the grid gets its

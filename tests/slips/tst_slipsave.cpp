@@ -567,6 +567,9 @@ private slots:
         QCOMPARE(storedCount("dd_ckmxb", QStringLiteral("ckmc = '总仓'")), replacing ? 2 : 0);
         QCOMPARE(f.Edit2->text(), number);                      // the editor keeps the slip
         QCOMPARE(f.Edit21->text(), QString("K002"));
+        QCOMPARE(count("dd_ckmxbls"), replacing ? 92 : 100);    // and its working copy, blank rows and all
+        QCOMPARE(count("dd_ckmxbls", "khbh is not null"), replacing ? 2 : 0);
+        QCOMPARE(dbhouse->qckbd->recordCount(), count("dd_ckmxbls"));
 
         shared().execute("alter table x_qtfyb_away rename to x_qtfyb");
         f.BitBtn6->click();
