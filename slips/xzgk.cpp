@@ -402,8 +402,9 @@ std::optional<TFormxzck::SlipValues> TFormxzck::checkSlip()
     if (Edit3->text().isEmpty())
         return refuse(QStringLiteral("客户名称不能为空！"));
     if (ComboBox1->currentText().isEmpty()) {
+        refuse(QStringLiteral("仓库名称不能为空！"));
         ComboBox1->setFocus();
-        return refuse(QStringLiteral("仓库名称不能为空！"));
+        return std::nullopt;
     }
     SlipValues values;
     if (const std::optional<QDateTime> start = dateOf(eksrq, QStringLiteral("租赁开始日期"), this))
@@ -414,8 +415,9 @@ std::optional<TFormxzck::SlipValues> TFormxzck::checkSlip()
         return std::nullopt;
     values.registered = Sql::toDateTime(Edit1->text());
     if (!values.registered.isValid()) {
+        refuse(QStringLiteral("登记日期") + BadDateForm);
         Edit1->setFocus();
-        return refuse(QStringLiteral("登记日期") + BadDateForm);
+        return std::nullopt;
     }
     const QList<AmountField> amounts = {
         {Edit24, QStringLiteral("不含税金额合计"), "0"}, {Edit25, QStringLiteral("税率"), "0"},
@@ -621,8 +623,9 @@ bool TFormxzck::stageSlip(bool deliveryNote)
 
     const QDateTime registered = Sql::toDateTime(Edit1->text());
     if (!registered.isValid()) {
+        refuse(QStringLiteral("登记日期") + BadDateForm);
         Edit1->setFocus();
-        return refuse(QStringLiteral("登记日期") + BadDateForm);
+        return false;
     }
     std::optional<QDateTime> start;
     if (!deliveryNote && !(start = dateOf(eksrq, QStringLiteral("租赁开始日期"), this)))
