@@ -2,17 +2,12 @@
 // against painting the same text items straight onto images. The engine's
 // run should take at most twice as long; the program says which it did.
 
+#include "benchratio.h"
 #include "platform/report/report.h"
 
 #include <QApplication>
 #include <QPainter>
 #include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <cstdio>
-#include <map>
 
 namespace {
 
@@ -123,39 +118,6 @@ void plainTextToImage(benchmark::State &state)
     state.counters["texts"] = double(texts.size());
 }
 
-// The best run of each benchmark (the least disturbed by other work on the
-// machine), or its median when only aggregates are reported.
-class Collect : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            const std::string &name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Iteration) {
-                auto &best = m_best[name];
-                best = best > 0 ? std::min(best, run.GetAdjustedRealTime()) : run.GetAdjustedRealTime();
-            } else if (run.aggregate_name == "median") {
-                m_median[name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    double time(const std::string &name) const
-    {
-        const auto best = m_best.find(name);
-        if (best != m_best.end())
-            return best->second;
-        const auto median = m_median.find(name);
-        return median != m_median.end() ? median->second : 0;
-    }
-
-private:
-    std::map<std::string, double> m_best;
-    std::map<std::string, double> m_median;
-};
-
 }
 
 BENCHMARK(engineToPdf)->Unit(benchmark::kMillisecond);
@@ -169,11 +131,5 @@ int main(int argc, char **argv)
     Collect reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const double engine = reporter.time("engineToPdf");
-    const double plain = reporter.time("plainTextToImage");
-    if (engine <= 0 || plain <= 0)
-        return 0;
-    const double ratio = engine / plain;
-    std::printf("engine to PDF / plain text to image: %.2f (at most 2.00)\n", ratio);
-    return ratio <= 2.0 ? 0 : 1;
+    return reporter.within("engineToPdf", "plainTextToImage", 2.0, "engine to PDF / plain text to image") ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "core/dbware.h"
 
 #include "core/CommonFuncs.h"
+#include "core/kcb.h"
 #include "platform/report/datasetsource.h"
 
 #include <QLocale>
@@ -185,13 +186,7 @@ void Tdbhouse::qrkbdAfterPost(DataSet &)
 
 void Tdbhouse::qkcrCalcFields(DataSet &stock)
 {
-    const double quantity = stock.number("kcsl");
-    if (quantity > stock.number("sx"))
-        stock.setValue("kczt2", QStringLiteral("过量"));
-    else if (quantity > stock.number("xx"))
-        stock.setValue("kczt2", QStringLiteral("正常"));
-    else
-        stock.setValue("kczt2", QStringLiteral("不足"));
+    stock.setValue("kczt2", StockRows::CalculatedStatus(stock.number("kcsl"), stock.number("sx"), stock.number("xx")));
 }
 
 // In the ended-status window, posting a line prices the goods not given back.

@@ -9,10 +9,11 @@ namespace {
 
 QVariantMap insertValues(const Seed &seed, const QString &ckmc, double quantity)
 {
-    return {{"spbh", seed.spbh}, {"spmc", seed.spmc}, {"xhgg", seed.xhgg},
-            {"sppyzjh", PinyinInitials(seed.spmc)}, {"dw", seed.dw}, {"kcsl", quantity},
+    using Sql::text;
+    return {{"spbh", text(seed.spbh)}, {"spmc", text(seed.spmc)}, {"xhgg", text(seed.xhgg)},
+            {"sppyzjh", text(PinyinInitials(seed.spmc))}, {"dw", text(seed.dw)}, {"kcsl", quantity},
             {"dj", 0.0}, {"kcje", 0.0}, {"scrq", seed.scrq}, {"yxrq", seed.yxrq},
-            {"ph", seed.ph}, {"pzwh", seed.pzwh}, {"cd", seed.cd}, {"ckmc", ckmc}};
+            {"ph", text(seed.ph)}, {"pzwh", text(seed.pzwh)}, {"cd", text(seed.cd)}, {"ckmc", text(ckmc)}};
 }
 
 // Inserts the row unless one exists; true when this call created it.
@@ -69,6 +70,26 @@ void removeWarehouse(Connection &db, const QString &ckmc)
 void removeRow(Connection &db, qlonglong iid)
 {
     db.execute("delete from dd_kcb where iid= :iid ", {{"iid", iid}});
+}
+
+QString CalculatedStatus(double kcsl, double sx, double xx)
+{
+    if (kcsl > sx)
+        return QStringLiteral("过量");
+    return kcsl > xx ? QStringLiteral("正常") : QStringLiteral("不足");
+}
+
+QString StoredStatus(double kcsl, double sx, double xx)
+{
+    if (kcsl > sx)
+        return QStringLiteral("过量");
+    return kcsl < xx ? QStringLiteral("不足") : QStringLiteral("正常");
+}
+
+void setLimits(Connection &db, qlonglong iid, const QVariant &sx, const QVariant &xx, double kcsl)
+{
+    db.execute("update dd_kcb set sx= :sx,xx= :xx ,kczt= :kczt where iid= :iid ",
+               {{"sx", sx}, {"xx", xx}, {"kczt", StoredStatus(kcsl, sx.toDouble(), xx.toDouble())}, {"iid", iid}});
 }
 
 }

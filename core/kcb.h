@@ -35,4 +35,15 @@ void removeGoods(Connection &db, const QString &spbh);
 void removeWarehouse(Connection &db, const QString &ckmc);
 void removeRow(Connection &db, qlonglong iid);
 
+// The status the stock view shows, from the row's current quantity: "过量"
+// above the upper limit, "正常" above the lower one, "不足" otherwise.
+QString CalculatedStatus(double kcsl, double sx, double xx);
+// The status stored with new limits: "过量" above the upper limit, "不足"
+// below the lower one, "正常" otherwise (so a quantity at the lower limit is
+// "正常" here and "不足" in the view). An empty limit counts as 0 in both.
+QString StoredStatus(double kcsl, double sx, double xx);
+// Sets the limits of one row and stores their status for the quantity the
+// window shows; no change of the quantity touches that status afterwards.
+void setLimits(Connection &db, qlonglong iid, const QVariant &sx, const QVariant &xx, double kcsl);
+
 }

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShowEvent>
+#include <QSqlQuery>
 #include <QTabWidget>
 
 // ---- Working tables ----------------------------------------------------------
@@ -49,15 +50,38 @@ void ReopenWorkingTable(const WorkingTable &working)
     rows.first();
 }
 
-void StampHeader(const QString &table, const QList<QPair<QString, QVariant>> &values)
+// A print names the page groups in the stamp's own update: group n begins at
+// the line after the first (n - 1) * perGroup lines, so one pass over the
+// iids finds where each begins.
+void StampHeader(const QString &table, const QList<QPair<QString, QVariant>> &values,
+                 const std::optional<PageGrouping> &groups)
 {
     QStringList assignments;
     for (const auto &[column, value] : values)
         assignments.append(column + "= :" + column);
+    QVariantMap parameters;
+    for (const auto &[column, value] : values)
+        parameters.insert(column, value);
+    if (groups) {
+        const int perGroup = std::max(groups->perGroup, 1);
+        QStringList starts;
+        int line = 0;
+        int group = 1;
+        for (QSqlQuery lines = dbhouse->adobd.run("select iid from " + table + " order by iid "); lines.next(); ++line)
+            if (line > 0 && line % perGroup == 0) {
+                const QString start = QString("start%1").arg(++group);
+                starts.append(QString("when iid< :%1 then %2").arg(start).arg(group - 1));
+                parameters.insert(start, lines.value(0));
+            }
+        const QString number = starts.isEmpty() ? QString::number(group)
+                                                : "case " + starts.join(' ') + " else " + QString::number(group) + " end";
+        assignments.append("zdjh= :groupprefix || (" + number + ")");
+        parameters.insert("groupprefix", groups->number + "_");
+    }
     DataSet &qupbd = *dbhouse->qupbd;
     qupbd.setSql("update " + table + " set " + assignments.join(',') + " ");
-    for (const auto &[column, value] : values)
-        qupbd.setParam(column, value);
+    for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
+        qupbd.setParam(it.key(), it.value());
     qupbd.execute();
 }
 
@@ -123,18 +147,38 @@ void purge(const QString &table, const QString &condition, const QVariantMap &pa
 
 }
 
+// One pass over the table each.
 void PurgeBlankLines(const QString &table)
 {
-    purge(table, "spmc= :spmc ", {{"spmc", QString("")}});
-    purge(table, "spmc is null ");
-    purge(table, "sl= :sl ", {{"sl", 0}});
-    purge(table, "sl is null ");
+    purge(table, "spmc= :spmc or spmc is null or sl= :sl or sl is null ", {{"spmc", QString("")}, {"sl", 0}});
 }
 
 void PurgeBlankFees(const QString &table)
 {
-    purge(table, "je= :je ", {{"je", 0}});
-    purge(table, "je is null ");
+    purge(table, "je= :je or je is null ", {{"je", 0}});
+}
+
+LineTotals SumWorkingLines(const QString &table)
+{
+    DataSet &qsumbd = *dbhouse->qsumbd;
+    qsumbd.setSql("select sum(sl) as expr1001,sum(je) as expr1002 from " + table + " ");
+    qsumbd.open();
+    const LineTotals totals{qsumbd.number("expr1001"), qsumbd.number("expr1002")};
+    qsumbd.close();
+    return totals;
+}
+
+// The stamp changes neither quantities nor amounts, nor what the purge looks
+// at: purging first spares stamping the rows that go.
+LineTotals StampAndPurge(const DocumentKind &kind, const QList<QPair<QString, QVariant>> &header,
+                         const std::optional<PageGrouping> &groups)
+{
+    const LineTotals totals = SumWorkingLines(kind.lines.table);
+    PurgeBlankLines(kind.lines.table);
+    if (kind.fees.exists())
+        PurgeBlankFees(kind.fees.table);
+    StampHeader(kind.lines.table, header, groups);
+    return totals;
 }
 
 // ---- The editor --------------------------------------------------------------

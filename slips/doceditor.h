@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <optional>
+
 class DataSet;
 class PictureView;
 class QAction;
@@ -59,9 +61,19 @@ void EmptyWorkingTable(const WorkingTable &working);
 void AddBlankRows(const WorkingTable &working, const QString &number, int count);
 // Re-opens the grid's dataset on all rows in iid order; it stands on the first.
 void ReopenWorkingTable(const WorkingTable &working);
+// How a print cuts its lines into page groups: `perGroup` lines to a group
+// in iid order (1 or less: each line alone), group n named number + "_" + n.
+struct PageGrouping
+{
+    QString number;
+    int perGroup = 0;
+};
+
 // The header stamp before a save or a print: one update writing these
-// column values into every row of the table.
-void StampHeader(const QString &table, const QList<QPair<QString, QVariant>> &values);
+// column values into every row of the table, and for a print each row's page
+// group into zdjh.
+void StampHeader(const QString &table, const QList<QPair<QString, QVariant>> &values,
+                 const std::optional<PageGrouping> &groups = std::nullopt);
 // Copies the stored rows of one document into a working table, in their
 // stored order, in one transaction on the local file: `select` (its one
 // parameter takes the number) reads them on the shared database, `insert`
@@ -74,6 +86,23 @@ void CopyStoredRows(const QString &select, const QString &number, const QString 
 // without a quantity, fee rows without an amount.
 void PurgeBlankLines(const QString &table);
 void PurgeBlankFees(const QString &table);
+
+// The sums of quantity and amount over a table of working lines; 0 without rows.
+struct LineTotals
+{
+    double quantity = 0;
+    double amount = 0;
+};
+LineTotals SumWorkingLines(const QString &table);
+
+// What a save and a print do first to the working tables: the header stamp
+// of every line (for a print with its page group), then the blank-row purge
+// of the lines and, when the kind has them, the fees. The grids' datasets still hold the rows from before: the
+// caller reopens them, or rolls its local transaction back. Gives the totals
+// of the lines as stamped, before the purge: a quantity without a goods name
+// still counts, as it counts in the editor's total.
+LineTotals StampAndPurge(const DocumentKind &kind, const QList<QPair<QString, QVariant>> &header,
+                         const std::optional<PageGrouping> &groups = std::nullopt);
 
 // The document editor: a modal form with a header (the kind's own), the
 // goods picture at the header's right, the page control pg1 with the line

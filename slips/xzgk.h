@@ -1,8 +1,14 @@
 #pragma once
 
+#include "platform/report/report.h"
 #include "slips/rentaleditor.h"
+#include "slips/slipstore.h"
 
+#include <optional>
+
+class QAction;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 
 // "编辑业务单管理": writes or changes one rent-out business slip. Its lines
@@ -14,7 +20,10 @@ class QPushButton;
 //
 // The list creates it with itself as owner and, for a new slip, runs ini;
 // for a stored slip it copies the stored lines and fees into the working
-// tables, runs ini2 and fills the header.
+// tables, runs ini2 and fills the header, 业务单号 included. A slip whose
+// number the editor did not issue itself is a stored one: saving replaces it.
+// A new slip never replaces a stored one; when another PC stored its number
+// meanwhile, the save takes the next.
 class TFormxzck : public RentalEditor
 {
     Q_OBJECT
@@ -26,12 +35,26 @@ public:
     QLineEdit *eyddjh;      // 预定单号: the reservation taken over, or typed
     QPushButton *BitBtn22;  // 选择预定单
     QLineEdit *ehjyskje;    // 合计应收款金额, read-only
+    QMenu *popdy;           // BitBtn5 打印预览
+    QAction *MenuItem1;     // 打印业务单
+    QAction *MenuItem3;     // 打印发货单
+    QMenu *popsj;           // BitBtn8 业务单报表设计
+    QAction *N5;            // 设计业务单
+    QAction *N7;            // 设计发货单
+    Report rmkdst;
 
     // Header values the editor carries without showing them, from a loaded
     // slip or reservation into the save.
     QString ddbh;           // source number
     QString htbh;           // contract number
     QString skfs;           // payment method, "现金" after every reset
+
+    // The staging of a print from the working copy, in the caller's
+    // transaction on the local file: the header checked and converted, the
+    // lines stamped, purged and cut into page groups, tb_mxb and tb_khb
+    // filled for the business slip or the delivery note. False when a value
+    // is missing or wrong (the operator was told).
+    bool stageSlip(bool deliveryNote);
 
     // A new slip: the next number, today's dates, no customer, 100 blank
     // lines and 30 blank fee rows. 使用天数 keeps its text.
@@ -60,6 +83,14 @@ private:
     void copyDocument(const QString &feesSql, const QString &linesSql, const QString &number);
     void fillHeader(const DataSet &stored);
     void padLoadedDocument();
+    struct SlipValues;
+    std::optional<SlipValues> checkSlip();
+    SlipRecord workingSlip(const SlipValues &values);
+    void BitBtn6Click();
+    void printSlip(bool deliveryNote);
+    QList<QPair<QString, QVariant>> headerStamp(const QDateTime &registered) const;
+
+    QString m_issuedNumber;   // the number ini gave this editor's new slip
 };
 
 // The editor while its list holds it; null otherwise.

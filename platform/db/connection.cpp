@@ -56,8 +56,12 @@ bool isDateLike(const QVariant &value)
         return true;
     if (type != QMetaType::QString)
         return false;
+    // Most texts are no dates: spare them the pattern.
+    const QString text = value.toString();
+    if ((text.size() != 10 && text.size() != 19) || text.at(4) != '-' || text.at(7) != '-')
+        return false;
     static const QRegularExpression editorForm(R"(^\d{4}-\d{2}-\d{2}( \d{2}:\d{2}:\d{2})?$)");
-    return editorForm.match(value.toString()).hasMatch() && Sql::toDateTime(value).isValid();
+    return editorForm.match(text).hasMatch() && Sql::toDateTime(value).isValid();
 }
 
 // Applies `rewrite` to the statement text outside quoted strings and identifiers.
@@ -189,6 +193,7 @@ void Connection::openLike(const Connection &other)
 
 void Connection::close()
 {
+    m_prepared.clear();
     if (!QSqlDatabase::contains(m_name))
         return;
     {
@@ -231,6 +236,33 @@ QVariant Connection::bindable(const QVariant &value) const
     return value;
 }
 
+struct Connection::Prepared
+{
+    QSqlQuery query;
+    QStringList names;
+};
+
+namespace {
+
+// Beyond this many kept statements, the next one starts the set afresh.
+constexpr int MaxPrepared = 64;
+
+void bindAll(const Connection &connection, QSqlQuery &query, const QStringList &names,
+             const QVariantMap &parameters)
+{
+    for (const QString &name : names) {
+        // Names match without regard to case; most are written alike.
+        auto it = parameters.constFind(name);
+        if (it == parameters.cend())
+            for (it = parameters.cbegin(); it != parameters.cend(); ++it)
+                if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+                    break;
+        query.bindValue(':' + name, it == parameters.cend() ? QVariant() : connection.bindable(it.value()));
+    }
+}
+
+}
+
 QSqlQuery Connection::run(const QString &sql, const QVariantMap &parameters) const
 {
     if (!isOpen())
@@ -247,21 +279,41 @@ QSqlQuery Connection::run(const QString &sql, const QVariantMap &parameters) con
     }
     if (!query.prepare(text))
         throw AppError(query.lastError().text() + "\n" + sql);
-    for (const QString &name : names) {
-        QVariant value;
-        for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
-            if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-                value = bindable(it.value());
-        query.bindValue(':' + name, value);
-    }
+    bindAll(*this, query, names, parameters);
     if (!query.exec())
         throw AppError(query.lastError().text() + "\n" + sql);
     return query;
 }
 
+// Only statements whose result is used up here are kept prepared: a query
+// that run() hands out may still be read while the same text runs again.
 int Connection::execute(const QString &sql, const QVariantMap &parameters) const
 {
-    return run(sql, parameters).numRowsAffected();
+    if (!isOpen())
+        throw AppError(QStringLiteral("数据库未连接"));
+    auto kept = m_prepared.constFind(sql);
+    if (kept == m_prepared.cend()) {
+        const QString text = prepare(sql);
+        const QStringList names = placeholders(text);
+        if (names.isEmpty())
+            return run(sql, parameters).numRowsAffected();
+        auto statement = std::make_shared<Prepared>(Prepared{QSqlQuery(database()), names});
+        statement->query.setForwardOnly(true);
+        if (!statement->query.prepare(text))
+            throw AppError(statement->query.lastError().text() + "\n" + sql);
+        if (m_prepared.size() >= MaxPrepared)
+            m_prepared.clear();
+        kept = m_prepared.insert(sql, statement);
+    }
+    QSqlQuery &query = kept.value()->query;
+    bindAll(*this, query, kept.value()->names, parameters);
+    const bool done = query.exec();
+    const QString error = done ? QString() : query.lastError().text();
+    const int rows = done ? query.numRowsAffected() : 0;
+    query.finish();
+    if (!done)
+        throw AppError(error + "\n" + sql);
+    return rows;
 }
 
 QVariant Connection::scalar(const QString &sql, const QVariantMap &parameters) const
@@ -281,8 +333,14 @@ Transaction::Transaction(Connection &connection)
 
 Transaction::~Transaction()
 {
+    rollback();
+}
+
+void Transaction::rollback()
+{
     if (m_done)
         return;
+    m_done = true;
     --m_connection.m_transactionDepth;
     if (m_outer && m_connection.isOpen()) {
         try {

@@ -2,10 +2,13 @@
 
 #include "platform/db/schema.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantMap>
+
+#include <memory>
 
 enum class Backend { SQLite, PostgreSQL };
 
@@ -66,9 +69,13 @@ public:
 
 private:
     friend class Transaction;
+    struct Prepared;
     QString m_name;
     Backend m_backend = Backend::SQLite;
     int m_transactionDepth = 0;
+    // What execute() ran with parameters, prepared once while the connection
+    // is open: a document's save runs the same few statements for every line.
+    mutable QHash<QString, std::shared_ptr<Prepared>> m_prepared;
 };
 
 // Begins on construction, rolls back on unwind unless committed. Nested guards
@@ -81,6 +88,9 @@ public:
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
     void commit();
+    // Rolls back now rather than when the guard goes (for what must follow
+    // the rollback); nothing once committed.
+    void rollback();
 
 private:
     Connection &m_connection;
@@ -93,4 +103,6 @@ namespace Sql {
 QString canonicalDateTime(const QDateTime &moment);
 // A QDate, QDateTime or "yyyy-mm-dd[ hh:nn:ss]" text as a date/time; invalid otherwise.
 QDateTime toDateTime(const QVariant &value);
+// A value for a text column: an empty text, never NULL (a null QString binds as NULL).
+inline QString text(const QString &value) { return value.isNull() ? QString("") : value; }
 }

@@ -106,6 +106,66 @@ private slots:
         }
     }
 
+    // Goods without batch number, approval number or specification still
+    // get texts in the new row, not empty values.
+    void missingTextsAreWrittenAsEmptyText()
+    {
+        DbFixture fixture;
+        Seed bare;
+        bare.spbh = "80009";
+        StockRows::add(db(), bare, "总仓", 1);
+        QCOMPARE(rows("spmc = '' and xhgg = '' and dw = '' and sppyzjh = '' and ph = '' and pzwh = '' and cd = ''"),
+                 1);
+    }
+
+    void theTwoStatusRules_data()
+    {
+        QTest::addColumn<double>("kcsl");
+        QTest::addColumn<double>("sx");
+        QTest::addColumn<double>("xx");
+        QTest::addColumn<QString>("calculated");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("above the upper limit") << 21.0 << 20.0 << 10.0 << "过量" << "过量";
+        QTest::newRow("at the upper limit") << 20.0 << 20.0 << 10.0 << "正常" << "正常";
+        QTest::newRow("between") << 15.0 << 20.0 << 10.0 << "正常" << "正常";
+        QTest::newRow("at the lower limit") << 10.0 << 20.0 << 10.0 << "不足" << "正常";
+        QTest::newRow("below the lower limit") << 5.0 << 100.0 << 10.0 << "不足" << "不足";
+        QTest::newRow("no limits, some stock") << 3.0 << 0.0 << 0.0 << "过量" << "过量";
+        QTest::newRow("no limits, none") << 0.0 << 0.0 << 0.0 << "不足" << "正常";
+        QTest::newRow("no limits, negative") << -2.0 << 0.0 << 0.0 << "不足" << "不足";
+    }
+
+    void theTwoStatusRules()
+    {
+        QFETCH(double, kcsl);
+        QFETCH(double, sx);
+        QFETCH(double, xx);
+        QFETCH(QString, calculated);
+        QFETCH(QString, stored);
+        QCOMPARE(StockRows::CalculatedStatus(kcsl, sx, xx), calculated);
+        QCOMPARE(StockRows::StoredStatus(kcsl, sx, xx), stored);
+    }
+
+    // The stored status is that of the quantity when the limits were set; a
+    // later change of the quantity leaves it.
+    void limitsStoreTheirStatus()
+    {
+        DbFixture fixture;
+        StockRows::add(db(), robe(), "总仓", 5);
+        const qlonglong iid = db().scalar("select iid from dd_kcb").toLongLong();
+        StockRows::setLimits(db(), iid, 100.0, 10.0, 5);
+        StockRows::add(db(), robe(), "总仓", 45);
+        QSqlQuery row = db().run("select sx, xx, kczt, kcsl from dd_kcb");
+        QVERIFY(row.next());
+        QCOMPARE(row.value("sx").toDouble(), 100.0);
+        QCOMPARE(row.value("xx").toDouble(), 10.0);
+        QCOMPARE(row.value("kczt").toString(), QStringLiteral("不足"));
+        QCOMPARE(row.value("kcsl").toDouble(), 50.0);
+        StockRows::setLimits(db(), iid, QVariant(), QVariant(), 50);
+        QCOMPARE(db().scalar("select kczt from dd_kcb").toString(), QStringLiteral("过量"));
+        QVERIFY(db().scalar("select sx from dd_kcb").isNull());
+    }
+
     void removals()
     {
         DbFixture fixture;

@@ -2,6 +2,7 @@
 #include "platform/report/report.h"
 #include "platform/report/reporteditor.h"
 #include "platform/report/reportpreview.h"
+#include "pdftext.h"
 #include "responder.h"
 #include "testmain.h"
 
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPrintPreviewWidget>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -74,19 +74,6 @@ struct Staging
 QString programTemplate(const QString &name)
 {
     return ProgramFolder::file("report/" + name);
-}
-
-// The text of a PDF as pdftotext -layout reads it, one entry per page.
-QStringList pdfPages(const QString &fileName)
-{
-    QProcess process;
-    process.start("pdftotext", {"-layout", "-enc", "UTF-8", fileName, "-"});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return {};
-    QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split('\f');
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
 }
 
 // A test template: bands of the given heights (mm) on paper 100 mm high with

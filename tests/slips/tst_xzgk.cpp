@@ -10,6 +10,7 @@
 #include "reservations/dcydcx.h"
 #include "reservations/reservationwindows.h"
 #include "responder.h"
+#include "slipeditor.h"
 #include "sliptest.h"
 #include "slips/xzgk.h"
 #include "testmain.h"
@@ -27,22 +28,6 @@
 using namespace SlipTest;
 
 namespace {
-
-// A slip editor as its list opens it for a new slip, on the screen.
-struct Editor
-{
-    TFormxzck form;
-
-    Editor()
-    {
-        EditingReservation = false;
-        form.ini();
-        form.show();
-        form.activateWindow();
-        if (!QTest::qWaitForWindowActive(&form))
-            qWarning("the slip editor did not become active");
-    }
-};
 
 QWidget *focused()
 {

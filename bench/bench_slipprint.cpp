@@ -1,0 +1,115 @@
+// Filling the staging tables from a slip of 280 lines and laying the slip
+// out (the part of "打印业务单" before its preview shows: the header checked,
+// the lines stamped, purged and cut into page groups, tb_mxb and tb_khb
+// filled, the report prepared) against laying the same staged slip out
+// alone. The first should take at most twice as long.
+//
+// Runs on the backend CHENGHE_TEST_BACKEND names, as the tests do (only the
+// company row comes from the shared database).
+
+#include "benchratio.h"
+#include "core/Global.h"
+#include "core/dbware.h"
+#include "dbfixture.h"
+#include "platform/base/programfolder.h"
+#include "platform/report/report.h"
+#include "responder.h"
+#include "testdb.h"
+#include "tests/slips/slipeditor.h"
+#include "tests/slips/sliptest.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+using namespace SlipTest;
+
+constexpr int Lines = 280;
+
+// The editor's working copy: 100 blank lines, then 280 lines of different goods.
+void writeLines(TFormxzck &f)
+{
+    Connection &local = dbhouse->adobd;
+    Transaction transaction(local);
+    local.execute("delete from dd_ckmxbls ");
+    AddBlankRows(f.kind().lines, f.Edit2->text(), 100);
+    for (int n = 1; n <= Lines; ++n)
+        local.execute("insert into dd_ckmxbls (xsdh,spbh,spmc,xhgg,dw,ph,sl,dj,ts,je,bzsm,qx,sfzx) "
+                      "values (:xsdh,:spbh,:spmc,'XL',:dw,:ph,2,12.5,3,75,'',1,0)",
+                      {{"xsdh", f.Edit2->text()}, {"spbh", QString::number(80000 + n)},
+                       {"spmc", QStringLiteral("演出服装%1号").arg(n)}, {"dw", QStringLiteral("套")},
+                       {"ph", QStringLiteral("服装")}});
+    transaction.commit();
+    ReopenWorkingTable(f.kind().lines);
+}
+
+TFormxzck *editor = nullptr;
+
+void stagingAndLayout(benchmark::State &state)
+{
+    TFormxzck &f = *editor;
+    ScriptedResponder responder;
+    Report &report = f.rmkdst;
+    report.loadFromFile(ProgramFolder::file("report/sdgck1w.rmf"));
+    for (auto _ : state) {
+        Transaction local(dbhouse->adobd);
+        if (!f.stageSlip(false) || !report.prepare())
+            state.SkipWithError(qPrintable("nothing was staged: " + responder.lastText()));
+        state.PauseTiming();
+        local.commit();
+        writeLines(f);
+        state.ResumeTiming();
+    }
+    state.counters["pages"] = report.pageCount();
+}
+
+// The staging tables as the print leaves them, laid out again.
+void layoutAlone(benchmark::State &state)
+{
+    Report report;
+    if (!report.loadFromFile(ProgramFolder::file("report/sdgck1w.rmf")))
+        state.SkipWithError("the template does not load");
+    for (auto _ : state)
+        report.prepare();
+    state.counters["pages"] = report.pageCount();
+}
+
+}
+
+BENCHMARK(stagingAndLayout)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(layoutAlone)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (const QString why = TestDb::unavailableReason(); !why.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        return 1;
+    }
+    DbFixture fixture;
+    PinnedClock clock;
+    addShop();
+    Settings->strdyhs = "280";
+    QDir().mkpath(fixture.file("report"));
+    QFile::copy(QStringLiteral(CHENGHE_REPORT_FOLDER "/sdgck1w.rmf"), fixture.file("report/sdgck1w.rmf"));
+    dbhouse->adoconn.execute("update dd_yfgsmcb set gsmc= :m", {{"m", QStringLiteral("澄禾演出服装")}});
+    Editor slip;
+    editor = &slip.form;
+    takeCustomer(slip.form, "K001");
+    {
+        Transaction staged(dbhouse->adobd);   // what layoutAlone lays out
+        writeLines(slip.form);
+        slip.form.stageSlip(false);
+        staged.commit();
+    }
+    writeLines(slip.form);
+    std::printf("backend: %s\n", qPrintable(TestDb::backendName()));
+    benchmark::Initialize(&argc, argv);
+    Collect reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return reporter.within("stagingAndLayout", "layoutAlone", 2.0, "staging and layout / layout alone") ? 0 : 1;
+}

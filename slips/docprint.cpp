@@ -1,0 +1,122 @@
+#include "slips/docprint.h"
+
+#include "core/Global.h"
+#include "core/dbware.h"
+#include "platform/base/programfolder.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/report/report.h"
+#include "slips/doceditor.h"
+
+namespace {
+
+QString templateFile(const QString &name)
+{
+    return ProgramFolder::file("report/" + name);
+}
+
+// A number column as its shortest text ("2", "2.5"), NULL as "0"; a whole
+// number, as most quantities and days are, without going through printf.
+QString shortText(const QString &column)
+{
+    const QString value = "coalesce(" + column + ",0)";
+    return "case when " + value + "=cast(" + value + " as integer) then cast(cast(" + value
+           + " as integer) as text) else printf('%.15g'," + value + ") end";
+}
+
+}
+
+int LinesPerPageGroup()
+{
+    bool ok = false;
+    const int lines = Settings->strdyhs.trimmed().toInt(&ok);
+    return ok ? lines : 280;
+}
+
+void StageLines(const QString &table, const QDateTime &registered, int priceDecimals)
+{
+    DataSet &qinsbd = *dbhouse->qinsbd;
+    qinsbd.setSql("insert into tb_mxb(ddbh,khbh,khmc,khdz,khpyzjh,lxr,lxdh,ywy,spbh,spmc,xhgg,sppyzjh,dw,ddsl,dj,"
+                  "ddje,czy,yjrq,drq,bzsm,yjsl,wjsl,ddzt,jhdj,zdjh,ixh,scrq,qx,qxdw,yxrq,ph,pzwh,ts)"
+                  " select coalesce(xsdh,''),coalesce(khbh,''),coalesce(khmc,''),coalesce(khdz,''),"
+                  "coalesce(khpyzjh,''),coalesce(lxr,''),coalesce(lxdh,''),coalesce(ywy,''),coalesce(spbh,''),"
+                  "coalesce(spmc,''),coalesce(xhgg,''),coalesce(sppyzjh,''),coalesce(dw,''),"
+                  + shortText("sl") + ",printf(:price,coalesce(dj,0)),printf('%.2f',coalesce(je,0)),"
+                  "coalesce(czy,''),null,:drq,coalesce(bzsm,''),0,0,'',coalesce(jhdj,0),zdjh,"
+                  "0,scrq,cast(coalesce(qx,0) as text),coalesce(qxdw,''),yxrq,"
+                  "coalesce(ph,''),coalesce(pzwh,'')," + shortText("ts") + " from " + table + " order by iid ");
+    qinsbd.setParam("price", QString("%.%1f").arg(priceDecimals));
+    qinsbd.setParam("drq", registered);
+    qinsbd.execute();
+    // The emptied table numbers its rows from 1 in the order they came: a
+    // running number in the select would hold every row of it in a window.
+    qinsbd.setSql("update tb_mxb set ixh=rowid ");
+    qinsbd.execute();
+}
+
+void StageHeaders(const QString &linesTable, const QString &insertSql, const QVariantMap &values)
+{
+    DataSet &qinsbd = *dbhouse->qinsbd;
+    qinsbd.setSql(insertSql);
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        qinsbd.setParam(it.key(), it.value());
+    for (const QString &group : PageGroups(linesTable)) {
+        qinsbd.setParam("zdjh", group);
+        qinsbd.execute();
+    }
+}
+
+QStringList PageGroups(const QString &table)
+{
+    DataSet &qzbd = *dbhouse->qzbd;
+    qzbd.setSql("select distinct zdjh from " + table + " order by zdjh ");
+    qzbd.open();
+    QStringList groups;
+    for (qzbd.first(); !qzbd.eof(); qzbd.next())
+        groups.append(qzbd.text("zdjh"));
+    qzbd.close();
+    return groups;
+}
+
+void EmptyStaging()
+{
+    DataSet &qupbd = *dbhouse->qupbd;
+    qupbd.setSql("delete from tb_khb ");
+    qupbd.execute();
+    qupbd.setSql("delete from tb_mxb ");
+    qupbd.execute();
+}
+
+Company OwnCompany()
+{
+    DataSet &qdyy = *dbhouse->qdyy;
+    qdyy.setSql("select * from dd_yfgsmcb ");
+    qdyy.open();
+    Company company{Sql::text(qdyy.text("gsmc")), Sql::text(qdyy.text("gsdh")), Sql::text(qdyy.text("gsdz"))};
+    qdyy.close();
+    return company;
+}
+
+PrintTotals PrintedTotals(const QString &table)
+{
+    DataSet &qsumbd = *dbhouse->qsumbd;
+    qsumbd.setSql("select printf('%.2f',coalesce(sum(sl),0)) as expr1001,printf('%.2f',coalesce(sum(je),0)) as "
+                  "expr1002,printf('%.15g',coalesce(sum(je),0)) as expr1003 from " + table + " ");
+    qsumbd.open();
+    const PrintTotals totals{qsumbd.text("expr1001"), qsumbd.text("expr1002"), qsumbd.text("expr1003")};
+    qsumbd.close();
+    return totals;
+}
+
+void PreviewReport(Report &report, const QString &templateName, QWidget *owner)
+{
+    dbhouse->qkh->close();
+    dbhouse->qdd->close();
+    if (report.loadFromFile(templateFile(templateName)))
+        report.showPreview(owner);
+}
+
+void DesignReport(Report &report, const QString &templateName, QWidget *owner)
+{
+    report.design(templateFile(templateName), owner);
+}
