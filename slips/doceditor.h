@@ -139,6 +139,10 @@ protected:
 
     // The header goes above the grids, left of the picture.
     void setHeader(QWidget *header);
+    // A pop-up menu of two commands, named as their components, with a
+    // separator between them.
+    QMenu *commandMenu(QAction *&first, const char *firstName, const QString &firstCaption, QAction *&second,
+                       const char *secondName, const QString &secondCaption);
     // The number in the header that blank rows carry.
     virtual QString documentNumber() const = 0;
     // Enter in the goods column of a line, or the column's button.
