@@ -127,9 +127,5 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    Collect reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return reporter.within("engineToPdf", "plainTextToImage", 2.0, "engine to PDF / plain text to image") ? 0 : 1;
+    return RunAndJudge(argc, argv, "engineToPdf", "plainTextToImage", 2.0, "engine to PDF / plain text to image");
 }

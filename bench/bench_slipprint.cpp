@@ -3,20 +3,15 @@
 // the lines stamped, purged and cut into page groups, tb_mxb and tb_khb
 // filled, the report prepared) against laying the same staged slip out
 // alone. The first should take at most twice as long.
-//
-// Runs on the backend CHENGHE_TEST_BACKEND names, as the tests do (only the
-// company row comes from the shared database).
 
+#include "benchdb.h"
 #include "benchratio.h"
 #include "core/Global.h"
 #include "core/dbware.h"
-#include "dbfixture.h"
 #include "platform/base/programfolder.h"
 #include "platform/report/report.h"
 #include "responder.h"
-#include "testdb.h"
 #include "tests/slips/slipeditor.h"
-#include "tests/slips/sliptest.h"
 
 #include <QApplication>
 #include <QDir>
@@ -85,16 +80,12 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (const QString why = TestDb::unavailableReason(); !why.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(why));
+    if (!BackendReady())
         return 1;
-    }
-    DbFixture fixture;
-    PinnedClock clock;
-    addShop();
+    Shop shop;
     Settings->strdyhs = "280";
-    QDir().mkpath(fixture.file("report"));
-    QFile::copy(QStringLiteral(CHENGHE_REPORT_FOLDER "/sdgck1w.rmf"), fixture.file("report/sdgck1w.rmf"));
+    QDir().mkpath(shop.fixture.file("report"));
+    QFile::copy(QStringLiteral(CHENGHE_REPORT_FOLDER "/sdgck1w.rmf"), shop.fixture.file("report/sdgck1w.rmf"));
     dbhouse->adoconn.execute("update dd_yfgsmcb set gsmc= :m", {{"m", QStringLiteral("澄禾演出服装")}});
     Editor slip;
     editor = &slip.form;
@@ -106,10 +97,5 @@ int main(int argc, char **argv)
         staged.commit();
     }
     writeLines(slip.form);
-    std::printf("backend: %s\n", qPrintable(TestDb::backendName()));
-    benchmark::Initialize(&argc, argv);
-    Collect reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return reporter.within("stagingAndLayout", "layoutAlone", 2.0, "staging and layout / layout alone") ? 0 : 1;
+    return RunAndJudge(argc, argv, "stagingAndLayout", "layoutAlone", 2.0, "staging and layout / layout alone");
 }

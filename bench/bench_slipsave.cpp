@@ -3,18 +3,12 @@
 // transaction, with no editor in between. The editor's whole command (checks,
 // stamp, purge, the stored slip with its stock, the reset onto a new slip)
 // should take at most three times as long.
-//
-// Runs on the backend CHENGHE_TEST_BACKEND names, as the tests do: sqlite, or
-// postgresql on the server of CHENGHE_PG_HOST and CHENGHE_PG_PORT
-// (tools/servers.sh starts one).
 
+#include "benchdb.h"
 #include "benchratio.h"
 #include "core/dbware.h"
-#include "dbfixture.h"
 #include "responder.h"
-#include "testdb.h"
 #include "tests/slips/slipeditor.h"
-#include "tests/slips/sliptest.h"
 
 #include <QApplication>
 #include <QSqlError>
@@ -182,18 +176,9 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (const QString why = TestDb::unavailableReason(); !why.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(why));
+    if (!BackendReady())
         return 1;
-    }
-    DbFixture fixture;
-    PinnedClock clock;
-    addShop();
+    Shop shop;
     addStock();
-    std::printf("backend: %s\n", qPrintable(TestDb::backendName()));
-    benchmark::Initialize(&argc, argv);
-    Collect reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return reporter.within("editorSave", "floorSave", 3.0, "editor's save / prepared statements") ? 0 : 1;
+    return RunAndJudge(argc, argv, "editorSave", "floorSave", 3.0, "editor's save / prepared statements");
 }

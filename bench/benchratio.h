@@ -54,3 +54,15 @@ private:
     std::map<std::string, double> m_best;
     std::map<std::string, double> m_median;
 };
+
+// Runs the benchmarks the program registered and holds `measured` against
+// `reference`: the program's exit status.
+inline int RunAndJudge(int &argc, char **argv, const std::string &measured, const std::string &reference,
+                       double limit, const char *what)
+{
+    benchmark::Initialize(&argc, argv);
+    Collect reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return reporter.within(measured, reference, limit, what) ? 0 : 1;
+}

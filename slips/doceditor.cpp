@@ -227,18 +227,8 @@ DocumentEditor::DocumentEditor(const DocumentKind &kind, QWidget *owner)
         TabSheet2->hide();
     }
 
-    PopupMenu1 = new QMenu(this);
-    N8 = PopupMenu1->addAction(QStringLiteral("删除一行记录"));
-    N8->setObjectName("N8");
-    PopupMenu1->addSeparator();
-    N301 = PopupMenu1->addAction(QStringLiteral("添加30行空白行"));
-    N301->setObjectName("N301");
-    PopupMenu2 = new QMenu(this);
-    N9 = PopupMenu2->addAction(QStringLiteral("删除一行记录"));
-    N9->setObjectName("N9");
-    PopupMenu2->addSeparator();
-    N302 = PopupMenu2->addAction(QStringLiteral("添加30行空白行"));
-    N302->setObjectName("N302");
+    PopupMenu1 = commandMenu(N8, "N8", QStringLiteral("删除一行记录"), N301, "N301", QStringLiteral("添加30行空白行"));
+    PopupMenu2 = commandMenu(N9, "N9", QStringLiteral("删除一行记录"), N302, "N302", QStringLiteral("添加30行空白行"));
 
     GroupBox4 = new QGroupBox(QStringLiteral("商品图片"), this);
     GroupBox4->setObjectName("GroupBox4");
@@ -302,6 +292,18 @@ DocumentEditor::~DocumentEditor() = default;
 void DocumentEditor::setHeader(QWidget *header)
 {
     m_top->insertWidget(0, header, 1);
+}
+
+QMenu *DocumentEditor::commandMenu(QAction *&first, const char *firstName, const QString &firstCaption,
+                                   QAction *&second, const char *secondName, const QString &secondCaption)
+{
+    auto *menu = new QMenu(this);
+    first = menu->addAction(firstCaption);
+    first->setObjectName(firstName);
+    menu->addSeparator();
+    second = menu->addAction(secondCaption);
+    second->setObjectName(secondName);
+    return menu;
 }
 
 void DocumentEditor::showEvent(QShowEvent *event)

@@ -95,12 +95,13 @@ struct LineTotals
 };
 LineTotals SumWorkingLines(const QString &table);
 
-// What a save and a print do first to the working tables: the header stamp
-// of every line (for a print with its page group), then the blank-row purge
-// of the lines and, when the kind has them, the fees. The grids' datasets still hold the rows from before: the
-// caller reopens them, or rolls its local transaction back. Gives the totals
-// of the lines as stamped, before the purge: a quantity without a goods name
-// still counts, as it counts in the editor's total.
+// What a save and a print do first to the working tables: the blank-row
+// purge of the lines and, when the kind has them, the fees, and the header
+// stamp of every line kept (for a print with its page group). The grids'
+// datasets still hold the rows from before: the caller reopens them, or rolls
+// its local transaction back. Gives the totals of the lines before the purge:
+// a quantity without a goods name still counts, as it counts in the editor's
+// total.
 LineTotals StampAndPurge(const DocumentKind &kind, const QList<QPair<QString, QVariant>> &header,
                          const std::optional<PageGrouping> &groups = std::nullopt);
 
@@ -147,6 +148,10 @@ protected:
 
     // The header goes above the grids, left of the picture.
     void setHeader(QWidget *header);
+    // A pop-up menu of two commands, named as their components, with a
+    // separator between them.
+    QMenu *commandMenu(QAction *&first, const char *firstName, const QString &firstCaption, QAction *&second,
+                       const char *secondName, const QString &secondCaption);
     // The number in the header that blank rows carry.
     virtual QString documentNumber() const = 0;
     // Enter in the goods column of a line, or the column's button.

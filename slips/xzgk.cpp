@@ -110,18 +110,9 @@ TFormxzck::TFormxzck(QWidget *owner)
     chainMoney(ehjyskje);
     skfs = Cash;
 
-    popdy = new QMenu(this);
-    MenuItem1 = popdy->addAction(QStringLiteral("打印业务单"));
-    MenuItem1->setObjectName("MenuItem1");
-    popdy->addSeparator();
-    MenuItem3 = popdy->addAction(QStringLiteral("打印发货单"));
-    MenuItem3->setObjectName("MenuItem3");
-    popsj = new QMenu(this);
-    N5 = popsj->addAction(QStringLiteral("设计业务单"));
-    N5->setObjectName("N5");
-    popsj->addSeparator();
-    N7 = popsj->addAction(QStringLiteral("设计发货单"));
-    N7->setObjectName("N7");
+    popdy = commandMenu(MenuItem1, "MenuItem1", QStringLiteral("打印业务单"), MenuItem3, "MenuItem3",
+                        QStringLiteral("打印发货单"));
+    popsj = commandMenu(N5, "N5", QStringLiteral("设计业务单"), N7, "N7", QStringLiteral("设计发货单"));
 
     resize(1340, 647);
     connect(BitBtn22, &QPushButton::clicked, this, [this] { RunCommand(this, [this] { BitBtn22Click(); }); });
@@ -522,45 +513,36 @@ SlipRecord TFormxzck::workingSlip(const SlipValues &values)
     // Every line carries the stamped source number and the first line's status.
     const QString source = slip.lines.isEmpty() ? QString("") : text(ddbh);
     const QString status = slip.lines.isEmpty() ? QString("") : slip.lines.first().value("ddzt").toString();
+    // The header holds what was stamped into the lines (its pinyin initials
+    // as pyzjh), and the rest of the slip.
+    for (const auto &[column, value] : stamp)
+        slip.header.insert(column == "khpyzjh" ? QStringLiteral("pyzjh") : column, value);
     const auto amount = [&values](const QLineEdit *field) { return values.amounts.value(field); };
-    slip.header = {{"ddbh", source},
-                   {"khbh", text(Edit21->text())},
-                   {"khmc", text(Edit3->text())},
-                   {"khdz", text(Edit5->text())},
-                   {"pyzjh", text(PinyinInitials(Edit3->text()))},
-                   {"lxr", text(Edit4->text())},
-                   {"lxdh", text(Edit16->text())},
-                   {"ywy", textOf(ComboBox4)},
-                   {"sl", totals.quantity},
-                   {"je", totals.amount},
-                   {"drq", values.registered},
-                   {"czy", text(CurrentUserName)},
-                   {"bzsm", text(Edit20->text())},
-                   {"htbh", text(htbh)},
-                   {"ddzt", status},
-                   {"skfs", text(skfs)},
-                   {"ckmc", warehouse},
-                   {"xmmc", text(Edit22->text())},
-                   {"xmdz", text(Edit5->text())},
-                   {"xmfzr", textOf(ComboBox4)},
-                   {"xmfzrdh", text(Edit17->text())},
-                   {"ts", amount(Edit23)},
-                   {"zllb", textOf(ComboBox2)},
-                   {"slz", amount(Edit25)},
-                   {"se", amount(Edit26)},
-                   {"jshjje", amount(Edit27)},
-                   {"dzje", amount(Edit24)},
-                   {"ksrq", values.start},
-                   {"jsrq", values.end},
-                   {"djje", amount(edjje)},
-                   {"sffy", member},
-                   {"fydj", grade},
-                   {"zk", amount(ezk)},
-                   {"yhje", amount(eyhje)},
-                   {"yhhje", amount(eyhhje)},
-                   {"hjyskje", amount(ehjyskje)},
-                   {"yddjh", reservation},
-                   {"fyye", amount(eye)}};
+    slip.header.insert({{"ddbh", source},
+                        {"sl", totals.quantity},
+                        {"je", totals.amount},
+                        {"bzsm", text(Edit20->text())},
+                        {"ddzt", status},
+                        {"skfs", text(skfs)},
+                        {"xmmc", text(Edit22->text())},
+                        {"xmdz", text(Edit5->text())},
+                        {"xmfzr", textOf(ComboBox4)},
+                        {"xmfzrdh", text(Edit17->text())},
+                        {"ts", amount(Edit23)},
+                        {"zllb", textOf(ComboBox2)},
+                        {"slz", amount(Edit25)},
+                        {"se", amount(Edit26)},
+                        {"jshjje", amount(Edit27)},
+                        {"dzje", amount(Edit24)},
+                        {"ksrq", values.start},
+                        {"jsrq", values.end},
+                        {"djje", amount(edjje)},
+                        {"zk", amount(ezk)},
+                        {"yhje", amount(eyhje)},
+                        {"yhhje", amount(eyhhje)},
+                        {"hjyskje", amount(ehjyskje)},
+                        {"yddjh", reservation},
+                        {"fyye", amount(eye)}});
     return slip;
 }
 

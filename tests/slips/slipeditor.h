@@ -4,7 +4,9 @@
 // operator's entries that the save and print tests share.
 
 #include "core/dbware.h"
+#include "dbfixture.h"
 #include "platform/db/dataset.h"
+#include "sliptest.h"
 #include "slips/xzgk.h"
 
 #include <QLineEdit>
@@ -12,6 +14,38 @@
 #include <QTest>
 
 namespace SlipTest {
+
+// A fresh database with the shop and its goods, on the pinned day.
+struct Shop
+{
+    DbFixture fixture;
+    PinnedClock clock;
+
+    Shop()
+    {
+        addShop();
+        addGoods();
+    }
+};
+
+// The rows of a select, each as its columns by lower-case name, read as the
+// program reads them (dates as dates, whatever the backend stores).
+inline QList<QVariantMap> read(Connection &db, const QString &sql, const QVariantMap &parameters = {})
+{
+    DataSet data("read", &db);
+    data.setSql(sql);
+    for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
+        data.setParam(it.key(), it.value());
+    data.open();
+    QList<QVariantMap> rows;
+    for (int row = 0; row < data.recordCount(); ++row) {
+        QVariantMap values;
+        for (const QString &field : data.fieldNames())
+            values.insert(field.toLower(), data.value(row, field));
+        rows.append(values);
+    }
+    return rows;
+}
 
 struct Editor
 {

@@ -1,6 +1,5 @@
 #include "core/Global.h"
 #include "core/dbware.h"
-#include "dbfixture.h"
 #include "pdftext.h"
 #include "platform/base/programfolder.h"
 #include "platform/db/dataset.h"
@@ -49,16 +48,11 @@ struct Preview
     ~Preview() { Report::setPreviewResponder({}); }
 };
 
-// A print shop: warehouses, customers, goods and the own company.
-struct Shop
+// A shop with the own company and the program's templates.
+struct PrintShop : Shop
 {
-    DbFixture fixture;
-    PinnedClock clock;
-
-    Shop()
+    PrintShop()
     {
-        addShop();
-        addGoods();
         installTemplates(fixture);
         dbhouse->adoconn.execute("update dd_yfgsmcb set gsmc= :m, gsdh= :h, gsdz= :z",
                                  {{"m", QStringLiteral("澄禾演出服装")}, {"h", "0571-1234567"},
@@ -85,21 +79,10 @@ void writeSlip(TFormxzck &f)
     f.Edit25->setText("0.06");
 }
 
-// Rows of a staging table in the order they were written, each read as the
-// program reads it.
+// Rows of a staging table in the order they were written.
 QList<QVariantMap> staged(const QString &table)
 {
-    DataSet data("staged", &dbhouse->adobd);
-    data.setSql("select * from " + table);
-    data.open();
-    QList<QVariantMap> rows;
-    for (int row = 0; row < data.recordCount(); ++row) {
-        QVariantMap values;
-        for (const QString &field : data.fieldNames())
-            values.insert(field.toLower(), data.value(row, field));
-        rows.append(values);
-    }
-    return rows;
+    return read(dbhouse->adobd, "select * from " + table);
 }
 
 QStringList column(const QList<QVariantMap> &rows, const QString &field)
@@ -137,7 +120,7 @@ private slots:
     // is stored.
     void aSlipPrintsInPageGroups()
     {
-        Shop shop;
+        PrintShop shop;
         Settings->strdyhs = "2";
         Editor editor;
         TFormxzck &f = editor.form;
@@ -236,7 +219,7 @@ private slots:
         QFETCH(int, lines);
         QFETCH(QString, perGroup);
         QFETCH(QStringList, groups);
-        Shop shop;
+        PrintShop shop;
         Settings->strdyhs = perGroup;
         Editor editor;
         TFormxzck &f = editor.form;
@@ -274,7 +257,7 @@ private slots:
     // member, discount, deposit and receivable columns; its days stand alone.
     void theDeliveryNote()
     {
-        Shop shop;
+        PrintShop shop;
         Settings->strdyhs = "280";
         Editor editor;
         TFormxzck &f = editor.form;
@@ -331,7 +314,7 @@ private slots:
         QFETCH(QString, price);
         QFETCH(QString, staged);
         QFETCH(QString, discount);
-        Shop shop;
+        PrintShop shop;
         Settings->ss_ws = decimals;
         Editor editor;
         TFormxzck &f = editor.form;
@@ -352,7 +335,7 @@ private slots:
     // reset until the amounts change); without a company row the company is blank.
     void emptyAmountsPrintAsZero()
     {
-        Shop shop;
+        PrintShop shop;
         dbhouse->adoconn.execute("delete from dd_yfgsmcb");
         Editor editor;
         TFormxzck &f = editor.form;
@@ -400,7 +383,7 @@ private slots:
         QFETCH(QString, value);
         QFETCH(bool, deliveryNote);
         QFETCH(QString, message);
-        Shop shop;
+        PrintShop shop;
         dbhouse->adobd.execute("insert into tb_khb (zdjh) values ('LAST_1')");
         Editor editor;
         TFormxzck &f = editor.form;
@@ -421,7 +404,7 @@ private slots:
     // copy and the staging tables stay as they were.
     void aFailingPrintChangesNothing()
     {
-        Shop shop;
+        PrintShop shop;
         dbhouse->adobd.execute("insert into tb_khb (zdjh) values ('LAST_1')");
         Editor editor;
         TFormxzck &f = editor.form;
@@ -448,7 +431,7 @@ private slots:
     // blank rows back all the same.
     void aMissingTemplateIsReported()
     {
-        Shop shop;
+        PrintShop shop;
         QVERIFY(QFile::remove(shop.fixture.file("report/sdgck1w_fh.rmf")));
         Editor editor;
         TFormxzck &f = editor.form;
@@ -468,7 +451,7 @@ private slots:
     // templates beside the program and stage nothing.
     void theMenusAndTheDesigns()
     {
-        Shop shop;
+        PrintShop shop;
         Editor editor;
         TFormxzck &f = editor.form;
         f.BitBtn5->click();

@@ -1,6 +1,5 @@
 #include "core/HzSpell.h"
 #include "core/dbware.h"
-#include "dbfixture.h"
 #include "otherpc.h"
 #include "platform/db/dataset.h"
 #include "responder.h"
@@ -20,23 +19,9 @@ Connection &shared()
     return dbhouse->adoconn;
 }
 
-// Rows of the shared database, each as its columns by name, read as the
-// program reads them (dates as dates, whatever the backend stores).
 QList<QVariantMap> rows(const QString &sql, const QVariantMap &parameters = {})
 {
-    DataSet data("rows", &shared());
-    data.setSql(sql);
-    for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
-        data.setParam(it.key(), it.value());
-    data.open();
-    QList<QVariantMap> result;
-    for (int row = 0; row < data.recordCount(); ++row) {
-        QVariantMap values;
-        for (const QString &field : data.fieldNames())
-            values.insert(field.toLower(), data.value(row, field));
-        result.append(values);
-    }
-    return result;
+    return read(shared(), sql, parameters);
 }
 
 int storedCount(const QString &table, const QString &condition = "1=1")
@@ -139,10 +124,7 @@ private slots:
     // amount, a reservation typed in: what is stored, and the stock it takes.
     void aNewSlipIsStoredWithItsStock()
     {
-        DbFixture fixture;
-        PinnedClock clock;
-        addShop();
-        addGoods();
+        Shop shop;
         addReservation("DD2605050010001", 5);
         Editor editor;
         TFormxzck &f = editor.form;
@@ -261,10 +243,7 @@ private slots:
     // receivable; the lines keep their own days.
     void emptyFieldsTakeTheirDefaults()
     {
-        DbFixture fixture;
-        PinnedClock clock;
-        addShop();
-        addGoods();
+        Shop shop;
         Editor editor;
         TFormxzck &f = editor.form;
         takeCustomer(f, "K002");
@@ -324,10 +303,7 @@ private slots:
         QFETCH(int, fees);
         QFETCH(QString, quantity);
         QFETCH(QStringList, stock);
-        DbFixture fixture;
-        PinnedClock clock;
-        addShop();
-        addGoods();
+        Shop shop;
         Editor editor;
         TFormxzck &f = editor.form;
         takeCustomer(f, "K002");
@@ -377,10 +353,7 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, value);
         QFETCH(QString, message);
-        DbFixture fixture;
-        PinnedClock clock;
-        addShop();
-        addGoods();
+        Shop shop;
         Editor editor;
         TFormxzck &f = editor.form;
         writeTwoLines(f);
@@ -437,10 +410,7 @@ private slots:
         QFETCH(QStringList, stockAfter);
         QFETCH(QString, paid);
         QFETCH(QString, unpaid);
-        DbFixture fixture;
-        PinnedClock clock;
-        addShop();
-        addGoods();
+        Shop shop;
         ScriptedResponder responder;
         const QString number = "CK2605100010001";
         {
@@ -494,10 +464,7 @@ private slots:
     // them out while they are on the shelf.
     void aSlipWhoseGoodsWerePutBackIsNotSaved()
     {
-        DbFixture fixture;
-        PinnedClock clock;
-        addShop();
-        addGoods();
+        Shop shop;
         ScriptedResponder responder;
         {
             Editor editor;
@@ -534,10 +501,7 @@ private slots:
     void aFailureMidwayWritesNothing()
     {
         QFETCH(bool, replacing);
-        DbFixture fixture;
-        PinnedClock clock;
-        addShop();
-        addGoods();
+        Shop shop;
         ScriptedResponder responder;
         QString number = "CK2605100010001";
         QStringList before = InitialStock;
@@ -600,10 +564,7 @@ private slots:
     void aNewSlipNeverReplacesAnotherPcsSlip()
     {
         QFETCH(bool, racing);
-        DbFixture fixture;
-        PinnedClock clock;
-        addShop();
-        addGoods();
+        Shop shop;
         Editor editor;
         TFormxzck &f = editor.form;
         writeTwoLines(f);
