@@ -1,5 +1,4 @@
 #include "core/dbware.h"
-#include "core/initdb.h"
 #include "core/main.h"
 #include "dbfixture.h"
 #include "formdriver.h"
@@ -12,11 +11,8 @@
 #include "testmain.h"
 #include "xlsrecords.h"
 
-#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
 
@@ -46,18 +42,11 @@ private slots:
         MainWindowFixture fixture;
         addSuppliers();
         ScriptedResponder responder;
-        fixture.show();
-        LogIn(fixture, "admin", DefaultAdminPassword());
-        if (command.startsWith("s_"))
-            Formmain->MainMenu1->findChild<QAction *>(command)->trigger();
-        else
-            Formmain->ExPanel1->findChild<QPushButton *>(command)->click();
+        LogInAsAdminAndRun(fixture, command);
 
         QVERIFY(Formgysgl);
         QPointer<TFormgysgl> form = Formgysgl;
-        QMdiSubWindow *frame = Formmain->MdiArea->subWindowList().value(0);
-        QVERIFY(frame && frame->widget() == form);
-        QVERIFY(frame->isMaximized());
+        QVERIFY(IsTheMaximizedChild(form));
         QCOMPARE(form->windowTitle(), QString("供应商管理"));
         QCOMPARE(codes(*dbhouse->qgyscx, "gysbh"), (QStringList{"S001", "S002", "S003", "S004"}));
         QVERIFY(treeLoaded(form->tree1, 2));

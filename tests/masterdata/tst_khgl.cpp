@@ -1,5 +1,4 @@
 #include "core/dbware.h"
-#include "core/initdb.h"
 #include "core/main.h"
 #include "customertest.h"
 #include "dbfixture.h"
@@ -20,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
@@ -100,18 +98,11 @@ private slots:
         MainWindowFixture fixture;
         addShop();
         ScriptedResponder responder;
-        fixture.show();
-        LogIn(fixture, "admin", DefaultAdminPassword());
-        if (command.startsWith("s_"))
-            Formmain->MainMenu1->findChild<QAction *>(command)->trigger();
-        else
-            Formmain->ExPanel1->findChild<QPushButton *>(command)->click();
+        LogInAsAdminAndRun(fixture, command);
 
         QVERIFY(Formkhgl);
         QPointer<TFormkhgl> form = Formkhgl;
-        QMdiSubWindow *frame = Formmain->MdiArea->subWindowList().value(0);
-        QVERIFY(frame && frame->widget() == form);
-        QVERIFY(frame->isMaximized());
+        QVERIFY(IsTheMaximizedChild(form));
         QCOMPARE(form->windowTitle(), QString("客户管理"));
         QCOMPARE(codes(*dbhouse->qkhcx), (QStringList{"K001", "K002", "K003", "K004"}));
         QVERIFY(treeLoaded(form->tree1, 2));

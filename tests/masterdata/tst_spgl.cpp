@@ -1,5 +1,4 @@
 #include "core/dbware.h"
-#include "core/initdb.h"
 #include "core/main.h"
 #include "dbfixture.h"
 #include "formdriver.h"
@@ -17,11 +16,8 @@
 #include "testmain.h"
 #include "xlsrecords.h"
 
-#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
@@ -116,18 +112,11 @@ private slots:
         MainWindowFixture fixture;
         addShop();
         ScriptedResponder responder;
-        fixture.show();
-        LogIn(fixture, "admin", DefaultAdminPassword());
-        if (command.startsWith("s_"))
-            Formmain->MainMenu1->findChild<QAction *>(command)->trigger();
-        else
-            Formmain->ExPanel1->findChild<QPushButton *>(command)->click();
+        LogInAsAdminAndRun(fixture, command);
 
         QVERIFY(Formspgl);
         QPointer<TFormspgl> form = Formspgl;
-        QMdiSubWindow *frame = Formmain->MdiArea->subWindowList().value(0);
-        QVERIFY(frame && frame->widget() == form);
-        QVERIFY(frame->isMaximized());
+        QVERIFY(IsTheMaximizedChild(form));
         QCOMPARE(form->windowTitle(), QString("产品管理"));
         QCOMPARE(codes(*dbhouse->qspcx, "spbh"), (QStringList{"80001", "80002", "80003", "80004"}));
         QVERIFY(treeLoaded(form->tree1, 2));

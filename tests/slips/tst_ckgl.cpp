@@ -1,5 +1,4 @@
 #include "core/dbware.h"
-#include "core/initdb.h"
 #include "core/main.h"
 #include "dbfixture.h"
 #include "formdriver.h"
@@ -16,14 +15,12 @@
 #include "slips/xzgk.h"
 #include "testmain.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
@@ -229,18 +226,11 @@ private slots:
         addShop();
         storeRangeSlips();
         ScriptedResponder responder;
-        fixture.show();
-        LogIn(fixture, "admin", DefaultAdminPassword());
-        if (command.startsWith("s_"))
-            Formmain->MainMenu1->findChild<QAction *>(command)->trigger();
-        else
-            Formmain->ExPanel1->findChild<QPushButton *>(command)->click();
+        LogInAsAdminAndRun(fixture, command);
 
         QVERIFY(Formckgl);
         QPointer<TFormckgl> form = Formckgl;
-        QMdiSubWindow *frame = Formmain->MdiArea->subWindowList().value(0);
-        QVERIFY(frame && frame->widget() == form);
-        QVERIFY(frame->isMaximized());
+        QVERIFY(IsTheMaximizedChild(form));
         QCOMPARE(form->windowTitle(), QStringLiteral("业务单管理"));
         QCOMPARE(form->Edit2->text(), QString("2025-11-11"));
         QCOMPARE(form->Edit3->text(), QString("2026-05-10"));

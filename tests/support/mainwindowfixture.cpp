@@ -2,11 +2,16 @@
 
 #include "core/Global.h"
 #include "core/dbware.h"
+#include "core/initdb.h"
 #include "core/login.h"
 #include "core/main.h"
 #include "platform/files/inifile.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -90,4 +95,20 @@ void TypeAndLogIn(Tloginfm &login, const QString &server, const QString &user, c
 void LogIn(const MainWindowFixture &fixture, const QString &user, const QString &password)
 {
     RunLogin([&](Tloginfm &login) { TypeAndLogIn(login, fixture.server(), user, password); });
+}
+
+void LogInAsAdminAndRun(MainWindowFixture &fixture, const QString &command)
+{
+    fixture.show();
+    LogIn(fixture, "admin", DefaultAdminPassword());
+    if (command.startsWith("s_"))
+        Formmain->MainMenu1->findChild<QAction *>(command)->trigger();
+    else
+        Formmain->ExPanel1->findChild<QPushButton *>(command)->click();
+}
+
+bool IsTheMaximizedChild(const QWidget *form)
+{
+    const QMdiSubWindow *frame = Formmain->MdiArea->subWindowList().value(0);
+    return form && frame && frame->widget() == form && frame->isMaximized();
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QWidget;
 class Tloginfm;
 
 // A DbFixture with the program's main window `Formmain` on it, not yet shown.
@@ -37,3 +38,10 @@ void TypeAndLogIn(Tloginfm &login, const QString &server, const QString &user, c
 
 // RunLogin with the fixture's server and the operator's code and password.
 void LogIn(const MainWindowFixture &fixture, const QString &user, const QString &password);
+
+// Shows the main window, logs in as admin and gives `command`: a main-menu
+// action (its name starts with "s_") or a navigation button.
+void LogInAsAdminAndRun(MainWindowFixture &fixture, const QString &command);
+
+// Whether the main window's one child window is `form`, maximized.
+bool IsTheMaximizedChild(const QWidget *form);
