@@ -55,7 +55,7 @@ extern TFormdckcxx *Formdckcxx;
 extern const QString AllWarehouses;   // "所有"
 
 // Fills qdckc with the stock rows whose goods match the text (the code by its
-// beginning; name, specification, batch number or pinyin initials anywhere),
+// beginning; name, model, batch number or pinyin initials anywhere),
 // of one warehouse unless it is AllWarehouses, and of the goods filed in the
 // category `categoryId` or below it when one is given; ordered by goods code
 // and name. Delivers xsdj, lb, ckmc, spbh, jhdj, spmc, xhgg, dw, kcsl, the

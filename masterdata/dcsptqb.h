@@ -67,7 +67,7 @@ private:
 extern TFormdcsptqb *Formdcsptqb;
 
 // The callers' goods search into qspcx: the code by its beginning, the name,
-// pinyin initials or specification anywhere, ordered by code and name. An
+// pinyin initials or model anywhere, ordered by code and name. An
 // empty text finds every goods item.
 void SearchGoods(const QString &text);
 

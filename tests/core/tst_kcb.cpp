@@ -106,7 +106,7 @@ private slots:
         }
     }
 
-    // Goods without batch number, approval number or specification still
+    // Goods without batch number, approval number or model still
     // get texts in the new row, not empty values.
     void missingTextsAreWrittenAsEmptyText()
     {

@@ -18,10 +18,10 @@ namespace GoodsTest {
 
 using CustomerTest::addRow;
 
-inline void addGoods(const QString &code, const QString &name, const QString &initials, const QString &spec,
+inline void addGoods(const QString &code, const QString &name, const QString &initials, const QString &model,
                      const QString &category, const QList<int> &filing, const QVariantMap &more = {})
 {
-    QVariantMap columns{{"spbh", code}, {"spmc", name}, {"pyzjh", initials}, {"xhgg", spec}, {"dw", "件"},
+    QVariantMap columns{{"spbh", code}, {"spmc", name}, {"pyzjh", initials}, {"xhgg", model}, {"dw", "件"},
                         {"lb", category}, {"zdspbh", code}};
     const QStringList ids{"jiid", "fid", "fid2", "fid3"};
     for (int i = 0; i < filing.size(); ++i)

@@ -114,7 +114,7 @@ private slots:
         QTest::newRow("one, 选择") << "80002" << "choose" << QStringList{"80002"} << LookupOutcome::Taken << "80002";
         QTest::newRow("name inside, Enter") << "衬" << "enter" << QStringList{"80001"} << LookupOutcome::Taken
                                             << "80001";
-        QTest::newRow("specification inside, double click") << "X" << "double" << QStringList{"80001"}
+        QTest::newRow("model inside, double click") << "X" << "double" << QStringList{"80001"}
                                                             << LookupOutcome::Taken << "80001";
         QTest::newRow("all, second row") << "" << "second" << all << LookupOutcome::Taken << "80002";
         QTest::newRow("all, 取消") << "" << "cancel" << all << LookupOutcome::NotTaken << "";
@@ -168,7 +168,7 @@ private slots:
     }
 
     // The dialog's own search: the code by its beginning; name, initials and
-    // specification anywhere; everything, by code, for no text.
+    // model anywhere; everything, by code, for no text.
     void theDialogsOwnSearch_data()
     {
         QTest::addColumn<QString>("text");
@@ -178,7 +178,7 @@ private slots:
         QTest::newRow("code inside is no match") << "0003" << QStringList{};
         QTest::newRow("initials inside") << "w" << QStringList{"80002"};
         QTest::newRow("name inside") << "裙" << QStringList{"80003"};
-        QTest::newRow("specification inside, any case") << "xl" << QStringList{"80001"};
+        QTest::newRow("model inside, any case") << "xl" << QStringList{"80001"};
     }
 
     void theDialogsOwnSearch()

@@ -155,18 +155,18 @@ private slots:
         QCOMPARE(window.listed(), listed);
     }
 
-    // 查询: the code by its beginning; name, specification or initials anywhere.
-    void searchFindsCodeNameSpecificationOrInitials_data()
+    // 查询: the code by its beginning; name, model or initials anywhere.
+    void searchFindsCodeNameModelOrInitials_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("listed");
         QTest::newRow("empty") << "" << QStringList{"80001", "80002", "80003", "80004"};
         QTest::newRow("code begins") << "80003" << QStringList{"80003"};
-        QTest::newRow("specification inside") << "l" << QStringList{"80001", "80002", "80004"};
+        QTest::newRow("model inside") << "l" << QStringList{"80001", "80002", "80004"};
         QTest::newRow("name inside") << "衬" << QStringList{"80001"};
     }
 
-    void searchFindsCodeNameSpecificationOrInitials()
+    void searchFindsCodeNameModelOrInitials()
     {
         QFETCH(QString, text);
         QFETCH(QStringList, listed);
