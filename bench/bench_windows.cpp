@@ -92,6 +92,7 @@ public:
     {
         m_floor = m_spent = 0;
         m_statements = 0;
+        m_detail.clear();
         m_context = std::make_unique<QObject>();
         for (DataSet *data : dbhouse->findChildren<DataSet *>()) {
             auto active = std::make_shared<bool>(data->isActive());
@@ -102,8 +103,10 @@ public:
                     return;
                 QElapsedTimer spent;
                 spent.start();
-                m_floor += openAlone(*data);
+                const double alone = openAlone(*data);
+                m_floor += alone;
                 ++m_statements;
+                m_detail.append({data->sql(), alone});
                 m_spent += seconds(spent);
             });
         }
@@ -114,10 +117,12 @@ public:
     double floor() const { return m_floor; }
     double spent() const { return m_spent; }
     int statements() const { return m_statements; }
+    const QList<std::pair<QString, double>> &detail() const { return m_detail; }
 
 private:
     double m_floor = 0, m_spent = 0;
     int m_statements = 0;
+    QList<std::pair<QString, double>> m_detail;   // each statement and its floor
     std::unique_ptr<QObject> m_context;
 };
 
@@ -192,6 +197,7 @@ struct Row
     double floor = 0;
     int statements = 0;
     QString note;
+    QList<std::pair<QString, double>> detail;
 };
 
 // One run of a step: its time and its floor.
@@ -200,6 +206,7 @@ struct Run
     double time = 0;
     double floor = 0;
     int statements = 0;
+    QList<std::pair<QString, double>> detail;
 };
 
 class Bench
@@ -260,12 +267,14 @@ private:
     // floor; a step that finds nothing to do in the window adds no row.
     void measure(const QString &window, const QString &step, const std::function<std::optional<Run>()> &once)
     {
-        Row row{window, step, std::numeric_limits<double>::max(), std::numeric_limits<double>::max(), 0, {}};
+        Row row{window, step, std::numeric_limits<double>::max(), std::numeric_limits<double>::max(), 0, {}, {}};
         for (int i = 0; i < Repeat; ++i) {
             const std::optional<Run> run = once();
             if (!run)
                 return;
             row.time = std::min(row.time, run->time);
+            if (run->floor < row.floor)
+                row.detail = run->detail;
             row.floor = std::min(row.floor, run->floor);
             row.statements = run->statements;
         }
@@ -284,6 +293,7 @@ private:
             m_capture.stop();
             run.floor = m_capture.floor();
             run.statements = m_capture.statements();
+            run.detail = m_capture.detail();
         };
         if (modal)
             onModal([&](QDialog &dialog) {
@@ -353,6 +363,7 @@ private:
                 run = timed([grid] { clickTitle(grid); }, false);
                 run->floor = openAlone(*grid->dataSet());
                 run->statements = 1;
+                run->detail = {{grid->dataSet()->sql(), run->floor}};
             }
             closeAll();
             return run;
@@ -455,16 +466,20 @@ private:
                 if (editor->Edit2->text() == number || m_responder.requests.size() != told)
                     failure = "the slip was not saved: " + m_responder.lastText();
                 else
-                    run = Run{took, 0, 7};
+                    run = Run{took, 0, 7, {}};
             });
             list->spSkinButton2->click();
             closeAll();
-            if (run)
+            if (run) {
                 run->floor = floorSave();
+                run->detail = {{"the header, 3 lines, their stock and a fee: prepared inserts and updates in one "
+                                "transaction",
+                                run->floor}};
+            }
             return run;
         });
         if (!failure.isEmpty())
-            rows.append({name, QStringLiteral("保存"), 0, 0, 0, failure});
+            rows.append({name, QStringLiteral("保存"), 0, 0, 0, failure, {}});
     }
 
     static QVariantMap slipLine(int n)
@@ -549,6 +564,14 @@ void printTable(const QList<Row> &rows)
             notes << r.note;
         std::printf("| %s | %s | %.3f | %.4f | %d | %s | %s |\n", qPrintable(r.window), qPrintable(r.step), r.time,
                     r.floor, r.statements, qPrintable(ratio), qPrintable(notes.join("; ")));
+    }
+    std::printf("\nThe statements of the steps over 0.1 s, each with its floor:\n");
+    for (const Row &r : rows) {
+        if (r.time <= Instant || r.detail.isEmpty())
+            continue;
+        std::printf("%s %s\n", qPrintable(r.window), qPrintable(r.step));
+        for (const auto &[sql, alone] : r.detail)
+            std::printf("  %.4f s  %s\n", alone, qPrintable(sql.simplified().left(140)));
     }
 }
 
