@@ -466,7 +466,7 @@ private:
                 if (editor->Edit2->text() == number || m_responder.requests.size() != told)
                     failure = "the slip was not saved: " + m_responder.lastText();
                 else
-                    run = Run{took, 0, 7, {}};
+                    run = Run{took, 0, 8, {}};
             });
             list->spSkinButton2->click();
             closeAll();
