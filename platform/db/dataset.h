@@ -90,6 +90,9 @@ public:
     // only. A pick's ticks belong to the window of this PC, not to the table.
     void setLocalFields(const QStringList &fields) { m_localFields = fields; }
     QStringList localFields() const { return m_localFields; }
+    // Sets a local field of every visible row at once, announced as one reset
+    // (全选 over a long list). Throws AppError for a field not kept local.
+    void setLocalValues(const QString &field, const QVariant &value);
     void edit();
     void insert();                                         // a new row before the current one
     void append();                                         // a new row at the end
