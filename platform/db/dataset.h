@@ -93,6 +93,10 @@ public:
     // Sets a local field of every visible row at once, announced as one reset
     // (全选 over a long list). Throws AppError for a field not kept local.
     void setLocalValues(const QString &field, const QVariant &value);
+    // Runs each post, its before-post event included, in one transaction, so
+    // that what the event checks still holds when the row is written.
+    void setPostInTransaction(bool on) { m_postInTransaction = on; }
+    bool postInTransaction() const { return m_postInTransaction; }
     void edit();
     void insert();                                         // a new row before the current one
     void append();                                         // a new row at the end
@@ -170,6 +174,7 @@ private:
     Row *m_calcRow = nullptr;   // the row whose calculated fields are being computed
     QString m_updateTable;
     QStringList m_localFields;
+    bool m_postInTransaction = false;
     DataSet *m_master = nullptr;
     QString m_masterField, m_detailField;
     QVariant m_filterKey;       // the master's value the visible rows were filtered by

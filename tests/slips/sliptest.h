@@ -6,8 +6,8 @@
 
 #include "core/Global.h"
 #include "core/dbware.h"
-#include "platform/db/dataset.h"
 #include "platform/base/clock.h"
+#include "platform/db/dataset.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -118,29 +118,6 @@ inline void addReservation(const QString &number, int registered, const QString 
     insert("x_qtfybdd", {{"djh", number}, {"fymc", QStringLiteral("运费")}, {"je", 100}, {"bzsm", QStringLiteral("送货")}});
 }
 
-// The rows of a working table in iid order, each as its columns by name.
-inline QList<QVariantMap> working(const QString &table, const QString &condition = {})
-{
-    QList<QVariantMap> rows;
-    QSqlQuery query = dbhouse->adobd.run("select * from " + table + (condition.isEmpty() ? "" : " where " + condition)
-                                         + " order by iid");
-    while (query.next()) {
-        QVariantMap row;
-        const QSqlRecord record = query.record();
-        for (int i = 0; i < record.count(); ++i)
-            row.insert(record.fieldName(i), query.value(i));
-        rows.append(row);
-    }
-    return rows;
-}
-
-inline int count(const QString &table, const QString &condition = {})
-{
-    return dbhouse->adobd
-        .scalar("select count(*) from " + table + (condition.isEmpty() ? "" : " where " + condition))
-        .toInt();
-}
-
 // A stored slip as the save leaves it: the header with these columns and the
 // given ones, "否" for ended, settled and put back.
 inline void storeSlip(const QString &number, const QDateTime &registered, const QString &customer,
@@ -180,6 +157,7 @@ inline QDateTime at(int daysAgo, const QTime &time = QTime(0, 0))
     return QDateTime(Today.addDays(-daysAgo), time);
 }
 
+// The values of one field of the listed rows, in list order.
 inline QStringList numbers(const DataSet &rows, const QString &field = "xsdh")
 {
     QStringList listed;
@@ -187,6 +165,44 @@ inline QStringList numbers(const DataSet &rows, const QString &field = "xsdh")
         for (int row = 0; row < rows.recordCount(); ++row)
             listed << rows.value(row, field).toString();
     return listed;
+}
+
+// Stock of every row as "goods@warehouse=quantity", sorted.
+inline QStringList stock()
+{
+    QStringList all;
+    QSqlQuery rows = dbhouse->adoconn.run("select spbh, ckmc, kcsl from dd_kcb");
+    while (rows.next())
+        all << rows.value(0).toString() + "@" + rows.value(1).toString() + "=" + FloatToStr(rows.value(2).toDouble());
+    all.sort();
+    return all;
+}
+
+// The stock addGoods leaves.
+const QStringList InitialStock = {QStringLiteral("80001@分仓=4"), QStringLiteral("80001@总仓=10"),
+                                  QStringLiteral("80002@总仓=10"), QStringLiteral("80003@总仓=10")};
+
+// The rows of a working table in iid order, each as its columns by name.
+inline QList<QVariantMap> working(const QString &table, const QString &condition = {})
+{
+    QList<QVariantMap> rows;
+    QSqlQuery query = dbhouse->adobd.run("select * from " + table + (condition.isEmpty() ? "" : " where " + condition)
+                                         + " order by iid");
+    while (query.next()) {
+        QVariantMap row;
+        const QSqlRecord record = query.record();
+        for (int i = 0; i < record.count(); ++i)
+            row.insert(record.fieldName(i), query.value(i));
+        rows.append(row);
+    }
+    return rows;
+}
+
+inline int count(const QString &table, const QString &condition = {})
+{
+    return dbhouse->adobd
+        .scalar("select count(*) from " + table + (condition.isEmpty() ? "" : " where " + condition))
+        .toInt();
 }
 
 }
