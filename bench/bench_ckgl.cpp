@@ -2,7 +2,10 @@
 // the range it opens on, on SQLite. Opening it (the warehouse list, the header
 // query, the lines and fees of the first slip, the footer sums and the first
 // painted screen) should stay within 1.5x of the bare header query, the
-// statement alone opened into a dataset.
+// statement alone opened into a dataset. A click on a slip of the open list
+// (its lines and fees loaded by their indexed number, the footers summed)
+// should stay within 2x of the two statements alone and under 0.1 s.
+#include "benchratio.h"
 #include "core/Global.h"
 #include "core/dbware.h"
 #include "core/initdb.h"
@@ -102,6 +105,54 @@ void ListOpenAndFirstPaint(benchmark::State &state)
 }
 BENCHMARK(ListOpenAndFirstPaint)->Unit(benchmark::kMillisecond);
 
+// Slips spread over the list, clicked in turn.
+int clickedRow(int click)
+{
+    return (click * 7919) % slipCount;
+}
+
+// The lines and fees of one slip by its number, bare, as a click reads them.
+void BareLinesAndFees(benchmark::State &state)
+{
+    DataSet headers("qckhzcx", &dbhouse->adoconn);
+    headers.setSql("select xsdh from dd_ckhzb order by xsdh");
+    headers.open();
+    int click = 0;
+    for (auto _ : state) {
+        const QString number = headers.value(clickedRow(click++), "xsdh").toString();
+        DataSet lines("qckmxcx", &dbhouse->adoconn), fees("qqt", &dbhouse->adoconn);
+        lines.setSql("select * from dd_ckmxb where xsdh= :xsdh order by iid ");
+        lines.setParam("xsdh", number);
+        lines.open();
+        fees.setSql("select * from x_qtfyb where djh= :djh order by iid ");
+        fees.setParam("djh", number);
+        fees.open();
+        if (lines.recordCount() != 2 || fees.recordCount() != 1)
+            state.SkipWithError("the slip's lines and fee are not found");
+    }
+}
+BENCHMARK(BareLinesAndFees)->Unit(benchmark::kMillisecond);
+
+// A click on a slip of the open list, as the grid signals it.
+void ListHeaderClick(benchmark::State &state)
+{
+    auto *list = new TFormckgl;
+    list->resize(1280, 760);
+    list->show();
+    int click = 0;
+    for (auto _ : state) {
+        const int row = clickedRow(click++);
+        dbhouse->qckhzcx->moveTo(row);
+        emit list->dbgrid3->cellClicked(row, "xsdh");
+        if (dbhouse->qckmxcx->recordCount() != 2 || dbhouse->qqt->recordCount() != 1
+            || dbhouse->qckmxcx->text("xsdh") != dbhouse->qckhzcx->text("xsdh"))
+            state.SkipWithError("the click does not show the slip's lines and fee");
+    }
+    list->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+BENCHMARK(ListHeaderClick)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -121,10 +172,15 @@ int main(int argc, char **argv)
     fill(dbhouse->adoconn);
     Clock::pin(QDateTime(today, QTime(9, 30)));
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    Collect reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    const bool opens = reporter.within("ListOpenAndFirstPaint", "BareHeaderQuery", 1.5, "list open / bare header query");
+    const bool clicks = reporter.within("ListHeaderClick", "BareLinesAndFees", 2.0, "header click / bare lines and fees");
+    const double click = reporter.time("ListHeaderClick");
+    std::printf("header click: %.2f ms (at most 100)\n", click);
     Clock::unpin();
     delete dbhouse;
     delete Settings;
-    return 0;
+    return opens && clicks && click <= 100 ? 0 : 1;
 }

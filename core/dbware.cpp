@@ -94,6 +94,10 @@ Tdbhouse::Tdbhouse(QObject *parent)
     qdd->setMaster(qkh, "zdjh", "zdjh");
     qdd->setOrder({"zdjh", "ixh"});
     qkdst2->setSql("select * from x_hkdyb");
+    // Ticks belong to the window of this PC: another PC's query or pick never
+    // clears them, and ticking writes nothing to the shared tables.
+    for (DataSet *ticked : {qckhzcx, qbj})
+        ticked->setLocalFields({"sfxz"});
 
     // The only way report templates reach the print staging tables.
     ReportLinks::global().add("qkhdb_s", std::make_shared<DataSetSource>(*qkh));

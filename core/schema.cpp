@@ -180,22 +180,22 @@ QList<Table> sharedTables()
         {"tb_ggb", S, optionList(), {}},
 
         // Business slips
-        {"dd_ckhzb", S, slipHeader(), {{"xsdh"}}},
-        {"dd_ckmxb", S, slipLines(), {}},
-        {"x_qtfyb", S, fees(), {}},
-        {"dd_ckwjb", S, attachedFiles("xsdh"), {}},
+        {"dd_ckhzb", S, slipHeader(), {{"xsdh"}}, {{"sfwc", "jsrq"}}},
+        {"dd_ckmxb", S, slipLines(), {}, {{"xsdh"}, {"drq"}}},
+        {"x_qtfyb", S, fees(), {}, {{"djh"}}},
+        {"dd_ckwjb", S, attachedFiles("xsdh"), {}, {{"xsdh"}}},
 
         // Reservations and rental categories
-        {"dd_ddhzb", S, without(slipHeader(), slipOnlyHeader), {{"xsdh"}}},
-        {"dd_ddmxb", S, reservationLines(), {}},
-        {"x_qtfybdd", S, fees(), {}},
+        {"dd_ddhzb", S, without(slipHeader(), slipOnlyHeader), {{"xsdh"}}, {{"sfwc", "ksrq"}}},
+        {"dd_ddmxb", S, reservationLines(), {}, {{"xsdh"}}},
+        {"x_qtfybdd", S, fees(), {}, {{"djh"}}},
         {"dd_hzb", S,
          text({"ddbh", "khbh", "khmc", "khdz", "lxr", "lxdh", "pyzjh", "ywy", "czy", "bzsm", "ddzt", "htbh",
                "fkfs", "shfs"})
              + number({"ddsl", "ddje", "yfkje", "wfkje"}) + dateTime({"drq"}),
          {{"ddbh"}}},
-        {"dd_mxb", S, rentalCategoryLines(), {}},
-        {"dd_wjb", S, attachedFiles("ddbh"), {}},
+        {"dd_mxb", S, rentalCategoryLines(), {}, {{"ddbh"}, {"khmc"}}},
+        {"dd_wjb", S, attachedFiles("ddbh"), {}, {{"ddbh"}}},
 
         // Stock
         {"dd_kcb", S,
@@ -208,13 +208,13 @@ QList<Table> sharedTables()
          text(stockInHeaderText) + number({"sl", "je", "se", "yfkje", "wfkje"}) + dateTime({"drq"})
              + boolean({"sfxz"}),
          {{"ddbh"}}},
-        {"dd_rkmxb", S, stockInLines(), {}},
+        {"dd_rkmxb", S, stockInLines(), {}, {{"ddbh"}}},
         {"dd_cghzb", S, text({"cgdh", "ddzt"}), {}},
         {"dd_cgmxb", S, text({"cgdh", "ddzt"}), {}},
         {"dd_dbhzb", S,
          text({"djh", "dcckmc", "drckmc", "sqdh", "czy", "bzsm"}) + number({"dbsl"}) + dateTime({"drq"}),
          {{"djh"}}},
-        {"dd_dbmxb", S, transferLines(), {}},
+        {"dd_dbmxb", S, transferLines(), {}, {{"djh"}}},
         {"dd_ckpdb", S,
          autoId + text({"spbh", "spmc", "xhgg", "dw", "ckmc", "czy", "bzsm"})
              + number({"kcsl", "pdsl", "yksl"}) + dateTime({"drq"}),
@@ -225,11 +225,13 @@ QList<Table> sharedTables()
          text({"zddh", "qkdh", "bz", "zy", "skfs", "khbh", "khmc", "lxdh", "sffy", "fydj", "czy", "bzsm",
                "sgdh", "sfkp"})
              + number({"hkje", "qye", "hye"}) + dateTime({"djrq", "kprq"}),
-         {{"zddh"}}},
+         {{"zddh"}},
+         {{"qkdh"}}},
         {"dd_khczb", S,
          autoId + text({"djh", "khbh", "khmc", "lxdh", "fydj", "czy", "bzsm"})
              + number({"qje", "bcje", "kxhje", "hje", "zk"}) + dateTime({"drq"}),
-         {{"djh"}}},
+         {{"djh"}},
+         {{"khbh"}}},
         {"x_zyb", S, autoId + text({"zymc"}), {}},
 
         // Operators and rights

@@ -2,8 +2,10 @@
 
 #include "core/windowregistry.h"
 #include "reservations/dcydcx.h"
+#include "reservations/yddqcx.h"
 
 void RegisterReservationWindows()
 {
     WindowRegistry::addDialog<TFormdcydcx>("TFormdcydcx", Formdcydcx);
+    WindowRegistry::addChild<TFormyddqcx>("TFormyddqcx", Formyddqcx);
 }

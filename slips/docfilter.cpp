@@ -23,8 +23,10 @@ QDateTime DateBound(const QString &text, bool endOfDay)
     return moment;
 }
 
-void DocumentFilter::createFilter(QWidget *box, const PartyLookup &lookUpParty, const QString &partyName)
+void DocumentFilter::createFilter(QWidget *box, const PartyLookup &lookUpParty, const QString &partyName,
+                                  const Options &options)
 {
+    filterOptions = options;
     auto edit = [box](const char *name) {
         auto *field = new QLineEdit(box);
         field->setObjectName(name);
@@ -37,41 +39,56 @@ void DocumentFilter::createFilter(QWidget *box, const PartyLookup &lookUpParty, 
         button->hide();
         return button;
     };
-    Edit2 = edit("Edit2");
-    BitBtn2 = picker("BitBtn2");
-    Edit3 = edit("Edit3");
-    BitBtn3 = picker("BitBtn3");
-    Edit4 = edit("Edit4");
-    BitBtn4 = picker("BitBtn4");
-    Edit5 = edit("Edit5");
-    Edit1 = edit("Edit1");
-    ShowButtonWhileFocused(Edit2, BitBtn2);
-    ShowButtonWhileFocused(Edit3, BitBtn3);
-    ShowButtonWhileFocused(Edit4, BitBtn4);
+    if (options.dates) {
+        Edit2 = edit("Edit2");
+        BitBtn2 = picker("BitBtn2");
+        Edit3 = edit("Edit3");
+        BitBtn3 = picker("BitBtn3");
+        ShowButtonWhileFocused(Edit2, BitBtn2);
+        ShowButtonWhileFocused(Edit3, BitBtn3);
+    }
+    if (options.party) {
+        Edit4 = edit("Edit4");
+        BitBtn4 = picker("BitBtn4");
+        ShowButtonWhileFocused(Edit4, BitBtn4);
+    }
+    if (options.remark)
+        Edit5 = edit("Edit5");
+    if (options.number)
+        Edit1 = edit("Edit1");
 
     const DocumentFilter f = *this;
-    const auto pickDate = [box](QLineEdit *field, QPushButton *button, QLineEdit *next) {
-        if (PickDate(field, box->window()))
-            next->setFocus();
-        button->hide();
-    };
-    QObject::connect(f.BitBtn2, &QPushButton::clicked, box, [f, pickDate] { pickDate(f.Edit2, f.BitBtn2, f.Edit3); });
-    QObject::connect(f.BitBtn3, &QPushButton::clicked, box, [f, pickDate] { pickDate(f.Edit3, f.BitBtn3, f.Edit3); });
-    QObject::connect(f.BitBtn4, &QPushButton::clicked, box, [f, box, lookUpParty, partyName] {
-        RunCommand(box->window(), [&] {
-            const LookupOutcome outcome = lookUpParty(f.Edit4->text(), box->window(), [&](const DataSet &row) {
-                f.Edit4->setText(row.text(partyName));
+    if (options.dates) {
+        const auto pickDate = [box](QLineEdit *field, QPushButton *button, QLineEdit *next) {
+            if (PickDate(field, box->window()))
+                next->setFocus();
+            button->hide();
+        };
+        QLineEdit *afterDates = options.numberAfterDates && f.Edit1 ? f.Edit1 : f.Edit3;
+        QObject::connect(f.BitBtn2, &QPushButton::clicked, box,
+                         [f, pickDate] { pickDate(f.Edit2, f.BitBtn2, f.Edit3); });
+        QObject::connect(f.BitBtn3, &QPushButton::clicked, box,
+                         [f, pickDate, afterDates] { pickDate(f.Edit3, f.BitBtn3, afterDates); });
+    }
+    if (options.party) {
+        QObject::connect(f.BitBtn4, &QPushButton::clicked, box, [f, box, lookUpParty, partyName] {
+            RunCommand(box->window(), [&] {
+                const LookupOutcome outcome = lookUpParty(f.Edit4->text(), box->window(), [&](const DataSet &row) {
+                    f.Edit4->setText(row.text(partyName));
+                });
+                if (outcome != LookupOutcome::NotTaken && f.Edit2)
+                    f.Edit2->setFocus();
             });
-            if (outcome != LookupOutcome::NotTaken)
-                f.Edit2->setFocus();
+            f.BitBtn4->hide();
         });
-        f.BitBtn4->hide();
-    });
+    }
 }
 
 void DocumentFilter::placeFilter(QGridLayout *grid, int row, const QString &partyLabel, const QString &numberLabel) const
 {
     const auto field = [grid](int row, int column, const QString &caption, QWidget *edit, QWidget *picker) {
+        if (!edit)
+            return;
         grid->addWidget(new QLabel(caption, edit->parentWidget()), row, column, Qt::AlignRight);
         auto *line = new QHBoxLayout;
         line->addWidget(edit, 1);
@@ -80,7 +97,7 @@ void DocumentFilter::placeFilter(QGridLayout *grid, int row, const QString &part
         grid->addLayout(line, row, column + 1);
     };
     field(row, 0, partyLabel, Edit4, BitBtn4);
-    field(row, 2, QStringLiteral("登记日期从"), Edit2, BitBtn2);
+    field(row, 2, filterOptions.dateCaption, Edit2, BitBtn2);
     field(row, 4, QStringLiteral("到"), Edit3, BitBtn3);
     field(row + 1, 0, numberLabel, Edit1, nullptr);
     field(row + 1, 2, QStringLiteral("备注"), Edit5, nullptr);
@@ -88,19 +105,19 @@ void DocumentFilter::placeFilter(QGridLayout *grid, int row, const QString &part
 
 void DocumentFilter::restrictQuery(DataSet &headers, const QString &numberField) const
 {
-    if (!Edit2->text().isEmpty()) {
+    if (Edit2 && (filterOptions.requiredDates || !Edit2->text().isEmpty())) {
         headers.addSql(" and drq>= :rq0 ");
         headers.setParam("rq0", DateBound(Edit2->text(), false));
     }
-    if (!Edit3->text().isEmpty()) {
+    if (Edit3 && (filterOptions.requiredDates || !Edit3->text().isEmpty())) {
         headers.addSql(" and drq<= :rq1 ");
         headers.setParam("rq1", DateBound(Edit3->text(), true));
     }
-    if (!Edit5->text().isEmpty()) {
+    if (Edit5 && !Edit5->text().isEmpty()) {
         headers.addSql(" and bzsm like :bzsm ");
         headers.setParam("bzsm", "%" + Edit5->text() + "%");
     }
-    if (!Edit1->text().isEmpty()) {
+    if (Edit1 && !Edit1->text().isEmpty()) {
         headers.addSql(" and " + numberField + " like :" + numberField + " ");
         headers.setParam(numberField, "%" + Edit1->text() + "%");
     }

@@ -13,13 +13,30 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
+// Which filter fields a search shows, and how they behave.
+struct DocumentFilterOptions
+{
+    QString dateCaption = QStringLiteral("登记日期从");
+    bool party = true;              // Edit4 and its search
+    bool dates = true;              // Edit2, Edit3 and their pickers
+    bool remark = true;             // Edit5
+    bool number = true;             // Edit1
+    // An empty date is refused like a malformed one instead of leaving
+    // its end of the range open.
+    bool requiredDates = false;
+    // A date picked for Edit3 moves the focus on to the number Edit1.
+    bool numberAfterDates = false;
+};
+
 // The filter fields of a search for stored documents, as the document lists
-// and the reservation picker show them: the registration dates "登记日期从"
-// Edit2 and "到" Edit3 with their date pickers, the party Edit4 with its
-// search, the remark Edit5 and the number Edit1. Each ">>>" is shown while
-// its field has the focus and hidden after use.
+// and the reservation picker show them: the dates "登记日期从" Edit2 and "到"
+// Edit3 with their date pickers, the party Edit4 with its search, the remark
+// Edit5 and the number Edit1. Each ">>>" is shown while its field has the
+// focus and hidden after use. A field the options leave out stays null.
 struct DocumentFilter
 {
+    using Options = DocumentFilterOptions;
+
     QLineEdit *Edit2 = nullptr;     // 登记日期从
     QPushButton *BitBtn2 = nullptr; // >>> date picker
     QLineEdit *Edit3 = nullptr;     // 到
@@ -36,7 +53,8 @@ struct DocumentFilter
     // Creates the fields in `box`, in the focus order: the dates, the party,
     // the remark, the number. The party search writes the chosen row's
     // `partyName` into Edit4 and leaves the query to the caller.
-    void createFilter(QWidget *box, const PartyLookup &lookUpParty, const QString &partyName);
+    void createFilter(QWidget *box, const PartyLookup &lookUpParty, const QString &partyName,
+                      const Options &options = {});
 
     // Lays the fields out in two rows from `row` of `grid`: the party and the
     // dates, then the number and the remark.
@@ -46,6 +64,8 @@ struct DocumentFilter
     // dates, the remark and the number, each matched anywhere. Texts are
     // used as typed. Throws AppError for a date that is none.
     void restrictQuery(DataSet &headers, const QString &numberField) const;
+
+    Options filterOptions;
 };
 
 // A date bound of a query: the text read as a date, a date alone standing

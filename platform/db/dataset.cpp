@@ -1147,6 +1147,24 @@ void DataSet::rebuildVisible(bool keepCurrent)
     scrolled();
 }
 
+void DataSet::setLocalValues(const QString &field, const QVariant &value)
+{
+    if (!m_localFields.contains(field, Qt::CaseInsensitive))
+        throw AppError(QStringLiteral("数据集 %1 的字段 %2 不在本机保存，不能整列设置").arg(m_name, field));
+    requireActive();
+    checkBrowseMode();
+    const int index = fieldIndex(field);
+    const QVariant converted = convert(value, m_kinds.at(index));
+    emit aboutToReset();
+    for (const int row : std::as_const(m_visible)) {
+        m_rows[row].values[index] = converted;
+        if (!m_rows[row].original.isEmpty())
+            m_rows[row].original[index] = converted;
+    }
+    emit reset();
+    emit currentChanged(m_current);
+}
+
 double DataSet::sum(const QString &field) const
 {
     const int index = fieldIndex(field);

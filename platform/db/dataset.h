@@ -90,6 +90,9 @@ public:
     // only. A pick's ticks belong to the window of this PC, not to the table.
     void setLocalFields(const QStringList &fields) { m_localFields = fields; }
     QStringList localFields() const { return m_localFields; }
+    // Sets a local field of every visible row at once, announced as one reset
+    // (全选 over a long list). Throws AppError for a field not kept local.
+    void setLocalValues(const QString &field, const QVariant &value);
     // Runs each post, its before-post event included, in one transaction, so
     // that what the event checks still holds when the row is written.
     void setPostInTransaction(bool on) { m_postInTransaction = on; }

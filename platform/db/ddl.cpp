@@ -126,6 +126,16 @@ QString createUniqueIndex(const QString &table, const QStringList &columns)
         + columns.join(", ") + ')';
 }
 
+QString indexName(const QString &table, const QStringList &columns)
+{
+    return ("ix_" + table + '_' + columns.join('_')).toLower();
+}
+
+QString createIndex(const QString &table, const QStringList &columns)
+{
+    return "CREATE INDEX " + indexName(table, columns) + " ON " + table + " (" + columns.join(", ") + ')';
+}
+
 QStringList existingTables(const Connection &connection)
 {
     if (connection.backend() == Backend::SQLite)
@@ -195,6 +205,9 @@ void ensureStore(Connection &connection, const QList<Schema::Table> &tables, int
                                    .arg(table.name, key.join(", "), error.message()));
             }
         }
+        for (const QStringList &key : table.indexes)
+            if (!indexes.contains(indexName(table.name, key)))
+                connection.execute(createIndex(table.name, key));
     }
 
     recordVersion(connection, version);

@@ -18,13 +18,15 @@ QString createTable(Backend backend, const Schema::Table &table);
 QString addColumn(Backend backend, const QString &table, const Schema::Column &column);
 QString uniqueIndexName(const QString &table, const QStringList &columns);
 QString createUniqueIndex(const QString &table, const QStringList &columns);
+QString indexName(const QString &table, const QStringList &columns);
+QString createIndex(const QString &table, const QStringList &columns);
 
 // What the store holds, names in lower case.
 QStringList existingTables(const Connection &connection);
 QStringList existingColumns(const Connection &connection, const QString &table);
 QStringList existingIndexes(const Connection &connection);
 
-// Creates the missing tables, columns and unique indexes of `tables` and
+// Creates the missing tables, columns, unique and plain indexes of `tables` and
 // records `version`, all in one transaction; what exists is left as it is.
 // Throws AppError when the store cannot be completed.
 void ensureStore(Connection &connection, const QList<Schema::Table> &tables, int version);

@@ -28,6 +28,7 @@ struct Table
     Store store = Store::Shared;
     QList<Column> columns;
     QList<QStringList> uniqueKeys;   // each a unique index
+    QList<QStringList> indexes{};    // plain indexes of the lookups that must not scan the table
 
     const Column *column(const QString &name) const;   // case-insensitive; null when absent
     // Columns that identify one row: iid when the table has it, else its first unique key.

@@ -115,9 +115,10 @@ QString openFile(const QString &caption, const QString &filter, const QString &f
     return QFileDialog::getOpenFileName(owner(parent), caption, folder, filter);
 }
 
-SaveChoice saveFile(const QString &caption, const QString &filter, const QString &suggested, QWidget *parent)
+SaveChoice saveFile(const QString &caption, const QString &filter, const QString &suggested, QWidget *parent,
+                    bool confirmOverwrite)
 {
-    if (auto a = answer({Kind::SaveFile, caption, caption, suggested, filter})) {
+    if (auto a = answer({Kind::SaveFile, caption, caption, suggested, filter, confirmOverwrite})) {
         if (a->typeId() == QMetaType::QVariantList) {
             const QVariantList chosen = a->toList();
             return {chosen.value(0).toString(), chosen.value(1).toInt()};
@@ -126,7 +127,9 @@ SaveChoice saveFile(const QString &caption, const QString &filter, const QString
         return {fileName, filterIndexFor(filter, fileName)};
     }
     QString selected;
-    const QString fileName = QFileDialog::getSaveFileName(owner(parent), caption, suggested, filter, &selected);
+    const QString fileName =
+        QFileDialog::getSaveFileName(owner(parent), caption, suggested, filter, &selected,
+                                     confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
     const int index = int(filter.split(";;").indexOf(selected));
     return {fileName, index >= 0 ? index + 1 : filterIndexFor(filter, fileName)};
 }

@@ -21,6 +21,7 @@ struct Request
     QString text;      // the message, question, prompt label or dialog caption
     QString initial;   // prompt text, starting folder or suggested file
     QString filter;    // file dialogs: "Name (*.ext);;Other (*.x)"
+    bool confirmOverwrite = true;   // a save dialog asks itself before an existing file is chosen
 };
 
 // Answers: bool for a question; QString for a prompt or a picker (a null
@@ -51,8 +52,10 @@ struct SaveChoice
     QString fileName;      // empty when cancelled
     int filterIndex = 1;   // 1-based position of the chosen filter
 };
+// Without confirmOverwrite the dialog takes an existing file without a
+// question, for callers that ask their own.
 SaveChoice saveFile(const QString &caption, const QString &filter, const QString &suggested = {},
-                    QWidget *parent = nullptr);
+                    QWidget *parent = nullptr, bool confirmOverwrite = true);
 QString pickFolder(const QString &caption, const QString &folder = {}, QWidget *parent = nullptr);
 // Opens the folder (or the folder of a file) in the desktop's file manager.
 void showFolder(const QString &path);

@@ -8,7 +8,10 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QSaveFile>
+
+#include <new>
 
 namespace {
 
@@ -30,6 +33,8 @@ const FormatEntry formatEntries[] = {
 
 // The BIFF2 sheet counts rows in 16 bits, the title row included.
 constexpr int xlsMaxDataRows = 65535;
+// Rows between two progress reports.
+constexpr int progressStep = 256;
 
 struct Table
 {
@@ -38,6 +43,14 @@ struct Table
     QList<bool> numeric;    // right-aligned in htm and rtf
     QList<int> widths;      // pixels
     int rows = 0;
+    std::function<void(int rows)> progress;
+
+    // Called before each row is written.
+    void step(int row) const
+    {
+        if (progress && row % progressStep == 0)
+            progress(row);
+    }
 };
 
 Table tableOf(const DataGrid &grid)
@@ -90,6 +103,7 @@ void writeXls(const DataGrid &grid, const Table &table, const QString &fileName)
     for (int i = 0; i < table.titles.size(); ++i)
         XlsWriteLabel(xls, 0, quint16(i), table.titles.at(i));
     for (int row = 0; row < table.rows; ++row) {
+        table.step(row);
         const quint16 line = quint16(row + 1);
         for (int i = 0; i < table.columns.size(); ++i) {
             const int column = table.columns.at(i);
@@ -123,8 +137,10 @@ void writeText(const DataGrid &grid, const Table &table, const QString &fileName
         return cells.join('\t') + "\r\n";
     };
     QString text = line(table.titles);
-    for (int row = 0; row < table.rows; ++row)
+    for (int row = 0; row < table.rows; ++row) {
+        table.step(row);
         text += line(rowTexts(grid, table, row));
+    }
     writeAll(fileName, utf8Bom + text.toUtf8());
 }
 
@@ -146,8 +162,10 @@ void writeCsv(const DataGrid &grid, const Table &table, const QString &fileName)
         return fields.join(',') + "\r\n";
     };
     QString text = line(table.titles);
-    for (int row = 0; row < table.rows; ++row)
+    for (int row = 0; row < table.rows; ++row) {
+        table.step(row);
         text += line(rowTexts(grid, table, row));
+    }
     writeAll(fileName, utf8Bom + text.toUtf8());
 }
 
@@ -167,6 +185,7 @@ void writeHtml(const DataGrid &grid, const Table &table, const QString &fileName
         html += "<th>" + htmlCell(title) + "</th>";
     html += "</tr>\r\n";
     for (int row = 0; row < table.rows; ++row) {
+        table.step(row);
         const QStringList cells = rowTexts(grid, table, row);
         html += "<tr>";
         for (int i = 0; i < cells.size(); ++i)
@@ -224,6 +243,7 @@ void writeRtf(const DataGrid &grid, const Table &table, const QString &fileName)
         rtf += "\\pard\\intbl\\qc\\b " + rtfText(title) + "\\b0\\cell\r\n";
     rtf += "\\row\r\n";
     for (int row = 0; row < table.rows; ++row) {
+        table.step(row);
         const QStringList cells = rowTexts(grid, table, row);
         rtf += rowStart;
         for (int i = 0; i < cells.size(); ++i)
@@ -246,9 +266,11 @@ public:
 
 } // namespace
 
-void WriteGridFile(const DataGrid &grid, const QString &fileName, GridFileFormat format)
+void WriteGridFile(const DataGrid &grid, const QString &fileName, GridFileFormat format,
+                   const std::function<void(int rows)> &progress)
 {
-    const Table table = tableOf(grid);
+    Table table = tableOf(grid);
+    table.progress = progress;
     switch (format) {
     case GridFileFormat::Xls:
         writeXls(grid, table, fileName);
@@ -280,7 +302,8 @@ void ExportGridToFile(DataGrid *grid)
     for (const FormatEntry &entry : formatEntries)
         filters.append(QString::fromUtf8(entry.filter));
     try {
-        const Dialogs::SaveChoice choice = Dialogs::saveFile(QStringLiteral("另存为"), filters.join(";;"), {}, owner);
+        const Dialogs::SaveChoice choice =
+            Dialogs::saveFile(QStringLiteral("另存为"), filters.join(";;"), {}, owner, false);
         const int index = choice.filterIndex;
         if (choice.fileName.trimmed().isEmpty() || index < 1 || index > int(std::size(formatEntries)))
             return;
@@ -294,11 +317,22 @@ void ExportGridToFile(DataGrid *grid)
             return;
         {
             WaitCursor wait;
-            WriteGridFile(*grid, fileName, GridFileFormat(index));
+            QProgressDialog progress(QStringLiteral("正在导出数据……"), QString(), 0, dataSet->recordCount(), owner);
+            progress.setWindowModality(Qt::WindowModal);
+            progress.setMinimumDuration(1000);
+            WriteGridFile(*grid, fileName, GridFileFormat(index), [&progress](int rows) { progress.setValue(rows); });
         }
         Dialogs::information(QStringLiteral("提示"), QStringLiteral("导出成功  "), owner);
         Dialogs::showFolder(fileName);
     } catch (const AppError &error) {
         Dialogs::error(QStringLiteral("错误"), error.message(), owner);
+    } catch (const std::bad_alloc &) {
+        Dialogs::error(QStringLiteral("错误"), QStringLiteral("内存不足，无法导出这么多行，请缩小查询范围后再导出"), owner);
+    } catch (const std::exception &error) {
+        Dialogs::error(QStringLiteral("错误"),
+                       QStringLiteral("导出失败，文件没有写成。\n详细信息：%1").arg(QString::fromLocal8Bit(error.what())),
+                       owner);
+    } catch (...) {
+        Dialogs::error(QStringLiteral("错误"), QStringLiteral("导出失败，文件没有写成。"), owner);
     }
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class DataGrid;
 
 // The formats of a grid export, numbered as the save dialog's filter entries.
@@ -11,10 +13,13 @@ enum class GridFileFormat { Xls = 1, Text = 2, Csv = 3, Html = 4, Rtf = 5 };
 // of the dataset in the order the grid shows them. Text files are UTF-8 with a
 // byte-order mark, csv quoted as RFC 4180 asks, htm a UTF-8 table, rtf a table
 // with non-ASCII characters as \uN. An existing file is replaced only once the
-// new one is complete. Throws AppError.
-void WriteGridFile(const DataGrid &grid, const QString &fileName, GridFileFormat format);
+// new one is complete. `progress`, when given, hears now and then how many
+// rows are written. Throws AppError.
+void WriteGridFile(const DataGrid &grid, const QString &fileName, GridFileFormat format,
+                   const std::function<void(int rows)> &progress = {});
 
 // The export command of the list windows: asks for the file and its format in
-// a save dialog, confirms an overwrite, writes, says so and shows the folder.
-// Every outcome is told in a message box.
+// a save dialog, confirms an overwrite (once: the dialog asks nothing of its
+// own), writes with a progress box for a long list, says so and shows the
+// folder. Every outcome, any failure included, is told in a message box.
 void ExportGridToFile(DataGrid *grid);

@@ -1,5 +1,7 @@
 #include "core/dbware.h"
 #include "dbfixture.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
 #include "platform/report/report.h"
 #include "platform/report/reportlayout.h"
 #include "testmain.h"
@@ -33,6 +35,62 @@ class TestDbware : public QObject
     }
 
 private slots:
+    void ticksStayOnThePc_data()
+    {
+        QTest::addColumn<QString>("dataSet");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("slip headers of the status windows") << "qckhzcx" << "dd_ckhzb" << "xsdh";
+        QTest::newRow("stock rows of the limits window") << "qbj" << "dd_kcb" << "spbh";
+    }
+
+    // Two PCs list the same rows: each one's ticks, single or all at once,
+    // reach neither the table nor the other PC.
+    void ticksStayOnThePc()
+    {
+        QFETCH(QString, dataSet);
+        QFETCH(QString, table);
+        QFETCH(QString, key);
+        DbFixture fixture;
+        for (const char *code : {"A1", "A2", "A3"})
+            dbhouse->adoconn.execute("insert into " + table + " (" + key + ", ckmc) values (:k, :c)",
+                                     {{"k", code}, {"c", QStringLiteral("总仓")}});
+        DataSet &mine = dataSet == "qbj" ? *dbhouse->qbj : *dbhouse->qckhzcx;
+        const QString listing = "select * from " + table + " order by " + key;
+        mine.setSql(listing);
+        mine.open();
+        Connection otherPc("tick_other_pc");
+        otherPc.openLike(dbhouse->adoconn);
+        DataSet theirs(dataSet, &otherPc);
+        theirs.setLocalFields(mine.localFields());
+        theirs.setSql(listing);
+        theirs.open();
+
+        mine.locate(key, "A2");
+        mine.edit();
+        mine.setValue("sfxz", true);
+        mine.post();
+        theirs.setLocalValues("sfxz", true);
+        theirs.locate(key, "A1");
+        theirs.edit();
+        theirs.setValue("sfxz", false);
+        theirs.post();
+        theirs.requery();
+        mine.first();
+
+        const auto ticks = [](const DataSet &rows) {
+            QList<bool> listed;
+            for (int row = 0; row < rows.recordCount(); ++row)
+                listed << rows.value(row, "sfxz").toBool();
+            return listed;
+        };
+        QCOMPARE(ticks(mine), (QList<bool>{false, true, false}));
+        QCOMPARE(ticks(theirs), (QList<bool>{false, false, false}));
+        QCOMPARE(dbhouse->adoconn.scalar("select count(*) from " + table + " where sfxz = :t", {{"t", true}}).toInt(),
+                 0);
+        mine.close();
+    }
+
     void lineAmountIsComputedWhenPosted_data()
     {
         QTest::addColumn<QVariant>("days");

@@ -13,7 +13,7 @@
 
 namespace {
 
-// Tables with their columns, and the unique indexes, as the store reports them.
+// Tables with their columns, and the unique and plain indexes, as the store reports them.
 QStringList layout(const Connection &db)
 {
     QStringList lines;
@@ -24,9 +24,11 @@ QStringList layout(const Connection &db)
         columns.sort();
         lines << table + ": " + columns.join(',');
     }
-    QStringList indexes = Ddl::existingIndexes(db).filter(QRegularExpression("^ux_"));
-    indexes.sort();
-    return lines << "unique: " + indexes.join(',');
+    QStringList unique = Ddl::existingIndexes(db).filter(QRegularExpression("^ux_"));
+    unique.sort();
+    QStringList plain = Ddl::existingIndexes(db).filter(QRegularExpression("^ix_"));
+    plain.sort();
+    return lines << "unique: " + unique.join(',') << "plain: " + plain.join(',');
 }
 
 int count(const Connection &db, const QString &table, const QString &where = {},
@@ -197,6 +199,46 @@ private slots:
         QCOMPARE(count(shared, "scd", "ownerename = 'm_help' and funcename = 'N14'"), 1);
         QCOMPARE(count(shared, "fcd", "ownerename = 'm_help' and ownercname = '帮助'"), 1);
         QCOMPARE(count(shared, "yhqxb", "loginuser = 'admin'"), 29);
+    }
+
+    // A store made by the build before the plain indexes comes out as a new one.
+    void initBringsAStoreOfTheEarlierVersionUpToDate()
+    {
+        QList<Schema::Table> earlierShared, earlierLocal;
+        for (Schema::Table table : Schema::tables()) {
+            table.indexes.clear();
+            (table.store == Schema::Store::Local ? earlierLocal : earlierShared).append(table);
+        }
+        Ddl::ensureStore(shared, earlierShared, 1);
+        Ddl::ensureStore(local, earlierLocal, 1);
+        shared.execute("insert into dd_ckmxb (xsdh, sl) values ('CK1', 5)");
+        QVERIFY(Ddl::existingIndexes(shared).filter(QRegularExpression("^ix_")).isEmpty());
+
+        InitDatabase(shared, local);
+
+        Connection fresh("tst_schema_fresh");
+        TestDb::openFreshShared(fresh, dir.path());
+        InitSharedDatabase(fresh);
+        QCOMPARE(layout(shared), layout(fresh));
+        QCOMPARE(Ddl::storedVersion(shared), 2);
+        QCOMPARE(Ddl::storedVersion(local), 2);
+        QCOMPARE(count(shared, "dd_ckmxb", "xsdh = 'CK1' and sl = 5"), 1);
+
+        const QStringList indexes = Ddl::existingIndexes(shared);
+        for (const char *expected :
+             {"ix_dd_ckmxb_xsdh", "ix_x_qtfyb_djh", "ix_dd_ddmxb_xsdh", "ix_x_qtfybdd_djh", "ix_dd_rkmxb_ddbh",
+              "ix_dd_dbmxb_djh", "ix_dd_hkb_qkdh", "ix_dd_khczb_khbh", "ix_dd_mxb_ddbh", "ix_dd_ckhzb_sfwc_jsrq",
+              "ix_dd_ddhzb_sfwc_ksrq"})
+            QVERIFY2(indexes.contains(expected), expected);
+        // Text compares without regard to case; the index must still serve an equality.
+        if (shared.backend() == Backend::SQLite) {
+            QSqlQuery plan = shared.run("explain query plan select * from dd_ckmxb where xsdh= :xsdh",
+                                        {{"xsdh", "ck1"}});
+            QString steps;
+            while (plan.next())
+                steps += plan.value(3).toString() + ';';
+            QVERIFY2(steps.contains("ix_dd_ckmxb_xsdh"), qPrintable(steps));
+        }
     }
 
     void initThatCannotCompleteWritesNothing()

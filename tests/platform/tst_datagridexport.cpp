@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <stdexcept>
+
 using Kind = Schema::Kind;
 using Rows = QList<QStringList>;
 
@@ -332,6 +334,7 @@ private slots:
         ExportGridToFile(grid.get());
         QCOMPARE(contents(path("old.csv")), QByteArray("keep me"));
         QCOMPARE(refuse.requests.size(), 2);                       // no further box, no folder
+        QVERIFY(!refuse.requests.at(0).confirmOverwrite);          // the dialog asks nothing of its own
         QCOMPARE(refuse.requests.at(1).kind, Dialogs::Kind::Question);
         QCOMPARE(refuse.requests.at(1).title, QString("提示"));
         QCOMPARE(refuse.requests.at(1).text, QString("文件名已存在，是否覆盖   "));
@@ -393,6 +396,63 @@ private slots:
         QCOMPARE(responder.requests.at(1).title, QString("错误"));
         QVERIFY(responder.lastText().contains(path("missing/list.htm")));
         QVERIFY(!QFile::exists(path("missing")));
+    }
+
+    void longWritesReportTheirProgress_data()
+    {
+        QTest::addColumn<int>("format");
+        for (int format = 1; format <= 5; ++format)
+            QTest::newRow(qPrintable(QString("format %1").arg(format))) << format;
+    }
+
+    void longWritesReportTheirProgress()
+    {
+        QFETCH(int, format);
+        db.execute("insert into lines (sl) with recursive n(i) as (select 1 union all select i + 1 from n "
+                   "where i < 1000) select i from n");
+        ds = std::make_unique<DataSet>("qckmxcx", &db);
+        ds->setSql("select * from lines");
+        ds->open();
+        grid = std::make_unique<DataGrid>();
+        grid->setDataSet(ds.get());
+        QList<int> reported;
+        WriteGridFile(*grid, path("long"), GridFileFormat(format), [&reported](int rows) { reported << rows; });
+        QCOMPARE(reported, (QList<int>{0, 256, 512, 768}));
+    }
+
+    void errorsOfAnyKindAreTold_data()
+    {
+        QTest::addColumn<int>("thrown");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("out of memory") << 0 << QStringLiteral("内存不足，无法导出这么多行，请缩小查询范围后再导出");
+        QTest::newRow("a library's error") << 1 << QStringLiteral("导出失败，文件没有写成。\n详细信息：disk gone");
+        QTest::newRow("anything else") << 2 << QStringLiteral("导出失败，文件没有写成。");
+    }
+
+    // Whatever fails inside the export ends in a message, not in a crash.
+    void errorsOfAnyKindAreTold()
+    {
+        QFETCH(int, thrown);
+        QFETCH(QString, told);
+        openLines();
+        QList<Dialogs::Request> requests;
+        Dialogs::setResponder([&](const Dialogs::Request &request) -> QVariant {
+            requests << request;
+            if (request.kind == Dialogs::Kind::SaveFile) {
+                if (thrown == 0)
+                    throw std::bad_alloc();
+                if (thrown == 1)
+                    throw std::runtime_error("disk gone");
+                throw 42;
+            }
+            return true;
+        });
+        ExportGridToFile(grid.get());
+        Dialogs::setResponder({});
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests.at(1).title, QString("错误"));
+        QCOMPARE(requests.at(1).text, told);
+        QVERIFY(QDir(out->path()).isEmpty());
     }
 
     void xlsRefusesMoreRowsThanASheetHolds()

@@ -4,6 +4,7 @@
 #include "platform/db/ddl.h"
 #include "testmain.h"
 
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -374,6 +375,37 @@ private slots:
         QCOMPARE(column(db, "select spmc from goods order by iid"), (QStringList{"x", "z"}));
         ds.requery();
         QVERIFY(!ds.value(0, "sfxz").toBool());
+    }
+
+    // 全选 over the listed rows: every visible row at once, one reset, the
+    // table untouched; only a field kept local may be set so.
+    void localValuesSetEveryVisibleRow()
+    {
+        addGoods("a", "x", 1);
+        addGoods("b", "y", 2);
+        addGoods("c", "y", 3);
+        DataSet ds("qspcx", &db);
+        ds.setLocalFields({"sfxz"});
+        openGoods(ds);
+        ds.setOrder({"sl"}, true);
+        ds.moveTo(1);
+        ds.edit();
+        ds.setValue("spmc", "changed");
+        QSignalSpy resets(&ds, &DataSet::reset);
+
+        ds.setLocalValues("SFXZ", true);
+
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(ds.state(), DataSet::State::Browse);
+        QCOMPARE(ds.text("spbh"), QString("b"));
+        for (int row = 0; row < ds.recordCount(); ++row)
+            QVERIFY(ds.value(row, "sfxz").toBool());
+        QCOMPARE(column(db, "select spmc from goods order by iid"), (QStringList{"x", "changed", "y"}));
+        QCOMPARE(column(db, "select sfxz from goods order by iid"), (QStringList{"NULL", "NULL", "NULL"}));
+        ds.setLocalValues("sfxz", false);
+        QVERIFY(!ds.value(0, "sfxz").toBool());
+        QVERIFY_THROWS_EXCEPTION(AppError, ds.setLocalValues("spmc", "all"));
+        QCOMPARE(ds.value(0, "spmc").toString(), QString("y"));
     }
 
     void editFindsTheRowByItsOriginalKey_data()
