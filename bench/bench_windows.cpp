@@ -264,21 +264,24 @@ public:
 
 private:
     // Runs `step` Repeat times and adds the row of its best time and best
-    // floor; a step that finds nothing to do in the window adds no row.
+    // floor; a step that never found what to do in the window adds no row.
     void measure(const QString &window, const QString &step, const std::function<std::optional<Run>()> &once)
     {
         Row row{window, step, std::numeric_limits<double>::max(), std::numeric_limits<double>::max(), 0, {}, {}};
+        bool ran = false;
         for (int i = 0; i < Repeat; ++i) {
             const std::optional<Run> run = once();
             if (!run)
-                return;
+                continue;
+            ran = true;
             row.time = std::min(row.time, run->time);
             if (run->floor < row.floor)
                 row.detail = run->detail;
             row.floor = std::min(row.floor, run->floor);
             row.statements = run->statements;
         }
-        rows.append(row);
+        if (ran)
+            rows.append(row);
     }
 
     // Times `command` from its start to the first painted screen: of the
@@ -431,7 +434,10 @@ private:
     // Selects what 新增 needs first: the first category of a tree.
     static void chooseCategory(QWidget *window)
     {
-        if (auto *tree = window->findChild<QTreeWidget *>("tree1"); tree && tree->topLevelItemCount() > 0) {
+        auto *tree = window->findChild<QTreeWidget *>("tree1");
+        if (tree && QTest::qWaitFor([tree] {
+                return tree->topLevelItemCount() > 0 && tree->topLevelItem(0)->childCount() > 0;
+            }, 5000)) {
             QTreeWidgetItem *item = tree->topLevelItem(0);
             if (item->childCount() > 0)
                 item = item->child(0);
