@@ -104,8 +104,9 @@ void DocumentList::spSkinButton1Click()
     if (!hasHeaderRow())
         return;
     const QString number = kind().headers->text(kind().numberField);
+    const qlonglong iid = kind().headers->integer("iid");
     bool confirmed = false;
-    RunCommand(this, [this, &number, &confirmed] {
+    RunCommand(this, [this, &number, iid, &confirmed] {
         if (const QString refusal = deleteRefusal(number); !refusal.isEmpty()) {
             Dialogs::message(refusal, this);
             return;
@@ -113,10 +114,7 @@ void DocumentList::spSkinButton1Click()
         confirmed = Dialogs::question(QStringLiteral("您确定要删除你选择的这条记录吗？"), this);
         if (!confirmed)
             return;
-        Connection &db = dbhouse->adoconn;
-        Transaction transaction(db);
-        deleteDocument(db, number);
-        transaction.commit();
+        deleteDocument(number, iid);
     });
     if (confirmed)
         BitBtn1Click();
