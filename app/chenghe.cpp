@@ -8,6 +8,7 @@
 #include "masterdata/masterdatawindows.h"
 #include "reservations/reservationwindows.h"
 #include "slips/slipwindows.h"
+#include "stock/stockwindows.h"
 #include "platform/base/apperror.h"
 #include "platform/base/programfolder.h"
 
@@ -73,6 +74,7 @@ int main(int argc, char **argv)
     RegisterMasterDataWindows();
     RegisterSlipWindows();
     RegisterReservationWindows();
+    RegisterStockWindows();
 
     Formmain = new TFormmain;   // its timer brings up the login
     dbhouse = new Tdbhouse;

@@ -6,6 +6,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 Tdbhouse *dbhouse = nullptr;
 
 QString CurrentUserCode = "admin";
@@ -31,7 +33,7 @@ std::optional<double> StrToFloat(const QString &text)
 {
     bool ok = false;
     const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
+    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
 }
 
 QString DateTimeToStr(const QDateTime &moment)

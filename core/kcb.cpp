@@ -3,6 +3,8 @@
 #include "core/HzSpell.h"
 #include "platform/db/connection.h"
 
+#include <QSqlQuery>
+
 namespace StockRows {
 
 namespace {
@@ -40,21 +42,33 @@ void addIfPresent(Connection &db, const QString &spbh, const QString &ckmc, doub
                {{"t0", quantity}, {"spbh", spbh}, {"ckmc", ckmc}});
 }
 
-void assign(Connection &db, const Seed &seed, const QString &ckmc, double quantity, bool opening)
+Assigned assign(Connection &db, const Seed &seed, const QString &ckmc, double quantity, bool opening)
 {
-    if (insertMissing(db, seed, ckmc, quantity))
-        return;
+    const QVariantMap key{{"spbh", seed.spbh}, {"ckmc", ckmc}};
+    double previous = 0;
+    for (;;) {
+        if (insertMissing(db, seed, ckmc, quantity))
+            return {true, 0};
+        QSqlQuery row = db.run("select kcsl from dd_kcb where spbh= :spbh and ckmc= :ckmc for update", key);
+        if (row.next()) {
+            previous = row.value(0).toDouble();
+            break;
+        }
+        // Another PC deleted the row between the insert and the lock: insert again.
+    }
     if (opening)
         db.execute("update dd_kcb set kcsl= :sl,qcsl= :qcsl   where spbh= :spbh  and ckmc= :ckmc ",
                    {{"sl", quantity}, {"qcsl", quantity}, {"spbh", seed.spbh}, {"ckmc", ckmc}});
     else
-        setQuantity(db, seed.spbh, ckmc, quantity);
+        db.execute("update dd_kcb set kcsl= :sl   where spbh= :spbh  and ckmc= :ckmc ",
+                   {{"sl", quantity}, {"spbh", seed.spbh}, {"ckmc", ckmc}});
+    return {false, previous};
 }
 
-void setQuantity(Connection &db, const QString &spbh, const QString &ckmc, double quantity)
+int setQuantity(Connection &db, qlonglong iid, double shown, double quantity)
 {
-    db.execute("update dd_kcb set kcsl= :sl   where spbh= :spbh  and ckmc= :ckmc ",
-               {{"sl", quantity}, {"spbh", spbh}, {"ckmc", ckmc}});
+    return db.execute("update dd_kcb set kcsl= :sl  where iid= :iid and coalesce(kcsl,0)= :shown ",
+                      {{"sl", quantity}, {"iid", iid}, {"shown", shown}});
 }
 
 void removeGoods(Connection &db, const QString &spbh)

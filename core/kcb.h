@@ -25,11 +25,21 @@ void add(Connection &db, const Seed &seed, const QString &ckmc, double quantity)
 // Adds a signed quantity to an existing row; a missing row changes nothing
 // (reversals, put-back, transfer from-warehouse, stock-taking delete).
 void addIfPresent(Connection &db, const QString &spbh, const QString &ckmc, double quantity);
+// What an assignment found: whether it created the row, and otherwise the
+// quantity the row held under the caller's lock before it was replaced.
+struct Assigned
+{
+    bool inserted = false;
+    double previous = 0;
+};
 // Sets the quantity, creating the row with it when missing (stock-taking);
-// with `opening`, also the opening quantity of an existing row (opening stock).
-void assign(Connection &db, const Seed &seed, const QString &ckmc, double quantity, bool opening = false);
-// Sets the quantity of an existing row (the stock view's quantity dialog).
-void setQuantity(Connection &db, const QString &spbh, const QString &ckmc, double quantity);
+// with `opening`, also the opening quantity of an existing row (opening
+// stock). Run it inside the caller's transaction, so `previous` stays what
+// the row held until the caller commits.
+Assigned assign(Connection &db, const Seed &seed, const QString &ckmc, double quantity, bool opening = false);
+// Sets the quantity of the row `iid` only while it still holds `shown` (the
+// stock view's quantity dialog); 0 when another PC changed or deleted it.
+int setQuantity(Connection &db, qlonglong iid, double shown, double quantity);
 // Removes rows: of goods in every warehouse, of a warehouse, or one row.
 void removeGoods(Connection &db, const QString &spbh);
 void removeWarehouse(Connection &db, const QString &ckmc);

@@ -221,13 +221,24 @@ QString Connection::prepare(const QString &sql) const
         static const QRegularExpression len(R"(\blen\s*\()", QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression isnull(R"(\bisnull\s*\()", QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression like(R"(\blike\b)", QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression forUpdate(R"(\s+for\s+update\b)", QRegularExpression::CaseInsensitiveOption);
         QString text = plain;
         text.replace(len, "length(");
         text.replace(isnull, "coalesce(");
         if (postgres)
             text.replace(like, "ilike");
+        else
+            text.replace(forUpdate, QString());   // the write lock is the whole file's, taken at begin
         return text;
     });
+}
+
+void Connection::lockTable(const QString &table) const
+{
+    if (!inTransaction())
+        throw AppError(QStringLiteral("锁定数据表 %1 须在事务之中").arg(table));
+    if (m_backend == Backend::PostgreSQL)
+        execute("lock table " + table + " in share row exclusive mode");
 }
 
 QVariant Connection::bindable(const QVariant &value) const

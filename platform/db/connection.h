@@ -55,8 +55,12 @@ public:
     Backend backend() const { return m_backend; }
     QSqlDatabase database() const;
 
-    // The statement as this backend spells it.
+    // The statement as this backend spells it. A select "... for update" locks
+    // its rows on PostgreSQL; SQLite's transactions hold the whole file already.
     QString prepare(const QString &sql) const;
+    // Within a transaction: keeps other connections from changing the table
+    // (and from taking this lock) until it ends, while they may still read it.
+    void lockTable(const QString &table) const;
     // A parameter value in the canonical form of this backend (dates, booleans).
     QVariant bindable(const QVariant &value) const;
 

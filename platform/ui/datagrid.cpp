@@ -84,6 +84,8 @@ public:
         }
         if (definition.background.isValid())
             option->backgroundBrush = definition.background;
+        if (const QColor colour = m_grid->rowTextColour(index.row()); colour.isValid())
+            option->palette.setColor(QPalette::Text, colour);
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -538,6 +540,28 @@ QString DataGrid::cellText(int row, int index) const
     if (!m_dataSet || !m_dataSet->isActive() || !m_dataSet->hasField(field))
         return {};
     return formatted(m_dataSet->value(row, field), index);
+}
+
+DataGrid::RowTextColour DataGrid::colourByValue(const QString &field, const QHash<QString, QColor> &colours)
+{
+    return [field, colours](const DataSet &rows, int row) {
+        if (!rows.hasField(field))
+            return QColor();
+        return colours.value(DataSet::textOf(rows.value(row, field)));
+    };
+}
+
+void DataGrid::setRowTextColour(RowTextColour colour)
+{
+    m_rowTextColour = std::move(colour);
+    viewport()->update();
+}
+
+QColor DataGrid::rowTextColour(int row) const
+{
+    if (!m_rowTextColour || !m_dataSet || !m_dataSet->isActive() || row < 0 || row >= m_dataSet->recordCount())
+        return {};
+    return m_rowTextColour(*m_dataSet, row);
 }
 
 QString DataGrid::currentField() const

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTableView>
+
+#include <functional>
 
 class DataSet;
 class DataSetModel;
@@ -40,6 +43,12 @@ public:
         QString footerText{};           // shown when footer is Text, e.g. "合计:"
         QColor background{};            // a highlighted column; invalid: the usual background
     };
+
+    // The text colour of every cell of a row, from the row's values (`row`
+    // is a visible row of `rows`); an invalid colour keeps the usual one.
+    using RowTextColour = std::function<QColor(const DataSet &rows, int row)>;
+    // Rows coloured by the text of one field: the colour its value maps to.
+    static RowTextColour colourByValue(const QString &field, const QHash<QString, QColor> &colours);
 
     explicit DataGrid(QWidget *parent = nullptr);
     ~DataGrid() override;
@@ -79,6 +88,10 @@ public:
 
     // A cell as the grid shows it (display format applied).
     QString cellText(int row, int column) const;
+
+    void setRowTextColour(RowTextColour colour);
+    // The colour the row's text is drawn in; invalid: the usual one.
+    QColor rowTextColour(int row) const;
 
     QString currentField() const;
     void setCurrentCell(int row, const QString &field);
@@ -152,6 +165,7 @@ private:
     DataGridDelegate *m_delegate = nullptr;
     DataGridFooter *m_footer = nullptr;
     QList<Column> m_columns;
+    RowTextColour m_rowTextColour;
     bool m_editing = false;
     bool m_enterMovesOn = true;
     bool m_wheelMovesRows = true;

@@ -268,6 +268,9 @@ private slots:
         QTest::newRow("a lone point") << "." << false << 0.0;
         QTest::newRow("a comma") << "1,5" << false << 0.0;
         QTest::newRow("letters") << "1x" << false << 0.0;
+        QTest::newRow("infinity") << "inf" << false << 0.0;
+        QTest::newRow("not a number") << "nan" << false << 0.0;
+        QTest::newRow("beyond a double") << "1e999" << false << 0.0;
     }
 
     void fieldTexts()

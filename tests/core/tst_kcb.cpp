@@ -67,7 +67,7 @@ private slots:
     {
         DbFixture fixture;
         StockRows::addIfPresent(db(), "80001", "总仓", 4);
-        StockRows::setQuantity(db(), "80001", "总仓", 9);
+        QCOMPARE(StockRows::setQuantity(db(), 1, 0, 9), 0);
         QCOMPARE(rows(), 0);
         StockRows::add(db(), robe(), "总仓", 1);
         StockRows::addIfPresent(db(), "80001", "总仓", 4);
@@ -94,7 +94,9 @@ private slots:
         if (existing)
             StockRows::add(db(), robe(), "总仓", 3);
         Seed counted{"80001", "演出长袍", "XL", "件", {}, {}, {}, {}, {}};
-        StockRows::assign(db(), counted, "总仓", 7, opening);
+        const StockRows::Assigned assigned = StockRows::assign(db(), counted, "总仓", 7, opening);
+        QCOMPARE(assigned.inserted, !existing);
+        QCOMPARE(assigned.previous, existing ? 3.0 : 0.0);
         QCOMPARE(rows(), 1);
         QCOMPARE(quantity("80001", "总仓"), 7.0);
         QCOMPARE(db().scalar("select qcsl from dd_kcb").isNull(), openingQuantity.isNull());
@@ -104,6 +106,22 @@ private slots:
             QVERIFY(db().scalar("select scrq from dd_kcb").isNull());
             QCOMPARE(db().scalar("select ph from dd_kcb").toString(), QString(""));
         }
+    }
+
+    // The quantity dialog writes only over the quantity it showed.
+    void settingAQuantityNeedsTheOneShown()
+    {
+        DbFixture fixture;
+        StockRows::add(db(), robe(), "总仓", 5);
+        const qlonglong iid = db().scalar("select iid from dd_kcb").toLongLong();
+        QCOMPARE(StockRows::setQuantity(db(), iid, 5, 8), 1);
+        QCOMPARE(quantity("80001", "总仓"), 8.0);
+        StockRows::addIfPresent(db(), "80001", "总仓", 2);     // another PC's stock-in
+        QCOMPARE(StockRows::setQuantity(db(), iid, 8, 1), 0);
+        QCOMPARE(quantity("80001", "总仓"), 10.0);
+        db().execute("update dd_kcb set kcsl = null");
+        QCOMPARE(StockRows::setQuantity(db(), iid, 0, 4), 1);  // an empty quantity shows as 0
+        QCOMPARE(quantity("80001", "总仓"), 4.0);
     }
 
     // Goods without batch number, approval number or model still

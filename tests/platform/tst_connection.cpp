@@ -4,6 +4,9 @@
 
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <thread>
+
 class TestConnection : public QObject
 {
     Q_OBJECT
@@ -81,6 +84,42 @@ private slots:
             outer.commit();
         }
         QCOMPARE(db.scalar("select count(*) from t").toInt(), 2);
+    }
+
+    // Another connection's write waits until the holder of a row or table lock commits.
+    void lockedRowsAndTablesHoldOffOtherWriters()
+    {
+        db.execute("insert into t (khbh, je) values ('a', 1)");
+        QVERIFY_THROWS_EXCEPTION(AppError, db.lockTable("t"));
+        double expected = 1;
+        for (const bool wholeTable : {false, true}) {
+            Transaction transaction(db);
+            if (wholeTable)
+                db.lockTable("t");
+            else
+                QCOMPARE(db.scalar("select je from t where khbh = 'a' for update").toDouble(), expected);
+            std::atomic<bool> written = false;
+            QString otherError;
+            std::thread other([&] {
+                try {
+                    Connection pc("tst_connection_other");
+                    pc.openLike(db);
+                    pc.execute("update t set je = je + 1 where khbh = 'a'");
+                } catch (const AppError &error) {
+                    otherError = error.message();
+                }
+                written = true;
+            });
+            QTest::qWait(300);
+            const bool waited = !written;
+            db.execute("update t set je = je * 10 where khbh = 'a'");
+            transaction.commit();
+            other.join();
+            QVERIFY(waited);
+            QCOMPARE(otherError, QString());
+            expected = expected * 10 + 1;
+            QCOMPARE(db.scalar("select je from t where khbh = 'a'").toDouble(), expected);
+        }
     }
 
     void missingSqliteFileIsAnError()

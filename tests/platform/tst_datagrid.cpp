@@ -327,6 +327,51 @@ private slots:
         QCOMPARE(names(), QString("张三,王五,,李四,阿姨"));
     }
 
+    // Whether the row's cells are drawn with pixels of this colour (the cores of the glyphs).
+    bool rowDrawnIn(int row, QColor colour)
+    {
+        const QImage shot = grid->viewport()->grab().toImage();
+        const QRect area = grid->visualRect(cell(row, "spbh")).united(grid->visualRect(cell(row, "dj")));
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor pixel = shot.pixelColor(x, y);
+                if (qAbs(pixel.red() - colour.red()) < 24 && qAbs(pixel.green() - colour.green()) < 24
+                    && qAbs(pixel.blue() - colour.blue()) < 24)
+                    return true;
+            }
+        return false;
+    }
+
+    void rowsAreDrawnInTheColourTheirValueMapsTo()
+    {
+        openLines("('80001', '过量', 1, 1, 1), ('80002', '不足', 2, 1, 2), ('80003', '正常', 3, 1, 3), "
+                  "('80004', null, 4, 1, 4)");
+        const QColor green(0, 128, 0), red(255, 0, 0);
+        grid->setRowTextColour(DataGrid::colourByValue("spmc", {{"过量", green}, {"不足", red}}));
+        grid->setCurrentCell(3, "spbh");   // the selected row is drawn highlighted
+
+        struct Case { int row; QColor colour; bool green, red; };
+        const QList<Case> cases{{0, green, true, false}, {1, red, false, true},
+                                {2, QColor(), false, false}, {3, QColor(), false, false}};
+        for (const Case &c : cases) {
+            QCOMPARE(grid->rowTextColour(c.row), c.colour);
+            QCOMPARE(rowDrawnIn(c.row, green), c.green);
+            QCOMPARE(rowDrawnIn(c.row, red), c.red);
+        }
+
+        clickTitle("sl");
+        clickTitle("sl");                  // descending: 4, 3, 2, 1 - the colour moves with its row
+        grid->setCurrentCell(0, "spbh");
+        QCOMPARE(grid->cellText(2, grid->columnOf("spmc")), QString("不足"));
+        QVERIFY(rowDrawnIn(2, red));
+        QVERIFY(!rowDrawnIn(1, red) && !rowDrawnIn(3, red));
+        QVERIFY(rowDrawnIn(3, green));
+
+        grid->setRowTextColour({});
+        QVERIFY(!rowDrawnIn(2, red));
+        QCOMPARE(grid->rowTextColour(2), QColor());
+    }
+
     void footersFollowEditsDeletesAndTheirSwitch()
     {
         openLines("('80001', '上衣', 1.5, 10, 15), ('80002', '裤子', 2, 20, 40), ('80003', '帽子', 3, 5, 1234.5)");

@@ -1,0 +1,320 @@
+#include "stock/kccxr.h"
+
+#include "core/FormFrame.h"
+#include "core/Global.h"
+#include "core/XlsExport.h"
+#include "core/dbware.h"
+#include "core/kcb.h"
+#include "core/windowregistry.h"
+#include "masterdata/command.h"
+#include "masterdata/dcsptqb.h"
+#include "masterdata/goodspicture.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/imaging/pictureview.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/fieldbutton.h"
+#include "platform/ui/panelstatusbar.h"
+#include "stock/qckcgl.h"
+#include "stock/srqcsj.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+TFormkccxr *Formkccxr = nullptr;
+
+namespace {
+
+const QString Every = QStringLiteral("所有");
+
+const char *const TotalsSql = "select sum(dd_kcb.kcsl) as expr1001,sum(dd_kcb.kcsl*dd_spmcb.jhdj) as expr1002 "
+                              "from dd_spmcb, dd_kcb where  dd_spmcb.spbh=dd_kcb.spbh  ";
+
+}
+
+DataGrid::RowTextColour StockStatusColour()
+{
+    return DataGrid::colourByValue("kczt", {{QStringLiteral("过量"), QColor(0, 128, 0)},
+                                            {QStringLiteral("不足"), QColor(255, 0, 0)}});
+}
+
+TFormkccxr::TFormkccxr(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("库存管理"));
+
+    Edit41 = new QLineEdit(this);
+    Edit41->setObjectName("Edit41");
+    ComboBox2 = new QComboBox(this);
+    ComboBox2->setObjectName("ComboBox2");
+    ComboBox2->setEditable(true);
+    ComboBox2->setMinimumWidth(140);
+    auto button = [this](const char *name, const QString &caption) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        return b;
+    };
+    BitBtn1 = button("BitBtn1", QStringLiteral(">>>"));
+    BitBtn38 = button("BitBtn38", QStringLiteral("查询"));
+    BitBtn39 = button("BitBtn39", QStringLiteral("导出到Excel"));
+    BitBtn73 = button("BitBtn73", QStringLiteral("库存上限下限设置"));
+    BitBtn3 = button("BitBtn3", QStringLiteral("期初数据录入"));
+    BitBtn2 = button("BitBtn2", QStringLiteral("修改库存数量"));
+    BitBtn51 = button("BitBtn51", QStringLiteral("仓库盘点"));
+    BitBtn1->hide();
+    ShowButtonWhileFocused(Edit41, BitBtn1);
+
+    dbgrid1 = new DataGrid(this);
+    dbgrid1->setObjectName("dbgrid1");
+    dbgrid1->setColumns({{.field = "lb", .title = QStringLiteral("类别"), .width = 90, .readOnly = true},
+                         {.field = "spbh", .title = QStringLiteral("商品编号"), .width = 100, .readOnly = true},
+                         {.field = "spmc", .title = QStringLiteral("商品名称"), .width = 160, .readOnly = true},
+                         {.field = "xhgg", .title = QStringLiteral("型号规格"), .width = 110, .readOnly = true},
+                         {.field = "dw", .title = QStringLiteral("单位"), .width = 50, .readOnly = true},
+                         {.field = "ckmc", .title = QStringLiteral("仓库名称"), .width = 100, .readOnly = true},
+                         {.field = "kcsl", .title = QStringLiteral("库存数量"), .width = 80, .readOnly = true,
+                          .displayFormat = "0.00"},
+                         {.field = "expr1001", .title = QStringLiteral("库存金额"), .width = 90, .readOnly = true,
+                          .displayFormat = "0.00"},
+                         {.field = "kczt2", .title = QStringLiteral("库存状态"), .width = 70, .readOnly = true}});
+    dbgrid1->setDataSet(dbhouse->qkcr);
+    dbgrid1->setRowSelect(true);
+    dbgrid1->setRowTextColour(StockStatusColour());
+    PopupMenu1 = new QMenu(this);
+    N1 = PopupMenu1->addAction(QStringLiteral("删除一条记录"));
+    N1->setObjectName("N1");
+
+    sb1 = new PanelStatusBar(this);
+    sb1->setObjectName("sb1");
+    sb1->addPanel(150, QStringLiteral("总数量"), Qt::AlignCenter, true);
+    sb1->addPanel(150, QStringLiteral("0"));
+    sb1->addPanel(150, QStringLiteral("总金额"), Qt::AlignCenter, true);
+    sb1->addPanel(150, QStringLiteral("0"));
+
+    auto *conditions = new QGroupBox(QStringLiteral("查询条件(不输入条件则查询所有数据)"), this);
+    auto *row = new QHBoxLayout(conditions);
+    row->addWidget(new QLabel(QStringLiteral("商品编号或名称或规格"), conditions));
+    row->addWidget(Edit41);
+    row->addWidget(BitBtn1);
+    row->addWidget(new QLabel(QStringLiteral("仓库名称"), conditions));
+    row->addWidget(ComboBox2);
+    for (QPushButton *b : {BitBtn38, BitBtn39, BitBtn73, BitBtn3, BitBtn2, BitBtn51})
+        row->addWidget(b);
+    row->addStretch();
+    auto *body = new QHBoxLayout;
+    body->addWidget(dbgrid1, 1);
+    body->addWidget(GoodsPictureBox(QStringLiteral("商品图片"), image88, this));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(conditions);
+    layout->addLayout(body, 1);
+    layout->addWidget(sb1);
+
+    connect(BitBtn38, &QPushButton::clicked, this, &TFormkccxr::BitBtn38Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &TFormkccxr::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TFormkccxr::BitBtn2Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &TFormkccxr::BitBtn3Click);
+    connect(BitBtn39, &QPushButton::clicked, this, &TFormkccxr::BitBtn39Click);
+    connect(BitBtn73, &QPushButton::clicked, this, [this] { runStockDialog("TFormkjxx"); });
+    connect(BitBtn51, &QPushButton::clicked, this, [this] { runStockDialog("TFormckpdgl"); });
+    connect(N1, &QAction::triggered, this, &TFormkccxr::N1Click);
+    connect(dbgrid1, &DataGrid::cellClicked, this, &TFormkccxr::dbgrid1CellClick);
+    connect(dbgrid1, &DataGrid::contextMenuRequested, this,
+            [this](int, const QString &, const QPoint &at) { PopupMenu1->popup(at); });
+
+    Formkccxr = this;
+}
+
+TFormkccxr::~TFormkccxr()
+{
+    if (Formkccxr == this)
+        Formkccxr = nullptr;
+}
+
+void TFormkccxr::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (FirstShow(event, m_shown))
+        FormShow();
+}
+
+void TFormkccxr::closeEvent(QCloseEvent *event)
+{
+    dbhouse->qkcr->close();
+    QWidget::closeEvent(event);
+}
+
+void TFormkccxr::FormShow()
+{
+    RunCommand(this, [this] {
+        ComboBox2->clear();
+        ComboBox2->addItem(Every);
+        DataSet &qcx = *dbhouse->qcx;
+        qcx.close();
+        qcx.setSql("select * from dd_ckmcb order by ckmc ");
+        qcx.open();
+        for (qcx.first(); !qcx.eof(); qcx.next())
+            ComboBox2->addItem(qcx.text("ckmc"));
+        qcx.close();
+        const int own = ComboBox2->findText(Settings->str_ckmc);
+        ComboBox2->setCurrentIndex(own < 0 ? 0 : own);
+    });
+    BitBtn38Click();
+}
+
+void TFormkccxr::query(const QString &search, const QString &warehouse)
+{
+    m_search = search;
+    m_warehouse = warehouse;
+    DataSet &qkcr = *dbhouse->qkcr;
+    DataSet &qsum = *dbhouse->qsum;
+    qsum.close();
+    qsum.setSql(TotalsSql);
+    qkcr.close();
+    qkcr.setSql(Tdbhouse::StockViewSql);
+    if (!search.isEmpty()) {
+        const QString matches = " and (dd_spmcb.spbh like :spbh or dd_spmcb.spmc like :spmc or dd_spmcb.xhgg like "
+                                ":xhgg or dd_kcb.ph like :ph ) ";
+        for (DataSet *statement : {&qsum, &qkcr}) {
+            statement->addSql(matches);
+            for (const char *field : {"spbh", "spmc", "xhgg", "ph"})
+                statement->setParam(field, search + "%");
+        }
+    }
+    if (warehouse != Every) {
+        qkcr.addSql(" and ckmc= :ckmc ");
+        qkcr.setParam("ckmc", warehouse);
+        qsum.addSql("  and ckmc= :ckmc  ");
+        qsum.setParam("ckmc", warehouse);
+    }
+    qkcr.addSql(" order by dd_spmcb.lb,dd_spmcb.spbh,dd_spmcb.spmc  ");
+    qkcr.open();
+    qsum.open();
+    sb1->panel(1)->setText(FloatToStr(qsum.number("expr1001")));
+    sb1->panel(3)->setText(FloatToStr(qsum.number("expr1002")));
+    qsum.close();
+}
+
+void TFormkccxr::queryAgain()
+{
+    query(m_search, m_warehouse);
+}
+
+// 查询
+void TFormkccxr::BitBtn38Click()
+{
+    RunCommand(this, [this] { query(Edit41->text(), ComboBox2->currentText()); });
+}
+
+// >>>: a goods code for the search text, by the beginning of its code, name,
+// pinyin initials or model; the operator then queries.
+void TFormkccxr::BitBtn1Click()
+{
+    RunCommand(this, [this] {
+        DataSet &qspcx = *dbhouse->qspcx;
+        qspcx.close();
+        qspcx.setSql("select * from dd_spmcb where spbh like :spbh or spmc like :spmc or pyzjh like :pyzjh or "
+                     "xhgg like :xhgg order by spmc ");
+        for (const char *field : {"spbh", "spmc", "pyzjh", "xhgg"})
+            qspcx.setParam(field, Edit41->text() + "%");
+        qspcx.open();
+        if (qspcx.recordCount() == 1)
+            Edit41->setText(qspcx.text("spbh"));
+        LookUpGoods(this, {}, [this](const DataSet &row) { Edit41->setText(row.text("spbh")); });
+    });
+    BitBtn1->hide();
+}
+
+void TFormkccxr::dbgrid1CellClick()
+{
+    const DataSet &qkcr = *dbhouse->qkcr;
+    if (!qkcr.isActive() || qkcr.isEmpty())
+        return;
+    SelectedDocNo = qkcr.text("spbh");
+    ShowCurrentGoodsPicture(image88, qkcr, this);
+}
+
+// 修改库存数量: the quantity of the current row, written only over the one the dialog showed.
+void TFormkccxr::BitBtn2Click()
+{
+    DataSet &qkcr = *dbhouse->qkcr;
+    if (!qkcr.isActive() || qkcr.isEmpty())
+        return;
+    RunCommand(this, [this, &qkcr] {
+        const qlonglong iid = qkcr.integer("iid");
+        QSqlQuery stored = dbhouse->adoconn.run("select * from dd_kcb where iid= :iid ", {{"iid", iid}});
+        if (!stored.next()) {
+            Dialogs::message(QStringLiteral("此库存记录已被其他电脑删除！"), this);
+            queryAgain();
+            return;
+        }
+        const double shown = stored.value("kcsl").toDouble();
+        stored.finish();
+        TFormqckcgl dialog(this);
+        dialog.ini();
+        dialog.Edit1->setText(qkcr.text("spbh"));
+        dialog.Edit2->setText(qkcr.text("spmc"));
+        dialog.Edit3->setText(qkcr.text("xhgg"));
+        dialog.Edit4->setText(qkcr.text("dw"));
+        dialog.Edit6->setText(qkcr.text("ckmc"));
+        dialog.setRow(iid, shown);
+        dialog.exec();
+        if (dialog.changedHere() || dialog.changedElsewhere()) {
+            queryAgain();
+            qkcr.locate("spbh", SelectedDocNo, true);
+        }
+    });
+}
+
+// 期初数据录入
+void TFormkccxr::BitBtn3Click()
+{
+    RunCommand(this, [this] {
+        TFormsrqcsj dialog(this);
+        dialog.ini();
+        dialog.exec();
+    });
+    BitBtn38Click();
+}
+
+void TFormkccxr::runStockDialog(const QString &form)
+{
+    const WindowRegistry::Entry *entry = WindowRegistry::find(form);
+    if (!entry || !entry->dialog) {
+        Dialogs::message(QStringLiteral("此功能尚未提供！"), this);
+        return;
+    }
+    RunCommand(this, [this, entry] { WindowRegistry::runDialog(*entry, this); });
+    BitBtn38Click();
+}
+
+// 导出到Excel
+void TFormkccxr::BitBtn39Click()
+{
+    DataSet &qkcr = *dbhouse->qkcr;
+    if (qkcr.isActive() && !qkcr.isEmpty())
+        ExportDataSetToXls(qkcr, *dbgrid1);
+}
+
+// 删除一条记录
+void TFormkccxr::N1Click()
+{
+    DataSet &qkcr = *dbhouse->qkcr;
+    if (!qkcr.isActive() || qkcr.isEmpty())
+        return;
+    if (!Dialogs::question(QStringLiteral("您确定要删除你选择的这条记录吗？"), this))
+        return;
+    RunCommand(this, [this, &qkcr] {
+        StockRows::removeRow(dbhouse->adoconn, qkcr.integer("iid"));
+        queryAgain();
+    });
+}

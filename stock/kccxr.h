@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/ui/datagrid.h"
+
+#include <QWidget>
+
+class PanelStatusBar;
+class PictureView;
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+// "库存管理": the stock rows (qkcr) joined with their goods, by a search text
+// and a warehouse, with their totals, the picture of the clicked goods, and
+// the stock commands: quantity, row delete, limits, opening stock,
+// stock-taking and the export.
+class TFormkccxr : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TFormkccxr(QWidget *parent = nullptr);
+    ~TFormkccxr() override;
+
+    QLineEdit *Edit41;          // 商品编号或名称或规格
+    QPushButton *BitBtn1;       // >>>
+    QComboBox *ComboBox2;       // 仓库名称
+    QPushButton *BitBtn38;      // 查询
+    QPushButton *BitBtn39;      // 导出到Excel
+    QPushButton *BitBtn73;      // 库存上限下限设置
+    QPushButton *BitBtn3;       // 期初数据录入
+    QPushButton *BitBtn2;       // 修改库存数量
+    QPushButton *BitBtn51;      // 仓库盘点
+    DataGrid *dbgrid1;
+    PanelStatusBar *sb1;        // 总数量, n, 总金额, n
+    PictureView *image88;
+    QMenu *PopupMenu1;
+    QAction *N1;                // 删除一条记录
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FormShow();
+    void BitBtn38Click();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void BitBtn39Click();
+    void N1Click();
+    void dbgrid1CellClick();
+    // Runs a window of the stock commands that another part of the program
+    // registers, then 查询; says so while there is none.
+    void runStockDialog(const QString &form);
+    // The list and its totals for a search text and a warehouse ("所有": every one).
+    void query(const QString &search, const QString &warehouse);
+    // The last query again, after a change made here.
+    void queryAgain();
+
+    bool m_shown = false;
+    QString m_search, m_warehouse;
+};
+
+// The stock view while it is open; null otherwise.
+extern TFormkccxr *Formkccxr;
+
+// Stock rows drawn by their stored status: "过量" green, "不足" red, others black.
+DataGrid::RowTextColour StockStatusColour();

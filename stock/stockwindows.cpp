@@ -1,0 +1,11 @@
+#include "stock/stockwindows.h"
+
+#include "core/windowregistry.h"
+#include "stock/ckmcgl.h"
+#include "stock/kccxr.h"
+
+void RegisterStockWindows()
+{
+    WindowRegistry::addChild<TFormckmcgl>("TFormckmcgl", Formckmcgl);
+    WindowRegistry::addChild<TFormkccxr>("TFormkccxr", Formkccxr);
+}

@@ -1,0 +1,373 @@
+#include "core/kcb.h"
+#include "core/windowregistry.h"
+#include "dbfixture.h"
+#include "formdriver.h"
+#include "masterdata/dcsptqb.h"
+#include "platform/ui/datagrid.h"
+#include "responder.h"
+#include "stock/qckcgl.h"
+#include "stocktest.h"
+#include "testmain.h"
+#include "twopcs.h"
+
+#include <QAction>
+#include <QPushButton>
+
+using namespace StockTest;
+
+namespace {
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+// A window of the stock commands that another part of the program provides:
+// here it sets the stock of A100 in 总仓 to 99.
+class StockCommand : public QDialog
+{
+public:
+    explicit StockCommand(QWidget *owner) : QDialog(owner) {}
+    int exec() override
+    {
+        shared().execute("update dd_kcb set kcsl = 99 where spbh = 'A100' and ckmc = :c", {{"c", QStringLiteral("总仓")}});
+        return 1;
+    }
+};
+StockCommand *RunningCommand = nullptr;
+
+}
+
+class TestStockView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The operator's own warehouse is chosen at the start; one that is not
+    // among the warehouses leaves "所有".
+    void theOperatorsWarehouseComesFirst_data()
+    {
+        QTest::addColumn<QString>("own");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("分仓") << "分仓" << "分仓" << QStringList{"A100@分仓", "C400@分仓"};
+        QTest::newRow("none") << "" << "所有"
+                              << QStringList{"A100@分仓", "A100@总仓", "A200@总仓", "B300@总仓", "C400@分仓",
+                                             "D500@总仓"};
+        QTest::newRow("gone") << "北仓" << "所有"
+                              << QStringList{"A100@分仓", "A100@总仓", "A200@总仓", "B300@总仓", "C400@分仓",
+                                             "D500@总仓"};
+    }
+
+    void theOperatorsWarehouseComesFirst()
+    {
+        QFETCH(QString, own);
+        QFETCH(QString, chosen);
+        QFETCH(QStringList, listed);
+        DbFixture fixture;
+        addShop();
+        Settings->str_ckmc = own;
+        View view;
+        QCOMPARE(view->ComboBox2->currentText(), chosen);
+        QCOMPARE(view->ComboBox2->count(), 3);
+        QCOMPARE(view->ComboBox2->itemText(0), QStringLiteral("所有"));
+        QCOMPARE(sorted(view.listed()), listed);
+    }
+
+    // Goods code, name, model or batch by their beginning, any case; not
+    // inside, not by pinyin; a warehouse as typed. Totals follow the same
+    // conditions; goods without a record are never listed.
+    void searchAndTotals_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("warehouse");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QStringList>("totals");
+        QTest::newRow("everything") << "" << "所有"
+                                    << QStringList{"A100@分仓", "A100@总仓", "A200@总仓", "B300@总仓", "C400@分仓",
+                                                   "D500@总仓"}
+                                    << QStringList{"26", "184"};
+        QTest::newRow("A1") << "A1" << "所有" << QStringList{"A100@分仓", "A100@总仓", "A200@总仓", "C400@分仓"}
+                            << QStringList{"18", "170"};
+        QTest::newRow("a1 in another case") << "a1" << "所有"
+                                            << QStringList{"A100@分仓", "A100@总仓", "A200@总仓", "C400@分仓"}
+                                            << QStringList{"18", "170"};
+        QTest::newRow("a name") << "长" << "总仓" << QStringList{"A100@总仓"} << QStringList{"10", "100"};
+        QTest::newRow("pinyin") << "cp" << "所有" << QStringList{} << QStringList{"0", "0"};
+        QTest::newRow("a warehouse") << "" << "分仓" << QStringList{"A100@分仓", "C400@分仓"}
+                                     << QStringList{"4", "50"};
+        QTest::newRow("no such warehouse") << "" << "北仓" << QStringList{} << QStringList{"0", "0"};
+    }
+
+    void searchAndTotals()
+    {
+        QFETCH(QString, search);
+        QFETCH(QString, warehouse);
+        QFETCH(QStringList, listed);
+        QFETCH(QStringList, totals);
+        DbFixture fixture;
+        addShop();
+        View view;
+        view.query(search, warehouse);
+        QCOMPARE(sorted(view.listed()), listed);
+        QCOMPARE(view.totals(), totals);
+    }
+
+    void theListIsInCategoryAndCodeOrder()
+    {
+        DbFixture fixture;
+        addShop();
+        View view;
+        QStringList codes;
+        for (const QString &row : view.listed())
+            codes << row.section('@', 0, 0);
+        QCOMPARE(codes, (QStringList{"A100", "A100", "A200", "B300", "C400", "D500"}));
+        QCOMPARE(view->dbgrid1->cellText(0, view->dbgrid1->columnOf("kcsl")).size() > 0, true);
+        const int row = view.listed().indexOf(QStringLiteral("A100@总仓"));
+        QCOMPARE(view->dbgrid1->cellText(row, view->dbgrid1->columnOf("kcsl")), QString("10.00"));
+        QCOMPARE(view->dbgrid1->cellText(row, view->dbgrid1->columnOf("expr1001")), QString("100.00"));
+    }
+
+    // 库存状态 shows the status of the current quantity; the colour follows
+    // the status stored with the limits.
+    void statusAndColour_data()
+    {
+        QTest::addColumn<double>("kcsl");
+        QTest::addColumn<QVariant>("sx");
+        QTest::addColumn<QVariant>("xx");
+        QTest::addColumn<QVariant>("kczt");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QColor>("colour");
+        const QColor black, green(0, 128, 0), red(255, 0, 0);
+        QTest::newRow("no limits, some stock") << 3.0 << QVariant() << QVariant() << QVariant() << "过量" << black;
+        QTest::newRow("no limits, none") << 0.0 << QVariant() << QVariant() << QVariant() << "不足" << black;
+        QTest::newRow("no limits, negative") << -1.0 << QVariant() << QVariant() << QVariant() << "不足" << black;
+        QTest::newRow("at the lower limit, stored 正常")
+            << 10.0 << QVariant(20.0) << QVariant(10.0) << QVariant("正常") << "不足" << black;
+        QTest::newRow("raised since stored 不足")
+            << 50.0 << QVariant(100.0) << QVariant(10.0) << QVariant("不足") << "正常" << red;
+        QTest::newRow("stored 过量") << 5.0 << QVariant(2.0) << QVariant(1.0) << QVariant("过量") << "过量" << green;
+    }
+
+    void statusAndColour()
+    {
+        QFETCH(double, kcsl);
+        QFETCH(QVariant, sx);
+        QFETCH(QVariant, xx);
+        QFETCH(QVariant, kczt);
+        QFETCH(QString, shown);
+        QFETCH(QColor, colour);
+        DbFixture fixture;
+        addShop();
+        shared().execute("delete from dd_kcb");
+        addStock("A100", QStringLiteral("总仓"), kcsl, {{"sx", sx}, {"xx", xx}, {"kczt", kczt}});
+        View view;
+        QCOMPARE(view.listed(), QStringList{QStringLiteral("A100@总仓")});
+        QCOMPARE(view->dbgrid1->cellText(0, view->dbgrid1->columnOf("kczt2")), shown);
+        QCOMPARE(view->dbgrid1->rowTextColour(0), colour);
+    }
+
+    // ">>>" puts the code of the goods found by the beginning of its code,
+    // name, model or pinyin into the search text; the list waits for 查询.
+    void theGoodsSearchFillsTheSearchText()
+    {
+        DbFixture fixture;
+        addShop();
+        View view;
+        view->Edit41->setFocus();
+        QTest::keyClicks(view->Edit41, "cp");
+        QVERIFY(view->BitBtn1->isVisible());
+        QVERIFY(withModal(Formdcsptqb, [](TFormdcsptqb &lookup) { lookup.BitBtn6->click(); },
+                          [&] { view->BitBtn1->click(); }));
+        QCOMPARE(view->Edit41->text(), QString("A100"));   // one match: taken, also when cancelled
+        QVERIFY(!view->BitBtn1->isVisible());
+        QCOMPARE(view.listed().size(), 6);
+
+        view->Edit41->setText("a");
+        QStringList offered;
+        QVERIFY(withModal(Formdcsptqb, [&](TFormdcsptqb &lookup) {
+            for (int row = 0; row < dbhouse->qspcx->recordCount(); ++row)
+                offered << dbhouse->qspcx->value(row, "spbh").toString();
+            QVERIFY(dbhouse->qspcx->locate("spbh", "A200"));
+            lookup.BitBtn5->click();
+        }, [&] { view->BitBtn1->click(); }));
+        QCOMPARE(sorted(offered), (QStringList{"A100", "A200", "D500"}));
+        QCOMPARE(view->Edit41->text(), QString("A200"));
+
+        view->Edit41->setText("nothing");
+        QVERIFY(!withModal(Formdcsptqb, [](TFormdcsptqb &) {}, [&] { view->BitBtn1->click(); }));
+        QCOMPARE(view->Edit41->text(), QString("nothing"));
+    }
+
+    // The dialog writes the row it shows by its key; the code is not for
+    // editing. The list and its totals show the new quantity.
+    void theQuantityDialogWritesItsRow()
+    {
+        DbFixture fixture;
+        addShop();
+        View view;
+        QVERIFY(view.pick("A100", QStringLiteral("分仓")));
+        ScriptedResponder responder;
+        QVERIFY(withModal(Formqckcgl, [](TFormqckcgl &dialog) {
+            QCOMPARE(dialog.Edit1->text(), QString("A100"));
+            QVERIFY(dialog.Edit1->isReadOnly());
+            QCOMPARE(dialog.Edit2->text(), QStringLiteral("长袍"));
+            QCOMPARE(dialog.Edit6->text(), QStringLiteral("分仓"));
+            QCOMPARE(dialog.Edit9->text(), QString("3"));
+            dialog.Edit9->clear();
+            typeText(dialog.Edit9, "8.5x");          // the letter is kept out
+            dialog.BitBtn1->click();
+        }, [&] { view->BitBtn2->click(); }));
+        QCOMPARE(responder.texts(), QStringList{QStringLiteral("保存成功")});
+        QCOMPARE(quantity("A100", QStringLiteral("分仓")).toDouble(), 8.5);
+        QCOMPARE(quantity("A100", QStringLiteral("总仓")).toDouble(), 10.0);
+        QCOMPARE(view.totals().first(), QString("31.5"));
+        QCOMPARE(dbhouse->qkcr->text("spbh"), QString("A100"));
+    }
+
+    // Another PC's stock-in while the dialog is open: its quantity stays,
+    // and the operator is told instead of "保存成功".
+    void aQuantityChangedMeanwhileIsNotOverwritten()
+    {
+        DbFixture fixture;
+        addShop();
+        View view;
+        QVERIFY(view.pick("A100", QStringLiteral("分仓")));
+        ScriptedResponder responder;
+        QVERIFY(withModal(Formqckcgl, [](TFormqckcgl &dialog) {
+            StockRows::addIfPresent(shared(), "A100", QStringLiteral("分仓"), 2);
+            dialog.Edit9->setText("8");
+            dialog.BitBtn1->click();
+            QVERIFY(!dialog.isVisible());
+        }, [&] { view->BitBtn2->click(); }));
+        QCOMPARE(responder.texts(), QStringList{QStringLiteral("库存数量已被其他电脑改变，请重新打开！")});
+        QCOMPARE(quantity("A100", QStringLiteral("分仓")).toDouble(), 5.0);
+        QCOMPARE(view.totals().first(), QString("28"));   // the list shows what is stored now
+    }
+
+    void aRowDeletedMeanwhileOpensNoDialog()
+    {
+        DbFixture fixture;
+        addShop();
+        View view;
+        QVERIFY(view.pick("A100", QStringLiteral("分仓")));
+        shared().execute("delete from dd_kcb where spbh = 'A100' and ckmc = :c", {{"c", QStringLiteral("分仓")}});
+        ScriptedResponder responder;
+        QVERIFY(!withModal(Formqckcgl, [](TFormqckcgl &) {}, [&] { view->BitBtn2->click(); }));
+        QCOMPARE(responder.texts(), QStringList{QStringLiteral("此库存记录已被其他电脑删除！")});
+        QVERIFY(!view.listed().contains(QStringLiteral("A100@分仓")));
+    }
+
+    // Refused quantities keep the dialog open and write nothing; 返回 writes nothing.
+    void refusedQuantities_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("empty") << "" << "期初库存数量不能为空！";
+        QTest::newRow("a lone minus") << "-" << "期初数量不是有效的数字！";
+        QTest::newRow("two points") << "1.2.3" << "期初数量不是有效的数字！";
+        QTest::newRow("back without saving") << "7" << "";
+    }
+
+    void refusedQuantities()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, told);
+        DbFixture fixture;
+        addShop();
+        View view;
+        QVERIFY(view.pick("A100", QStringLiteral("分仓")));
+        ScriptedResponder responder;
+        QVERIFY(withModal(Formqckcgl, [&](TFormqckcgl &dialog) {
+            dialog.Edit9->setText(typed);
+            if (told.isEmpty()) {
+                dialog.BitBtn2->click();
+                return;
+            }
+            dialog.BitBtn1->click();
+            QVERIFY(dialog.isVisible());
+        }, [&] { view->BitBtn2->click(); }));
+        QCOMPARE(responder.texts(), told.isEmpty() ? QStringList() : QStringList{told});
+        QCOMPARE(quantity("A100", QStringLiteral("分仓")).toDouble(), 3.0);
+    }
+
+    // Two PCs set the quantity of one row from the same shown value at the
+    // same moment: one writes, the other is refused.
+    void twoPcsSettingOneQuantity()
+    {
+        DbFixture fixture;
+        addShop();
+        const qlonglong iid =
+            shared().scalar("select iid from dd_kcb where spbh = 'A100' and ckmc = :c", {{"c", QStringLiteral("分仓")}})
+                .toLongLong();
+        const QStringList outcomes = OnTwoPcsAtOnce([iid](Connection &db, int pc) {
+            return QString::number(StockRows::setQuantity(db, iid, 3, 20 + pc));
+        });
+        QCOMPARE(sorted(outcomes), (QStringList{"0", "1"}));
+        QCOMPARE(quantity("A100", QStringLiteral("分仓")).toDouble(), outcomes.at(0) == "1" ? 20.0 : 21.0);
+    }
+
+    // One PC sets the quantity while another deletes the row: the row stays deleted.
+    void aQuantitySetWhileTheRowIsDeleted()
+    {
+        DbFixture fixture;
+        addShop();
+        const qlonglong iid =
+            shared().scalar("select iid from dd_kcb where spbh = 'A100' and ckmc = :c", {{"c", QStringLiteral("分仓")}})
+                .toLongLong();
+        const QStringList outcomes = OnTwoPcsAtOnce([iid](Connection &db, int pc) {
+            if (pc == 0)
+                return QString::number(StockRows::setQuantity(db, iid, 3, 20));
+            StockRows::removeRow(db, iid);
+            return QStringLiteral("deleted");
+        });
+        QVERIFY(outcomes.at(0) == "0" || outcomes.at(0) == "1");
+        QCOMPARE(outcomes.at(1), QString("deleted"));
+        QVERIFY(quantity("A100", QStringLiteral("分仓")).isNull());
+    }
+
+    void deletingARowAsksFirst()
+    {
+        DbFixture fixture;
+        addShop();
+        View view;
+        QVERIFY(view.pick("B300", QStringLiteral("总仓")));
+        ScriptedResponder responder;
+        responder.answer(false);
+        view->N1->trigger();
+        QCOMPARE(stockRows(), 7);
+        responder.answer(true);
+        view->N1->trigger();
+        QCOMPARE(responder.texts(), QStringList(2, QStringLiteral("您确定要删除你选择的这条记录吗？")));
+        QVERIFY(quantity("B300", QStringLiteral("总仓")).isNull());
+        QCOMPARE(stockRows(), 6);
+        QCOMPARE(view.totals(), (QStringList{"20", "172"}));
+    }
+
+    // Limits and stock-taking open when their windows are there, and the list
+    // shows what they changed; until then the operator is told.
+    void theStockCommandsOfOtherWindows()
+    {
+        DbFixture fixture;
+        addShop();
+        View view;
+        ScriptedResponder responder;
+        view->BitBtn73->click();
+        view->BitBtn51->click();
+        QCOMPARE(responder.texts(), QStringList(2, QStringLiteral("此功能尚未提供！")));
+        for (const char *form : {"TFormkjxx", "TFormckpdgl"}) {
+            WindowRegistry::addDialog<StockCommand>(form, RunningCommand);
+            shared().execute("update dd_kcb set kcsl = 1 where spbh = 'A100' and ckmc = :c", {{"c", QStringLiteral("总仓")}});
+            view.query("", QStringLiteral("总仓"));
+            QCOMPARE(view.totals().first(), QString("13"));
+            (QString(form) == "TFormkjxx" ? view->BitBtn73 : view->BitBtn51)->click();
+            QCOMPARE(view.totals().first(), QString("111"));
+            WindowRegistry::remove(form);
+        }
+        QCOMPARE(responder.texts().size(), 2);
+    }
+};
+
+CHENGHE_DB_TEST_MAIN(TestStockView)
+#include "tst_kccxr.moc"
