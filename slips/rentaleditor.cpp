@@ -288,11 +288,6 @@ QString RentalEditor::documentNumber() const
     return Edit2->text();
 }
 
-bool RentalEditor::documentLoaded() const
-{
-    return Edit2->text() != issuedNumber;
-}
-
 // ---- Resets ------------------------------------------------------------------
 
 void RentalEditor::resetDates()
@@ -606,7 +601,7 @@ void RentalEditor::refillLists()
 void RentalEditor::startNew(const QString &number)
 {
     resetDates();
-    issuedNumber = number;
+    loadedIid = 0;
     Edit2->setText(number);
     for (QLineEdit *field : {Edit21, Edit3, Edit4, Edit16, Edit5, Edit20, Edit22, Edit17})
         field->clear();
@@ -658,10 +653,12 @@ void RentalEditor::loadDocument(const QString &header, const QString &fees, cons
     readHeader();
     if (qcx.isEmpty())
         throw AppError(vanished);
+    const qlonglong loaded = qcx.integer("iid");
     copyDocument(fees, lines, number);
     ini2();
     readHeader();   // the resets read their lists through the same dataset
     Edit2->setText(qcx.text("xsdh"));
+    loadedIid = loaded;
     fillHeader(qcx);
     if (own)
         own(qcx);
@@ -930,4 +927,42 @@ RentalDocument RentalEditor::workingDocument(const HeaderValues &values, const Q
                             {"fyye", values.amount(eye)}});
     document.header.insert(carried);
     return document;
+}
+
+void RentalEditor::saveDocument(const QString &name, const std::function<Stored()> &store)
+{
+    const QString number = Edit2->text();
+    // The grids show the outcome once, not each step of it.
+    const DataGrid::Freeze lines(DBGrid1), fees(DBGridEh1);
+    Transaction local(dbhouse->adobd);
+    const auto restore = [this, &local] {
+        local.rollback();
+        ReopenWorkingTable(kind().lines);
+        ReopenWorkingTable(kind().fees);
+    };
+    Stored stored;
+    try {
+        stored = store();
+    } catch (const AppError &) {
+        restore();
+        throw;
+    }
+    // Committed: the editor holds the stored document from here on, so that
+    // saving again after a failing reset replaces it rather than storing it
+    // a second time.
+    Edit2->setText(stored.number);
+    loadedIid = stored.iid;
+    try {
+        ini();
+        local.commit();
+    } catch (const AppError &error) {
+        restore();
+        Edit2->setText(stored.number);
+        loadedIid = stored.iid;
+        throw AppError(QStringLiteral("%1%2已保存，但%3时出错：%4")
+                           .arg(name, stored.number, kind().resetCaption, error.message()));
+    }
+    if (stored.number != number)
+        Dialogs::message(QStringLiteral("%1号%2已被其他电脑保存，本单已改存为%1号%3！").arg(name, number, stored.number),
+                         this);
 }

@@ -108,7 +108,9 @@ protected:
     // The reset of the lines before a rental category's goods replace them.
     virtual void ini3() = 0;
 
-    // The steps of ini that every kind shares: a new document under `number`,
+    // The steps of ini that every kind shares (the caller draws the number
+    // first, so that the shared database failing there leaves the fields as
+    // they were): a new document under `number`,
     // today's dates, no customer, amounts reset, 100 blank lines and 30 blank
     // fee rows, the option lists refilled. 使用天数 keeps its text.
     void startNew(const QString &number);
@@ -143,10 +145,9 @@ protected:
     QString documentNumber() const override;
     void lookUpGoods() override;
 
-    // The number ini issued. A document under another number is a stored
-    // one the editor loaded: its save replaces it.
-    QString issuedNumber;
-    bool documentLoaded() const;
+    // The stored header the editor holds, which its save replaces; 0 for a
+    // new document. Kept from the load, and from the commit of a save.
+    qlonglong loadedIid = 0;
 
     // The steps of loadDocument a reservation taken over into a slip shares.
     void copyDocument(const QString &feesSql, const QString &linesSql, const QString &number);
@@ -188,6 +189,21 @@ protected:
     // The working copy made ready for storing (header stamp, blank rows
     // purged) and read. `carried` goes into the header and every line.
     RentalDocument workingDocument(const HeaderValues &values, const QVariantMap &carried);
+
+    // What a store gives back: the number and the header the document was stored under.
+    struct Stored
+    {
+        QString number;
+        qlonglong iid = 0;
+    };
+    // The save after its checks: `store` reads the working copy and stores
+    // it in the shared database. The working tables change in one local
+    // transaction with the store and the reset onto a new document, so a
+    // save that fails or is refused leaves the working copy as it was and
+    // nothing stored. Once committed the editor holds the stored document, so
+    // that a failing reset never leads to storing it twice. `name` names the
+    // kind in the messages ("业务单").
+    void saveDocument(const QString &name, const std::function<Stored()> &store);
 
 private:
     void BitBtn10Click();

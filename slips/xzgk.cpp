@@ -182,46 +182,20 @@ SlipRecord TFormxzck::workingSlip(const HeaderValues &values)
     const QString reservation = Sql::text(eyddjh->text());
     RentalDocument document = workingDocument(values, {{"yddjh", reservation}});
     document.header.insert("hjyskje", values.amount(ehjyskje));
-    return {.number = Edit2->text(), .loaded = documentLoaded(), .header = document.header,
+    return {.number = Edit2->text(), .loadedIid = loadedIid, .header = document.header,
             .lines = document.lines, .fees = document.fees};
 }
 
-// Every value is checked before anything is written; the working tables
-// change in one local transaction with the store in the shared database and
-// the reset, so a save that fails or is refused leaves the working copy as it
-// was and nothing stored.
+// Every value is checked before anything is written.
 void TFormxzck::BitBtn6Click()
 {
     const std::optional<HeaderValues> values = checkHeader({{ehjyskje, QStringLiteral("合计应收款金额"), "0"}});
     if (!values)
         return;
-    const QString number = Edit2->text();
-    // The grids show the outcome once, not each step of it.
-    const DataGrid::Freeze lines(DBGrid1), fees(DBGridEh1);
-    Transaction local(dbhouse->adobd);
-    const auto restore = [this, &local] {
-        local.rollback();
-        ReopenWorkingTable(kind().lines);
-        ReopenWorkingTable(kind().fees);
-    };
-    StoreResult stored;
-    try {
-        stored = StoreSlip(workingSlip(*values));
-    } catch (const AppError &) {
-        restore();
-        throw;
-    }
-    if (stored.outcome == StoreResult::PutBack) {
-        restore();
-        Dialogs::message(
-            QStringLiteral("业务单%1的商品已归还入库，请先在“业务结束状态查询”中取消入库，再保存！").arg(number), this);
-        return;
-    }
-    ini();
-    local.commit();
-    if (stored.number != number)
-        Dialogs::message(
-            QStringLiteral("业务单号%1已被其他电脑保存，本单已改存为业务单号%2！").arg(number, stored.number), this);
+    saveDocument(QStringLiteral("业务单"), [this, &values] {
+        const StoreResult stored = StoreSlip(dbhouse->adoconn, workingSlip(*values));
+        return Stored{stored.number, stored.iid};
+    });
 }
 
 namespace {
