@@ -24,7 +24,7 @@ constexpr int Categories = 20;
 constexpr int LinesPerCategory = 5000;
 const QString Picked = QStringLiteral("类别07");
 
-void addCategories()
+void addBigCategories()
 {
     Connection &db = dbhouse->adoconn;
     Transaction transaction(db);
@@ -44,22 +44,27 @@ void addCategories()
     transaction.commit();
 }
 
+// A new reservation of 李四 for two days each time, so that no typed line is
+// asked about.
 void editorLoad(benchmark::State &state)
 {
     ReservationTest::ReservationEditor editor;
     TFormxzckdd &f = editor.form;
-    f.Edit21->setText("K002");
-    f.Edit3->setText(QStringLiteral("李四"));
-    f.Edit23->setText("2");
     ScriptedResponder responder;
     const int index = f.ComboBox2->findText(Picked);
     for (auto _ : state) {
-        f.ComboBox2->setCurrentIndex(index);
-        emit f.ComboBox2->activated(index);
         state.PauseTiming();
-        if (!responder.requests.isEmpty() || dbhouse->qckbd->recordCount() != LinesPerCategory + 70)
-            state.SkipWithError(qPrintable("the category was not loaded: " + responder.lastText()));
+        f.ini();
+        f.Edit21->setText("K002");
+        f.Edit3->setText(QStringLiteral("李四"));
+        f.Edit23->setText("2");
+        f.ComboBox2->setCurrentIndex(index);
         state.ResumeTiming();
+        emit f.ComboBox2->activated(index);
+        if (!responder.requests.isEmpty() || dbhouse->qckbd->recordCount() != LinesPerCategory + 70) {
+            state.SkipWithError(qPrintable("the category was not loaded: " + responder.lastText()));
+            break;
+        }
     }
 }
 
@@ -88,6 +93,6 @@ int main(int argc, char **argv)
     if (!BackendReady())
         return 1;
     Shop shop;
-    addCategories();
+    addBigCategories();
     return RunAndJudge(argc, argv, "editorLoad", "floorSelect", 2.0, "category load / indexed select");
 }

@@ -6,6 +6,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
+#include "reservations/reservationstore.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -87,15 +88,22 @@ void TFormxzckdd::loadReservation(const QString &number)
                  QStringLiteral("预定单%1已不存在，可能已被删除！").arg(number));
 }
 
+// Every value is checked before anything is written; a customer who is no
+// member is asked about a reservation without deposit.
 void TFormxzckdd::BitBtn6Click()
 {
     const std::optional<HeaderValues> values = checkHeader({});
     if (!values)
         return;
-    // A customer who is no member is asked about a reservation without deposit.
     if (esffy->text() != QStringLiteral("是") && values->amount(edjje) == 0
         && !Dialogs::question(QStringLiteral("定金金额为 0 您确定要保存吗？"), this)) {
         edjje->setFocus();
         return;
     }
+    saveDocument(QStringLiteral("预定单"), [this, &values] {
+        const StoredReservation stored = StoreReservation(
+            dbhouse->adoconn,
+            {.number = Edit2->text(), .loadedIid = loadedIid, .document = workingDocument(*values, {})});
+        return Stored{stored.number, stored.iid};
+    });
 }

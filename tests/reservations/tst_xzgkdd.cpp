@@ -1,16 +1,19 @@
 #include "core/dbware.h"
 #include "dbfixture.h"
 #include "errorof.h"
+#include "otherpc.h"
 #include "masterdata/dckcxx.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/datagrid.h"
 #include "reservationeditor.h"
+#include "reservations/reservationstore.h"
 #include "reservations/xzgkdd.h"
 #include "responder.h"
 #include "testmain.h"
 #include "tests/slips/editordriver.h"
 #include "tests/slips/slipeditor.h"
 #include "tests/slips/sliptest.h"
+#include "slips/docstore.h"
 #include "slips/xzgk.h"
 
 #include <QAction>
@@ -18,6 +21,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+
+#include <latch>
+#include <thread>
 
 using namespace SlipTest;
 using namespace EditorDriver;
@@ -41,6 +47,76 @@ void addThreeGoodsCategory()
     for (const auto &g : goods)
         insert("dd_mxb", {{"ddbh", "DD2605010010003"}, {"khmc", QStringLiteral("演出套装")}, {"spbh", g.code},
                           {"spmc", QString::fromUtf8(g.name)}, {"dw", QStringLiteral("件")}, {"dj", g.rent}});
+}
+
+Connection &shared()
+{
+    return dbhouse->adoconn;
+}
+
+int storedCount(const QString &table, const QString &condition = "1=1")
+{
+    return shared().scalar("select count(*) from " + table + " where " + condition).toInt();
+}
+
+QString text(const QVariant &value)
+{
+    return DataSet::textOf(value);
+}
+
+// 李四 reserves two goods from 总仓 for 3 days with a deposit of 100 and one fee.
+void writeReservation(TFormxzckdd &f)
+{
+    typeAndEnter(f.Edit21, "ls");
+    f.Edit23->setText("3");
+    f.edjje->setText("100");
+    typeLine(0, {{"spbh", "80001"}, {"spmc", QStringLiteral("上衣")}, {"sl", 2}, {"dj", 12.5}, {"ts", 3}});
+    typeLine(1, {{"spbh", "80002"}, {"spmc", QStringLiteral("裤子")}, {"sl", 1}, {"dj", 20}, {"ts", 3}});
+    typeFee(0, {{"fymc", QStringLiteral("运费")}, {"je", 50}});
+}
+
+// A reservation of 张三 as the editor hands it to the store: two lines of the
+// given quantity at 10 a day, and a fee of 100.
+ReservationRecord reservationOf(const QString &number, qlonglong loadedIid, double quantity)
+{
+    const QVariantMap customer{{"khbh", "K001"}, {"khmc", QStringLiteral("张三")}, {"czy", QStringLiteral("管理员")},
+                               {"ckmc", QStringLiteral("总仓")}, {"drq", QDateTime(Today, QTime(0, 0))}};
+    ReservationRecord reservation{.number = number, .loadedIid = loadedIid, .document = {}};
+    reservation.document.header = customer;
+    reservation.document.header.insert({{"sl", 2 * quantity}, {"je", 20 * quantity}});
+    for (const char *goods : {"80001", "80002"}) {
+        QVariantMap line = customer;
+        line.insert({{"spbh", goods}, {"spmc", goods}, {"sl", quantity}, {"dj", 10}, {"ts", 1}, {"je", 10 * quantity}});
+        reservation.document.lines.append(line);
+    }
+    reservation.document.fees = {{{"fymc", QStringLiteral("运费")}, {"je", 100}, {"bzsm", QString("")}}};
+    return reservation;
+}
+
+// Two PCs, each on a connection of its own, released at the same moment; the
+// message each was refused with, "" for the one that got through.
+QStringList race(const std::function<void(Connection &)> &first, const std::function<void(Connection &)> &second)
+{
+    static int serial = 0;
+    const int round = ++serial;
+    std::latch start(2);
+    QStringList refusals(2);
+    const auto pc = [&](int which, const std::function<void(Connection &)> &act) {
+        return std::thread([&, which, act] {
+            try {
+                Connection db(QString("pc%1_%2").arg(round).arg(which));
+                db.openLike(dbhouse->adoconn);
+                start.arrive_and_wait();
+                act(db);
+            } catch (const AppError &error) {
+                refusals[which] = error.message();
+            }
+        });
+    };
+    std::thread a = pc(0, first), b = pc(1, second);
+    a.join();
+    b.join();
+    return refusals;
 }
 
 // A line typed in the grid: name, quantity, price, days, each cell left with Tab.
@@ -459,6 +535,328 @@ private slots:
         QCOMPARE(dbhouse->adoconn.scalar("select count(*) from dd_ddhzb").toInt(), 0);
         QCOMPARE(count("dd_ckmxblsdd"), 100);
         QCOMPARE(count("dd_ckmxblsdd", "khbh <> ''"), 0);
+    }
+
+    // ---- Save ---------------------------------------------------------------
+
+    // Lines with and without goods, fees with and without an amount, a
+    // member's reservation without deposit (not asked about): what is stored,
+    // and the editor after it.
+    void aNewReservationIsStored()
+    {
+        Shop shop;
+        ReservationEditor editor;
+        TFormxzckdd &f = editor.form;
+        typeAndEnter(f.Edit21, "zs");
+        f.Edit22->setText(QStringLiteral("周年演出"));
+        f.ComboBox4->setEditText(QStringLiteral("王经理"));
+        f.Edit17->setText("13900001111");
+        f.Edit20->setText(QStringLiteral("加急"));
+        f.Edit23->setText("3");
+        f.ComboBox2->setEditText(QStringLiteral("婚礼套装"));
+        typeLine(0, {{"spbh", "80001"}, {"spmc", QStringLiteral("上衣")}, {"xhgg", "M"}, {"dw", QStringLiteral("件")},
+                     {"ph", QStringLiteral("服装")}, {"sl", 2}, {"dj", 12.5}, {"ts", 3}, {"bzsm", QStringLiteral("红色")},
+                     {"scrq", QDate(2026, 1, 2)}, {"qx", 6}, {"sfzx", true}});
+        typeLine(1, {{"sl", 4}, {"dj", 1}, {"ts", 1}});   // no goods: not stored, yet counted
+        typeLine(2, {{"spbh", "80002"}, {"spmc", QStringLiteral("裤子")}, {"sl", 1}, {"dj", 20}, {"ts", 3}});
+        typeFee(0, {{"fymc", QStringLiteral("运费")}, {"je", 100}, {"bzsm", QStringLiteral("送货")}});
+        typeFee(1, {{"fymc", QStringLiteral("押金说明")}, {"je", 0}});
+        f.Edit25->setText("0.06");
+        f.eyhje->setText("10");
+        QCOMPARE(f.Edit24->text(), QString("239"));
+        const QString afterDiscount = f.eyhhje->text(), tax = f.Edit26->text(), withTax = f.Edit27->text();
+        QCOMPARE(afterDiscount, QString("194.65"));       // (239 − 10) × 0.85
+
+        ScriptedResponder responder;
+        backTo(f);
+        f.BitBtn6->click();
+        QCOMPARE(responder.texts(), QStringList());
+
+        const QList<QVariantMap> headers = read(shared(), "select * from dd_ddhzb");
+        QCOMPARE(headers.size(), 1);
+        const QVariantMap h = headers.first();
+        const QMap<QString, QString> expected = {
+            {"xsdh", FirstNumber}, {"ddbh", ""}, {"khbh", "K001"}, {"khmc", QStringLiteral("张三")},
+            {"khdz", QStringLiteral("东街1号")}, {"pyzjh", "zs"}, {"lxr", QStringLiteral("张先生")},
+            {"lxdh", "13800000001"}, {"ywy", QStringLiteral("王经理")}, {"sl", "7"}, {"je", "139"},
+            {"drq", "2026-05-10"}, {"czy", QStringLiteral("管理员")}, {"bzsm", QStringLiteral("加急")}, {"htbh", ""},
+            {"llje", "0"}, {"ddzt", ""}, {"skfs", QStringLiteral("现金")}, {"xslx", QStringLiteral("批发")},
+            {"jf", "0"}, {"ckmc", QStringLiteral("总仓")}, {"xmmc", QStringLiteral("周年演出")},
+            {"xmdz", QStringLiteral("东街1号")}, {"xmfzr", QStringLiteral("王经理")}, {"xmfzrdh", "13900001111"},
+            {"ts", "3"}, {"zllb", QStringLiteral("婚礼套装")}, {"slz", "0.06"}, {"se", tax}, {"jshjje", withTax},
+            {"sfwc", QStringLiteral("否")}, {"jszt", QStringLiteral("否")}, {"dzje", "239"},
+            {"ksrq", "2026-05-10"}, {"jsrq", "2026-05-13"}, {"djje", "0"}, {"sffy", QStringLiteral("是")},
+            {"fydj", QStringLiteral("金卡")}, {"zk", "8.5"}, {"yhje", "10"}, {"yhhje", afterDiscount},
+            {"fyye", "300"}};
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QVERIFY2(text(h.value(it.key())) == it.value(),
+                     qPrintable(it.key() + ": " + text(h.value(it.key())) + " <> " + it.value()));
+
+        const QList<QVariantMap> lines = read(shared(), "select * from dd_ddmxb order by iid");
+        QCOMPARE(column(lines, "spbh"), (QStringList{"80001", "80002"}));
+        QCOMPARE(column(lines, "je"), (QStringList{"75", "60"}));
+        QCOMPARE(column(lines, "scrq"), (QStringList{"2026-01-02", ""}));
+        QCOMPARE(column(lines, "qx"), (QStringList{"6", "1"}));
+        QCOMPARE(column(lines, "sfzx"), (QStringList{"True", "False"}));
+        for (const QVariantMap &line : lines)
+            for (const auto &[field, value] : QList<QPair<QString, QString>>{
+                     {"xsdh", FirstNumber}, {"khbh", "K001"}, {"khpyzjh", "zs"}, {"ywy", QStringLiteral("王经理")},
+                     {"ckmc", QStringLiteral("总仓")}, {"drq", "2026-05-10"}, {"czy", QStringLiteral("管理员")},
+                     {"skfs", QStringLiteral("现金")}, {"xslx", QStringLiteral("批发")}, {"sfwc", QStringLiteral("否")},
+                     {"jszt", QStringLiteral("否")}, {"sffy", QStringLiteral("是")}, {"fydj", QStringLiteral("金卡")}})
+                QVERIFY2(text(line.value(field)) == value, qPrintable(field + ": " + text(line.value(field))));
+        const QList<QVariantMap> fees = read(shared(), "select * from x_qtfybdd order by iid");
+        QCOMPARE(column(fees, "fymc"), QStringList{QStringLiteral("运费")});
+        QCOMPARE(column(fees, "djh"), QStringList{FirstNumber});
+        QCOMPARE(column(fees, "bzsm"), QStringList{QStringLiteral("送货")});
+
+        // The editor goes on with a new reservation.
+        QCOMPARE(f.Edit2->text(), QString("DD2605100010002"));
+        QCOMPARE(f.Edit21->text(), QString());
+        QCOMPARE(f.skfs, QStringLiteral("现金"));
+        QCOMPARE(count("dd_ckmxblsdd"), 100);
+        QCOMPARE(count("dd_ckmxblsdd", "xsdh = 'DD2605100010002' and spmc = ''"), 100);
+        QCOMPARE(count("x_qtfylsbdd"), 30);
+        QCOMPARE(dbhouse->qckbd->recordCount(), 100);
+    }
+
+    // With every line blank the header alone is stored.
+    void aReservationWithoutLinesStoresItsHeader()
+    {
+        Shop shop;
+        ReservationEditor editor;
+        TFormxzckdd &f = editor.form;
+        typeAndEnter(f.Edit21, "zs");
+        ScriptedResponder responder;
+        f.BitBtn6->click();
+        QCOMPARE(responder.texts(), QStringList());
+        QCOMPARE(storedCount("dd_ddhzb", "xsdh = '" + FirstNumber + "' and sl = 0 and je = 0"), 1);
+        QCOMPARE(storedCount("dd_ddmxb"), 0);
+        QCOMPARE(storedCount("x_qtfybdd"), 0);
+    }
+
+    // A stored reservation loaded, changed and saved again replaces its
+    // header, lines and fees under its number; it stays taken over while a
+    // stored slip refers to it.
+    void aStoredReservationIsReplaced_data()
+    {
+        QTest::addColumn<QString>("slipReferring");    // yddjh of a stored slip, or ""
+        QTest::addColumn<QString>("stored");           // sfwc before
+        QTest::addColumn<QString>("taken");            // sfwc after
+        QTest::newRow("open") << "" << QStringLiteral("否") << QStringLiteral("否");
+        QTest::newRow("taken over by a stored slip")
+            << "DD2605050010001" << QStringLiteral("是") << QStringLiteral("是");
+        QTest::newRow("its slip deleted since") << "" << QStringLiteral("是") << QStringLiteral("否");
+        QTest::newRow("a slip of another reservation") << "DD2605050010002" << QStringLiteral("否")
+                                                       << QStringLiteral("否");
+    }
+
+    void aStoredReservationIsReplaced()
+    {
+        QFETCH(QString, slipReferring);
+        QFETCH(QString, stored);
+        QFETCH(QString, taken);
+        Shop shop;
+        const QString number = "DD2605050010001";
+        addReservation(number, 5, stored);
+        addReservation("DD2605050010002", 5);
+        if (!slipReferring.isEmpty())
+            insert("dd_ckhzb", {{"xsdh", "CK2605060010001"}, {"khmc", QStringLiteral("张三")}, {"yddjh", slipReferring}});
+        ReservationEditor editor;
+        TFormxzckdd &f = editor.form;
+        f.loadReservation(number);
+        typeLine(1, {{"sl", 3}});
+        typeLine(2, {{"spbh", "80003"}, {"spmc", QStringLiteral("帽子")}, {"sl", 1}, {"dj", 8}, {"ts", 2}});
+        typeFee(0, {{"je", 120}});
+        f.Edit20->setText(QStringLiteral("改期"));
+
+        ScriptedResponder responder;
+        backTo(f);
+        f.BitBtn6->click();
+        QCOMPARE(responder.texts(), QStringList());
+        QCOMPARE(storedCount("dd_ddhzb"), 2);
+        const QVariantMap h = read(shared(), "select * from dd_ddhzb where xsdh = :n", {{"n", number}}).value(0);
+        QCOMPARE(text(h.value("bzsm")), QStringLiteral("改期"));
+        QCOMPARE(text(h.value("sl")), QString("24"));
+        QCOMPARE(text(h.value("je")), QString("636"));
+        QCOMPARE(text(h.value("dzje")), QString("756"));
+        QCOMPARE(text(h.value("ddbh")), QString("Y-01"));
+        QCOMPARE(text(h.value("htbh")), QString("HT-9"));
+        QCOMPARE(text(h.value("skfs")), QStringLiteral("转账"));
+        QCOMPARE(text(h.value("sfwc")), taken);
+        const QList<QVariantMap> lines = read(shared(), "select * from dd_ddmxb where xsdh = :n order by iid", {{"n", number}});
+        QCOMPARE(column(lines, "sl"), (QStringList{"20", "3", "1"}));
+        QCOMPARE(column(lines, "je"), (QStringList{"500", "120", "16"}));
+        QCOMPARE(column(lines, "sfwc"), (QStringList{taken, taken, taken}));
+        QCOMPARE(column(read(shared(), "select je from x_qtfybdd where djh = :n", {{"n", number}}), "je"),
+                 QStringList{"120"});
+        // The other reservation is untouched.
+        QCOMPARE(storedCount("dd_ddmxb", "xsdh = 'DD2605050010002'"), 2);
+        QCOMPARE(storedCount("x_qtfybdd", "djh = 'DD2605050010002'"), 1);
+        QCOMPARE(f.Edit2->text(), FirstNumber);
+    }
+
+    // Another PC saved a reservation under the number this editor shows: the
+    // new one is stored under the next number and the operator told; the
+    // other PC's stays. Whether it committed long ago or while this one saves.
+    void aNewReservationNeverReplacesAnotherPcs_data()
+    {
+        QTest::addColumn<bool>("racing");
+        QTest::newRow("saved before") << false;
+        QTest::newRow("saving meanwhile") << true;
+    }
+
+    void aNewReservationNeverReplacesAnotherPcs()
+    {
+        QFETCH(bool, racing);
+        Shop shop;
+        ReservationEditor editor;
+        TFormxzckdd &f = editor.form;
+        writeReservation(f);
+        ScriptedResponder responder;
+        {
+            OtherPcCommit other(QStringLiteral("insert into dd_ddhzb(xsdh,khbh,khmc) "
+                                               "values('DD2605100010001','K001','别的电脑')"));
+            if (!racing)
+                QCOMPARE(other.finish(), QString());
+            backTo(f);
+            f.BitBtn6->click();
+            QCOMPARE(other.finish(), QString());
+        }
+        QCOMPARE(responder.texts(), QStringList{QStringLiteral(
+                                        "预定单号DD2605100010001已被其他电脑保存，本单已改存为预定单号DD2605100010002！")});
+        QCOMPARE(storedCount("dd_ddhzb", QStringLiteral("xsdh = 'DD2605100010001' and khmc = '别的电脑'")), 1);
+        QCOMPARE(storedCount("dd_ddhzb", QStringLiteral("xsdh = 'DD2605100010002' and khmc = '李四'")), 1);
+        QCOMPARE(storedCount("dd_ddmxb", "xsdh = 'DD2605100010002'"), 2);
+        QCOMPARE(storedCount("dd_ddmxb"), 2);
+        QCOMPARE(storedCount("x_qtfybdd", "djh = 'DD2605100010002' and je = 50"), 1);
+        QCOMPARE(storedCount("x_qtfybdd"), 1);
+        QCOMPARE(f.Edit2->text(), QString("DD2605100010003"));
+    }
+
+    // A reservation another PC changed or deleted after this editor loaded it
+    // is not replaced: nothing is written and the editor keeps its work.
+    void aReservationChangedElsewhereIsNotReplaced_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::newRow("deleted") << QString("delete from dd_ddhzb where xsdh = 'DD2605050010001'");
+        QTest::newRow("saved again") << QString("update dd_ddhzb set iid = iid + 100 where xsdh = 'DD2605050010001'");
+    }
+
+    void aReservationChangedElsewhereIsNotReplaced()
+    {
+        QFETCH(QString, elsewhere);
+        Shop shop;
+        const QString number = "DD2605050010001";
+        addReservation(number, 5);
+        ReservationEditor editor;
+        TFormxzckdd &f = editor.form;
+        f.loadReservation(number);
+        typeLine(1, {{"sl", 3}});
+        shared().execute(elsewhere);
+        const QList<QVariantMap> before = read(shared(), "select * from dd_ddmxb order by iid");
+
+        ScriptedResponder responder;
+        backTo(f);
+        f.BitBtn6->click();
+        QCOMPARE(responder.texts(), QStringList{DocumentStore::changedMessage(QStringLiteral("预定单"), number)});
+        QCOMPARE(read(shared(), "select * from dd_ddmxb order by iid"), before);
+        QCOMPARE(storedCount("x_qtfybdd"), 1);
+        QCOMPARE(f.Edit2->text(), number);
+        QCOMPARE(count("dd_ckmxblsdd"), 92);
+        QCOMPARE(count("dd_ckmxblsdd", "sl = 3"), 1);
+        QCOMPARE(dbhouse->qckbd->recordCount(), 92);
+    }
+
+    // Two PCs holding the same stored reservation save a change at the same
+    // moment, or one saves while the other deletes it: one gets through, the
+    // other is told and writes nothing, round after round.
+    void twoPcsRaceOnOneReservation_data()
+    {
+        QTest::addColumn<bool>("deleting");
+        QTest::newRow("change and change") << false;
+        QTest::newRow("change and delete") << true;
+    }
+
+    void twoPcsRaceOnOneReservation()
+    {
+        QFETCH(bool, deleting);
+        Shop shop;
+        for (int round = 1; round <= 12; ++round) {
+            const QString number = QString("DD26050500100%1").arg(round, 2, 10, QChar('0'));
+            addReservation(number, 5);
+            const qlonglong iid =
+                shared().scalar("select iid from dd_ddhzb where xsdh= :xsdh ", {{"xsdh", number}}).toLongLong();
+            const auto change = [&](double quantity) {
+                return [&, quantity](Connection &db) { StoreReservation(db, reservationOf(number, iid, quantity)); };
+            };
+            const QStringList refusals =
+                deleting ? race(change(3), [&](Connection &db) { DeleteReservation(db, number, iid); })
+                         : race(change(3), change(4));
+            QCOMPARE(refusals.count(QString()), 1);   // exactly one got through
+            const bool stored = storedCount("dd_ddhzb", "xsdh = '" + number + "'") == 1;
+            const int lines = storedCount("dd_ddmxb", "xsdh = '" + number + "'");
+            const int fees = storedCount("x_qtfybdd", "djh = '" + number + "'");
+            if (deleting && refusals.at(1).isEmpty()) {
+                QVERIFY(!stored);
+                QCOMPARE(lines + fees, 0);
+                continue;
+            }
+            const double winner = refusals.at(0).isEmpty() ? 3 : 4;
+            QVERIFY(stored);
+            QCOMPARE(lines, 2);
+            QCOMPARE(storedCount("dd_ddmxb", QString("xsdh = '%1' and sl = %2").arg(number).arg(winner)), 2);
+            QCOMPARE(fees, 1);
+            const QString loser = refusals.at(refusals.at(0).isEmpty() ? 1 : 0);
+            QVERIFY2(loser.contains(number), qPrintable(loser));
+        }
+    }
+
+    // A statement failing midway leaves the stored reservation as it was and
+    // the editor with its working copy; saving again then works.
+    void aFailureMidwayWritesNothing_data()
+    {
+        QTest::addColumn<bool>("replacing");
+        QTest::newRow("new reservation") << false;
+        QTest::newRow("stored reservation") << true;
+    }
+
+    void aFailureMidwayWritesNothing()
+    {
+        QFETCH(bool, replacing);
+        Shop shop;
+        const QString number = replacing ? QString("DD2605050010001") : FirstNumber;
+        if (replacing)
+            addReservation(number, 5);
+        ReservationEditor editor;
+        TFormxzckdd &f = editor.form;
+        if (replacing) {
+            f.loadReservation(number);
+            typeLine(1, {{"sl", 3}});
+        } else {
+            writeReservation(f);
+        }
+        const int working = count("dd_ckmxblsdd");
+        shared().execute("alter table x_qtfybdd rename to x_qtfybdd_away");
+        ScriptedResponder responder;
+        backTo(f);
+        f.BitBtn6->click();
+        QCOMPARE(responder.requests.size(), 1);                 // the statement's error
+        QCOMPARE(storedCount("dd_ddhzb"), replacing ? 1 : 0);
+        QCOMPARE(storedCount("dd_ddmxb"), replacing ? 2 : 0);
+        QCOMPARE(storedCount("dd_ddmxb", "sl = 10"), replacing ? 1 : 0);
+        QCOMPARE(f.Edit2->text(), number);
+        QCOMPARE(count("dd_ckmxblsdd"), working);               // blank rows and all
+        QCOMPARE(count("dd_ckmxblsdd", "khbh <> ''"), replacing ? 2 : 0);
+        QCOMPARE(dbhouse->qckbd->recordCount(), working);
+
+        shared().execute("alter table x_qtfybdd_away rename to x_qtfybdd");
+        f.BitBtn6->click();
+        QCOMPARE(responder.requests.size(), 1);
+        QCOMPARE(storedCount("dd_ddhzb"), 1);
+        QCOMPARE(storedCount("dd_ddmxb", "xsdh = '" + number + "'"), 2);
+        QCOMPARE(storedCount("dd_ddmxb", "sl = 3"), replacing ? 1 : 0);
+        QCOMPARE(storedCount("x_qtfybdd"), 1);
     }
 };
 
