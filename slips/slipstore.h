@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/kcb.h"
+
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -50,3 +52,6 @@ void DeleteSlip(Connection &db, const QString &number, qlonglong listedIid = 0);
 // Why the slip may not be deleted, from its stored sfzdrk: after a put-back
 // its goods are on the shelf already. Empty when it may.
 QString SlipDeleteRefusal(const QString &number, const QString &sfzdrk);
+
+// What a stock row created for a slip line copies from it.
+StockRows::Seed SlipLineSeed(const QVariantMap &line);
