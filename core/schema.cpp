@@ -74,7 +74,7 @@ Columns slipLines()
 }
 
 // The columns a reservation does not have of a slip.
-const QStringList slipOnlyHeader = {"iid", "hjyskje", "yfkje", "wfkje", "sfzdrk", "yddjh",
+const QStringList slipOnlyHeader = {"hjyskje", "yfkje", "wfkje", "sfzdrk", "yddjh",
                                     "thsl", "thje", "thllje", "sfxz"};
 const QStringList slipOnlyLines = {"ghsl", "sfje", "sfsg", "thsl", "thje", "yddjh", "sfxz"};
 

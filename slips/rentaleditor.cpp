@@ -19,6 +19,8 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,7 +30,9 @@
 
 namespace {
 
+const QColor EntryColumn(255, 255, 204);
 const QString Today = QStringLiteral("yyyy-MM-dd");
+const QString BadDateForm = QStringLiteral("格式不对，格式如：2028-09-01");
 const QString BadStartDate = QStringLiteral("租赁开始日期格式不对，格式如：2028-09-01");
 const QString BadDays = QStringLiteral("使用天数不是有效的数字！");
 const QString ReplaceLinesQuestion =
@@ -65,8 +69,53 @@ void fillChoices(QComboBox *box, const QString &sql, const char *field)
 
 }
 
+DocumentKind RentalKind(const QString &linesTable, const QString &feesTable)
+{
+    DocumentKind kind;
+    kind.lines = {
+        .table = linesTable,
+        .data = dbhouse->qckbd,
+        .blankRowSql = "insert into " + linesTable
+                       + "(ddbh,xsdh,spbh,spmc,xhgg,sppyzjh,dw,sl,dj,je,czy,drq,bzsm,jhdj,sfzx,"
+                         "scrq,qx,qxdw,yxrq,ph,pzwh,ts)"
+                         " values(:ddbh,:xsdh,:spbh,:spmc,:xhgg,:sppyzjh,:dw,:sl,:dj,:je,:czy,:drq,:bzsm,:jhdj,:sfzx,"
+                         ":scrq,:qx,:qxdw,:yxrq,:ph,:pzwh,:ts )",
+        .blankRow = {{"ddbh", QString("")}, {"spbh", QString("")}, {"spmc", QString("")}, {"xhgg", QString("")},
+                     {"sppyzjh", QString("")}, {"dw", QString("")}, {"czy", QString("")}, {"bzsm", QString("")},
+                     {"qxdw", QString("")}, {"ph", QString("")}, {"pzwh", QString("")}, {"sl", QVariant()},
+                     {"dj", QVariant()}, {"je", QVariant()}, {"jhdj", QVariant()}, {"ts", QVariant()},
+                     {"drq", QVariant()}, {"scrq", QVariant()}, {"yxrq", QVariant()}, {"sfzx", false}, {"qx", 1}},
+        .numberParam = "xsdh",
+        .columns = {{.field = "spbh", .title = QStringLiteral("商品编号"), .width = 90, .ellipsisButton = true,
+                     .background = EntryColumn},
+                    {.field = "spmc", .title = QStringLiteral("商品名称"), .width = 160},
+                    {.field = "xhgg", .title = QStringLiteral("型号规格"), .width = 100},
+                    {.field = "ph", .title = QStringLiteral("类别"), .width = 80},
+                    {.field = "dw", .title = QStringLiteral("单位"), .width = 50},
+                    {.field = "sl", .title = QStringLiteral("数量"), .width = 60, .background = EntryColumn},
+                    {.field = "dj", .title = QStringLiteral("租赁单价/天"), .width = 80},
+                    {.field = "ts", .title = QStringLiteral("天数"), .width = 60, .background = EntryColumn},
+                    {.field = "je", .title = QStringLiteral("金额"), .width = 80},
+                    {.field = "bzsm", .title = QStringLiteral("备注"), .width = 160}},
+    };
+    kind.fees = {
+        .table = feesTable,
+        .data = dbhouse->qqtls,
+        .blankRowSql = "insert into " + feesTable + "(djh,fymc,je,bzsm) values(:djh,:fymc,:je,:bzsm )",
+        .blankRow = {{"fymc", QString("")}, {"je", QVariant()}, {"bzsm", QString("")}},
+        .numberParam = "djh",
+        .columns = {{.field = "fymc", .title = QStringLiteral("其他费用名称"), .width = 200},
+                    {.field = "je", .title = QStringLiteral("金额"), .width = 90},
+                    {.field = "bzsm", .title = QStringLiteral("备注"), .width = 240}},
+    };
+    kind.lastEntryColumn = "ts";
+    return kind;
+}
+
 RentalEditor::RentalEditor(const DocumentKind &kind, const RentalCaptions &captions, QWidget *owner)
     : DocumentEditor(kind, owner)
+    , skfs(QStringLiteral("现金"))
+    , m_captions(captions)
 {
     auto edit = [this](const char *name, bool readOnly = false) {
         auto *field = new QLineEdit(this);
@@ -444,10 +493,21 @@ void RentalEditor::ComboBox2Change()
     postCurrentLine();
     if (linesTyped() && !Dialogs::question(ReplaceLinesQuestion, this))
         return;
-    ini3();
-    if (Edit23->text().isEmpty())
-        Edit23->setText("1");
-    loadCategory(name, *days);
+    // The reset and the load in one transaction on the local file: a load
+    // that fails leaves the lines as they were, not emptied.
+    Transaction local(dbhouse->adobd);
+    try {
+        ini3();
+        if (Edit23->text().isEmpty())
+            Edit23->setText("1");
+        loadCategory(name, *days);
+        local.commit();
+    } catch (const AppError &) {
+        local.rollback();
+        ReopenWorkingTable(kind().lines);
+        dbhouse->pushDocumentTotals();
+        throw;
+    }
 }
 
 void RentalEditor::loadCategory(const QString &name, double days)
@@ -523,4 +583,386 @@ void RentalEditor::lookUpGoods()
     });
     DBGrid1->setFocus();
     DBGrid1->setCurrentCell(row, outcome == LookupOutcome::Taken ? "sl" : kind().goodsColumn);
+}
+
+// ---- New and stored documents ------------------------------------------------
+
+void RentalEditor::refillLists()
+{
+    fillWarehouses();
+    fillSalesmen();
+    skfs = QStringLiteral("现金");
+    fillCategories();
+    fillGrades();
+}
+
+// The working tables are refilled in the caller's transaction on the local
+// file: one commit, not one for each step.
+void RentalEditor::startNew(const QString &number)
+{
+    resetDates();
+    loadedIid = 0;
+    Edit2->setText(number);
+    for (QLineEdit *field : {Edit21, Edit3, Edit4, Edit16, Edit5, Edit20, Edit22, Edit17})
+        field->clear();
+    ddbh.clear();
+    htbh.clear();
+    resetMoney();
+    EmptyWorkingTable(kind().lines);
+    addBlankLines(100);
+    ReopenWorkingTable(kind().lines);
+    refillLists();
+    EmptyWorkingTable(kind().fees);
+    addBlankFees(30);
+    ReopenWorkingTable(kind().fees);
+}
+
+void RentalEditor::startStored()
+{
+    resetDates();
+    for (QLineEdit *field : {Edit16, Edit5, Edit20})
+        field->clear();
+    htbh.clear();
+    resetMoney();
+    refillLists();
+    ReopenWorkingTable(kind().lines);
+}
+
+void RentalEditor::restartLines()
+{
+    Edit1->setText(Clock::today().toString(Today));
+    fillWarehouses();
+    EmptyWorkingTable(kind().lines);
+    addBlankLines(50);
+    ReopenWorkingTable(kind().lines);
+    fillSalesmen();
+    skfs = QStringLiteral("现金");
+    fillGrades();
+}
+
+void RentalEditor::loadDocument(const QString &header, const QString &fees, const QString &lines,
+                                const QString &number, const QString &vanished,
+                                const std::function<void(const DataSet &)> &own)
+{
+    DataSet &qcx = *dbhouse->qcx;
+    const auto readHeader = [&qcx, &header, &number] {
+        qcx.setSql(header);
+        qcx.setParam("xsdh", number);
+        qcx.open();
+    };
+    readHeader();
+    if (qcx.isEmpty())
+        throw AppError(vanished);
+    const qlonglong loaded = qcx.integer("iid");
+    copyDocument(fees, lines, number);
+    ini2();
+    readHeader();   // the resets read their lists through the same dataset
+    Edit2->setText(qcx.text("xsdh"));
+    loadedIid = loaded;
+    fillHeader(qcx);
+    if (own)
+        own(qcx);
+    qcx.close();
+    padLoadedDocument();
+}
+
+// The copied rows first, then blank rows to type more into.
+void RentalEditor::padLoadedDocument()
+{
+    addBlankLines(90);
+    addBlankFees(30);
+    ReopenWorkingTable(kind().fees);
+    ReopenWorkingTable(kind().lines);
+}
+
+
+void RentalEditor::copyDocument(const QString &feesSql, const QString &linesSql, const QString &number)
+{
+    Transaction transaction(dbhouse->adobd);
+    EmptyWorkingTable(kind().fees);
+    CopyStoredRows(feesSql, number,
+                   "insert into " + kind().fees.table + "(djh,fymc,je,bzsm ) values(:djh,:fymc,:je,:bzsm )");
+    EmptyWorkingTable(kind().lines);
+    CopyStoredRows(linesSql, number,
+                   "insert into " + kind().lines.table
+                       + "(ddbh,xsdh,khbh,khmc,khdz,khpyzjh,lxr,lxdh,ywy,spbh,spmc,xhgg,sppyzjh,"
+                         "dw,sl,dj,je  ,czy,drq,bzsm,jhdj,htbh,ddzt,sfzx,scrq,qx,qxdw,skfs,xslx,yxrq,ph,pzwh,ckmc,ts,"
+                         "sfwc,jszt) values(:ddbh,:xsdh,:khbh,:khmc,:khdz,:khpyzjh,:lxr,:lxdh,:ywy,:spbh,:spmc,:xhgg,"
+                         ":sppyzjh,:dw,:sl,:dj,:je,:czy,:drq,:bzsm,:jhdj,:htbh,:ddzt,:sfzx,:scrq,:qx,:qxdw,:skfs,:xslx,"
+                         ":yxrq,:ph,:pzwh,:ckmc,:ts,:sfwc,:jszt )",
+                   {{"xslx", QStringLiteral("批发")}});
+    transaction.commit();
+}
+
+// The fields take the stored values in an order in which the amounts their
+// changes recompute are written afterwards, so that they end as stored. The
+// lists' texts start no reaction: the category's goods are not loaded.
+void RentalEditor::fillHeader(const DataSet &stored)
+{
+    const auto date = [&stored](const char *column) { return DateTimeToStr(stored.dateTime(column)); };
+    const auto amount = [&stored](const char *column) { return FloatToStr(stored.number(column)); };
+    Edit1->setText(date("drq"));
+    ddbh = stored.text("ddbh");
+    Edit21->setText(stored.text("khbh"));
+    Edit3->setText(stored.text("khmc"));
+    Edit4->setText(stored.text("lxr"));
+    Edit16->setText(stored.text("lxdh"));
+    htbh = stored.text("htbh");
+    Edit20->setText(stored.text("bzsm"));
+    skfs = stored.text("skfs");
+    Edit22->setText(stored.text("xmmc"));
+    Edit5->setText(stored.text("xmdz"));
+    ComboBox4->setEditText(stored.text("xmfzr"));
+    Edit17->setText(stored.text("xmfzrdh"));
+    Edit23->setText(amount("ts"));
+    ComboBox2->setEditText(stored.text("zllb"));
+    Edit24->setText(amount("dzje"));
+    esffy->setText(stored.text("sffy"));
+    selectItem(cbfydj, stored.text("fydj"));
+    ezk->setText(discountOf(stored));
+    eyhje->setText(amount("yhje"));
+    eyhhje->setText(amount("yhhje"));
+    edjje->setText(amount("djje"));
+    eye->setText(amount("fyye"));
+    Edit25->setText(amount("slz"));
+    Edit26->setText(amount("se"));
+    Edit27->setText(amount("jshjje"));
+    eksrq->setText(date("ksrq"));
+    ejsrq->setText(date("jsrq"));
+    selectItem(ComboBox1, stored.text("ckmc"));
+}
+
+// ---- Checks and the working copy for a save ----------------------------------
+
+void RentalEditor::notANumber(const AmountField &amount)
+{
+    Dialogs::message(amount.caption + QStringLiteral("不是有效的数字！"), this);
+    amount.field->setFocus();
+}
+
+std::optional<QDateTime> RentalEditor::dateOf(QLineEdit *field, const QString &emptyCaption,
+                                              const QString &badCaption)
+{
+    QString refusal;
+    const QDateTime moment = Sql::toDateTime(field->text());
+    if (field->text().isEmpty())
+        refusal = emptyCaption + QStringLiteral("不能为空！");
+    else if (!moment.isValid())
+        refusal = badCaption + BadDateForm;
+    if (refusal.isEmpty())
+        return moment;
+    Dialogs::message(refusal, this);
+    field->setFocus();
+    return std::nullopt;
+}
+
+std::optional<QDateTime> RentalEditor::registeredDate()
+{
+    const QDateTime registered = Sql::toDateTime(Edit1->text());
+    if (registered.isValid())
+        return registered;
+    Dialogs::message(QStringLiteral("登记日期") + BadDateForm, this);
+    Edit1->setFocus();
+    return std::nullopt;
+}
+
+QString RentalEditor::textOf(const QComboBox *box)
+{
+    return Sql::text(box->currentText());
+}
+
+std::optional<RentalEditor::HeaderValues> RentalEditor::checkHeader(const QList<AmountField> &ownAmounts)
+{
+    DataSet &lines = *kind().lines.data;
+    if (!lines.isActive() || lines.isEmpty())
+        return std::nullopt;
+    const auto refuse = [this](const QString &message) {
+        Dialogs::message(message, this);
+        return std::nullopt;
+    };
+    if (Edit1->text().isEmpty())
+        return refuse(QStringLiteral("日期不能为空！"));
+    if (Edit21->text().isEmpty())
+        return refuse(QStringLiteral("客户编号不能为空！"));
+    if (Edit3->text().isEmpty())
+        return refuse(QStringLiteral("客户名称不能为空！"));
+    if (ComboBox1->currentText().isEmpty()) {
+        refuse(QStringLiteral("仓库名称不能为空！"));
+        ComboBox1->setFocus();
+        return std::nullopt;
+    }
+    HeaderValues values;
+    if (const std::optional<QDateTime> start = dateOf(eksrq, m_captions.checkedStart, m_captions.checkedStart))
+        values.start = *start;
+    else
+        return std::nullopt;
+    if (!dateOf(ejsrq, m_captions.emptyEnd, m_captions.badEnd))
+        return std::nullopt;
+    if (const std::optional<QDateTime> registered = registeredDate())
+        values.registered = *registered;
+    else
+        return std::nullopt;
+    const QList<AmountField> amounts =
+        QList<AmountField>{{Edit24, QStringLiteral("不含税金额合计"), "0"}, {Edit25, QStringLiteral("税率"), "0"},
+                           {Edit26, QStringLiteral("税费"), "0"},           {Edit23, QStringLiteral("使用天数"), "1"},
+                           {ezk, QStringLiteral("打几折"), "10"},           {eyhje, QStringLiteral("优惠金额"), "0"},
+                           {eyhhje, QStringLiteral("优惠后金额"), "0"},     {edjje, QStringLiteral("定金金额"), "0"},
+                           {eye, QStringLiteral("会员余额"), "0"}}
+        + ownAmounts + QList<AmountField>{{Edit27, QStringLiteral("含税合计金额"), {}}};
+    for (const AmountField &amount : amounts)
+        if (!amount.field->text().isEmpty() && !StrToFloat(amount.field->text())) {
+            notANumber(amount);
+            return std::nullopt;
+        }
+
+    for (const AmountField &amount : amounts)
+        if (!amount.empty.isEmpty() && amount.field->text().isEmpty())
+            amount.field->setText(amount.empty);
+    postCurrentLine();
+    postCurrentFee();
+    for (const AmountField &amount : amounts) {
+        const std::optional<double> number = StrToFloat(amount.field->text());
+        if (!number) {
+            notANumber(amount);
+            return std::nullopt;
+        }
+        values.amounts.insert(amount.field, *number);
+    }
+    values.end = Sql::toDateTime(ejsrq->text());   // the days' default may have moved it
+    return values;
+}
+
+QList<QPair<QString, QVariant>> RentalEditor::headerStamp(const QDateTime &registered) const
+{
+    using Sql::text;
+    return {{"khbh", text(Edit21->text())},
+            {"khmc", text(Edit3->text())},
+            {"khdz", text(Edit5->text())},
+            {"khpyzjh", text(PinyinInitials(Edit3->text()))},
+            {"lxr", text(Edit4->text())},
+            {"lxdh", text(Edit16->text())},
+            {"ywy", textOf(ComboBox4)},
+            {"htbh", text(htbh)},
+            {"drq", registered},
+            {"xsdh", text(Edit2->text())},
+            {"ddbh", text(ddbh)},
+            {"czy", text(CurrentUserName)}};
+}
+
+RentalDocument RentalEditor::workingDocument(const HeaderValues &values, const QVariantMap &carried)
+{
+    using Sql::text;
+    const QString warehouse = textOf(ComboBox1);
+    const QString member = text(esffy->text());
+    const QString grade = textOf(cbfydj);
+    QList<QPair<QString, QVariant>> stamp = headerStamp(values.registered);
+    stamp += {{"ckmc", warehouse}, {"sffy", member}, {"fydj", grade}};
+    const LineTotals totals = StampAndPurge(kind(), stamp);
+
+    RentalDocument document;
+    // Read straight from the local file: a dataset would look each field up
+    // by name, row after row.
+    QSqlQuery rows = dbhouse->adobd.run("select * from " + kind().lines.table + " order by iid ");
+    const QSqlRecord record = rows.record();
+    const auto columns = [&record](std::initializer_list<const char *> names) {
+        QList<QPair<QString, int>> found;
+        for (const char *name : names)
+            found.append({QString::fromLatin1(name), record.indexOf(QString::fromLatin1(name))});
+        return found;
+    };
+    const auto texts = columns({"ddbh", "khbh", "khmc", "khdz", "khpyzjh", "lxr", "lxdh", "ywy", "czy", "htbh", "spbh",
+                                "spmc", "xhgg", "sppyzjh", "dw", "bzsm", "ddzt", "qxdw", "ph", "pzwh"});
+    const auto numbers = columns({"sl", "dj", "je", "jhdj", "ts"});
+    const int sfzx = record.indexOf("sfzx"), scrq = record.indexOf("scrq"), yxrq = record.indexOf("yxrq"),
+              qx = record.indexOf("qx");
+    QVariantMap fromHeader = {{"drq", values.registered}, {"skfs", text(skfs)}, {"ckmc", warehouse},
+                              {"sffy", member},           {"fydj", grade}};
+    fromHeader.insert(carried);
+    while (rows.next()) {
+        QVariantMap line = fromHeader;
+        for (const auto &[column, index] : texts)
+            line.insert(column, text(rows.value(index).toString()));
+        for (const auto &[column, index] : numbers)
+            line.insert(column, rows.value(index).toDouble());
+        line.insert("sfzx", rows.value(sfzx).toBool());
+        line.insert("scrq", rows.value(scrq));
+        line.insert("yxrq", rows.value(yxrq));
+        line.insert("qx", rows.value(qx).toLongLong());
+        document.lines.append(line);
+    }
+    rows = dbhouse->adobd.run("select fymc,je,bzsm from " + kind().fees.table + " order by iid ");
+    while (rows.next())
+        document.fees.append({{"fymc", text(rows.value(0).toString())}, {"je", rows.value(1).toDouble()},
+                              {"bzsm", text(rows.value(2).toString())}});
+
+    // Every line carries the stamped source number and the first line's status.
+    const QString source = document.lines.isEmpty() ? QString("") : text(ddbh);
+    const QString status = document.lines.isEmpty() ? QString("") : document.lines.first().value("ddzt").toString();
+    // The header holds what was stamped into the lines (its pinyin initials
+    // as pyzjh), and the rest of the document.
+    for (const auto &[column, value] : stamp)
+        document.header.insert(column == "khpyzjh" ? QStringLiteral("pyzjh") : column, value);
+    document.header.insert({{"ddbh", source},
+                            {"sl", totals.quantity},
+                            {"je", totals.amount},
+                            {"bzsm", text(Edit20->text())},
+                            {"ddzt", status},
+                            {"skfs", text(skfs)},
+                            {"xmmc", text(Edit22->text())},
+                            {"xmdz", text(Edit5->text())},
+                            {"xmfzr", textOf(ComboBox4)},
+                            {"xmfzrdh", text(Edit17->text())},
+                            {"ts", values.amount(Edit23)},
+                            {"zllb", textOf(ComboBox2)},
+                            {"slz", values.amount(Edit25)},
+                            {"se", values.amount(Edit26)},
+                            {"jshjje", values.amount(Edit27)},
+                            {"dzje", values.amount(Edit24)},
+                            {"ksrq", values.start},
+                            {"jsrq", values.end},
+                            {"djje", values.amount(edjje)},
+                            {"zk", values.amount(ezk)},
+                            {"yhje", values.amount(eyhje)},
+                            {"yhhje", values.amount(eyhhje)},
+                            {"fyye", values.amount(eye)}});
+    document.header.insert(carried);
+    return document;
+}
+
+void RentalEditor::saveDocument(const QString &name, const std::function<Stored()> &store)
+{
+    const QString number = Edit2->text();
+    // The grids show the outcome once, not each step of it.
+    const DataGrid::Freeze lines(DBGrid1), fees(DBGridEh1);
+    Transaction local(dbhouse->adobd);
+    const auto restore = [this, &local] {
+        local.rollback();
+        ReopenWorkingTable(kind().lines);
+        ReopenWorkingTable(kind().fees);
+    };
+    Stored stored;
+    try {
+        stored = store();
+    } catch (const AppError &) {
+        restore();
+        throw;
+    }
+    // Committed: the editor holds the stored document from here on, so that
+    // saving again after a failing reset replaces it rather than storing it
+    // a second time.
+    Edit2->setText(stored.number);
+    loadedIid = stored.iid;
+    try {
+        ini();
+        local.commit();
+    } catch (const AppError &error) {
+        restore();
+        Edit2->setText(stored.number);
+        loadedIid = stored.iid;
+        throw AppError(QStringLiteral("%1%2已保存，但%3时出错：%4")
+                           .arg(name, stored.number, kind().resetCaption, error.message()));
+    }
+    if (stored.number != number)
+        Dialogs::message(QStringLiteral("%1号%2已被其他电脑保存，本单已改存为%1号%3！").arg(name, number, stored.number),
+                         this);
 }

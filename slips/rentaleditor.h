@@ -2,6 +2,13 @@
 
 #include "slips/doceditor.h"
 
+#include <QDateTime>
+#include <QHash>
+
+#include <functional>
+
+#include <optional>
+
 class DataSet;
 class MoneyChain;
 class QComboBox;
@@ -11,9 +18,27 @@ class QLineEdit;
 // The captions in which the slip and the reservation editor differ.
 struct RentalCaptions
 {
-    QString number;   // "业务单号"
-    QString start;    // "租赁开始日期"
-    QString end;      // "租赁到期日期"
+    QString number;       // "业务单号"
+    QString start;        // "租赁开始日期"
+    QString end;          // "租赁到期日期"
+    // How a save names the rental period when it refuses it.
+    QString checkedStart; // "租赁开始日期": "…不能为空！", "…格式不对，…"
+    QString emptyEnd;     // "租赁结束日期": "…不能为空！"
+    QString badEnd;       // "租赁结束日期": "…格式不对，…"
+};
+
+// The kind of the slip and the reservation editor: their working tables of
+// lines and fees, with the grids' columns. The caller adds the captions.
+DocumentKind RentalKind(const QString &linesTable, const QString &feesTable);
+
+// A rental document read from the working copy for storing: the header
+// columns of the stored header, and per kept line and fee the columns of the
+// stored lines and fees, every value converted. The number is not in them.
+struct RentalDocument
+{
+    QVariantMap header;
+    QList<QVariantMap> lines;
+    QList<QVariantMap> fees;
 };
 
 // The header the slip and the reservation editor share: the customer (search
@@ -62,6 +87,12 @@ public:
     QLineEdit *edjje;          // 定金金额
     MoneyChain *money = nullptr;
 
+    // Header values the editor carries without showing them, from a loaded
+    // document into the save.
+    QString ddbh;              // source number
+    QString htbh;              // contract number
+    QString skfs;              // payment method, "现金" after every reset
+
 protected:
     RentalEditor(const DocumentKind &kind, const RentalCaptions &captions, QWidget *owner);
 
@@ -70,8 +101,33 @@ protected:
     void placeField(int row, int pair, const QString &caption, QWidget *field);
     // Starts the money chain; a slip's receivable is the total with tax less the deposit.
     void chainMoney(QLineEdit *receivable);
+    // Before a stored document is loaded: dates, amounts and the option lists
+    // reset; the number, the customer, the project and the working tables are
+    // left to the load.
+    virtual void ini2() = 0;
     // The reset of the lines before a rental category's goods replace them.
     virtual void ini3() = 0;
+
+    // The steps of ini that every kind shares (the caller draws the number
+    // first, so that the shared database failing there leaves the fields as
+    // they were): a new document under `number`,
+    // today's dates, no customer, amounts reset, 100 blank lines and 30 blank
+    // fee rows, the option lists refilled. 使用天数 keeps its text.
+    void startNew(const QString &number);
+    // The steps of ini2 that every kind shares.
+    void startStored();
+    // The steps of ini3 that every kind shares, after the kind reset its
+    // amounts: 登记日期 today, the warehouse, 50 blank lines, the lists of
+    // salesmen and grades.
+    void restartLines();
+    void refillLists();
+    // A stored document into the editor: `header` reads its header, `fees`
+    // and `lines` its rows (each takes the number as its one parameter); its
+    // fees and lines, followed by 30 and 90 blank rows, and its header, then
+    // what `own` takes of the kind's own from the stored header. Throws
+    // AppError with `vanished` when the header is no longer stored.
+    void loadDocument(const QString &header, const QString &fees, const QString &lines, const QString &number,
+                      const QString &vanished, const std::function<void(const DataSet &)> &own = {});
 
     // Steps of the resets.
     void resetDates();                 // 登记日期 and the start today, the end tomorrow
@@ -89,6 +145,66 @@ protected:
     QString documentNumber() const override;
     void lookUpGoods() override;
 
+    // The stored header the editor holds, which its save replaces; 0 for a
+    // new document. Kept from the load, and from the commit of a save.
+    qlonglong loadedIid = 0;
+
+    // The steps of loadDocument a reservation taken over into a slip shares.
+    void copyDocument(const QString &feesSql, const QString &linesSql, const QString &number);
+    void fillHeader(const DataSet &stored);
+    void padLoadedDocument();
+
+    // A header amount: its caption for messages and, for a save, the text an
+    // empty one gets first (none for one that follows the others).
+    struct AmountField
+    {
+        QLineEdit *field;
+        QString caption;
+        QString empty;
+    };
+    // "<caption>不是有效的数字！", the focus on the field.
+    void notANumber(const AmountField &amount);
+    // A date the header must hold; tells the operator when it does not.
+    std::optional<QDateTime> dateOf(QLineEdit *field, const QString &emptyCaption, const QString &badCaption);
+    static QString textOf(const QComboBox *box);
+    // 登记日期 converted; tells the operator when it is no date.
+    std::optional<QDateTime> registeredDate();
+
+    // The header of a document about to be saved, converted.
+    struct HeaderValues
+    {
+        QDateTime registered, start, end;
+        QHash<const QLineEdit *, double> amounts;
+        double amount(const QLineEdit *field) const { return amounts.value(field); }
+    };
+    // Steps before a save writes anything: the required fields, every value
+    // that will be converted (the shared amounts and the kind's own), the
+    // defaults of empty amounts (whose change reactions recompute the others)
+    // and the pending entries of both grids. Tells the operator and gives
+    // nothing when a value is missing or wrong.
+    std::optional<HeaderValues> checkHeader(const QList<AmountField> &ownAmounts);
+    // The header values stamped into every working line before a print; a
+    // save adds the warehouse and the member data.
+    QList<QPair<QString, QVariant>> headerStamp(const QDateTime &registered) const;
+    // The working copy made ready for storing (header stamp, blank rows
+    // purged) and read. `carried` goes into the header and every line.
+    RentalDocument workingDocument(const HeaderValues &values, const QVariantMap &carried);
+
+    // What a store gives back: the number and the header the document was stored under.
+    struct Stored
+    {
+        QString number;
+        qlonglong iid = 0;
+    };
+    // The save after its checks: `store` reads the working copy and stores
+    // it in the shared database. The working tables change in one local
+    // transaction with the store and the reset onto a new document, so a
+    // save that fails or is refused leaves the working copy as it was and
+    // nothing stored. Once committed the editor holds the stored document, so
+    // that a failing reset never leads to storing it twice. `name` names the
+    // kind in the messages ("业务单").
+    void saveDocument(const QString &name, const std::function<Stored()> &store);
+
 private:
     void BitBtn10Click();
     void BitBtn7Click();
@@ -102,5 +218,6 @@ private:
     void loadCategory(const QString &name, double days);
     bool linesTyped() const;
 
+    RentalCaptions m_captions;
     QGridLayout *m_header;
 };

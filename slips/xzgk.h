@@ -45,12 +45,6 @@ public:
     QAction *N7;            // 设计发货单
     Report rmkdst;
 
-    // Header values the editor carries without showing them, from a loaded
-    // slip or reservation into the save.
-    QString ddbh;           // source number
-    QString htbh;           // contract number
-    QString skfs;           // payment method, "现金" after every reset
-
     // The staging of a print from the working copy, in the caller's
     // transaction on the local file: the header checked and converted, the
     // lines stamped, purged and cut into page groups, tb_mxb and tb_khb
@@ -64,7 +58,7 @@ public:
     // Before a stored slip or a reservation is loaded: dates, amounts and the
     // option lists reset; the number, the customer code, name and contact,
     // the project and the working tables are left to the load.
-    void ini2();
+    void ini2() override;
     // The stored slip to be changed or printed again: its fees and lines,
     // followed by 30 and 90 blank rows, and its header, the reservation it
     // took over included. Throws AppError when the slip is no longer stored.
@@ -77,22 +71,11 @@ protected:
     void ini3() override;
 
 private:
-    void resetAmounts();
-    void refillLists();
     void BitBtn22Click();
     void takeOver(const QString &reservation);
-    // The steps a loaded slip and a reservation taken over share.
-    void copyDocument(const QString &feesSql, const QString &linesSql, const QString &number);
-    void fillHeader(const DataSet &stored);
-    void padLoadedDocument();
-    struct SlipValues;
-    std::optional<SlipValues> checkSlip();
-    SlipRecord workingSlip(const SlipValues &values);
+    SlipRecord workingSlip(const HeaderValues &values);
     void BitBtn6Click();
     void printSlip(bool deliveryNote);
-    QList<QPair<QString, QVariant>> headerStamp(const QDateTime &registered) const;
-
-    qlonglong m_loadedIid = 0;   // the stored header the editor holds; 0 for a new slip
 };
 
 // The editor while its list holds it; null otherwise.

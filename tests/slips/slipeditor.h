@@ -84,7 +84,7 @@ inline void typeFee(int row, const QVariantMap &values)
 }
 
 // The customer of the code, found by the search that takes a single match.
-inline void takeCustomer(TFormxzck &form, const QString &code)
+inline void takeCustomer(RentalEditor &form, const QString &code)
 {
     form.Edit21->setText(code);
     form.BitBtn10->click();

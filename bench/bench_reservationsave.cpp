@@ -1,0 +1,159 @@
+// Saving a reservation of 100 lines with "保存整张预定单" against the floor:
+// the same inserts as statements prepared once and run in one transaction,
+// with no editor in between. The editor's whole command (checks, stamp,
+// purge, the stored reservation, the reset onto a new reservation) should
+// take at most three times as long.
+
+#include "benchdb.h"
+#include "benchratio.h"
+#include "core/dbware.h"
+#include "responder.h"
+#include "tests/reservations/reservationeditor.h"
+#include "tests/slips/slipeditor.h"
+
+#include <QApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+using namespace SlipTest;
+
+constexpr int Lines = 100;
+
+QVariantMap line(int n)
+{
+    return {{"spbh", QString::number(81000 + n % 50)}, {"spmc", QStringLiteral("演出服%1号").arg(n % 50)},
+            {"xhgg", "XL"}, {"dw", QStringLiteral("套")}, {"ph", QStringLiteral("服装")}, {"sl", 2.0},
+            {"dj", 12.5}, {"ts", 3.0}, {"je", 75.0}, {"bzsm", QString("")}};
+}
+
+// The editor holding a new reservation of 李四 with 100 lines, two fees and
+// a deposit, as the operator leaves it before the save.
+void writeReservation(TFormxzckdd &f)
+{
+    takeCustomer(f, "K002");
+    f.edjje->setText("100");
+    Connection &local = dbhouse->adobd;
+    Transaction transaction(local);
+    local.execute("delete from dd_ckmxblsdd ");
+    for (int n = 0; n < Lines; ++n) {
+        QVariantMap values = line(n);
+        values.insert("xsdh", f.Edit2->text());
+        local.execute("insert into dd_ckmxblsdd (xsdh,spbh,spmc,xhgg,dw,ph,sl,dj,ts,je,bzsm,qx,sfzx) "
+                      "values (:xsdh,:spbh,:spmc,:xhgg,:dw,:ph,:sl,:dj,:ts,:je,:bzsm,1,0)",
+                      values);
+    }
+    local.execute("update x_qtfylsbdd set fymc= :f, je= :je where iid in (select iid from x_qtfylsbdd order by iid "
+                  "limit 2)",
+                  {{"f", QStringLiteral("运费")}, {"je", 100}});
+    transaction.commit();
+    ReopenWorkingTable(f.kind().lines);
+    ReopenWorkingTable(f.kind().fees);
+    dbhouse->pushDocumentTotals();
+}
+
+void editorSave(benchmark::State &state)
+{
+    ReservationTest::ReservationEditor editor;
+    TFormxzckdd &f = editor.form;
+    ScriptedResponder responder;
+    for (auto _ : state) {
+        state.PauseTiming();
+        writeReservation(f);
+        const QString number = f.Edit2->text();
+        state.ResumeTiming();
+        f.BitBtn6->click();
+        if (!responder.requests.isEmpty() || f.Edit2->text() == number) {
+            state.SkipWithError(qPrintable("the reservation was not saved: " + responder.lastText()));
+            break;
+        }
+    }
+}
+
+// A statement prepared once on the shared database, bound by name.
+struct Prepared
+{
+    QSqlQuery query;
+    QStringList names;
+
+    Prepared(const QString &sql, const QStringList &parameters)
+        : query(dbhouse->adoconn.database())
+        , names(parameters)
+    {
+        if (!query.prepare(dbhouse->adoconn.prepare(sql)))
+            qFatal("%s", qPrintable(sql));
+    }
+
+    void run(const QVariantMap &values)
+    {
+        for (const QString &name : names)
+            query.bindValue(':' + name, dbhouse->adoconn.bindable(values.value(name)));
+        if (!query.exec())
+            qFatal("%s", qPrintable(query.lastError().text()));
+    }
+};
+
+void floorSave(benchmark::State &state)
+{
+    const QString lineColumns = "ddbh,xsdh,khbh,khmc,khdz,khpyzjh,lxr,lxdh,ywy,spbh,spmc,xhgg,sppyzjh,dw,sl,dj,je,"
+                                "czy,drq,bzsm,jhdj,htbh,ddzt,sfzx,scrq,qx,qxdw,skfs,xslx,yxrq,ph,pzwh,ckmc,ts,sfwc,"
+                                "jszt,sffy,fydj";
+    const QString headerColumns = "ddbh,xsdh,khbh,khmc,khdz,pyzjh,lxr,lxdh,ywy,sl,je,drq,czy,bzsm,htbh,llje,ddzt,"
+                                  "skfs,xslx,jf,ckmc,xmmc,xmdz,xmfzr,xmfzrdh,ts,zllb,slz,se,jshjje,sfwc,jszt,dzje,"
+                                  "ksrq,jsrq,djje,sffy,fydj,zk,yhje,yhhje,fyye";
+    const auto values = [](const QString &columns) { return ":" + QString(columns).replace(",", ",:"); };
+    Prepared insertLine("insert into dd_ddmxb(" + lineColumns + ") values(" + values(lineColumns) + ")",
+                        lineColumns.split(','));
+    Prepared insertHeader("insert into dd_ddhzb(" + headerColumns + ") values(" + values(headerColumns) + ")",
+                          headerColumns.split(','));
+    Prepared insertFee("insert into x_qtfybdd(djh,fymc,je,bzsm) values(:djh,:fymc,:je,:bzsm) ",
+                       {"djh", "fymc", "je", "bzsm"});
+
+    const QVariantMap common = {{"khbh", "K002"}, {"khmc", QStringLiteral("李四")}, {"khdz", QStringLiteral("西街2号")},
+                                {"khpyzjh", "ls"}, {"pyzjh", "ls"}, {"lxr", QStringLiteral("李女士")},
+                                {"lxdh", "13800000002"}, {"ywy", QString("")}, {"czy", QStringLiteral("管理员")},
+                                {"drq", QDate(2026, 5, 10)}, {"ckmc", QStringLiteral("总仓")},
+                                {"sfwc", QStringLiteral("否")}, {"jszt", QStringLiteral("否")},
+                                {"xslx", QStringLiteral("批发")}, {"sffy", QStringLiteral("否")}, {"fydj", QString("")},
+                                {"ddbh", QString("")}, {"htbh", QString("")}, {"ddzt", QString("")},
+                                {"skfs", QStringLiteral("现金")}};
+    static int serial = 0;   // the benchmark runs this function more than once
+    for (auto _ : state) {
+        const QString number = QString("FL%1").arg(++serial, 8, 10, QChar('0'));
+        Transaction transaction(dbhouse->adoconn);
+        for (int n = 0; n < Lines; ++n) {
+            QVariantMap values = common;
+            values.insert(line(n));
+            values.insert({{"xsdh", number}, {"sppyzjh", QString("")}, {"jhdj", 0.0}, {"sfzx", false}, {"qx", 1},
+                           {"qxdw", QString("")}, {"pzwh", QString("")}, {"scrq", QVariant()}, {"yxrq", QVariant()}});
+            insertLine.run(values);
+        }
+        QVariantMap header = common;
+        header.insert({{"xsdh", number}, {"sl", 200.0}, {"je", 7500.0}, {"bzsm", QString("")}, {"llje", 0.0},
+                       {"jf", 0.0}, {"xmmc", QString("")}, {"xmdz", QString("")}, {"xmfzr", QString("")},
+                       {"xmfzrdh", QString("")}, {"ts", 1.0}, {"zllb", QString("")}, {"slz", 0.0}, {"se", 0.0},
+                       {"jshjje", 7700.0}, {"dzje", 7700.0}, {"ksrq", QDate(2026, 5, 10)},
+                       {"jsrq", QDate(2026, 5, 11)}, {"djje", 100.0}, {"zk", 10.0}, {"yhje", 0.0}, {"yhhje", 7700.0},
+                       {"fyye", 0.0}});
+        insertHeader.run(header);
+        for (int fee = 0; fee < 2; ++fee)
+            insertFee.run({{"djh", number}, {"fymc", QStringLiteral("运费")}, {"je", 100.0}, {"bzsm", QString("")}});
+        transaction.commit();
+    }
+}
+
+}
+
+BENCHMARK(editorSave)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(floorSave)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (!BackendReady())
+        return 1;
+    Shop shop;
+    return RunAndJudge(argc, argv, "editorSave", "floorSave", 3.0, "editor's save / prepared statements");
+}
