@@ -45,6 +45,9 @@ int initDb(int argc, char **argv)
     applyHome(app.arguments());
     try {
         std::printf("%s\n", InitProgramFolderStores().toUtf8().constData());
+        for (const char *folder : {"report", "导入模板"})
+            for (const QString &copied : ProgramFolder::completeShipped(QString::fromUtf8(folder)))
+                std::printf("%s\n", QStringLiteral("已复制：%1").arg(copied).toUtf8().constData());
         return 0;
     } catch (const AppError &error) {
         std::fprintf(stderr, "chenghe --init-db: %s\n", error.message().toUtf8().constData());

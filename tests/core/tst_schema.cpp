@@ -426,10 +426,26 @@ private slots:
                          .contains(table.name.toLower()),
                      qPrintable(table.name));
         const QStringList before = layout(made);
+        // The shipped templates and sample workbook come into the new folder.
+        const QDir shipped(QCoreApplication::applicationDirPath() + "/../bin");
+        for (const QString &folder : {QStringLiteral("report"), QStringLiteral("导入模板")}) {
+            const QStringList files = QDir(shipped.filePath(folder)).entryList(QDir::Files);
+            QVERIFY2(!files.isEmpty(), qPrintable(folder));
+            QCOMPARE(QDir(home + "/" + folder).entryList(QDir::Files), files);
+        }
+        writeFile(home + "/report/sdgck1w.rmf", "edited");
+        QVERIFY(QFile::remove(home + "/report/sdgck1w_fh.rmf"));
 
         QCOMPARE(runInitDb(home, &output), 0);
         QCOMPARE(layout(made), before);
         QCOMPARE(count(made, "scd"), 23);
+        // An edited template is kept; a missing one comes back.
+        QFile edited(home + "/report/sdgck1w.rmf");
+        QVERIFY(edited.open(QIODevice::ReadOnly));
+        QCOMPARE(edited.readAll(), QByteArray("edited"));
+        QVERIFY(QFile::exists(home + "/report/sdgck1w_fh.rmf"));
+        QVERIFY2(output.contains("report/sdgck1w_fh.rmf") && !output.contains("report/sdgck1w.rmf"),
+                 qPrintable(output));
     }
 
     void initDbCommandReportsAnUnreachableServer()
