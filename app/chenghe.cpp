@@ -10,6 +10,8 @@
 #include "slips/slipwindows.h"
 #include "platform/base/apperror.h"
 #include "platform/base/programfolder.h"
+#include "platform/ui/chineseui.h"
+#include "platform/ui/windowtitles.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -68,9 +70,13 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     applyHome(app.arguments());
+    if (!InstallChineseUi())
+        std::fprintf(stderr, "chenghe: Qt's Chinese translations are not installed (qt6-translations-l10n)\n");
 
     Settings = new TGlobal;
     app.setApplicationDisplayName(QStringLiteral("澄禾演出服装出租租赁管理软件"));
+    app.setWindowIcon(ProgramIcon());
+    KeepWindowTitlesWhole();
     DefineSchema();
     RegisterCoreWindows();
     RegisterMasterDataWindows();
