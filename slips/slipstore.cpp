@@ -70,28 +70,13 @@ void removeStored(Connection &db, const QString &number)
     db.execute("delete from dd_ckhzb where xsdh= :xsdh ", {{"xsdh", number}});
 }
 
-StockRows::Seed seedOf(const QVariantMap &line)
-{
-    StockRows::Seed seed;
-    seed.spbh = line.value("spbh").toString();
-    seed.spmc = line.value("spmc").toString();
-    seed.xhgg = line.value("xhgg").toString();
-    seed.dw = line.value("dw").toString();
-    seed.ph = line.value("ph").toString();
-    seed.pzwh = line.value("pzwh").toString();
-    seed.cd = line.value("bzsm").toString();
-    seed.scrq = line.value("scrq");
-    seed.yxrq = line.value("yxrq");
-    return seed;
-}
-
 void store(Connection &db, const SlipRecord &slip, const QString &number)
 {
     const QString warehouse = slip.header.value("ckmc").toString();
     for (QVariantMap line : slip.lines) {
         line.insert({{"xsdh", number}, {"xslx", Wholesale}, {"sfwc", No}, {"jszt", No}});
         db.execute(InsertLine, line);
-        StockRows::add(db, seedOf(line), warehouse, -line.value("sl").toDouble());
+        StockRows::add(db, SlipLineSeed(line), warehouse, -line.value("sl").toDouble());
     }
 
     QVariantMap header = slip.header;
@@ -120,6 +105,21 @@ void store(Connection &db, const SlipRecord &slip, const QString &number)
     }
 }
 
+}
+
+StockRows::Seed SlipLineSeed(const QVariantMap &line)
+{
+    StockRows::Seed seed;
+    seed.spbh = line.value("spbh").toString();
+    seed.spmc = line.value("spmc").toString();
+    seed.xhgg = line.value("xhgg").toString();
+    seed.dw = line.value("dw").toString();
+    seed.ph = line.value("ph").toString();
+    seed.pzwh = line.value("pzwh").toString();
+    seed.cd = line.value("bzsm").toString();
+    seed.scrq = line.value("scrq");
+    seed.yxrq = line.value("yxrq");
+    return seed;
 }
 
 StoreResult StoreSlip(const SlipRecord &slip)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/kcb.h"
+
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -35,3 +37,6 @@ struct StoreResult
 //   booked against the number; the reservation taken over marked ended.
 // A failing statement rolls everything back and throws AppError.
 StoreResult StoreSlip(const SlipRecord &slip);
+
+// What a stock row created for a slip line copies from it.
+StockRows::Seed SlipLineSeed(const QVariantMap &line);

@@ -11,6 +11,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <optional>
 #include <numeric>
 #include <vector>
 
@@ -872,6 +873,9 @@ void DataSet::post()
 {
     if (m_state != State::Edit && m_state != State::Insert)
         return;
+    std::optional<Transaction> transaction;
+    if (m_postInTransaction)
+        transaction.emplace(*m_connection);
     if (beforePost)
         beforePost(*this);
     const Schema::Table &table = tableToWrite();
@@ -935,6 +939,8 @@ void DataSet::post()
         }
     }
 
+    if (transaction)
+        transaction->commit();
     const int position = m_editRow;
     if (m_state == State::Insert) {
         m_rows.append(Row{m_editBuffer.values, m_editBuffer.values});

@@ -32,54 +32,6 @@ using namespace SlipTest;
 
 namespace {
 
-// A stored slip as the save leaves it: the header with these columns and the
-// given ones, "否" for ended, settled and put back.
-void storeSlip(const QString &number, const QDateTime &registered, const QString &customer,
-               const QString &warehouse, const QVariantMap &more = {})
-{
-    static const QHash<QString, QVariantMap> customers{
-        {"K001", {{"khmc", QStringLiteral("张三")}, {"pyzjh", "zs"}, {"sffy", QStringLiteral("是")}}},
-        {"K002", {{"khmc", QStringLiteral("李四")}, {"pyzjh", "ls"}, {"sffy", QStringLiteral("否")}}},
-        {"K004", {{"khmc", QStringLiteral("张小明")}, {"pyzjh", "zxm"}, {"sffy", QStringLiteral("否")}}},
-    };
-    QVariantMap header{{"xsdh", number},        {"drq", registered},     {"ckmc", warehouse},
-                       {"sfwc", QStringLiteral("否")}, {"jszt", QStringLiteral("否")}, {"xslx", QStringLiteral("批发")}};
-    if (!customer.isEmpty()) {
-        header.insert("khbh", customer);
-        header.insert(customers.value(customer));
-    }
-    header.insert(more);
-    insert("dd_ckhzb", header);
-}
-
-void storeLine(const QString &number, const QString &goods, double quantity, const QString &warehouse,
-               const QVariantMap &more = {})
-{
-    QVariantMap line{{"xsdh", number}, {"spbh", goods}, {"spmc", QStringLiteral("货") + goods}, {"sl", quantity},
-                     {"dj", 10},       {"ts", 2},       {"je", quantity * 20},                 {"ckmc", warehouse}};
-    line.insert(more);
-    insert("dd_ckmxb", line);
-}
-
-void storeFee(const QString &number, const QString &name, double amount)
-{
-    insert("x_qtfyb", {{"djh", number}, {"fymc", name}, {"je", amount}, {"bzsm", QStringLiteral("备注") + name}});
-}
-
-QDateTime at(int daysAgo, const QTime &time = QTime(0, 0))
-{
-    return QDateTime(Today.addDays(-daysAgo), time);
-}
-
-QStringList numbers(const DataSet &rows, const QString &field = "xsdh")
-{
-    QStringList listed;
-    if (rows.isActive())
-        for (int row = 0; row < rows.recordCount(); ++row)
-            listed << rows.value(row, field).toString();
-    return listed;
-}
-
 QStringList shared(const QString &sql)
 {
     QStringList values;

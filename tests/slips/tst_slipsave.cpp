@@ -29,20 +29,6 @@ int storedCount(const QString &table, const QString &condition = "1=1")
     return shared().scalar("select count(*) from " + table + " where " + condition).toInt();
 }
 
-// Stock of every row as "goods@warehouse=quantity", sorted.
-QStringList stock()
-{
-    QStringList all;
-    for (const QVariantMap &row : rows("select spbh, ckmc, kcsl from dd_kcb"))
-        all << row.value("spbh").toString() + "@" + row.value("ckmc").toString() + "="
-                   + FloatToStr(row.value("kcsl").toDouble());
-    all.sort();
-    return all;
-}
-
-const QStringList InitialStock = {QStringLiteral("80001@分仓=4"), QStringLiteral("80001@总仓=10"),
-                                  QStringLiteral("80002@总仓=10"), QStringLiteral("80003@总仓=10")};
-
 QString text(const QVariant &value)
 {
     return DataSet::textOf(value);
