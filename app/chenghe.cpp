@@ -11,6 +11,8 @@
 #include "stock/stockwindows.h"
 #include "platform/base/apperror.h"
 #include "platform/base/programfolder.h"
+#include "platform/ui/chineseui.h"
+#include "platform/ui/windowtitles.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -46,6 +48,9 @@ int initDb(int argc, char **argv)
     applyHome(app.arguments());
     try {
         std::printf("%s\n", InitProgramFolderStores().toUtf8().constData());
+        for (const char *folder : {"report", "导入模板"})
+            for (const QString &copied : ProgramFolder::completeShipped(QString::fromUtf8(folder)))
+                std::printf("%s\n", QStringLiteral("已复制：%1").arg(copied).toUtf8().constData());
         return 0;
     } catch (const AppError &error) {
         std::fprintf(stderr, "chenghe --init-db: %s\n", error.message().toUtf8().constData());
@@ -66,9 +71,13 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     applyHome(app.arguments());
+    if (!InstallChineseUi())
+        std::fprintf(stderr, "chenghe: Qt's Chinese translations are not installed (qt6-translations-l10n)\n");
 
     Settings = new TGlobal;
     app.setApplicationDisplayName(QStringLiteral("澄禾演出服装出租租赁管理软件"));
+    app.setWindowIcon(ProgramIcon());
+    KeepWindowTitlesWhole();
     DefineSchema();
     RegisterCoreWindows();
     RegisterMasterDataWindows();

@@ -70,10 +70,12 @@ struct Prepared
 {
     QSqlQuery query;
     QStringList names;
+    QHash<QString, Schema::Kind> kinds;
 
     Prepared(const QString &sql, const QStringList &parameters)
         : query(dbhouse->adoconn.database())
         , names(parameters)
+        , kinds(Sql::parameterKinds(sql))
     {
         if (!query.prepare(dbhouse->adoconn.prepare(sql)))
             qFatal("%s", qPrintable(sql));
@@ -82,7 +84,10 @@ struct Prepared
     void run(const QVariantMap &values)
     {
         for (const QString &name : names)
-            query.bindValue(':' + name, dbhouse->adoconn.bindable(values.value(name)));
+            query.bindValue(':' + name, dbhouse->adoconn.bindable(values.value(name),
+                                                                  kinds.contains(name.toLower())
+                                                                      ? std::optional(kinds.value(name.toLower()))
+                                                                      : std::nullopt));
         if (!query.exec())
             qFatal("%s", qPrintable(query.lastError().text()));
     }

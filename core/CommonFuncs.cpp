@@ -191,9 +191,12 @@ QString NextDocNo(const QString &prefix, const QString &table, const QString &co
                            .arg(CurrentUserId));
     const QString date = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
     const QString stem = prefix + date.mid(2, 2) + date.mid(5, 2) + date.mid(8, 2) + CurrentUserId;
+    // The stem is matched as written: an operator id may hold "%" or "_".
+    QString pattern = stem;
+    pattern.replace('\\', "\\\\").replace('%', "\\%").replace('_', "\\_");
     const QString stored = storedMaximum(
-        QStringLiteral("select max(%1) as expr1000 from %2 where %1 like :%1").arg(column, table), column,
-        stem + '%');
+        QStringLiteral("select max(%1) as expr1000 from %2 where %1 like :%1 escape '\\'").arg(column, table),
+        column, pattern + '%');
     if (stored.isEmpty())
         return stem + QStringLiteral("1").rightJustified(width, '0');
 

@@ -134,14 +134,14 @@ QString InitProgramFolderStores()
 
     Connection shared("initdb_shared");
     QString sharedName;
-    if (settings.driver == "postgresql") {
+    if (!settings.embedded()) {
         // The server the last login named (the settings' own default before any login).
         const QString server =
             IniFile(settingsFile).readString("judge", "str_server", "127.0.0.1").trimmed();
         shared.openPostgres(server, settings.port, settings.database, settings.user, settings.password);
         sharedName = QString("%1:%2/%3").arg(server).arg(settings.port).arg(settings.database);
     } else {
-        sharedName = QDir(ProgramFolder::path()).absoluteFilePath(settings.file);
+        sharedName = settings.sqliteFile();
         makeFolderFor(sharedName);
         shared.openSqlite(sharedName, true);
     }

@@ -5,10 +5,12 @@
 #include "core/login.h"
 #include "core/mainmenu.h"
 #include "core/windowregistry.h"
+#include "core/xtbf.h"
 #include "core/zxbz.h"
 #include "platform/base/apperror.h"
 #include "platform/base/clock.h"
 #include "platform/base/programfolder.h"
+#include "platform/db/sqlitebackup.h"
 #include "platform/ui/desktoppopup.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/panelstatusbar.h"
@@ -17,6 +19,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
@@ -97,6 +100,27 @@ protected:
     }
 };
 
+QPixmap iconPicture(int size)
+{
+    QPixmap picture(size, size);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, size);
+    sky.setColorAt(0, QColor(0x1d, 0x3a, 0x6b));
+    sky.setColorAt(1, QColor(0x4f, 0x7f, 0xbf));
+    painter.setBrush(sky);
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRectF(0, 0, size, size), size / 6.0, size / 6.0);
+    QFont font(QStringLiteral("WenQuanYi Zen Hei"));
+    font.setPixelSize(size * 3 / 4);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QStringLiteral("澄"));
+    return picture;
+}
+
 // The frame of a child window: when it has closed, the window's form variable
 // is emptied at once, so that the next command creates a fresh window.
 class ChildFrame : public QMdiSubWindow
@@ -123,19 +147,28 @@ private:
     std::function<void(QWidget *)> m_release;
 };
 
-// A copy of the local working file per clock hour; a later exit in the same
-// hour replaces it. The copy is written whole before it replaces the old one.
-void backupLocalFile(const QString &folder, const QDateTime &moment)
+// A copy of the local working file per clock hour, and of the embedded
+// business database beside it; a later exit in the same hour replaces them.
+// Each copy is written whole before it replaces the old one; one that fails
+// ends as quietly as the exit.
+void backupAtExit(const QString &folder, const QString &business, const QDateTime &moment)
 {
     if (folder.trimmed().isEmpty())
         return;
     QDir().mkdir(folder);
     if (!QDir(folder).exists())
         return;
+    const QString hour = moment.toString("yyyyMMddHH");
+    if (!business.isEmpty()) {
+        try {
+            SqliteBackup::copyTo(business, QDir(folder).filePath(hour + QFileInfo(business).fileName()));
+        } catch (const AppError &) {
+        }
+    }
     QFile source(ProgramFolder::file("dat/djdb.mdb"));
     if (!source.open(QIODevice::ReadOnly))
         return;
-    QSaveFile copy(QDir(folder).filePath(moment.toString("yyyyMMddHHmmss").left(10) + "djdb.mdb"));
+    QSaveFile copy(QDir(folder).filePath(hour + "djdb.mdb"));
     if (!copy.open(QIODevice::WriteOnly))
         return;
     while (!source.atEnd()) {
@@ -325,10 +358,11 @@ void TFormmain::closeEvent(QCloseEvent *event)
 // could not be opened the program ends without touching the hour's copy.
 void TFormmain::FormClose()
 {
+    const QString business = BusinessFileName();
     dbhouse->adoconn.close();
     dbhouse->adobd.close();
     if (m_localFileOpened)
-        backupLocalFile(Settings->strautopath, Clock::now());
+        backupAtExit(Settings->strautopath, business, Clock::now());
 }
 
 void TFormmain::Timer3Timer()
@@ -504,4 +538,12 @@ void TFormmain::openDueList(DueList list, bool fromPopUp)
                 lts->setVisible(due.isEmpty());
     } catch (const AppError &) {
     }
+}
+
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128})
+        icon.addPixmap(iconPicture(size));
+    return icon;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QIcon>
 #include <QMainWindow>
 
 #include <functional>
@@ -71,4 +72,8 @@ private:
 };
 
 extern TFormmain *Formmain;
+
+// The program's icon, in the colours of the main window's background: "澄"
+// on blue, drawn at the sizes window managers ask for.
+QIcon ProgramIcon();
 

@@ -43,6 +43,22 @@ public:
     OperatorGridModel(DataSet *dataSet, std::function<bool(const QModelIndex &)> editable, QObject *parent)
         : DataSetModel(dataSet, parent), m_editable(std::move(editable))
     {
+        // The new operator's row, still empty, is marked "*" rather than numbered.
+        const auto marks = [this] {
+            if (rowCount() > 0)
+                emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
+        };
+        connect(dataSet, &DataSet::rowChanged, this, marks);
+        connect(dataSet, &DataSet::currentChanged, this, marks);
+        connect(dataSet, &DataSet::rowInserted, this, marks);
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Vertical && role == Qt::DisplayRole && section == dataSet()->row()
+            && dataSet()->state() == DataSet::State::Insert)
+            return QStringLiteral("*");
+        return DataSetModel::headerData(section, orientation, role);
     }
 
     Qt::ItemFlags flags(const QModelIndex &index) const override

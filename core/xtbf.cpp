@@ -9,6 +9,7 @@
 #include "platform/base/clock.h"
 #include "platform/base/programfolder.h"
 #include "platform/db/ddl.h"
+#include "platform/db/sqlitebackup.h"
 #include "platform/ui/dialogs.h"
 
 #include <QApplication>
@@ -48,7 +49,10 @@ bool SameFolder(const QString &a, const QString &b)
     return !realA.isEmpty() && realA == QFileInfo(b.trimmed()).canonicalFilePath();
 }
 
-bool IsLocalWorkingFile(const QString &fileName)
+namespace {
+
+// A sound SQLite file holding the schema version and every table of `store`.
+bool isStoreFile(const QString &fileName, Schema::Store store)
 {
     {
         QFile file(fileName);
@@ -56,7 +60,7 @@ bool IsLocalWorkingFile(const QString &fileName)
             return false;
     }
     static QAtomicInt serial;
-    Connection probe(QStringLiteral("localfileprobe%1").arg(serial.fetchAndAddRelaxed(1)));
+    Connection probe(QStringLiteral("storefileprobe%1").arg(serial.fetchAndAddRelaxed(1)));
     try {
         probe.openSqlite(fileName);
         if (probe.scalar("PRAGMA quick_check").toString() != "ok" || Ddl::storedVersion(probe) < 1)
@@ -64,12 +68,45 @@ bool IsLocalWorkingFile(const QString &fileName)
         DefineSchema();
         const QStringList tables = Ddl::existingTables(probe);
         for (const Schema::Table &table : Schema::tables())
-            if (table.store == Schema::Store::Local && !tables.contains(table.name.toLower()))
+            if (table.store == store && !tables.contains(table.name.toLower()))
                 return false;
         return true;
     } catch (const AppError &) {
         return false;
     }
+}
+
+}
+
+bool IsLocalWorkingFile(const QString &fileName)
+{
+    return isStoreFile(fileName, Schema::Store::Local);
+}
+
+bool IsBusinessDatabaseFile(const QString &fileName)
+{
+    return isStoreFile(fileName, Schema::Store::Shared);
+}
+
+QString BusinessFileName()
+{
+    // The file the program works on; before a login, the one the settings name.
+    if (const Connection &shared = dbhouse->adoconn; shared.isOpen())
+        return shared.backend() == Backend::SQLite ? shared.database().databaseName() : QString();
+    const DatabaseSettings settings = DatabaseSettings::fromIniFile(ProgramFolder::settingsFile());
+    return settings.embedded() ? settings.sqliteFile() : QString();
+}
+
+void BackupBusinessFile(const QString &folder, const QString &prefix)
+{
+    const QString live = BusinessFileName();
+    if (live.isEmpty())
+        return;
+    const QString target = QDir(folder.trimmed()).filePath(prefix + QFileInfo(live).fileName());
+    const QString realTarget = QFileInfo(target).canonicalFilePath();
+    if (!realTarget.isEmpty() && realTarget == QFileInfo(live).canonicalFilePath())
+        throw AppError(QStringLiteral("备份路径不对，不能备份！"));
+    SqliteBackup::copyTo(live, target);
 }
 
 void CopyFileWhole(const QString &source, const QString &target)
@@ -148,6 +185,31 @@ QString RestoreLocalFile(const QString &copy)
     return kept;
 }
 
+QString RestoreBusinessFile(const QString &copy)
+{
+    const QString live = BusinessFileName();
+    if (live.isEmpty())
+        throw AppError(QStringLiteral("业务数据库在数据库服务器上，请用服务器的工具恢复"));
+    if (!IsBusinessDatabaseFile(copy))
+        throw AppError(QStringLiteral("%1 不是本系统的数据文件").arg(copy));
+    const QString kept = live + "." + Clock::now().toString("yyyyMMddHHmmss") + ".bak";
+    Connection &shared = dbhouse->adoconn;
+    const bool wasOpen = shared.isOpen();
+    // No statement of ours may stand between the pages being replaced.
+    shared.close();
+    try {
+        SqliteBackup::copyTo(live, kept);
+        SqliteBackup::restoreInto(copy, live);
+    } catch (const AppError &) {
+        if (wasOpen)
+            shared.openSqlite(live);
+        throw;
+    }
+    if (wasOpen)
+        shared.openSqlite(live);
+    return kept;
+}
+
 TFormxtbf::TFormxtbf(QWidget *parent)
     : QWidget(parent)
 {
@@ -212,6 +274,7 @@ TFormxtbf::TFormxtbf(QWidget *parent)
     layout->addLayout(grid);
     layout->addLayout(buttons);
     layout->addWidget(autoBackupGroup);
+    layout->addStretch();
 
     connect(RadioButton1, &QRadioButton::clicked, this, &TFormxtbf::RadioButton1Click);
     connect(RadioButton2, &QRadioButton::clicked, this, &TFormxtbf::RadioButton2Click);
@@ -329,7 +392,7 @@ void TFormxtbf::BitBtn4Click()
 void TFormxtbf::BitBtn5Click()
 {
     const QString file = Dialogs::openFile(QStringLiteral("打开"),
-                                           QStringLiteral("数据库文件 (*.mdb);;mdb文件 (*.mdb)"),
+                                           QStringLiteral("数据库文件 (*.mdb *.db);;mdb文件 (*.mdb);;业务数据库文件 (*.db)"),
                                            QFileInfo(Edit2->text()).path(), this);
     if (!file.isEmpty())
         Edit2->setText(QDir::toNativeSeparators(file));
@@ -387,6 +450,7 @@ void TFormxtbf::BitBtn1Click()
     }
     try {
         BackupLocalFile(folder);
+        BackupBusinessFile(folder);
     } catch (const AppError &) {
         notBusy();
         Dialogs::information(Title, QStringLiteral("数据备份出错，请确定退出了所有应用程序！"), this);
@@ -413,13 +477,22 @@ void TFormxtbf::BitBtn2Click()
         Dialogs::information(Title, QStringLiteral("以前备份的路径或文件找不到,不能恢复！"), this);
         return;
     }
-    if (!IsLocalWorkingFile(copy)) {
+    const bool localFile = IsLocalWorkingFile(copy);
+    if (!localFile && !IsBusinessDatabaseFile(copy)) {
         notBusy();
         Dialogs::information(Title, QStringLiteral("所选文件不是本系统的数据文件,不能恢复！"), this);
         return;
     }
+    if (!localFile && BusinessFileName().isEmpty()) {
+        notBusy();
+        Dialogs::information(Title, QStringLiteral("业务数据库在数据库服务器上，请用服务器的工具备份和恢复！"), this);
+        return;
+    }
     try {
-        RestoreLocalFile(copy);
+        if (localFile)
+            RestoreLocalFile(copy);
+        else
+            RestoreBusinessFile(copy);
     } catch (const AppError &) {
         notBusy();
         Dialogs::information(Title, QStringLiteral("出错!系统恢复数据时,应关闭所有数据表,建议您先退出本系统,再登录进行恢复!"),

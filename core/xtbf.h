@@ -8,9 +8,10 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-// "数据备份与恢复": copies the local working file dat/djdb.mdb into a folder by
-// hand, lets the super user put a saved copy back in its place, and sets the
-// folder of the automatic copy made at every exit. A child window of the main
+// "数据备份与恢复": copies the local working file dat/djdb.mdb, and with the
+// embedded database the business file dat/sbzldb.db, into a folder by hand,
+// lets the super user put a saved copy of either back in its place, and sets
+// the folder of the automatic copy made at every exit. A child window of the main
 // window; it deletes itself when closed.
 class TFormxtbf : public QWidget
 {
@@ -68,6 +69,14 @@ bool SameFolder(const QString &a, const QString &b);
 // True when the file is a working file of this program: a sound SQLite file
 // holding the schema version and every table of the local store.
 bool IsLocalWorkingFile(const QString &fileName);
+// The same for the embedded business database and the shared store's tables.
+bool IsBusinessDatabaseFile(const QString &fileName);
+// The embedded business database file; empty when the business database is a
+// PostgreSQL server (its own tools back it up).
+QString BusinessFileName();
+// Copies the business file into the folder under its own name ("sbzldb.db"),
+// consistently while connections hold it; nothing with PostgreSQL. Throws AppError.
+void BackupBusinessFile(const QString &folder, const QString &prefix = {});
 // Copies a file whole: the copy is written under a temporary name beside the
 // target and replaces a file of that name only once complete. Throws AppError.
 void CopyFileWhole(const QString &source, const QString &target);
@@ -79,3 +88,8 @@ void BackupLocalFile(const QString &folder);
 // the new file. On failure the old file stays in place, adobd is opened on it
 // as it was, and AppError is thrown. Returns the name of the kept file.
 QString RestoreLocalFile(const QString &copy);
+// Puts a saved copy of the business database in place of the embedded one,
+// keeping the replaced content beside it as "sbzldb.db.<yyyyMMddHHmmss>.bak";
+// adoconn is closed meanwhile and opened again. On failure the database keeps
+// what it held and AppError is thrown. Returns the name of the kept file.
+QString RestoreBusinessFile(const QString &copy);

@@ -59,7 +59,8 @@ TFormdcsptqb::TFormdcsptqb(QWidget *owner)
                          column("jhdj", QStringLiteral("单个进货价"), 80),
                          column("xsdj", QStringLiteral("租赁价"), 70),
                          column("bzsm", QStringLiteral("备注说明"), 150)});
-    resize(1100, 600);
+    // Wide enough for every column of the list beside the tree and the picture.
+    resize(1280, 600);
 
     connect(cb1, &QCheckBox::clicked, this, &TFormdcsptqb::cb1Click);
     connect(dbgrid3, &DataGrid::cellClicked, this, [this] { ShowCurrentGoodsPicture(image88, data(), this); });

@@ -97,7 +97,7 @@ bool TFormdrgys::eventFilter(QObject *watched, QEvent *event)
 
 void TFormdrgys::Label2Click()
 {
-    const QString folder = ProgramFolder::file(TemplateFolder);
+    const QString folder = ProgramFolder::shippedFile(TemplateFolder);
     if (!QDir(folder).exists()) {
         Dialogs::message(QStringLiteral("找不到导入模板文件夹“%1”！").arg(QDir::toNativeSeparators(folder)), this);
         return;

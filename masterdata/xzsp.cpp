@@ -68,9 +68,11 @@ void defaultIfEmpty(QLineEdit *field, const QString &text)
         field->setText(text);
 }
 
-// Each text of the option list once, the empty text too.
+// Each text of the option list once; an empty field adds no empty option.
 void remember(Connection &db, const QString &list, const QString &text)
 {
+    if (text.trimmed().isEmpty())
+        return;
     db.execute("delete from dd_fzb where bz= :bz and nr= :nr ", {{"bz", list}, {"nr", text}});
     db.execute("insert into dd_fzb(bz,nr) values(:bz,:nr ) ", {{"bz", list}, {"nr", text}});
 }

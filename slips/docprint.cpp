@@ -12,7 +12,7 @@ namespace {
 
 QString templateFile(const QString &name)
 {
-    return ProgramFolder::file("report/" + name);
+    return ProgramFolder::shippedFile("report/" + name);
 }
 
 // A number column as its shortest text ("2", "2.5"), NULL as "0"; a whole
@@ -118,5 +118,7 @@ void PreviewReport(Report &report, const QString &templateName, QWidget *owner)
 
 void DesignReport(Report &report, const QString &templateName, QWidget *owner)
 {
-    report.design(templateFile(templateName), owner);
+    // A template is edited in the program folder, never where the program ships it.
+    ProgramFolder::completeShipped("report");
+    report.design(ProgramFolder::file("report/" + templateName), owner);
 }

@@ -143,6 +143,8 @@ RentalEditor::RentalEditor(const DocumentKind &kind, const RentalCaptions &capti
     Edit1 = edit("Edit1");
     BitBtn12 = button("BitBtn12", ">>>");
     Edit2 = edit("Edit2", true);
+    // A document number shown whole, its prefix letters too.
+    Edit2->setMinimumWidth(Edit2->fontMetrics().horizontalAdvance(QStringLiteral("CK2612120010001")) + 16);
     Edit22 = edit("Edit22");
     Edit21 = edit("Edit21");
     BitBtn10 = button("BitBtn10", ">>>");

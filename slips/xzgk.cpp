@@ -87,8 +87,12 @@ TFormxzck::TFormxzck(QWidget *owner)
     connect(BitBtn8, &QPushButton::clicked, this, [this] { popsj->popup(QCursor::pos()); });
     connect(MenuItem1, &QAction::triggered, this, [this] { RunCommand(this, [this] { printSlip(false); }); });
     connect(MenuItem3, &QAction::triggered, this, [this] { RunCommand(this, [this] { printSlip(true); }); });
-    connect(N5, &QAction::triggered, this, [this] { DesignReport(rmkdst, SlipTemplate, this); });
-    connect(N7, &QAction::triggered, this, [this] { DesignReport(rmkdst, DeliveryNoteTemplate, this); });
+    connect(N5, &QAction::triggered, this, [this] {
+        RunCommand(this, [this] { DesignReport(rmkdst, SlipTemplate, this); });
+    });
+    connect(N7, &QAction::triggered, this, [this] {
+        RunCommand(this, [this] { DesignReport(rmkdst, DeliveryNoteTemplate, this); });
+    });
 
     dbhouse->registerSlipEditor({.showLineAmounts = {}, .setTotal = [this](const QString &total) {
                                      Edit24->setText(total);

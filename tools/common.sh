@@ -1,6 +1,7 @@
 # Shared by run.sh and test.sh: packages, build.
 PROGRAM_PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql
-  qt6-multimedia-dev libfreexl-dev libsmbclient-dev fonts-wqy-zenhei gstreamer1.0-plugins-good"
+  qt6-multimedia-dev libfreexl-dev libsmbclient-dev fonts-wqy-zenhei gstreamer1.0-plugins-good
+  qt6-translations-l10n libsqlite3-dev"
 TEST_PACKAGES="postgresql poppler-utils samba smbclient python3-xlrd"
 
 as_root() {
@@ -20,10 +21,12 @@ ensure_packages() {
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
+# Builds the given targets (run.sh: the program and its camera module), or everything.
 build_program() {
-  local launcher=()
+  local launcher=() targets=()
+  [ $# -gt 0 ] && targets=(--target "$@")
   # A compiler cache, where the machine has one, spares rebuilding in other checkouts.
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
-  cmake --build build
+  cmake --build build "${targets[@]}"
 }

@@ -51,24 +51,6 @@ QDateTime toDateTime(const QVariant &value)
 
 namespace {
 
-// Dates reach statements as QDate, QDateTime or the text the editors write,
-// "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss", and are bound in one stored form.
-// Other text, even if it could be read as a date, is bound as typed.
-bool isDateLike(const QVariant &value)
-{
-    const int type = value.typeId();
-    if (type == QMetaType::QDate || type == QMetaType::QDateTime)
-        return true;
-    if (type != QMetaType::QString)
-        return false;
-    // Most texts are no dates: spare them the pattern.
-    const QString text = value.toString();
-    if ((text.size() != 10 && text.size() != 19) || text.at(4) != '-' || text.at(7) != '-')
-        return false;
-    static const QRegularExpression editorForm(R"(^\d{4}-\d{2}-\d{2}( \d{2}:\d{2}:\d{2})?$)");
-    return editorForm.match(text).hasMatch() && Sql::toDateTime(value).isValid();
-}
-
 // Applies `rewrite` to the statement text outside quoted strings and identifiers.
 QString rewriteOutsideQuotes(const QString &sql, const std::function<QString(const QString &)> &rewrite)
 {
@@ -116,6 +98,127 @@ QStringList placeholders(const QString &sql)
     return names;
 }
 
+// The statement without its quoted texts, which may hold anything.
+QString unquoted(const QString &sql)
+{
+    QString plain;
+    rewriteOutsideQuotes(sql, [&](const QString &part) {
+        plain += part + " '' ";
+        return part;
+    });
+    return plain;
+}
+
+// The parts of `list` separated by commas outside parentheses.
+QStringList topLevelItems(const QString &list)
+{
+    QStringList items;
+    int depth = 0;
+    QString item;
+    for (const QChar c : list) {
+        if (c == ',' && depth == 0) {
+            items.append(item.trimmed());
+            item.clear();
+            continue;
+        }
+        if (c == '(')
+            ++depth;
+        else if (c == ')')
+            --depth;
+        item += c;
+    }
+    items.append(item.trimmed());
+    return items;
+}
+
+// The text inside the parentheses that open at `open`, or nothing when they do not close.
+QString parenthesized(const QString &text, qsizetype open)
+{
+    int depth = 0;
+    for (qsizetype i = open; i < text.size(); ++i) {
+        if (text[i] == '(')
+            ++depth;
+        else if (text[i] == ')' && --depth == 0)
+            return text.mid(open + 1, i - open - 1);
+    }
+    return {};
+}
+
+}
+
+namespace Sql {
+
+QHash<QString, Schema::Kind> parameterKinds(const QString &sql)
+{
+    using Opt = QRegularExpression::PatternOption;
+    const QString text = unquoted(sql);
+    QStringList tables;
+    static const QRegularExpression named(R"(\b(?:update|into|join)\s+([A-Za-z_]\w*))", Opt::CaseInsensitiveOption);
+    for (auto it = named.globalMatch(text); it.hasNext();)
+        tables.append(it.next().captured(1));
+    static const QRegularExpression fromList(
+        R"(\bfrom\s+(\w+(?:\s+(?:as\s+)?(?!where\b|join\b|left\b|inner\b|order\b|group\b)\w+)?)"
+        R"((?:\s*,\s*\w+(?:\s+(?:as\s+)?(?!where\b|join\b|left\b|inner\b|order\b|group\b)\w+)?)*))",
+        Opt::CaseInsensitiveOption);
+    for (auto it = fromList.globalMatch(text); it.hasNext();)
+        for (const QString &item : it.next().captured(1).split(','))
+            tables.append(item.trimmed().section(QRegularExpression(R"(\s+)"), 0, 0));
+
+    QHash<QString, Schema::Kind> kinds;
+    const auto bind = [&](const QString &column, const QString &parameter) {
+        const QString bare = column.section('.', -1);
+        if (auto kind = Schema::kindOf(tables, bare); kind && !kinds.contains(parameter.toLower()))
+            kinds.insert(parameter.toLower(), *kind);
+    };
+    static const QRegularExpression placeholder(R"((?<![:\w]):([A-Za-z_]\w*))");
+    // insert into t (columns) values (items): by position.
+    static const QRegularExpression insert(R"(\binsert\s+into\s+\w+\s*\()", Opt::CaseInsensitiveOption);
+    static const QRegularExpression values(R"(^\s*values\s*\()", Opt::CaseInsensitiveOption);
+    for (auto it = insert.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        const QString columns = parenthesized(text, m.capturedEnd() - 1);
+        const qsizetype after = m.capturedEnd() - 1 + columns.size() + 2;
+        const auto v = values.match(text.mid(after));
+        if (!v.hasMatch())
+            continue;
+        const QStringList names = topLevelItems(columns);
+        const QStringList items = topLevelItems(parenthesized(text, after + v.capturedEnd() - 1));
+        for (qsizetype i = 0; i < names.size() && i < items.size(); ++i)
+            if (const auto p = placeholder.match(items.at(i)); p.hasMatch())
+                bind(names.at(i), p.captured(1));
+    }
+    // column op :p, :p op column, column between :a and :b, column in (:a, :b).
+    static const QRegularExpression compared(
+        R"(([A-Za-z_][\w.]*)\s*(?:=|<>|!=|<=|>=|<|>|\blike\b|\bilike\b)\s*:([A-Za-z_]\w*))",
+        Opt::CaseInsensitiveOption);
+    for (auto it = compared.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        bind(m.captured(1), m.captured(2));
+    }
+    static const QRegularExpression reversed(
+        R"((?<![:\w]):([A-Za-z_]\w*)\s*(?:=|<>|!=|<=|>=|<|>)\s*([A-Za-z_][\w.]*))");
+    for (auto it = reversed.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        bind(m.captured(2), m.captured(1));
+    }
+    static const QRegularExpression between(
+        R"(([A-Za-z_][\w.]*)\s+(?:not\s+)?between\s+:([A-Za-z_]\w*)\s+and\s+:([A-Za-z_]\w*))",
+        Opt::CaseInsensitiveOption);
+    for (auto it = between.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        bind(m.captured(1), m.captured(2));
+        bind(m.captured(1), m.captured(3));
+    }
+    static const QRegularExpression in(R"(([A-Za-z_][\w.]*)\s+(?:not\s+)?in\s*\()", Opt::CaseInsensitiveOption);
+    for (auto it = in.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        const QString list = parenthesized(text, m.capturedEnd() - 1);
+        for (auto p = placeholder.globalMatch(list); p.hasNext();)
+            bind(m.captured(1), p.next().captured(1));
+    }
+    return kinds;
+}
+
 }
 
 DatabaseSettings DatabaseSettings::fromIniFile(const QString &iniFileName)
@@ -129,6 +232,11 @@ DatabaseSettings DatabaseSettings::fromIniFile(const QString &iniFileName)
     s.user = ini.readString("database", "user", s.user);
     s.password = ini.readString("database", "password", s.password);
     return s;
+}
+
+QString DatabaseSettings::sqliteFile() const
+{
+    return QDir::isAbsolutePath(file) ? file : ProgramFolder::file(file);
 }
 
 Connection::Connection(const QString &name)
@@ -179,10 +287,10 @@ void Connection::openPostgres(const QString &host, int port, const QString &data
 
 void Connection::openShared(const DatabaseSettings &settings, const QString &server)
 {
-    if (settings.driver == "postgresql")
-        openPostgres(server, settings.port, settings.database, settings.user, settings.password);
+    if (settings.embedded())
+        openSqlite(settings.sqliteFile());
     else
-        openSqlite(QDir::isAbsolutePath(settings.file) ? settings.file : ProgramFolder::file(settings.file));
+        openPostgres(server, settings.port, settings.database, settings.user, settings.password);
 }
 
 void Connection::openLike(const Connection &other)
@@ -241,14 +349,23 @@ void Connection::lockTable(const QString &table) const
         execute("lock table " + table + " in share row exclusive mode");
 }
 
-QVariant Connection::bindable(const QVariant &value) const
+QVariant Connection::bindable(const QVariant &value, std::optional<Schema::Kind> kind) const
 {
     if (value.isNull())
         return value;
-    if (value.typeId() == QMetaType::Bool)
+    const int type = value.typeId();
+    if (type == QMetaType::Bool)
         return m_backend == Backend::SQLite ? QVariant(value.toBool() ? 1 : 0) : value;
-    if (isDateLike(value))
+    if (type == QMetaType::QDate || type == QMetaType::QDateTime)
         return Sql::canonicalDateTime(Sql::toDateTime(value));
+    // Text is a date only for a date column: a name or remark that looks like
+    // one is stored as typed.
+    if (kind == Schema::Kind::DateTime && type == QMetaType::QString) {
+        if (value.toString().trimmed().isEmpty())
+            return QVariant(QMetaType(QMetaType::QString));
+        if (const QDateTime moment = Sql::toDateTime(value); moment.isValid())
+            return Sql::canonicalDateTime(moment);
+    }
     return value;
 }
 
@@ -256,6 +373,7 @@ struct Connection::Prepared
 {
     QSqlQuery query;
     QStringList names;
+    QHash<QString, Schema::Kind> kinds;
 };
 
 namespace {
@@ -271,7 +389,7 @@ DbError refusal(Backend backend, const QSqlError &error, const QString &sql)
 constexpr int MaxPrepared = 64;
 
 void bindAll(const Connection &connection, QSqlQuery &query, const QStringList &names,
-             const QVariantMap &parameters)
+             const QHash<QString, Schema::Kind> &kinds, const QVariantMap &parameters)
 {
     for (const QString &name : names) {
         // Names match without regard to case; most are written alike.
@@ -280,7 +398,12 @@ void bindAll(const Connection &connection, QSqlQuery &query, const QStringList &
             for (it = parameters.cbegin(); it != parameters.cend(); ++it)
                 if (it.key().compare(name, Qt::CaseInsensitive) == 0)
                     break;
-        query.bindValue(':' + name, it == parameters.cend() ? QVariant() : connection.bindable(it.value()));
+        const auto kind = kinds.constFind(name.toLower());
+        query.bindValue(':' + name, it == parameters.cend()
+                                        ? QVariant()
+                                        : connection.bindable(it.value(), kind == kinds.cend()
+                                                                             ? std::nullopt
+                                                                             : std::optional(*kind)));
     }
 }
 
@@ -302,7 +425,7 @@ QSqlQuery Connection::run(const QString &sql, const QVariantMap &parameters) con
     }
     if (!query.prepare(text))
         throw refusal(m_backend, query.lastError(), sql);
-    bindAll(*this, query, names, parameters);
+    bindAll(*this, query, names, Sql::parameterKinds(sql), parameters);
     if (!query.exec())
         throw refusal(m_backend, query.lastError(), sql);
     return query;
@@ -320,7 +443,7 @@ int Connection::execute(const QString &sql, const QVariantMap &parameters) const
         const QStringList names = placeholders(text);
         if (names.isEmpty())
             return run(sql, parameters).numRowsAffected();
-        auto statement = std::make_shared<Prepared>(Prepared{QSqlQuery(database()), names});
+        auto statement = std::make_shared<Prepared>(Prepared{QSqlQuery(database()), names, Sql::parameterKinds(sql)});
         statement->query.setForwardOnly(true);
         if (!statement->query.prepare(text))
             throw refusal(m_backend, statement->query.lastError(), sql);
@@ -329,7 +452,7 @@ int Connection::execute(const QString &sql, const QVariantMap &parameters) const
         kept = m_prepared.insert(sql, statement);
     }
     QSqlQuery &query = kept.value()->query;
-    bindAll(*this, query, kept.value()->names, parameters);
+    bindAll(*this, query, kept.value()->names, kept.value()->kinds, parameters);
     const bool done = query.exec();
     const QSqlError error = done ? QSqlError() : query.lastError();
     const int rows = done ? query.numRowsAffected() : 0;

@@ -25,6 +25,9 @@ struct DatabaseSettings
     QString password;                    // empty: PGPASSWORD or ~/.pgpass
 
     static DatabaseSettings fromIniFile(const QString &iniFileName);
+    bool embedded() const { return driver != "postgresql"; }
+    // The embedded database's file, a relative name taken in the program folder.
+    QString sqliteFile() const;
 };
 
 // One named database connection. Statements run through prepare() so that the
@@ -61,8 +64,9 @@ public:
     // Within a transaction: keeps other connections from changing the table
     // (and from taking this lock) until it ends, while they may still read it.
     void lockTable(const QString &table) const;
-    // A parameter value in the canonical form of this backend (dates, booleans).
-    QVariant bindable(const QVariant &value) const;
+    // A parameter value in the canonical form of this backend (dates, booleans),
+    // for a column of `kind` when the statement shows which column it meets.
+    QVariant bindable(const QVariant &value, std::optional<Schema::Kind> kind = std::nullopt) const;
 
     // Runs a statement with named parameters (":name" in the text); returns the active query.
     QSqlQuery run(const QString &sql, const QVariantMap &parameters = {}) const;
@@ -129,6 +133,10 @@ namespace Sql {
 QString canonicalDateTime(const QDateTime &moment);
 // A QDate, QDateTime or "yyyy-mm-dd[ hh:nn:ss]" text as a date/time; invalid otherwise.
 QDateTime toDateTime(const QVariant &value);
+// The kind of the column each named parameter meets (lower-cased name):
+// inserted into, assigned, compared with, between or in a list. Parameters
+// met otherwise are absent.
+QHash<QString, Schema::Kind> parameterKinds(const QString &sql);
 // A value for a text column: an empty text, never NULL (a null QString binds as NULL).
 inline QString text(const QString &value) { return value.isNull() ? QString("") : value; }
 }

@@ -101,6 +101,14 @@ private slots:
                                          << refused;
         QTest::newRow("sequence not a number") << "NextSlipNo" << day << "001"
                                                << QStringList{"CK251210001ABCD", "CK2512100010041"} << refused;
+        QTest::newRow("operator id with %") << "NextSlipNo" << day << "0%1"
+                                            << QStringList{"CK2512100991041", "CK2512100%10005"}
+                                            << "CK2512100%10006";
+        QTest::newRow("operator id with _") << "NextSlipNo" << day << "0_1"
+                                            << QStringList{"CK2512100010041"} << "CK2512100_10001";
+        QTest::newRow("operator id with \\") << "NextSlipNo" << day << "0\\1"
+                                             << QStringList{"CK2512100\\10002", "CK2512100110077"}
+                                             << "CK2512100\\10003";
         QTest::newRow("operator id too short") << "NextSlipNo" << day << "01" << QStringList() << refused;
 
         QTest::newRow("reservation") << "NextReservationNo" << day << "001" << QStringList{"DD2512100010012"}

@@ -9,10 +9,12 @@
 #include "platform/files/inifile.h"
 #include "platform/ui/desktoppopup.h"
 #include "responder.h"
+#include "testdb.h"
 #include "testmain.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -213,12 +215,37 @@ private slots:
         const QByteArray atSecondExit = contents(fixture.file("dat/djdb.mdb"));
         runAndExit(at(5, 15, 0), "third");
 
-        QCOMPARE(QDir(fixture.file("backup")).entryList(QDir::Files),
+        QCOMPARE(QDir(fixture.file("backup")).entryList({"*djdb.mdb"}, QDir::Files),
                  (QStringList{"2024030514djdb.mdb", "2024030515djdb.mdb"}));
         QCOMPARE(contents(fixture.file("backup/2024030514djdb.mdb")), atSecondExit);
         QCOMPARE(contents(fixture.file("backup/2024030515djdb.mdb")), contents(fixture.file("dat/djdb.mdb")));
         QVERIFY(contents(fixture.file("backup/2024030515djdb.mdb")) != atSecondExit);
         QCOMPARE(responder.texts(), QStringList());
+    }
+
+    // The embedded business database is copied beside the working file, by
+    // the same hour, as it stood with the connection open; a server's is not.
+    void exitBacksUpTheEmbeddedBusinessDatabase()
+    {
+        MainWindowFixture fixture;
+        ScriptedResponder responder;
+        fixture.show();
+        QCOMPARE(QDir(Settings->strautopath), QDir(fixture.file("backup")));
+        insertSlip("CK2403050010001", "否", at(6, 9));
+        const QString business = QFileInfo(dbhouse->adoconn.database().databaseName()).fileName();
+        Clock::pin(at(5, 14, 10));
+        Formmain->close();
+
+        const QStringList copies = QDir(fixture.file("backup")).entryList({"*.db"}, QDir::Files);
+        QCOMPARE(responder.texts(), QStringList());
+        if (TestDb::backend() == Backend::PostgreSQL) {
+            QCOMPARE(copies, QStringList());
+            return;
+        }
+        QCOMPARE(copies, QStringList{"2024030514" + business});
+        Connection copy("tst_main_business_copy");
+        copy.openSqlite(fixture.file("backup/" + copies.first()));
+        QCOMPARE(copy.scalar("select count(*) from dd_ckhzb where xsdh = 'CK2403050010001'").toInt(), 1);
     }
 
     void backupFolderThatCannotBeMadeIsSkippedSilently()

@@ -357,6 +357,64 @@ private slots:
         QVERIFY(!Ddl::existingColumns(shared, "dd_ddhzb").contains("sfzdrk"));
     }
 
+    // Text that looks like a date is stored as typed in every text column, and
+    // becomes a date only in a date column; both through inserts, updates and searches.
+    void everyTextColumnStoresDateLikeTextAsTyped()
+    {
+        InitDatabase(shared, local);
+        const QDateTime midnight(QDate(2025, 12, 10), QTime(0, 0));
+        int textColumns = 0;
+        for (const Schema::Table &table : Schema::tables()) {
+            Connection &db = table.store == Schema::Store::Local ? local : shared;
+            QStringList columns, values, assignments, texts, dates;
+            QVariantMap inserted, updated;
+            for (const Schema::Column &column : table.columns) {
+                if (column.kind != Schema::Kind::Text && column.kind != Schema::Kind::DateTime)
+                    continue;
+                const QString name = "p" + QString::number(columns.size());
+                columns << column.name;
+                values << ":" + name;
+                assignments << column.name + " = :u" + name;
+                inserted.insert(name, "2025-12-10");
+                updated.insert("u" + name, column.kind == Schema::Kind::Text ? "2025-12-10 08:30:00" : "");
+                (column.kind == Schema::Kind::Text ? texts : dates) << column.name;
+            }
+            if (texts.isEmpty())
+                continue;
+            textColumns += texts.size();
+            const QString where = texts.first() + " = :key";
+            db.execute("insert into " + table.name + " (" + columns.join(", ") + ") values ("
+                           + values.join(", ") + ")",
+                       inserted);
+            for (const QString &column : std::as_const(texts)) {
+                const QString what = table.name + "." + column;
+                QCOMPARE(count(db, table.name, column + " = :v", {{"v", "2025-12-10"}}), 1);
+                QVERIFY2(db.scalar("select " + column + " from " + table.name + " where " + where,
+                                   {{"key", "2025-12-10"}}).toString() == "2025-12-10",
+                         qPrintable(what));
+            }
+            for (const QString &column : std::as_const(dates))
+                QVERIFY2(Sql::toDateTime(db.scalar("select " + column + " from " + table.name + " where " + where,
+                                                   {{"key", "2025-12-10"}})) == midnight,
+                         qPrintable(table.name + "." + column));
+
+            updated.insert("key", "2025-12-10");
+            QCOMPARE(db.execute("update " + table.name + " set " + assignments.join(", ") + " where " + where,
+                                updated),
+                     1);
+            for (const QString &column : std::as_const(texts))
+                QVERIFY2(db.scalar("select " + column + " from " + table.name + " where " + where,
+                                   {{"key", "2025-12-10 08:30:00"}}).toString() == "2025-12-10 08:30:00",
+                         qPrintable(table.name + "." + column));
+            // An empty text in a date column is no date.
+            for (const QString &column : std::as_const(dates))
+                QVERIFY2(db.scalar("select " + column + " from " + table.name + " where " + where,
+                                   {{"key", "2025-12-10 08:30:00"}}).isNull(),
+                         qPrintable(table.name + "." + column));
+        }
+        QVERIFY(textColumns > 0);
+    }
+
     void textComparesWithoutRegardToCase_data()
     {
         QTest::addColumn<QString>("storeName");
@@ -410,10 +468,26 @@ private slots:
                          .contains(table.name.toLower()),
                      qPrintable(table.name));
         const QStringList before = layout(made);
+        // The shipped templates and sample workbook come into the new folder.
+        const QDir shipped(QCoreApplication::applicationDirPath() + "/../bin");
+        for (const QString &folder : {QStringLiteral("report"), QStringLiteral("导入模板")}) {
+            const QStringList files = QDir(shipped.filePath(folder)).entryList(QDir::Files);
+            QVERIFY2(!files.isEmpty(), qPrintable(folder));
+            QCOMPARE(QDir(home + "/" + folder).entryList(QDir::Files), files);
+        }
+        writeFile(home + "/report/sdgck1w.rmf", "edited");
+        QVERIFY(QFile::remove(home + "/report/sdgck1w_fh.rmf"));
 
         QCOMPARE(runInitDb(home, &output), 0);
         QCOMPARE(layout(made), before);
         QCOMPARE(count(made, "scd"), 23);
+        // An edited template is kept; a missing one comes back.
+        QFile edited(home + "/report/sdgck1w.rmf");
+        QVERIFY(edited.open(QIODevice::ReadOnly));
+        QCOMPARE(edited.readAll(), QByteArray("edited"));
+        QVERIFY(QFile::exists(home + "/report/sdgck1w_fh.rmf"));
+        QVERIFY2(output.contains("report/sdgck1w_fh.rmf") && !output.contains("report/sdgck1w.rmf"),
+                 qPrintable(output));
     }
 
     void initDbCommandReportsAnUnreachableServer()

@@ -101,6 +101,10 @@ private slots:
         OperatorWindow window;
         QCOMPARE(window->windowTitle(), QString("用户管理"));
         QCOMPARE(window->DBGridEh1->model()->rowCount(), 2);   // admin and the new row
+        // The new row is marked as one, not numbered as a stored operator.
+        const QAbstractItemModel *rows = window->DBGridEh1->model();
+        QCOMPARE(rows->headerData(0, Qt::Vertical).toString(), QString("1"));
+        QCOMPARE(rows->headerData(1, Qt::Vertical).toString(), QString("*"));
         QCOMPARE(window->DBEdit1->text(), QString());
         QVERIFY(!window->DBEdit1->isReadOnly());
         QVERIFY(!window->DBEdit2->isReadOnly());
@@ -155,6 +159,7 @@ private slots:
         QCOMPARE(stored.value("ckmc").toString(), QString());
         QCOMPARE(dbhouse->quserk->state(), DataSet::State::Browse);
         QCOMPARE(dbhouse->quserk->recordCount(), 2);
+        QCOMPARE(window->DBGridEh1->model()->headerData(1, Qt::Vertical).toString(), QString("2"));
         QVERIFY(window->DBEdit2->isReadOnly());
     }
 

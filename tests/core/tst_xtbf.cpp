@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -20,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlQuery>
 
 namespace {
 
@@ -255,7 +257,11 @@ private slots:
         }
         QCOMPARE(marksIn(copy), (QStringList{"first", "second"}));
         QCOMPARE(bytes(copy), bytes(LocalFileName()));
-        QCOMPARE(QDir(fixture.file("backup")).entryList(QDir::Files), QStringList{"djdb.mdb"});
+        // Beside it the business database, under its own name.
+        const QString business = QFileInfo(BusinessFileName()).fileName();
+        QVERIFY(business.endsWith(".db"));
+        QCOMPARE(QDir(fixture.file("backup")).entryList(QDir::Files, QDir::Name),
+                 (QStringList{"djdb.mdb", business}));
     }
 
     void backupToAChosenFolder()
@@ -355,6 +361,72 @@ private slots:
         QTRY_VERIFY(w.form.isNull());
     }
 
+    // The embedded business database is copied and put back while the program
+    // holds its connection: the copy is the committed state, the restore
+    // replaces it in place, the connection works on the restored slips.
+    void businessDatabaseIsBackedUpAndRestored()
+    {
+        DbFixture fixture;
+        ScriptedResponder responder;
+        CurrentUserCode = "admin";
+        Connection &shared = dbhouse->adoconn;
+        const auto addSlip = [&](const QString &number) {
+            Transaction transaction(shared);
+            shared.execute("insert into dd_ckhzb (xsdh, khbh) values (:n, 'K001')", {{"n", number}});
+            shared.execute("insert into dd_ckmxb (xsdh, spbh, sl) values (:n, 'G1', 2)", {{"n", number}});
+            transaction.commit();
+        };
+        const auto slipsIn = [](const Connection &db) {
+            QStringList numbers;
+            for (QSqlQuery q = db.run("select h.xsdh from dd_ckhzb h join dd_ckmxb l on l.xsdh = h.xsdh "
+                                      "order by h.xsdh");
+                 q.next();)
+                numbers << q.value(0).toString();
+            return numbers;
+        };
+        addSlip("CK2503040010001");
+        QDir(fixture.folder()).mkpath("usb");
+        // Another connection keeps a transaction open: its work is not in the copy.
+        Connection otherPc("business_writer");
+        otherPc.openSqlite(BusinessFileName());
+        {
+            Transaction pending(otherPc);
+            otherPc.execute("insert into dd_ckhzb (xsdh) values ('CK2503040020001')");
+            Window w;
+            w.form->RadioButton2->click();
+            w.form->Edit1->setText(fixture.file("usb"));
+            w.form->spb1->click();
+            QCOMPARE(responder.lastText(), QStringLiteral("数据备份完毕"));
+        }
+        const QString copy = fixture.file("usb/" + QFileInfo(BusinessFileName()).fileName());
+        QVERIFY(IsBusinessDatabaseFile(copy));
+        {
+            Connection saved("business_copy");
+            saved.openSqlite(copy);
+            QCOMPARE(slipsIn(saved), QStringList{"CK2503040010001"});
+            QCOMPARE(saved.scalar("select count(*) from dd_ckhzb").toInt(), 1);
+        }
+        QVERIFY(sharedStillWorks());
+
+        // Later work, then the copy put back.
+        shared.execute("delete from dd_ckmxb");
+        shared.execute("delete from dd_ckhzb");
+        addSlip("CK2503040010002");
+        Window w;
+        responder.answer(true);
+        w.restoreFrom(copy);
+        QCOMPARE(responder.texts().mid(1),
+                 (QStringList{QStringLiteral("您确定要恢复数据吗?数据如果被恢复,则原有的数据将被覆盖,且不可重新恢复!"),
+                              QStringLiteral("数据已经恢复!")}));
+        QVERIFY(shared.isOpen());
+        QCOMPARE(slipsIn(shared), QStringList{"CK2503040010001"});
+        QCOMPARE(slipsIn(otherPc), QStringList{"CK2503040010001"});
+        Connection kept("business_kept");
+        kept.openSqlite(BusinessFileName() + ".20250304102030.bak");
+        QCOMPARE(slipsIn(kept), QStringList{"CK2503040010002"});
+        QTRY_VERIFY(w.form.isNull());
+    }
+
     void restoreIsRefusedAndTheWorkingFileStays_data()
     {
         QTest::addColumn<QString>("file");   // in the program folder; empty: none chosen
@@ -370,6 +442,8 @@ private slots:
                                              << QStringLiteral("所选文件不是本系统的数据文件,不能恢复！");
         QTest::newRow("a cut-off copy") << "cut.mdb" << true
                                         << QStringLiteral("所选文件不是本系统的数据文件,不能恢复！");
+        QTest::newRow("a cut-off business copy") << "cut.db" << true
+                                                 << QStringLiteral("所选文件不是本系统的数据文件,不能恢复！");
     }
 
     void restoreIsRefusedAndTheWorkingFileStays()
@@ -388,6 +462,9 @@ private slots:
             QFile cut(fixture.file("cut.mdb"));
             QVERIFY(cut.open(QIODevice::WriteOnly));
             cut.write(bytes(LocalFileName()).left(4096));
+            QFile cutBusiness(fixture.file("cut.db"));
+            QVERIFY(cutBusiness.open(QIODevice::WriteOnly));
+            cutBusiness.write(bytes(BusinessFileName()).left(8192));
         }
         {
             Connection shared("shared_copy");
@@ -397,6 +474,7 @@ private slots:
             shared.execute("create table dd_fzb (iid integer)");
         }
         const QByteArray live = bytes(LocalFileName());
+        const QByteArray business = bytes(BusinessFileName());
 
         Window w;
         responder.answer(true);
@@ -411,6 +489,7 @@ private slots:
         else
             QCOMPARE(responder.requests.last().title, QStringLiteral("提示"));
         QCOMPARE(bytes(LocalFileName()), live);
+        QCOMPARE(bytes(BusinessFileName()), business);
         QCOMPARE(marks(), QStringList{"live"});
         QVERIFY(sharedStillWorks());
         QVERIFY(w.form->isVisible());

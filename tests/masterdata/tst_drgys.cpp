@@ -13,6 +13,7 @@
 #include "workbooks.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -273,26 +274,34 @@ private slots:
     void theFormatLinkShowsTheTemplateFolder_data()
     {
         QTest::addColumn<bool>("folderThere");
-        QTest::newRow("folder there") << true;
-        QTest::newRow("folder missing") << false;
+        QTest::addColumn<bool>("shipped");
+        QTest::newRow("folder there") << true << false;
+        QTest::newRow("folder missing") << false << false;
+        QTest::newRow("only the shipped folder") << false << true;
     }
 
     void theFormatLinkShowsTheTemplateFolder()
     {
         QFETCH(bool, folderThere);
+        QFETCH(bool, shipped);
         DbFixture fixture;
         const QString folder = QDir(ProgramFolder::path()).filePath("导入模板");
         if (folderThere)
             QVERIFY(QDir().mkpath(folder));
+        QTemporaryDir program;
+        if (shipped)
+            QVERIFY(QDir().mkpath(program.filePath("导入模板")));
+        ProgramFolder::setShippedPath(program.path());
         ScriptedResponder responder;
         TFormdrgys form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTest::mouseClick(form.Label2, Qt::LeftButton);
+        ProgramFolder::setShippedPath({});
         QCOMPARE(responder.requests.size(), 1);
-        if (folderThere) {
+        if (folderThere || shipped) {
             QCOMPARE(responder.requests.first().kind, Dialogs::Kind::ShowFolder);
-            QCOMPARE(responder.requests.first().text, folder);
+            QCOMPARE(responder.requests.first().text, shipped ? program.filePath("导入模板") : folder);
         } else {
             QCOMPARE(responder.requests.first().text,
                      "找不到导入模板文件夹“" + QDir::toNativeSeparators(folder) + "”！");

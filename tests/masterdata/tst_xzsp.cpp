@@ -194,8 +194,9 @@ private slots:
             QCOMPARE(row.value(columnName).toDouble(), value);
         QVERIFY(row.value("scrq").isNull());
         QVERIFY(row.value("yxrq").isNull());
-        QCOMPARE(optionList("生产厂家"), QStringList{""});
-        QCOMPARE(optionList("批准文号"), QStringList{""});
+        // Empty fields add no empty option.
+        QCOMPARE(optionList("生产厂家"), QStringList{});
+        QCOMPARE(optionList("批准文号"), QStringList{});
         QCOMPARE(picturePaths("80005"), QStringList());
 
         QVERIFY(editor->isVisible());

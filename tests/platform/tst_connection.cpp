@@ -15,6 +15,15 @@ class TestConnection : public QObject
     Connection db{"tst_connection"};
 
 private slots:
+    void initTestCase()
+    {
+        using Schema::Kind;
+        Schema::define({{"t", Schema::Store::Shared,
+                         {{"iid", Kind::AutoId, {}}, {"khbh", Kind::Text, {}}, {"drq", Kind::DateTime, {}},
+                          {"sfxz", Kind::Boolean, {}}, {"je", Kind::Number, {}}},
+                         {}}});
+    }
+
     void init()
     {
         TestDb::openFreshShared(db, dir.path());
@@ -43,6 +52,45 @@ private slots:
         QCOMPARE(names("2026-12-12"), QStringList({"midnight", "typed"}));
         QCOMPARE(names(today.startOfDay()), QStringList({"midnight", "typed"}));
         QCOMPARE(names("2026-12-12 23:59:59"), QStringList({"midnight", "morning", "typed"}));
+    }
+
+    // Only a parameter that meets a date column is read as a date.
+    void parametersTakeTheKindOfTheirColumn_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("dates");
+        QTest::addColumn<QStringList>("texts");
+
+        QTest::newRow("insert by position") << "insert into t (khbh, drq) values (:a, :b)"
+                                            << QStringList{"b"} << QStringList{"a"};
+        QTest::newRow("insert with expressions")
+            << "insert into t (je, drq, khbh) values (coalesce(:n, 0), :d, upper(:k))"
+            << QStringList{"d"} << QStringList{"k"};
+        QTest::newRow("assigned and compared")
+            << "update t set drq = :d, khbh = :k where t.drq >= :from and khbh like :pattern"
+            << QStringList{"d", "from"} << QStringList{"k", "pattern"};
+        QTest::newRow("reversed, between, in")
+            << "select * from t a where :day <= a.drq and drq between :x and :y and khbh in (:k1, :k2)"
+            << QStringList{"day", "x", "y"} << QStringList{"k1", "k2"};
+        QTest::newRow("quoted text ignored") << "select * from t where khbh = ':no' and drq = :d"
+                                             << QStringList{"d"} << QStringList{};
+        QTest::newRow("unknown table") << "select * from nowhere where drq = :d" << QStringList{}
+                                       << QStringList{};
+    }
+
+    void parametersTakeTheKindOfTheirColumn()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QStringList, dates);
+        QFETCH(QStringList, texts);
+        const QHash<QString, Schema::Kind> kinds = Sql::parameterKinds(sql);
+        for (const QString &name : dates)
+            QVERIFY2(kinds.value(name) == Schema::Kind::DateTime, qPrintable(name));
+        for (const QString &name : texts)
+            QVERIFY2(kinds.value(name) == Schema::Kind::Text, qPrintable(name));
+        for (auto it = kinds.cbegin(); it != kinds.cend(); ++it)
+            QVERIFY2(dates.contains(it.key()) || texts.contains(it.key()) || it.value() == Schema::Kind::Number,
+                     qPrintable(it.key()));
     }
 
     void likeAndLenRunOnEitherBackend()

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -172,13 +173,18 @@ private slots:
         for (const QString &page : preview.pages) {
             for (const QString &shown :
                  {QStringLiteral("澄禾演出服装"), QStringLiteral("租赁业务单"), QStringLiteral("单号：") + number,
-                  QStringLiteral("客户名称：张三"), QStringLiteral("项目名称：周年演出"), QStringLiteral("金额大写：贰佰零柒元整"),
+                  QStringLiteral("客户名称：张三"), QStringLiteral("项目名称：周年演出"),
                   QStringLiteral("其他费用：运费(100);清洗费(20.5);"), QStringLiteral("是否会员：是"), QStringLiteral("折扣：8.5"),
                   QStringLiteral("合计应收款金额：") + QString::number(f.ehjyskje->text().toDouble(), 'f', 2),
                   QStringLiteral("登记日期：2026-05-10"),
                   QStringLiteral("文化路1号")})
                 QVERIFY2(page.contains(shown), qPrintable(shown + "\n" + page));
         }
+        // The capitals stand in the total row beside the line total they spell, apart from the amount due.
+        for (const QString &page : preview.pages)
+            QVERIFY2(QRegularExpression(QStringLiteral(R"(合计\s+金额合计大写：贰佰零柒元整\s+\S+\s+207\.00)"))
+                         .match(page).hasMatch(),
+                     qPrintable(page));
         QVERIFY(preview.pages[0].contains(QStringLiteral("上衣")) && preview.pages[0].contains(QStringLiteral("裤子")));
         QVERIFY(!preview.pages[0].contains(QStringLiteral("帽子")));
         QVERIFY(preview.pages[1].contains(QStringLiteral("帽子")));
@@ -445,6 +451,43 @@ private slots:
         QCOMPARE(staged("tb_khb").size(), 1);
         QCOMPARE(count("dd_ckmxbls"), 103);
         QCOMPARE(count("x_qtfylsb"), 32);
+    }
+
+    // A program folder without report/ prints with the templates shipped
+    // beside the program; designing one puts it into the program folder,
+    // where an edited template stays.
+    void aProgramFolderWithoutTemplatesUsesTheShippedOnes()
+    {
+        PrintShop shop;
+        QVERIFY(QDir(shop.fixture.file("report")).removeRecursively());
+        ProgramFolder::setShippedPath(QStringLiteral(CHENGHE_SOURCE_DIR));
+        Editor editor;
+        TFormxzck &f = editor.form;
+        writeSlip(f);
+        ScriptedResponder responder;
+        Preview preview;
+        f.MenuItem1->trigger();
+        QCOMPARE(preview.shown, 1);
+        QVERIFY(!preview.pages.isEmpty());
+        QVERIFY2(preview.pages.first().contains(QStringLiteral("租赁业务单")), qPrintable(preview.pages.first()));
+        QVERIFY(!QFileInfo::exists(shop.fixture.file("report/sdgck1w.rmf")));
+
+        QFile edited(shop.fixture.file("report/sdgck1w_fh.rmf"));
+        QVERIFY(QDir().mkpath(shop.fixture.file("report")));
+        QVERIFY(edited.open(QIODevice::WriteOnly));
+        edited.write("<report/>");
+        edited.close();
+        QStringList designed;
+        Report::setDesignResponder([&](const QString &file) { designed << file; });
+        f.N5->trigger();
+        f.N7->trigger();
+        Report::setDesignResponder({});
+        ProgramFolder::setShippedPath({});
+        QCOMPARE(designed, (QStringList{ProgramFolder::file("report/sdgck1w.rmf"),
+                                        ProgramFolder::file("report/sdgck1w_fh.rmf")}));
+        QVERIFY(QFileInfo::exists(shop.fixture.file("report/sdgck1w.rmf")));
+        QVERIFY(edited.open(QIODevice::ReadOnly));
+        QCOMPARE(edited.readAll(), QByteArray("<report/>"));
     }
 
     // 打印预览 and 业务单报表设计 offer their menus; the designs open the
