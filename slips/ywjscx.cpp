@@ -2,19 +2,15 @@
 
 #include "core/dbware.h"
 #include "masterdata/command.h"
-#include "masterdata/goodspicture.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/gridexport.h"
 #include "slips/sfjsts.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
@@ -33,13 +29,13 @@ SlipStatusKind endedKind()
         return StatusColumn(field, title, width, footer);
     };
     SlipStatusKind kind;
-    kind.caption = QStringLiteral("业务结束状态查询(产品归还管理)");
-    kind.dateLabel = QStringLiteral("租赁日期从");
+    kind.list = SlipStatusListKind(QStringLiteral("业务结束状态查询(产品归还管理)"),
+                                   QStringLiteral("业务单明细列表(归还明细)"), QStringLiteral("租赁日期从"));
+    kind.list.linesEditable = true;
     kind.flagLabel = QStringLiteral("是否结束");
     kind.flag = SlipFlag::Ended;
     kind.setCaption = QStringLiteral("结束状态设置");
-    kind.detailGroup = QStringLiteral("业务单明细列表(归还明细)");
-    kind.headerColumns = {
+    kind.list.headerColumns = {
         {.field = "sfxz", .title = QStringLiteral("选择"), .width = 40, .checkBox = true, .footer = Footer::Text,
          .footerText = QStringLiteral("合计:")},
         shown("sfwc", QStringLiteral("是否结束(归还)"), 90),
@@ -70,7 +66,7 @@ SlipStatusKind endedKind()
         shown("bzsm", QStringLiteral("备注说明"), 160),
     };
     const QColor typed = QPalette().color(QPalette::ToolTipBase);
-    kind.lineColumns = {
+    kind.list.lineColumns = {
         shown("xsdh", QStringLiteral("业务单号"), 135, Footer::Text),
         shown("spbh", QStringLiteral("产品编号"), 80),
         shown("spmc", QStringLiteral("产品名称"), 140),
@@ -83,12 +79,11 @@ SlipStatusKind endedKind()
         shown("ts", QStringLiteral("天数"), 50),
         shown("je", QStringLiteral("租赁金额"), 90, Footer::Sum),
     };
-    kind.feeColumns = {
+    kind.list.feeColumns = {
         shown("fymc", QStringLiteral("其他费用名称"), 200, Footer::Text),
         shown("je", QStringLiteral("金额"), 90, Footer::Sum),
         shown("bzsm", QStringLiteral("备注"), 240),
     };
-    kind.footers = true;
     kind.flagDialog = [](QWidget *owner) { return new TFormsfjsts(owner); };
     return kind;
 }
@@ -104,40 +99,22 @@ TFormywjscx::TFormywjscx()
     statusFilters()->insertWidget(0, new QLabel(QStringLiteral("是否入库了"), GroupBox1));
     statusFilters()->insertWidget(1, ComboBox2, 1);
 
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, GroupBox1);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        return b;
-    };
-    spSkinButton1 = button("spSkinButton1", QStringLiteral("钩选好的记录自动入库(归还)"));
-    spSkinButton6 = button("spSkinButton6", QStringLiteral("钩选好的记录入库取消"));
+    spSkinButton1 = command("spSkinButton1", QStringLiteral("钩选好的记录自动入库(归还)"));
+    spSkinButton6 = command("spSkinButton6", QStringLiteral("钩选好的记录入库取消"));
     pgg1 = new QProgressBar(GroupBox1);
     pgg1->setObjectName("pgg1");
     pgg1->setValue(0);
     Label1 = new QLabel(QStringLiteral("提示:请先钩先好记录，再点“结束状态设置”"), GroupBox1);
     Label1->setObjectName("Label1");
     Label1->setStyleSheet("color: red");
-    const int stretch = commands()->count() - 2;
-    commands()->insertWidget(stretch, spSkinButton1);
-    commands()->insertWidget(stretch + 1, spSkinButton6);
-    commands()->insertWidget(stretch + 2, pgg1);
-    commands()->insertWidget(stretch + 3, Label1);
-
-    DBGrid2->setRowSelect(false);
-    DBGrid2->setEditing(true);
-    PopupMenu1 = new QMenu(this);
-    N1 = PopupMenu1->addAction(QStringLiteral("导出其他费用"));
-    N1->setObjectName("N1");
+    placeCommands({spSkinButton5, spSkinButton2, spSkinButton3, spSkinButton7, spSkinButton1, spSkinButton6, pgg1,
+                   Label1, spSkinButton4});
 
     connect(DBGrid2, &DataGrid::columnChanged, this, &TFormywjscx::postLine);
     connect(DBGrid2, &DataGrid::focusLeft, this, &TFormywjscx::postLine);
-    connect(DBGrid2, &DataGrid::cellClicked, this, &TFormywjscx::DBGrid2CellClick);
+    connect(DBGrid2, &DataGrid::cellClicked, this, &TFormywjscx::postLine);
     connect(spSkinButton1, &QPushButton::clicked, this, &TFormywjscx::spSkinButton1Click);
     connect(spSkinButton6, &QPushButton::clicked, this, &TFormywjscx::spSkinButton6Click);
-    connect(N1, &QAction::triggered, this, [this] { exportGrid(DBGridEh1); });
-    connect(DBGridEh1, &DataGrid::contextMenuRequested, this,
-            [this](int, const QString &, const QPoint &at) { PopupMenu1->popup(at); });
     Formywjscx = this;
 }
 
@@ -179,13 +156,6 @@ void TFormywjscx::showingSlip(const DataSet &headers)
         PrefillReturnedQuantities(dbhouse->adoconn, headers.text("xsdh"));
 }
 
-void TFormywjscx::exportGrid(DataGrid *grid)
-{
-    const DataSet *data = grid->dataSet();
-    if (data && data->isActive() && !data->isEmpty())
-        ExportGridToFile(grid);
-}
-
 // The current line, also when merely clicked, so that it is marked as set
 // here with its damage. A refusal is told and the line stays as typed.
 bool TFormywjscx::postLine()
@@ -197,11 +167,6 @@ bool TFormywjscx::postLine()
     return DBGrid2->postRow();
 }
 
-void TFormywjscx::DBGrid2CellClick()
-{
-    if (postLine())
-        ShowCurrentGoodsPicture(image88, *dbhouse->qckmxcx, this);
-}
 
 void TFormywjscx::spSkinButton1Click()
 {

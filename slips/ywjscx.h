@@ -5,9 +5,7 @@
 
 #include <optional>
 
-class QAction;
 class QLabel;
-class QMenu;
 class QProgressBar;
 
 // "业务结束状态查询(产品归还管理)": winding up rentals. Besides the ended flag
@@ -30,19 +28,15 @@ public:
     QPushButton *spSkinButton6;     // 钩选好的记录入库取消
     QProgressBar *pgg1;
     QLabel *Label1;                 // the hint in red
-    QMenu *PopupMenu1;
-    QAction *N1;                    // 导出其他费用
 
 protected:
     void restrictStatus(DataSet &headers) const override;
     void showingSlip(const DataSet &headers) override;
-    void exportGrid(DataGrid *grid) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     bool postLine();
-    void DBGrid2CellClick();
     void spSkinButton1Click();
     void spSkinButton6Click();
     // Puts back (or cancels) the ticked slips listed as not put back (or put back).

@@ -19,13 +19,14 @@ SlipStatusKind settledKind()
         return StatusColumn(field, title, width);
     };
     SlipStatusKind kind;
-    kind.caption = QStringLiteral("业务单据是否结算状态查询");
-    kind.dateLabel = QStringLiteral("登记日期从");
+    kind.list = SlipStatusListKind(QStringLiteral("业务单据是否结算状态查询"), QStringLiteral("业务单明细列表"),
+                                   QStringLiteral("登记日期从"));
+    kind.list.feeMenu = false;
+    kind.list.exporter = [](DataGrid *grid) { ExportDataSetToXls(*grid->dataSet(), *grid); };
     kind.flagLabel = QStringLiteral("是否结算");
     kind.flag = SlipFlag::Settled;
     kind.setCaption = QStringLiteral("结算状态设置");
-    kind.detailGroup = QStringLiteral("业务单明细列表");
-    kind.headerColumns = {
+    kind.list.headerColumns = {
         {.field = "sfxz", .title = QStringLiteral("选择"), .width = 40, .checkBox = true},
         shown("jszt", QStringLiteral("是否结算"), 60),
         shown("xsdh", QStringLiteral("业务单号"), 135),
@@ -56,7 +57,7 @@ SlipStatusKind settledKind()
         shown("drq", QStringLiteral("登记日期"), 120),
         shown("bzsm", QStringLiteral("备注说明"), 160),
     };
-    kind.lineColumns = {
+    kind.list.lineColumns = {
         shown("xsdh", QStringLiteral("业务单号"), 135),
         shown("spbh", QStringLiteral("设备编号"), 80),
         shown("spmc", QStringLiteral("设备名称"), 140),
@@ -67,12 +68,11 @@ SlipStatusKind settledKind()
         shown("ts", QStringLiteral("天数"), 50),
         shown("je", QStringLiteral("金额"), 90),
     };
-    kind.feeColumns = {
+    kind.list.feeColumns = {
         shown("fymc", QStringLiteral("其他费用名称"), 200),
         shown("je", QStringLiteral("金额"), 90),
         shown("bzsm", QStringLiteral("备注"), 240),
     };
-    kind.footers = false;
     kind.flagDialog = [](QWidget *owner) { return new TFormsfjstsz(owner); };
     return kind;
 }
@@ -112,11 +112,4 @@ void TFormywjscxz::restrictStatus(DataSet &headers) const
     else
         return;
     headers.setParam("wfkje", 0.0);
-}
-
-void TFormywjscxz::exportGrid(DataGrid *grid)
-{
-    DataSet *data = grid->dataSet();
-    if (data && data->isActive() && !data->isEmpty())
-        ExportDataSetToXls(*data, *grid);
 }

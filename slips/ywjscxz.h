@@ -22,7 +22,6 @@ public:
 
 protected:
     void restrictStatus(DataSet &headers) const override;
-    void exportGrid(DataGrid *grid) override;
 };
 
 // The open window; null otherwise.

@@ -158,7 +158,7 @@ private slots:
         QCOMPARE(responder.texts(), QStringList());
     }
 
-    void theFiltersSelect_data()
+    void theFiltersSelectAndEndedSlipsAreRed_data()
     {
         QTest::addColumn<QString>("ended");
         QTest::addColumn<QString>("putBack");
@@ -173,7 +173,7 @@ private slots:
         QTest::newRow("ended, put back") << Yes << Yes << QStringList{};
     }
 
-    void theFiltersSelect()
+    void theFiltersSelectAndEndedSlipsAreRed()
     {
         QFETCH(QString, ended);
         QFETCH(QString, putBack);
@@ -185,6 +185,10 @@ private slots:
         window->ComboBox2->setCurrentText(putBack);
         window->spSkinButton5->click();
         QCOMPARE(window.listed(), listed);
+        // Ended slips are drawn red, the others as usual.
+        for (int row = 0; row < listed.size(); ++row)
+            QCOMPARE(window->dbgrid3->rowTextColour(row),
+                     listed[row] == "CK2605100010002" ? QColor(255, 0, 0) : QColor());
         QCOMPARE(responder.texts(), QStringList());
     }
 
@@ -356,7 +360,7 @@ private slots:
         QTest::addColumn<QString>("to");
         QTest::addColumn<QString>("message");
         QTest::newRow("no date") << "2026-13-01" << QStringLiteral("“2026-13-01”不是有效的日期，格式如：2028-09-01");
-        QTest::newRow("empty") << "" << QStringLiteral("请输入查询的起止日期！");
+        QTest::newRow("empty") << "" << QStringLiteral("“”不是有效的日期，格式如：2028-09-01");
     }
 
     void aBadDateWritesNothing()

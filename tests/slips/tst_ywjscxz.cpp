@@ -168,6 +168,8 @@ private slots:
         QCOMPARE(stock(), InitialStock);
         QCOMPARE(window.ticked(), QStringList());
         QCOMPARE(responder.requests.size(), 1);
+        for (int row = 0; row < 4; ++row)
+            QCOMPARE(window->dbgrid3->rowTextColour(row), row == 2 ? QColor() : QColor(255, 0, 0));
 
         window->ComboBox1->setCurrentText(Yes);
         window->spSkinButton5->click();
