@@ -11,12 +11,10 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QVBoxLayout>
 
 TFormsrqcsj *Formsrqcsj = nullptr;
 
@@ -79,13 +77,7 @@ TFormsrqcsj::TFormsrqcsj(QWidget *owner)
     addRow(3, QStringLiteral("单位"), Edit4);
     addRow(4, QStringLiteral("仓库名称"), cbck);
     addRow(5, QStringLiteral("期初库存数量"), Edit10, new QLabel(QStringLiteral("(软件使用之前的商品库存数量)"), this));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(fields);
-    layout->addLayout(buttons);
+    FieldsAboveButtons(this, fields, {BitBtn1, BitBtn2});
 
     connect(BitBtn4, &QPushButton::clicked, this, &TFormsrqcsj::BitBtn4Click);
     connect(BitBtn1, &QPushButton::clicked, this, &TFormsrqcsj::BitBtn1Click);
