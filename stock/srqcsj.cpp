@@ -20,19 +20,22 @@ TFormsrqcsj *Formsrqcsj = nullptr;
 
 OpeningStock StoreOpeningStock(Connection &db, const QString &spbh, const QString &ckmc, double quantity)
 {
-    Transaction transaction(db);
-    QSqlQuery goods = db.run("select spbh,spmc,xhgg,dw from dd_spmcb where spbh= :spbh ", {{"spbh", spbh}});
-    if (!goods.next())
-        return OpeningStock::UnknownGoods;
-    StockRows::Seed seed;
-    seed.spbh = goods.value(0).toString();
-    seed.spmc = goods.value(1).toString();
-    seed.xhgg = goods.value(2).toString();
-    seed.dw = goods.value(3).toString();
-    goods.finish();
-    const StockRows::Assigned assigned = StockRows::assign(db, seed, ckmc, quantity, true);
-    transaction.commit();
-    return assigned.inserted ? OpeningStock::Inserted : OpeningStock::Changed;
+    OpeningStock outcome = OpeningStock::UnknownGoods;
+    RunInTransaction(db, [&] {
+        outcome = OpeningStock::UnknownGoods;
+        QSqlQuery goods = db.run("select spbh,spmc,xhgg,dw from dd_spmcb where spbh= :spbh ", {{"spbh", spbh}});
+        if (!goods.next())
+            return;
+        StockRows::Seed seed;
+        seed.spbh = goods.value(0).toString();
+        seed.spmc = goods.value(1).toString();
+        seed.xhgg = goods.value(2).toString();
+        seed.dw = goods.value(3).toString();
+        goods.finish();
+        const StockRows::Assigned assigned = StockRows::assign(db, seed, ckmc, quantity, true);
+        outcome = assigned.inserted ? OpeningStock::Inserted : OpeningStock::Changed;
+    });
+    return outcome;
 }
 
 TFormsrqcsj::TFormsrqcsj(QWidget *owner)
