@@ -139,7 +139,7 @@ void BareSaves(benchmark::State &state)
                            row)
                 == 0) {
                 const QVariantMap key{{"spbh", savedCode(n)}, {"ckmc", savedWarehouse(n)}};
-                db.scalar("select kcsl from dd_kcb where spbh= :spbh and ckmc= :ckmc for update", key);
+                db.scalar(db.forUpdate("select kcsl from dd_kcb where spbh= :spbh and ckmc= :ckmc"), key);
                 db.execute("update dd_kcb set kcsl= :sl,qcsl= :qcsl   where spbh= :spbh  and ckmc= :ckmc ",
                            {{"sl", 7.0}, {"qcsl", 7.0}, {"spbh", savedCode(n)}, {"ckmc", savedWarehouse(n)}});
             }

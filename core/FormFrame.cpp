@@ -1,7 +1,9 @@
 #include "core/FormFrame.h"
 
+#include <QBoxLayout>
 #include <QGuiApplication>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QWidget>
@@ -30,4 +32,15 @@ bool FirstShow(const QShowEvent *event, bool &shown)
         return false;
     shown = true;
     return true;
+}
+
+void FieldsAboveButtons(QWidget *dialog, QLayout *fields, const QList<QPushButton *> &buttons)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton *button : buttons)
+        row->addWidget(button);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->addLayout(fields);
+    layout->addLayout(row);
 }

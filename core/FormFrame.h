@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QList>
+
+class QLayout;
+class QPushButton;
 class QShowEvent;
 class QWidget;
 
@@ -11,3 +15,5 @@ void CloseChildWindow(QWidget *form);
 // True once per window: at the first show the program asks for, not at the
 // shows the window system sends when a minimised window comes back.
 bool FirstShow(const QShowEvent *event, bool &shown);
+// A dialog's contents: its fields above a row of buttons on the right.
+void FieldsAboveButtons(QWidget *dialog, QLayout *fields, const QList<QPushButton *> &buttons);

@@ -49,7 +49,7 @@ Assigned assign(Connection &db, const Seed &seed, const QString &ckmc, double qu
     for (;;) {
         if (insertMissing(db, seed, ckmc, quantity))
             return {true, 0};
-        QSqlQuery row = db.run("select kcsl from dd_kcb where spbh= :spbh and ckmc= :ckmc for update", key);
+        QSqlQuery row = db.run(db.forUpdate("select kcsl from dd_kcb where spbh= :spbh and ckmc= :ckmc"), key);
         if (row.next()) {
             previous = row.value(0).toDouble();
             break;

@@ -30,35 +30,42 @@ const QString Main = QStringLiteral("是");
 
 bool StoreWarehouse(Connection &db, const QString &ckbh, const QString &ckmc, const QString &sfzck)
 {
-    Transaction transaction(db);
-    if (sfzck == Main) {
-        // Held to the commit: another PC's main warehouse waits, then finds this one.
-        db.lockTable("dd_ckmcb");
-        if (db.scalar("select count(*) as expr1001 from dd_ckmcb where  sfzck= :sfzck  ", {{"sfzck", Main}}).toInt()
-            > 0)
-            return false;
-    }
-    db.execute("insert into dd_ckmcb(ckmc,sfzck,ckbh) values(:ckmc,:sfzck,:ckbh)",
-               {{"ckmc", ckmc}, {"sfzck", sfzck}, {"ckbh", ckbh}});
-    transaction.commit();
-    return true;
+    bool stored = false;
+    RunInTransaction(db, [&] {
+        stored = false;
+        if (sfzck == Main) {
+            // Held to the commit: another PC's main warehouse waits, then finds this one.
+            db.lockTable("dd_ckmcb");
+            if (db.scalar("select count(*) as expr1001 from dd_ckmcb where  sfzck= :sfzck  ", {{"sfzck", Main}})
+                    .toInt()
+                > 0)
+                return;
+        }
+        db.execute("insert into dd_ckmcb(ckmc,sfzck,ckbh) values(:ckmc,:sfzck,:ckbh)",
+                   {{"ckmc", ckmc}, {"sfzck", sfzck}, {"ckbh", ckbh}});
+        stored = true;
+    });
+    return stored;
 }
 
 bool DeleteWarehouse(Connection &db, qlonglong iid)
 {
-    Transaction transaction(db);
-    // Two PCs deleting the two warehouses of one name must not both find the other still there.
-    db.lockTable("dd_ckmcb");
-    QSqlQuery row = db.run("select ckmc from dd_ckmcb where iid= :iid ", {{"iid", iid}});
-    if (!row.next())
-        return false;
-    const QString ckmc = row.value(0).toString();
-    row.finish();
-    db.execute("delete from dd_ckmcb where iid= :iid ", {{"iid", iid}});
-    if (db.scalar("select count(*) from dd_ckmcb where ckmc= :ckmc ", {{"ckmc", ckmc}}).toInt() == 0)
-        StockRows::removeWarehouse(db, ckmc);
-    transaction.commit();
-    return true;
+    bool deleted = false;
+    RunInTransaction(db, [&] {
+        deleted = false;
+        // Two PCs deleting the two warehouses of one name must not both find the other still there.
+        db.lockTable("dd_ckmcb");
+        QSqlQuery row = db.run("select ckmc from dd_ckmcb where iid= :iid ", {{"iid", iid}});
+        if (!row.next())
+            return;
+        const QString ckmc = row.value(0).toString();
+        row.finish();
+        db.execute("delete from dd_ckmcb where iid= :iid ", {{"iid", iid}});
+        if (db.scalar("select count(*) from dd_ckmcb where ckmc= :ckmc ", {{"ckmc", ckmc}}).toInt() == 0)
+            StockRows::removeWarehouse(db, ckmc);
+        deleted = true;
+    });
+    return deleted;
 }
 
 TFormckmcgl::TFormckmcgl(QWidget *parent)

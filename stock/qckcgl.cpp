@@ -9,10 +9,8 @@
 #include "platform/ui/dialogs.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 TFormqckcgl *Formqckcgl = nullptr;
 
@@ -46,13 +44,7 @@ TFormqckcgl::TFormqckcgl(QWidget *owner)
     fields->addRow(QStringLiteral("单位"), Edit4);
     fields->addRow(QStringLiteral("仓库名称"), Edit6);
     fields->addRow(QStringLiteral("期初数量"), Edit9);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(fields);
-    layout->addLayout(buttons);
+    FieldsAboveButtons(this, fields, {BitBtn1, BitBtn2});
 
     connect(BitBtn1, &QPushButton::clicked, this, &TFormqckcgl::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);

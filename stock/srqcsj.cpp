@@ -11,30 +11,31 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QVBoxLayout>
 
 TFormsrqcsj *Formsrqcsj = nullptr;
 
 OpeningStock StoreOpeningStock(Connection &db, const QString &spbh, const QString &ckmc, double quantity)
 {
-    Transaction transaction(db);
-    QSqlQuery goods = db.run("select spbh,spmc,xhgg,dw from dd_spmcb where spbh= :spbh ", {{"spbh", spbh}});
-    if (!goods.next())
-        return OpeningStock::UnknownGoods;
-    StockRows::Seed seed;
-    seed.spbh = goods.value(0).toString();
-    seed.spmc = goods.value(1).toString();
-    seed.xhgg = goods.value(2).toString();
-    seed.dw = goods.value(3).toString();
-    goods.finish();
-    const StockRows::Assigned assigned = StockRows::assign(db, seed, ckmc, quantity, true);
-    transaction.commit();
-    return assigned.inserted ? OpeningStock::Inserted : OpeningStock::Changed;
+    OpeningStock outcome = OpeningStock::UnknownGoods;
+    RunInTransaction(db, [&] {
+        outcome = OpeningStock::UnknownGoods;
+        QSqlQuery goods = db.run("select spbh,spmc,xhgg,dw from dd_spmcb where spbh= :spbh ", {{"spbh", spbh}});
+        if (!goods.next())
+            return;
+        StockRows::Seed seed;
+        seed.spbh = goods.value(0).toString();
+        seed.spmc = goods.value(1).toString();
+        seed.xhgg = goods.value(2).toString();
+        seed.dw = goods.value(3).toString();
+        goods.finish();
+        const StockRows::Assigned assigned = StockRows::assign(db, seed, ckmc, quantity, true);
+        outcome = assigned.inserted ? OpeningStock::Inserted : OpeningStock::Changed;
+    });
+    return outcome;
 }
 
 TFormsrqcsj::TFormsrqcsj(QWidget *owner)
@@ -79,13 +80,7 @@ TFormsrqcsj::TFormsrqcsj(QWidget *owner)
     addRow(3, QStringLiteral("单位"), Edit4);
     addRow(4, QStringLiteral("仓库名称"), cbck);
     addRow(5, QStringLiteral("期初库存数量"), Edit10, new QLabel(QStringLiteral("(软件使用之前的商品库存数量)"), this));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(fields);
-    layout->addLayout(buttons);
+    FieldsAboveButtons(this, fields, {BitBtn1, BitBtn2});
 
     connect(BitBtn4, &QPushButton::clicked, this, &TFormsrqcsj::BitBtn4Click);
     connect(BitBtn1, &QPushButton::clicked, this, &TFormsrqcsj::BitBtn1Click);

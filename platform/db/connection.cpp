@@ -329,14 +329,11 @@ QString Connection::prepare(const QString &sql) const
         static const QRegularExpression len(R"(\blen\s*\()", QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression isnull(R"(\bisnull\s*\()", QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression like(R"(\blike\b)", QRegularExpression::CaseInsensitiveOption);
-        static const QRegularExpression forUpdate(R"(\s+for\s+update\b)", QRegularExpression::CaseInsensitiveOption);
         QString text = plain;
         text.replace(len, "length(");
         text.replace(isnull, "coalesce(");
         if (postgres)
             text.replace(like, "ilike");
-        else
-            text.replace(forUpdate, QString());   // the write lock is the whole file's, taken at begin
         return text;
     });
 }

@@ -58,8 +58,7 @@ public:
     Backend backend() const { return m_backend; }
     QSqlDatabase database() const;
 
-    // The statement as this backend spells it. A select "... for update" locks
-    // its rows on PostgreSQL; SQLite's transactions hold the whole file already.
+    // The statement as this backend spells it.
     QString prepare(const QString &sql) const;
     // Within a transaction: keeps other connections from changing the table
     // (and from taking this lock) until it ends, while they may still read it.

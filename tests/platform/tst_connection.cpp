@@ -145,7 +145,7 @@ private slots:
             if (wholeTable)
                 db.lockTable("t");
             else
-                QCOMPARE(db.scalar("select je from t where khbh = 'a' for update").toDouble(), expected);
+                QCOMPARE(db.scalar(db.forUpdate("select je from t where khbh = 'a'")).toDouble(), expected);
             std::atomic<bool> written = false;
             QString otherError;
             std::thread other([&] {

@@ -71,6 +71,11 @@ inline QVariant quantity(const QString &code, const QString &warehouse)
     return row.next() ? row.value(0) : QVariant();
 }
 
+inline qlonglong rowId(const QString &code, const QString &warehouse)
+{
+    return shared().scalar("select iid from dd_kcb where spbh= :s and ckmc= :c", {{"s", code}, {"c", warehouse}}).toLongLong();
+}
+
 inline int stockRows()
 {
     return shared().scalar("select count(*) from dd_kcb").toInt();

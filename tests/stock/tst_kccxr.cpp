@@ -298,9 +298,7 @@ private slots:
     {
         DbFixture fixture;
         addShop();
-        const qlonglong iid =
-            shared().scalar("select iid from dd_kcb where spbh = 'A100' and ckmc = :c", {{"c", QStringLiteral("分仓")}})
-                .toLongLong();
+        const qlonglong iid = rowId("A100", QStringLiteral("分仓"));
         const QStringList outcomes = OnTwoPcsAtOnce([iid](Connection &db, int pc) {
             return QString::number(StockRows::setQuantity(db, iid, 3, 20 + pc));
         });
@@ -313,9 +311,7 @@ private slots:
     {
         DbFixture fixture;
         addShop();
-        const qlonglong iid =
-            shared().scalar("select iid from dd_kcb where spbh = 'A100' and ckmc = :c", {{"c", QStringLiteral("分仓")}})
-                .toLongLong();
+        const qlonglong iid = rowId("A100", QStringLiteral("分仓"));
         const QStringList outcomes = OnTwoPcsAtOnce([iid](Connection &db, int pc) {
             if (pc == 0)
                 return QString::number(StockRows::setQuantity(db, iid, 3, 20));
