@@ -50,8 +50,8 @@ class TestDbError : public QObject
 
     // Each refusal provoked for real: a second insert of one key; another PC
     // holding the SQLite file longer than the busy time-out; two PCs locking
-    // two rows in opposite order; a row changed by another PC after a
-    // repeatable-read transaction looked at it.
+    // two rows in opposite order; the server ending our session; a row
+    // changed by another PC after a repeatable-read transaction looked at it.
     Outcome provoke(const QString &refusal, bool retried)
     {
         if (refusal == "duplicate key")
@@ -106,6 +106,11 @@ class TestDbError : public QObject
             ours.runs += theirs.runs;
             return ours;
         }
+        if (refusal == "server gone") {
+            const QVariant ours = db.scalar("select pg_backend_pid()");
+            other.execute("select pg_terminate_backend(:pid)", {{"pid", ours}});
+            return runUnit(db, retried, [this](int) { db.execute("update u set n = 1 where k = 'a'"); });
+        }
         // A serialization failure.
         return runUnit(db, retried, [this](int run) {
             db.execute("set transaction isolation level repeatable read");
@@ -129,6 +134,7 @@ class TestDbError : public QObject
         QTest::newRow("busy file") << "sqlite" << int(DbError::Kind::Busy);
         QTest::newRow("deadlock") << "postgresql" << int(DbError::Kind::Busy);
         QTest::newRow("serialization failure") << "postgresql" << int(DbError::Kind::Busy);
+        QTest::newRow("server gone") << "postgresql" << int(DbError::Kind::Disconnected);
     }
 
 private slots:
@@ -168,8 +174,8 @@ private slots:
         QVERIFY(message.endsWith(outcome.error->detail()));
     }
 
-    // A busy database is tried again and the work done once; a duplicate is
-    // reported at once, since running it again cannot help.
+    // A busy database is tried again and the work done once; a duplicate or
+    // a lost connection is reported at once, since running again cannot help.
     void aBusyDatabaseIsTriedAgain_data() { refusals_data(); }
 
     void aBusyDatabaseIsTriedAgain()
@@ -181,9 +187,10 @@ private slots:
             QSKIP("the other backend cannot refuse this way");
         const QString refusal = QTest::currentDataTag();
         const Outcome outcome = provoke(refusal, true);
-        if (kind == DbError::Kind::Duplicate) {
+        if (kind != DbError::Kind::Busy) {
             QVERIFY(outcome.error);
-            QCOMPARE(outcome.runs, 1);
+            QCOMPARE(int(outcome.error->kind()), int(kind));
+            QCOMPARE(outcome.runs, kind == DbError::Kind::Duplicate ? 1 : 0);   // a lost connection cannot begin
             return;
         }
         QVERIFY2(!outcome.error, outcome.error ? qPrintable(outcome.error->message()) : "");
