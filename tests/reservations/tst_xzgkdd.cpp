@@ -501,20 +501,25 @@ private slots:
         QCOMPARE(f.Edit2->text(), FirstNumber);
     }
 
-    // Declining the question about a reservation without deposit.
+    // A reservation without deposit for a customer who is no member: asked
+    // first; No sends the operator to the deposit with nothing stamped,
+    // purged or stored, Yes saves it with no deposit.
     void noDepositIsQuestionedForNonMembers_data()
     {
         QTest::addColumn<QString>("customer");
         QTest::addColumn<QString>("deposit");
-        QTest::newRow("no deposit typed") << "ls" << "";
-        QTest::newRow("0.00 typed") << "ls" << "0.00";
-        QTest::newRow("hand-typed customer") << "nobody" << "0";
+        QTest::addColumn<bool>("save");
+        QTest::newRow("no deposit typed") << "ls" << "" << false;
+        QTest::newRow("0.00 typed") << "ls" << "0.00" << false;
+        QTest::newRow("hand-typed customer") << "nobody" << "0" << false;
+        QTest::newRow("saved without deposit") << "ls" << "" << true;
     }
 
     void noDepositIsQuestionedForNonMembers()
     {
         QFETCH(QString, customer);
         QFETCH(QString, deposit);
+        QFETCH(bool, save);
         Shop shop;
         ReservationEditor editor;
         TFormxzckdd &f = editor.form;
@@ -525,14 +530,20 @@ private slots:
         typeGridLine(f.DBGrid1, 0, QStringLiteral("上衣"), "2", "10", "1");
 
         ScriptedResponder responder;
-        responder.answer(false);
+        responder.answer(save);
         backTo(f);
         f.BitBtn6->click();
         QCOMPARE(responder.texts(), QStringList{QStringLiteral("定金金额为 0 您确定要保存吗？")});
         QCOMPARE(responder.requests.first().kind, Dialogs::Kind::Question);
+        if (save) {
+            QCOMPARE(storedCount("dd_ddhzb", "xsdh = '" + FirstNumber + "' and djje = 0 and sffy = '否'"), 1);
+            QCOMPARE(storedCount("dd_ddmxb", "xsdh = '" + FirstNumber + "' and je = 20"), 1);
+            QCOMPARE(f.Edit2->text(), QString("DD2605100010002"));
+            return;
+        }
         QCOMPARE(QApplication::focusWidget(), f.edjje);
         QCOMPARE(f.edjje->text(), deposit.isEmpty() ? QString("0") : deposit);
-        QCOMPARE(dbhouse->adoconn.scalar("select count(*) from dd_ddhzb").toInt(), 0);
+        QCOMPARE(storedCount("dd_ddhzb"), 0);
         QCOMPARE(count("dd_ckmxblsdd"), 100);
         QCOMPARE(count("dd_ckmxblsdd", "khbh <> ''"), 0);
     }
