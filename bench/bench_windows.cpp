@@ -8,9 +8,10 @@
 //   保存      the slip editor's save of a new slip of three lines
 // Each row's floor is timed in the same run: the statements the window's
 // datasets opened during that step, run again alone into the same datasets
-// after the window closed (for a title click: the grid's own statement; for
-// the save: the same rows written by prepared statements in one transaction).
-// Every figure is the best of --repeat runs (3 by default).
+// at the moment the step opened them (for a title click: the grid's own
+// statement; for the save: the same rows written by prepared statements in one
+// transaction). Each row is the fastest of --repeat runs (3 by default), with
+// the floor of that run.
 //
 //   bench_windows [--repeat N] [--only TEXT] [--seed N] [--small]
 
@@ -263,22 +264,27 @@ public:
     }
 
 private:
-    // Runs `step` Repeat times and adds the row of its best time and best
-    // floor; a step that finds nothing to do in the window adds no row.
+    // Runs `step` Repeat times and adds the row of its fastest run, with the
+    // floor timed in that run (the machine was as busy for both); a step that
+    // never found what to do in the window adds no row.
     void measure(const QString &window, const QString &step, const std::function<std::optional<Run>()> &once)
     {
         Row row{window, step, std::numeric_limits<double>::max(), std::numeric_limits<double>::max(), 0, {}, {}};
+        bool ran = false;
         for (int i = 0; i < Repeat; ++i) {
             const std::optional<Run> run = once();
             if (!run)
-                return;
-            row.time = std::min(row.time, run->time);
-            if (run->floor < row.floor)
+                continue;
+            ran = true;
+            if (run->time < row.time) {
+                row.time = run->time;
+                row.floor = run->floor;
+                row.statements = run->statements;
                 row.detail = run->detail;
-            row.floor = std::min(row.floor, run->floor);
-            row.statements = run->statements;
+            }
         }
-        rows.append(row);
+        if (ran)
+            rows.append(row);
     }
 
     // Times `command` from its start to the first painted screen: of the
@@ -431,7 +437,10 @@ private:
     // Selects what 新增 needs first: the first category of a tree.
     static void chooseCategory(QWidget *window)
     {
-        if (auto *tree = window->findChild<QTreeWidget *>("tree1"); tree && tree->topLevelItemCount() > 0) {
+        auto *tree = window->findChild<QTreeWidget *>("tree1");
+        if (tree && QTest::qWaitFor([tree] {
+                return tree->topLevelItemCount() > 0 && tree->topLevelItem(0)->childCount() > 0;
+            }, 5000)) {
             QTreeWidgetItem *item = tree->topLevelItem(0);
             if (item->childCount() > 0)
                 item = item->child(0);

@@ -7,6 +7,7 @@
 #include "core/Global.h"
 #include "core/dbware.h"
 #include "platform/base/clock.h"
+#include "slips/slipstore.h"
 #include "platform/db/dataset.h"
 
 #include <QSqlQuery>
@@ -116,6 +117,29 @@ inline void addReservation(const QString &number, int registered, const QString 
                         {"spmc", QStringLiteral("裤子")}, {"sl", 10}, {"dj", 20}, {"ts", 2}, {"je", 400},
                         {"bzsm", QStringLiteral("加长")}, {"sfwc", taken}, {"jszt", QStringLiteral("否")}});
     insert("x_qtfybdd", {{"djh", number}, {"fymc", QStringLiteral("运费")}, {"je", 100}, {"bzsm", QStringLiteral("送货")}});
+}
+
+// A slip of 张三 from 总仓 as the editor hands it to the store: 80001, 80002
+// and 80003 in the given quantities at 10 a day, and a fee of 100.
+inline SlipRecord memberSlip(const QString &number, const QList<double> &quantities, qlonglong loadedIid = 0)
+{
+    const QString warehouse = QStringLiteral("总仓");
+    const QVariantMap customer{{"khbh", "K001"}, {"khmc", QStringLiteral("张三")}, {"lxr", QStringLiteral("张先生")},
+                               {"czy", QStringLiteral("管理员")}, {"ckmc", warehouse}, {"sffy", QStringLiteral("是")},
+                               {"drq", QDateTime(Today, QTime(0, 0))}};
+    SlipRecord slip{.number = number, .loadedIid = loadedIid, .header = customer, .lines = {},
+                    .fees = {{{"fymc", QStringLiteral("运费")}, {"je", 100}, {"bzsm", QString("")}}}};
+    const QStringList goods{"80001", "80002", "80003"};
+    double total = 0;
+    for (int i = 0; i < quantities.size(); ++i) {
+        QVariantMap line = customer;
+        line.insert({{"spbh", goods.at(i)}, {"spmc", goods.at(i)}, {"sl", quantities.at(i)}, {"dj", 10}, {"ts", 1},
+                     {"je", quantities.at(i) * 10}});
+        slip.lines.append(line);
+        total += quantities.at(i) * 10;
+    }
+    slip.header.insert({{"pyzjh", "zs"}, {"sl", 0}, {"je", total}, {"hjyskje", total + 100}, {"yddjh", QString("")}});
+    return slip;
 }
 
 // A stored slip as the save leaves it: the header with these columns and the

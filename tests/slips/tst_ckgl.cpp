@@ -11,6 +11,7 @@
 #include "responder.h"
 #include "sliptest.h"
 #include "slips/ckgl.h"
+#include "slips/slipstore.h"
 #include "slips/slipwindows.h"
 #include "slips/xzgk.h"
 #include "testmain.h"
@@ -638,6 +639,44 @@ private slots:
         } else {
             QCOMPARE(responder.texts(), told);
         }
+        QCOMPARE(deleteState(), before);
+    }
+
+    // Another PC deleted the slip, or saved it again, after the list showed
+    // it: the delete is refused and changes nothing, so nothing is given
+    // back twice.
+    void aSlipChangedElsewhereIsNotDeleted_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("deleted") << "deleted" << QStringLiteral("业务单CK2605100010001已被其他电脑删除！");
+        QTest::newRow("changed") << "changed"
+                                 << QStringLiteral("业务单CK2605100010001已被其他电脑修改，请重新查询后再删除！");
+    }
+
+    void aSlipChangedElsewhereIsNotDeleted()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, told);
+        DbFixture fixture;
+        PinnedClock clock;
+        addShop();
+        addGoods();
+        storeSlipToDelete();
+        ListWindow window;
+        QCOMPARE(window.current(), QString("CK2605100010001"));
+        Connection other("other_pc");
+        other.openLike(dbhouse->adoconn);
+        const qlonglong iid = dbhouse->qckhzcx->integer("iid");
+        if (meanwhile == "deleted")
+            DeleteSlip(other, "CK2605100010001", iid);
+        else
+            StoreSlip(other, memberSlip("CK2605100010001", {1, 1, 1}, iid));
+        const QStringList before = deleteState();
+        ScriptedResponder responder;
+        responder.answer(true);
+        window->spSkinButton1->click();
+        QCOMPARE(responder.texts(), (QStringList{QStringLiteral("您确定要删除你选择的这条记录吗？"), told}));
         QCOMPARE(deleteState(), before);
     }
 
