@@ -76,9 +76,11 @@ void putBack(benchmark::State &state)
 struct Prepared
 {
     QSqlQuery query;
+    QHash<QString, Schema::Kind> kinds;
 
     explicit Prepared(const QString &sql)
         : query(dbhouse->adoconn.database())
+        , kinds(Sql::parameterKinds(sql))
     {
         if (!query.prepare(dbhouse->adoconn.prepare(sql)))
             qFatal("%s", qPrintable(sql));
@@ -87,7 +89,7 @@ struct Prepared
     QSqlQuery &run(const QVariantMap &values)
     {
         for (auto it = values.cbegin(); it != values.cend(); ++it)
-            query.bindValue(':' + it.key(), dbhouse->adoconn.bindable(it.value()));
+            query.bindValue(':' + it.key(), dbhouse->adoconn.bindable(it.value(), Sql::kindOf(kinds, it.key())));
         if (!query.exec())
             qFatal("%s", qPrintable(query.lastError().text()));
         return query;

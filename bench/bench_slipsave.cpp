@@ -84,10 +84,7 @@ struct Prepared
     void run(const QVariantMap &values)
     {
         for (const QString &name : names)
-            query.bindValue(':' + name, dbhouse->adoconn.bindable(values.value(name),
-                                                                  kinds.contains(name.toLower())
-                                                                      ? std::optional(kinds.value(name.toLower()))
-                                                                      : std::nullopt));
+            query.bindValue(':' + name, dbhouse->adoconn.bindable(values.value(name), Sql::kindOf(kinds, name)));
         if (!query.exec())
             qFatal("%s", qPrintable(query.lastError().text()));
     }

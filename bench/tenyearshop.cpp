@@ -49,8 +49,9 @@ public:
         }
         QStringList kept;
         for (int i = 0; i < columns.size(); ++i) {
-            if (known->column(columns.at(i))) {
+            if (const Schema::Column *column = known->column(columns.at(i))) {
                 m_kept.append(i);
+                m_kinds.append(column->kind);
                 kept.append(columns.at(i));
             } else {
                 m_report.droppedColumns.append(columns.at(i));
@@ -80,7 +81,7 @@ public:
         if (m_report.skipped)
             return;
         for (int i = 0; i < m_kept.size(); ++i)
-            m_query.bindValue(i, m_db.bindable(values.at(m_kept.at(i))));
+            m_query.bindValue(i, m_db.bindable(values.at(m_kept.at(i)), m_kinds.at(i)));
         if (!m_query.exec())
             throw AppError(m_report.table + ": " + m_query.lastError().text());
         ++m_report.rows;
@@ -91,6 +92,7 @@ private:
     QList<TableReport> &m_reports;
     QSqlQuery m_query;
     QList<int> m_kept;
+    QList<Schema::Kind> m_kinds;
     int m_width = 0;
     int m_unwinding = 0;
     TableReport m_report;

@@ -219,6 +219,12 @@ QHash<QString, Schema::Kind> parameterKinds(const QString &sql)
     return kinds;
 }
 
+std::optional<Schema::Kind> kindOf(const QHash<QString, Schema::Kind> &kinds, const QString &parameter)
+{
+    const auto kind = kinds.constFind(parameter.toLower());
+    return kind == kinds.cend() ? std::nullopt : std::optional(*kind);
+}
+
 }
 
 DatabaseSettings DatabaseSettings::fromIniFile(const QString &iniFileName)
@@ -395,12 +401,8 @@ void bindAll(const Connection &connection, QSqlQuery &query, const QStringList &
             for (it = parameters.cbegin(); it != parameters.cend(); ++it)
                 if (it.key().compare(name, Qt::CaseInsensitive) == 0)
                     break;
-        const auto kind = kinds.constFind(name.toLower());
-        query.bindValue(':' + name, it == parameters.cend()
-                                        ? QVariant()
-                                        : connection.bindable(it.value(), kind == kinds.cend()
-                                                                             ? std::nullopt
-                                                                             : std::optional(*kind)));
+        query.bindValue(':' + name, it == parameters.cend() ? QVariant()
+                                                             : connection.bindable(it.value(), Sql::kindOf(kinds, name)));
     }
 }
 

@@ -136,6 +136,8 @@ QDateTime toDateTime(const QVariant &value);
 // inserted into, assigned, compared with, between or in a list. Parameters
 // met otherwise are absent.
 QHash<QString, Schema::Kind> parameterKinds(const QString &sql);
+// The kind parameterKinds gave the named parameter, if any.
+std::optional<Schema::Kind> kindOf(const QHash<QString, Schema::Kind> &kinds, const QString &parameter);
 // A value for a text column: an empty text, never NULL (a null QString binds as NULL).
 inline QString text(const QString &value) { return value.isNull() ? QString("") : value; }
 }
