@@ -168,6 +168,23 @@ int storedVersion(const Connection &connection)
     return connection.scalar(QString("select max(version) from %1").arg(versionTable)).toInt();
 }
 
+// SQLite cannot add an autonumber column to a table: the rows move into the
+// table made anew, numbered in their stored order. Its indexes go with the old
+// table and are made again by the caller.
+static void rebuildTable(Connection &connection, const Schema::Table &table, const QStringList &present)
+{
+    QStringList kept;
+    for (const Schema::Column &column : table.columns)
+        if (present.contains(column.name.toLower()))
+            kept.append(column.name);
+    const QString old = table.name + "_old";
+    connection.execute("ALTER TABLE " + table.name + " RENAME TO " + old);
+    connection.execute(createTable(Backend::SQLite, table));
+    connection.execute("INSERT INTO " + table.name + " (" + kept.join(", ") + ") SELECT "
+                       + kept.join(", ") + " FROM " + old + " ORDER BY rowid");
+    connection.execute("DROP TABLE " + old);
+}
+
 void ensureStore(Connection &connection, const QList<Schema::Table> &tables, int version)
 {
     const Backend backend = connection.backend();
@@ -186,9 +203,10 @@ void ensureStore(Connection &connection, const QList<Schema::Table> &tables, int
         for (const Schema::Column &column : table.columns) {
             if (columns.contains(column.name.toLower()))
                 continue;
-            if (column.kind == Schema::Kind::AutoId)
-                throw AppError(QStringLiteral("表 %1 缺少自动编号列 %2，无法自动补上，请重建该表。")
-                                   .arg(table.name, column.name));
+            if (column.kind == Schema::Kind::AutoId && backend == Backend::SQLite) {
+                rebuildTable(connection, table, columns);
+                break;
+            }
             connection.execute(addColumn(backend, table.name, column));
         }
     }

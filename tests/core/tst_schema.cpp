@@ -241,18 +241,45 @@ private slots:
         }
     }
 
+    // A table of an older store without its autonumber gets one, its rows kept
+    // and numbered apart.
+    void initAddsAMissingAutonumberKeepingTheRows()
+    {
+        const Schema::Table *reservations = Schema::table("dd_ddhzb");
+        QVERIFY(reservations);
+        Schema::Table older = *reservations;
+        older.columns.removeIf([](const Schema::Column &column) { return column.kind == Schema::Kind::AutoId; });
+        older.uniqueKeys.clear();
+        older.indexes.clear();
+        createByHand(older);
+        shared.execute("insert into dd_ddhzb (xsdh, khmc) values ('YD1', '张三')");
+        shared.execute("insert into dd_ddhzb (xsdh, khmc) values ('YD2', '李四')");
+
+        InitSharedDatabase(shared);
+
+        QCOMPARE(count(shared, "dd_ddhzb", "xsdh = 'YD1' and khmc = '张三' and iid is not null"), 1);
+        QCOMPARE(count(shared, "dd_ddhzb", "xsdh = 'YD2' and khmc = '李四' and iid is not null"), 1);
+        QCOMPARE(shared.scalar("select count(distinct iid) from dd_ddhzb").toInt(), 2);
+        shared.execute("insert into dd_ddhzb (xsdh) values ('YD3')");
+        QCOMPARE(shared.scalar("select count(distinct iid) from dd_ddhzb").toInt(), 3);
+        QVERIFY(Ddl::existingIndexes(shared).contains(Ddl::uniqueIndexName("dd_ddhzb", {"xsdh"})));
+    }
+
     void initThatCannotCompleteWritesNothing()
     {
-        // An autonumber cannot be added to an existing table.
-        createByHand({"x_zyb", Schema::Store::Shared, {{"zymc", Schema::Kind::Text, {}}}, {}});
+        // Operators stored twice under one code cannot take their unique index.
+        Schema::Table operators = *Schema::table("userk");
+        operators.uniqueKeys.clear();
+        createByHand(operators);
+        shared.execute("insert into userk (dm, userid) values ('a', '001')");
+        shared.execute("insert into userk (dm, userid) values ('a', '002')");
         try {
             InitSharedDatabase(shared);
-            QFAIL("a table without its autonumber was accepted");
+            QFAIL("duplicate operator codes were given a unique index");
         } catch (const AppError &error) {
-            QVERIFY2(error.message().contains("x_zyb"), qPrintable(error.message()));
+            QVERIFY2(error.message().contains("userk"), qPrintable(error.message()));
         }
         QVERIFY(!Ddl::existingTables(shared).contains("dd_khmcb"));
-        QVERIFY(!Ddl::existingTables(shared).contains("userk"));
         QCOMPARE(Ddl::storedVersion(shared), 0);
     }
 
