@@ -393,7 +393,7 @@ private slots:
         QVERIFY(!pages[1].contains("客户名称"));
         QVERIFY(pages[1].contains("演出服50号"));
         QVERIFY(pages[1].contains("合计应收款金额：1011.05"));
-        QVERIFY(pages[1].contains("金额大写：壹仟贰佰叁拾肆元伍角"));
+        QVERIFY(pages[1].contains("金额合计大写：壹仟贰佰叁拾肆元伍角"));
         QVERIFY(pages[1].contains("其他费用：运费(100);清洗费(20.5);"));
         QVERIFY(pages[1].contains("登记日期：2024-05-01"));
         QVERIFY(pages[0].contains("使用天数：3;(开始 2024-05-01截止 2024-05-04)"));
