@@ -35,6 +35,7 @@
 #include "slips/doclist.h"
 #include "slips/slipwindows.h"
 #include "slips/xzgk.h"
+#include "stock/stockwindows.h"
 #include "tenyearshop.h"
 
 #include <QAction>
@@ -611,6 +612,7 @@ int main(int argc, char **argv)
     RegisterMasterDataWindows();
     RegisterSlipWindows();
     RegisterReservationWindows();
+    RegisterStockWindows();
     MainWindowFixture fixture;
     QElapsedTimer timer;
     timer.start();
