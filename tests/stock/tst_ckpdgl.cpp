@@ -431,8 +431,7 @@ private slots:
         addCount("A200", Main, 4, 3, Today.addDays(-1));
         addCount("C400", Branch, 1, 2, Today);
         addCount("B300", Main, 6, 6, QDate(2026, 5, 1));
-        for (QSqlQuery goods = shared().run("select spbh, spmc from dd_spmcb"); goods.next();)
-            shared().execute("update dd_ckpdb set spmc = :n where spbh = :s", {{"n", goods.value(1)}, {"s", goods.value(0)}});
+        shared().execute("update dd_ckpdb set spmc = (select spmc from dd_spmcb where dd_spmcb.spbh = dd_ckpdb.spbh)");
         ScriptedResponder responder;
         List list(own);
         QCOMPARE(list->Edit2->text(), QString("2026-05-10"));
