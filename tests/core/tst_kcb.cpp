@@ -5,6 +5,7 @@
 #include "dbfixture.h"
 #include "refusewrites.h"
 #include "testmain.h"
+#include "twopcs.h"
 
 using StockRows::Seed;
 
@@ -221,6 +222,25 @@ private slots:
         RefuseWrites(db(), "refuse_limits", "update", "dd_kcb", "new.spbh = '80002'");
         QVERIFY_THROWS_EXCEPTION(AppError, StockRows::setLimits(db(), iids, 30, 0));
         QCOMPARE(rows("sx = 20"), 2);
+    }
+
+    // Two PCs at once: one sets the limits of a row the other deletes. The
+    // limits go in before the delete or find nothing, and neither PC fails.
+    void limitsOfARowDeletedMeanwhile()
+    {
+        DbFixture fixture;
+        StockRows::add(db(), robe(), "总仓", 5);
+        const qlonglong iid = db().scalar("select iid from dd_kcb").toLongLong();
+        const QStringList outcomes = OnTwoPcsAtOnce([iid](Connection &pc, int which) {
+            if (which == 1) {
+                StockRows::removeRow(pc, iid);
+                return QString("removed");
+            }
+            return QString::number(StockRows::setLimits(pc, {iid}, 20, 10));
+        });
+        QVERIFY2(outcomes == (QStringList{"1", "removed"}) || outcomes == (QStringList{"0", "removed"}),
+                 qPrintable(outcomes.join(',')));
+        QCOMPARE(rows(), 0);
     }
 
     void removals()
