@@ -5,10 +5,10 @@
 // within 1.5x of the bare header query, the statement alone opened into a
 // dataset. A click on a reservation of the open list should stay under
 // 0.1 s (its ratio to its two statements alone is shown). 修改/重打印 of a
-// reservation of 100 lines should stay within 2x of reading it bare and writing the
-// editor's working rows by prepared statements in one local transaction;
-// up to the editor painted it adds building and painting the editor, which
-// is timed on its own.
+// reservation of 100 lines should stay within 2x of reading it bare and
+// writing the editor's working rows by prepared statements in one local
+// transaction; up to the editor painted it adds building and painting the
+// editor, which is timed on its own.
 #include "benchratio.h"
 #include "core/Global.h"
 #include "core/dbware.h"
