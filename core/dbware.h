@@ -97,7 +97,8 @@ extern int FormLeftPos;
 // A number as the program writes it into a text field: up to 15 significant
 // digits, no thousands separators.
 QString FloatToStr(double value);
-// A number typed or written into a text field; nothing for a text that is no number.
+// A number typed or written into a text field; nothing for a text that is no
+// number, nor for "1,000", NaN, infinity or overflow (see ParseNumber).
 std::optional<double> StrToFloat(const QString &text);
 // A date as the program writes it into a text field: "yyyy-MM-dd", followed
 // by the time "H:mm:ss" unless it is midnight.

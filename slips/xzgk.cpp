@@ -418,6 +418,11 @@ std::optional<TFormxzck::SlipValues> TFormxzck::checkSlip()
         ComboBox1->setFocus();
         return std::nullopt;
     }
+    // Days are checked before the dates: bad days never moved the end date.
+    if (!Edit23->text().isEmpty() && !typedDays()) {
+        refuseDays();
+        return std::nullopt;
+    }
     SlipValues values;
     if (const std::optional<QDateTime> start = dateOf(eksrq, QStringLiteral("租赁开始日期"), this))
         values.start = *start;
