@@ -8,6 +8,7 @@
 #include "benchratio.h"
 #include "core/dbware.h"
 #include "responder.h"
+#include "slipentry.h"
 #include "tests/slips/slipeditor.h"
 
 #include <QApplication>
@@ -40,24 +41,10 @@ void addStock()
 // operator leaves it before the save.
 void writeSlip(TFormxzck &f)
 {
-    takeCustomer(f, "K002");
-    Connection &local = dbhouse->adobd;
-    Transaction transaction(local);
-    local.execute("delete from dd_ckmxbls ");
-    for (int n = 0; n < Lines; ++n) {
-        QVariantMap values = line(n);
-        values.insert("xsdh", f.Edit2->text());
-        local.execute("insert into dd_ckmxbls (xsdh,spbh,spmc,xhgg,dw,ph,sl,dj,ts,je,bzsm,qx,sfzx) "
-                      "values (:xsdh,:spbh,:spmc,:xhgg,:dw,:ph,:sl,:dj,:ts,:je,:bzsm,1,0)",
-                      values);
-    }
-    local.execute("update x_qtfylsb set fymc= :f, je= :je where iid in (select iid from x_qtfylsb order by iid "
-                  "limit 2)",
-                  {{"f", QStringLiteral("运费")}, {"je", 100}});
-    transaction.commit();
-    ReopenWorkingTable(f.kind().lines);
-    ReopenWorkingTable(f.kind().fees);
-    dbhouse->pushDocumentTotals();
+    QList<QVariantMap> lines;
+    for (int n = 0; n < Lines; ++n)
+        lines.append(line(n));
+    EnterSlip(f, "K002", lines, 2, 100);
 }
 
 void editorSave(benchmark::State &state)

@@ -1,11 +1,10 @@
 #include "slips/ckgl.h"
 
 #include "core/dbware.h"
-#include "core/kcb.h"
 #include "masterdata/dckhtqb.h"
-#include "platform/base/apperror.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "slips/slipstore.h"
 #include "slips/xzgk.h"
 
 #include <memory>
@@ -133,56 +132,15 @@ void TFormckgl::modifyDocument(const QString &number)
 }
 
 // Deleting gives each line's quantity back to stock; after a put-back that
-// stock is back already.
+// stock is back already. The store asks again under its lock.
 QString TFormckgl::deleteRefusal(const QString &number)
 {
     const QVariant putBack =
         dbhouse->adoconn.scalar("select sfzdrk from dd_ckhzb where xsdh= :xsdh ", {{"xsdh", number}});
-    if (putBack.toString() != QStringLiteral("是"))
-        return {};
-    return QStringLiteral("业务单%1的商品已自动入库(归还)，请先在“业务结束状态查询(产品归还管理)”中"
-                          "取消入库，再删除！")
-        .arg(number);
+    return SlipDeleteRefusal(number, putBack.toString());
 }
 
-void TFormckgl::deleteDocument(Connection &db, const QString &number)
+void TFormckgl::deleteDocument(const QString &number, qlonglong iid)
 {
-    // Another PC may have put the goods back since the question.
-    if (const QString refusal = deleteRefusal(number); !refusal.isEmpty())
-        throw AppError(refusal);
-    DataSet &qcx = *dbhouse->qcx;
-
-    // A member's receipt drew on the balance; deleting it gives that back.
-    qcx.setSql("select * from dd_hkb where qkdh= :qkdh ");
-    qcx.setParam("qkdh", number);
-    qcx.open();
-    for (qcx.first(); !qcx.eof(); qcx.next()) {
-        if (qcx.text("sffy") == QStringLiteral("是"))
-            db.execute("update dd_khmcb set ye=ye+ :t0 where khbh= :khbh ",
-                       {{"t0", qcx.number("hkje")}, {"khbh", qcx.text("khbh")}});
-    }
-    db.execute("delete from dd_hkb where qkdh= :qkdh ", {{"qkdh", number}});
-
-    qcx.setSql("select * from dd_ckmxb where xsdh= :xsdh order by iid ");
-    qcx.setParam("xsdh", number);
-    qcx.open();
-    for (qcx.first(); !qcx.eof(); qcx.next())
-        StockRows::addIfPresent(db, qcx.text("spbh"), qcx.text("ckmc"), qcx.number("sl"));
-
-    qcx.setSql("select * from dd_ckhzb where xsdh= :xsdh ");
-    qcx.setParam("xsdh", number);
-    qcx.open();
-    const QString reservation = qcx.text("yddjh");
-    qcx.close();
-    if (!reservation.isEmpty()) {
-        const QVariantMap reopened{{"sfwc", QStringLiteral("否")}, {"xsdh", reservation}};
-        db.execute("update dd_ddhzb set sfwc= :sfwc where xsdh= :xsdh ", reopened);
-        db.execute("update dd_ddmxb set sfwc= :sfwc where xsdh= :xsdh ", reopened);
-    }
-
-    const QVariantMap slip{{"xsdh", number}};
-    db.execute("delete from dd_ckwjb where xsdh= :xsdh ", slip);
-    db.execute("delete from dd_ckmxb where xsdh= :xsdh ", slip);
-    db.execute("delete from dd_ckhzb where xsdh= :xsdh ", slip);
-    db.execute("delete from x_qtfyb where djh= :djh ", {{"djh", number}});
+    DeleteSlip(dbhouse->adoconn, number, iid);
 }

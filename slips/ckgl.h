@@ -20,7 +20,7 @@ protected:
     void newDocument() override;
     void modifyDocument(const QString &number) override;
     QString deleteRefusal(const QString &number) override;
-    void deleteDocument(Connection &db, const QString &number) override;
+    void deleteDocument(const QString &number, qlonglong iid) override;
 };
 
 // The open slip list; null otherwise.

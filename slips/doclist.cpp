@@ -292,8 +292,9 @@ void DocumentList::spSkinButton1Click()
     if (!hasHeaderRow())
         return;
     const QString number = m_kind.headers->text(m_kind.numberField);
+    const qlonglong iid = m_kind.headers->integer("iid");
     bool confirmed = false;
-    RunCommand(this, [this, &number, &confirmed] {
+    RunCommand(this, [this, &number, iid, &confirmed] {
         if (const QString refusal = deleteRefusal(number); !refusal.isEmpty()) {
             Dialogs::message(refusal, this);
             return;
@@ -301,10 +302,7 @@ void DocumentList::spSkinButton1Click()
         confirmed = Dialogs::question(QStringLiteral("您确定要删除你选择的这条记录吗？"), this);
         if (!confirmed)
             return;
-        Connection &db = dbhouse->adoconn;
-        Transaction transaction(db);
-        deleteDocument(db, number);
-        transaction.commit();
+        deleteDocument(number, iid);
     });
     if (confirmed)
         BitBtn1Click();

@@ -100,9 +100,9 @@ protected:
     virtual void modifyDocument(const QString &number) = 0;
     // Why the document may not be deleted, or empty.
     virtual QString deleteRefusal(const QString &number);
-    // 删除: reverses the document's effects and deletes its rows, inside the
-    // caller's transaction on `db`.
-    virtual void deleteDocument(Connection &db, const QString &number) = 0;
+    // 删除: reverses the document's effects and deletes its rows through the
+    // document store; `iid` is the header row the operator chose.
+    virtual void deleteDocument(const QString &number, qlonglong iid) = 0;
 
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

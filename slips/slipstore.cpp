@@ -3,8 +3,8 @@
 #include "core/CommonFuncs.h"
 #include "core/dbware.h"
 #include "core/kcb.h"
-#include "platform/base/apperror.h"
 #include "platform/db/connection.h"
+#include "slips/docstore.h"
 
 #include <QSqlQuery>
 
@@ -31,30 +31,10 @@ const char *const InsertHeader =
     ",:xmmc,:xmdz,:xmfzr,:xmfzrdh,:ts,:zllb,:slz,:se,:jshjje,:sfwc,:jszt,:dzje,:ksrq,:jsrq,:djje,:sffy,:fydj,:zk,"
     ":yhje,:yhhje,:hjyskje,:yddjh,:fyye)";
 
-// The stored header of a number: whether there is one, and whether its goods
-// were put back into stock.
-struct Stored
+// Gives the stock of the stored lines back, each at its own warehouse.
+void giveStockBack(Connection &db, const StoredHeader &stored)
 {
-    bool exists = false;
-    bool putBack = false;
-};
-
-Stored storedHeader(const Connection &db, const QString &number)
-{
-    QSqlQuery header = db.run("select sfzdrk from dd_ckhzb where xsdh= :xsdh  ", {{"xsdh", number}});
-    Stored stored;
-    if (header.next()) {
-        stored.exists = true;
-        stored.putBack = header.value(0).toString() == Yes;
-    }
-    return stored;
-}
-
-// Gives the stock of the stored lines back, each at its own warehouse, and
-// deletes the stored lines and header.
-void removeStored(Connection &db, const QString &number)
-{
-    QSqlQuery lines = db.run("select spbh,ckmc,sl from dd_ckmxb where xsdh= :xsdh  ", {{"xsdh", number}});
+    QSqlQuery lines = db.run("select spbh,ckmc,sl from dd_ckmxb where xsdh= :xsdh  ", {{"xsdh", stored.number}});
     struct Taken
     {
         QString spbh, ckmc;
@@ -66,23 +46,55 @@ void removeStored(Connection &db, const QString &number)
     lines.finish();
     for (const Taken &line : taken)
         StockRows::addIfPresent(db, line.spbh, line.ckmc, line.sl);
-    db.execute("delete from dd_ckmxb where xsdh= :xsdh ", {{"xsdh", number}});
-    db.execute("delete from dd_ckhzb where xsdh= :xsdh ", {{"xsdh", number}});
 }
 
-StockRows::Seed seedOf(const QVariantMap &line)
+// A member's receipt drew on the balance; deleting the slip gives that back.
+// The reservation taken over is open again.
+void undoReceiptsAndReservation(Connection &db, const StoredHeader &stored)
 {
-    StockRows::Seed seed;
-    seed.spbh = line.value("spbh").toString();
-    seed.spmc = line.value("spmc").toString();
-    seed.xhgg = line.value("xhgg").toString();
-    seed.dw = line.value("dw").toString();
-    seed.ph = line.value("ph").toString();
-    seed.pzwh = line.value("pzwh").toString();
-    seed.cd = line.value("bzsm").toString();
-    seed.scrq = line.value("scrq");
-    seed.yxrq = line.value("yxrq");
-    return seed;
+    QSqlQuery receipts = db.run("select khbh,hkje from dd_hkb where qkdh= :qkdh and sffy= :sffy ",
+                                {{"qkdh", stored.number}, {"sffy", Yes}});
+    QList<QPair<QString, double>> drawn;
+    while (receipts.next())
+        drawn.append({receipts.value(0).toString(), receipts.value(1).toDouble()});
+    receipts.finish();
+    for (const auto &[khbh, hkje] : drawn)
+        db.execute("update dd_khmcb set ye=ye+ :t0 where khbh= :khbh ", {{"t0", hkje}, {"khbh", khbh}});
+
+    const QString reservation = stored.values.value("yddjh").toString();
+    if (!reservation.isEmpty()) {
+        const QVariantMap reopened{{"sfwc", No}, {"xsdh", reservation}};
+        db.execute("update dd_ddhzb set sfwc= :sfwc where xsdh= :xsdh ", reopened);
+        db.execute("update dd_ddmxb set sfwc= :sfwc where xsdh= :xsdh ", reopened);
+    }
+}
+
+bool putBack(const StoredHeader &stored)
+{
+    return stored.values.value("sfzdrk").toString() == Yes;
+}
+
+const StoredKind &slipKind()
+{
+    static const StoredKind kind{
+        .name = QStringLiteral("业务单"),
+        .headerTable = "dd_ckhzb",
+        .numberColumn = "xsdh",
+        .rows = {{"dd_ckmxb", "xsdh"}, {"x_qtfyb", "djh"}},
+        .rowsDeletedWith = {{"dd_hkb", "qkdh"}, {"dd_ckwjb", "xsdh"}},
+        .nextNumber = NextSlipNo,
+        .refuseSave = [](Connection &, const StoredHeader &stored) {
+            return putBack(stored) ? QStringLiteral("业务单%1的商品已归还入库，请先在“业务结束状态查询”中取消入库，再保存！")
+                                         .arg(stored.number)
+                                   : QString();
+        },
+        .refuseDelete = [](Connection &, const StoredHeader &stored) {
+            return SlipDeleteRefusal(stored.number, stored.values.value("sfzdrk").toString());
+        },
+        .reverse = giveStockBack,
+        .deleting = undoReceiptsAndReservation,
+    };
+    return kind;
 }
 
 void store(Connection &db, const SlipRecord &slip, const QString &number)
@@ -91,7 +103,7 @@ void store(Connection &db, const SlipRecord &slip, const QString &number)
     for (QVariantMap line : slip.lines) {
         line.insert({{"xsdh", number}, {"xslx", Wholesale}, {"sfwc", No}, {"jszt", No}});
         db.execute(InsertLine, line);
-        StockRows::add(db, seedOf(line), warehouse, -line.value("sl").toDouble());
+        StockRows::add(db, SlipLineSeed(line), warehouse, -line.value("sl").toDouble());
     }
 
     QVariantMap header = slip.header;
@@ -122,29 +134,39 @@ void store(Connection &db, const SlipRecord &slip, const QString &number)
 
 }
 
-StoreResult StoreSlip(const SlipRecord &slip)
+StockRows::Seed SlipLineSeed(const QVariantMap &line)
 {
-    Connection &db = dbhouse->adoconn;
-    QString number = slip.number;
-    for (int attempt = 1;; ++attempt) {
-        try {
-            Transaction transaction(db);
-            const Stored stored = storedHeader(db, number);
-            if (slip.loaded && stored.putBack)
-                return {StoreResult::PutBack, number};
-            if (slip.loaded && stored.exists)
-                removeStored(db, number);
-            else if (stored.exists)
-                number = NextSlipNo();
-            store(db, slip, number);
-            transaction.commit();
-            return {StoreResult::Stored, number};
-        } catch (const AppError &) {
-            // A new slip whose number another PC had stored but not yet
-            // committed when we looked: the unique index refused ours, and
-            // the next attempt takes the next number.
-            if (slip.loaded || attempt == 3 || !storedHeader(db, number).exists)
-                throw;
-        }
-    }
+    StockRows::Seed seed;
+    seed.spbh = line.value("spbh").toString();
+    seed.spmc = line.value("spmc").toString();
+    seed.xhgg = line.value("xhgg").toString();
+    seed.dw = line.value("dw").toString();
+    seed.ph = line.value("ph").toString();
+    seed.pzwh = line.value("pzwh").toString();
+    seed.cd = line.value("bzsm").toString();
+    seed.scrq = line.value("scrq");
+    seed.yxrq = line.value("yxrq");
+    return seed;
+}
+
+StoreResult StoreSlip(Connection &db, const SlipRecord &slip)
+{
+    const DocumentStore::Saved saved =
+        DocumentStore(slipKind(), db)
+            .save(slip.number, slip.loadedIid, [&slip](Connection &db, const QString &number) { store(db, slip, number); });
+    return {saved.number, saved.iid};
+}
+
+void DeleteSlip(Connection &db, const QString &number, qlonglong listedIid)
+{
+    DocumentStore(slipKind(), db).remove(number, listedIid);
+}
+
+QString SlipDeleteRefusal(const QString &number, const QString &sfzdrk)
+{
+    if (sfzdrk != Yes)
+        return {};
+    return QStringLiteral("业务单%1的商品已自动入库(归还)，请先在“业务结束状态查询(产品归还管理)”中"
+                          "取消入库，再删除！")
+        .arg(number);
 }

@@ -159,9 +159,11 @@ void TFormxzck::refillLists()
 void TFormxzck::ini()
 {
     Transaction transaction(dbhouse->adobd);
+    // First, so that the shared database failing here leaves the fields as they were.
+    const QString number = NextSlipNo();
     resetDates();
-    m_issuedNumber = NextSlipNo();
-    Edit2->setText(m_issuedNumber);
+    m_loadedIid = 0;
+    Edit2->setText(number);
     for (QLineEdit *field : {Edit21, Edit3, Edit4, Edit16, Edit5, Edit20, Edit22, Edit17})
         field->clear();
     ddbh.clear();
@@ -248,12 +250,14 @@ void TFormxzck::loadSlip(const QString &number)
     readHeader();
     if (qcx.isEmpty())
         throw AppError(QStringLiteral("业务单%1已不存在，可能已被删除！").arg(number));
+    const qlonglong loaded = qcx.integer("iid");
     copyDocument("select * from x_qtfyb where djh= :djh order by iid ",
                  "select * from dd_ckmxb where xsdh= :xsdh order by iid ", number);
     EditingReservation = false;
     ini2();
     readHeader();   // the resets read their lists through the same dataset
     Edit2->setText(qcx.text("xsdh"));
+    m_loadedIid = loaded;
     fillHeader(qcx);
     ehjyskje->setText(FloatToStr(qcx.number("hjyskje")));
     // Kept, so that saving the slip again keeps it taken over and deleting it reopens it.
@@ -479,8 +483,7 @@ SlipRecord TFormxzck::workingSlip(const SlipValues &values)
     stamp += {{"ckmc", warehouse}, {"sffy", member}, {"fydj", grade}};
     const LineTotals totals = StampAndPurge(kind(), stamp);
 
-    SlipRecord slip{.number = Edit2->text(), .loaded = Edit2->text() != m_issuedNumber, .header = {}, .lines = {},
-                    .fees = {}};
+    SlipRecord slip{.number = Edit2->text(), .loadedIid = m_loadedIid, .header = {}, .lines = {}, .fees = {}};
     // Read straight from the local file: a dataset would look each field up
     // by name, row after row.
     QSqlQuery rows = dbhouse->adobd.run("select * from dd_ckmxbls order by iid ");
@@ -571,19 +574,25 @@ void TFormxzck::BitBtn6Click()
     };
     StoreResult stored;
     try {
-        stored = StoreSlip(workingSlip(*values));
+        stored = StoreSlip(dbhouse->adoconn, workingSlip(*values));
     } catch (const AppError &) {
         restore();
         throw;
     }
-    if (stored.outcome == StoreResult::PutBack) {
+    // Committed: the editor holds the stored slip from here on, so that
+    // saving again after a failing reset replaces it rather than storing it
+    // a second time.
+    Edit2->setText(stored.number);
+    m_loadedIid = stored.iid;
+    try {
+        ini();
+        local.commit();
+    } catch (const AppError &error) {
         restore();
-        Dialogs::message(
-            QStringLiteral("业务单%1的商品已归还入库，请先在“业务结束状态查询”中取消入库，再保存！").arg(number), this);
-        return;
+        Edit2->setText(stored.number);
+        m_loadedIid = stored.iid;
+        throw AppError(QStringLiteral("业务单%1已保存，但重填业务单时出错：%2").arg(stored.number, error.message()));
     }
-    ini();
-    local.commit();
     if (stored.number != number)
         Dialogs::message(
             QStringLiteral("业务单号%1已被其他电脑保存，本单已改存为业务单号%2！").arg(number, stored.number), this);

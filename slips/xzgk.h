@@ -20,10 +20,12 @@ class QPushButton;
 //
 // The list creates it with itself as owner and, for a new slip, runs ini;
 // for a stored slip it copies the stored lines and fees into the working
-// tables, runs ini2 and fills the header, 业务单号 included. A slip whose
-// number the editor did not issue itself is a stored one: saving replaces it.
-// A new slip never replaces a stored one; when another PC stored its number
-// meanwhile, the save takes the next.
+// tables, runs ini2 and fills the header, 业务单号 included, remembering
+// which stored header it loaded: saving replaces that one only, and is
+// refused when another PC changed or deleted it meanwhile. A new slip never
+// replaces a stored one; when another PC stored its number meanwhile, the
+// save takes the next. Once a save is committed the editor holds the stored
+// slip, so that a failure after it never leads to storing it twice.
 class TFormxzck : public RentalEditor
 {
     Q_OBJECT
@@ -90,7 +92,7 @@ private:
     void printSlip(bool deliveryNote);
     QList<QPair<QString, QVariant>> headerStamp(const QDateTime &registered) const;
 
-    QString m_issuedNumber;   // the number ini gave this editor's new slip
+    qlonglong m_loadedIid = 0;   // the stored header the editor holds; 0 for a new slip
 };
 
 // The editor while its list holds it; null otherwise.

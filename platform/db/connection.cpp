@@ -2,13 +2,18 @@
 
 #include "platform/base/apperror.h"
 #include "platform/base/programfolder.h"
+#include "platform/db/dberror.h"
 #include "platform/files/inifile.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
+
+#include <chrono>
+#include <thread>
 
 namespace Sql {
 
@@ -250,6 +255,13 @@ struct Connection::Prepared
 
 namespace {
 
+// The server's text and the statement are the detail; the operator reads
+// what the refusal means first.
+DbError refusal(Backend backend, const QSqlError &error, const QString &sql)
+{
+    return DbError(DbError::kindOf(backend, error), error.text() + "\n" + sql);
+}
+
 // Beyond this many kept statements, the next one starts the set afresh.
 constexpr int MaxPrepared = 64;
 
@@ -280,14 +292,14 @@ QSqlQuery Connection::run(const QString &sql, const QVariantMap &parameters) con
     // Statements without parameters run directly: the server cannot prepare DDL.
     if (names.isEmpty()) {
         if (!query.exec(text))
-            throw AppError(query.lastError().text() + "\n" + sql);
+            throw refusal(m_backend, query.lastError(), sql);
         return query;
     }
     if (!query.prepare(text))
-        throw AppError(query.lastError().text() + "\n" + sql);
+        throw refusal(m_backend, query.lastError(), sql);
     bindAll(*this, query, names, parameters);
     if (!query.exec())
-        throw AppError(query.lastError().text() + "\n" + sql);
+        throw refusal(m_backend, query.lastError(), sql);
     return query;
 }
 
@@ -306,7 +318,7 @@ int Connection::execute(const QString &sql, const QVariantMap &parameters) const
         auto statement = std::make_shared<Prepared>(Prepared{QSqlQuery(database()), names});
         statement->query.setForwardOnly(true);
         if (!statement->query.prepare(text))
-            throw AppError(statement->query.lastError().text() + "\n" + sql);
+            throw refusal(m_backend, statement->query.lastError(), sql);
         if (m_prepared.size() >= MaxPrepared)
             m_prepared.clear();
         kept = m_prepared.insert(sql, statement);
@@ -314,12 +326,17 @@ int Connection::execute(const QString &sql, const QVariantMap &parameters) const
     QSqlQuery &query = kept.value()->query;
     bindAll(*this, query, kept.value()->names, parameters);
     const bool done = query.exec();
-    const QString error = done ? QString() : query.lastError().text();
+    const QSqlError error = done ? QSqlError() : query.lastError();
     const int rows = done ? query.numRowsAffected() : 0;
     query.finish();
     if (!done)
-        throw AppError(error + "\n" + sql);
+        throw refusal(m_backend, error, sql);
     return rows;
+}
+
+QString Connection::forUpdate(const QString &select) const
+{
+    return m_backend == Backend::PostgreSQL ? select + " for update" : select;
 }
 
 QVariant Connection::scalar(const QString &sql, const QVariantMap &parameters) const
@@ -365,4 +382,31 @@ void Transaction::commit()
         m_connection.execute("COMMIT");
     m_done = true;
     --m_connection.m_transactionDepth;
+}
+
+void RunInTransaction(Connection &db, const std::function<void()> &work)
+{
+    if (db.inTransaction()) {
+        work();
+        return;
+    }
+    for (int attempt = 1;; ++attempt) {
+        try {
+            Transaction transaction(db);
+            work();
+            transaction.commit();
+            return;
+        } catch (const DbError &error) {
+            if (!error.retryable() || attempt == RetryAttempts)
+                throw;
+        }
+        PauseBeforeRetry(attempt);
+    }
+}
+
+void PauseBeforeRetry(int attempt)
+{
+    // Apart, so that two PCs that collided do not meet again at once.
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(QRandomGenerator::global()->bounded(20, 60) * attempt));
 }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 
 enum class Backend { SQLite, PostgreSQL };
@@ -28,7 +29,8 @@ struct DatabaseSettings
 
 // One named database connection. Statements run through prepare() so that the
 // text written for the original server runs on either backend; values travel
-// only as bound parameters. Every failure throws AppError.
+// only as bound parameters. Every failure throws AppError; a statement the
+// database refused throws DbError.
 class Connection
 {
 public:
@@ -62,6 +64,10 @@ public:
     QSqlQuery run(const QString &sql, const QVariantMap &parameters = {}) const;
     // Runs a statement that returns no rows; returns the rows affected.
     int execute(const QString &sql, const QVariantMap &parameters = {}) const;
+    // A select that locks the rows it reads until the transaction ends:
+    // "for update" on PostgreSQL; SQLite's write transaction holds the whole
+    // file already.
+    QString forUpdate(const QString &select) const;
     // The first column of the first row, or a null QVariant.
     QVariant scalar(const QString &sql, const QVariantMap &parameters = {}) const;
 
@@ -97,6 +103,22 @@ private:
     bool m_outer = false;
     bool m_done = false;
 };
+
+// How often a unit of work runs before a busy database is reported.
+constexpr int RetryAttempts = 3;
+// Runs `work` in one transaction on `db` and commits. When the database is
+// busy (a busy SQLite file, a deadlock, a serialization failure) everything
+// is rolled back and `work` runs again, a few times; what still fails throws
+// DbError, whose message tells the operator in Chinese. `work` therefore reads
+// what it needs inside and changes nothing outside the database. Inside a
+// caller's transaction it runs once, in it: the caller's unit retries whole.
+//     RunInTransaction(db, [&] {
+//         db.execute("update dd_ckhzb set sfzdrk= :s where xsdh= :x", {...});
+//         StockRows::addIfPresent(db, spbh, ckmc, sl);
+//     });
+void RunInTransaction(Connection &db, const std::function<void()> &work);
+// The pause before another attempt, longer after each.
+void PauseBeforeRetry(int attempt);
 
 namespace Sql {
 // Canonical stored form of a date/time: "yyyy-MM-dd HH:mm:ss".

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -870,6 +871,9 @@ void DataSet::post()
 {
     if (m_state != State::Edit && m_state != State::Insert)
         return;
+    std::optional<Transaction> transaction;
+    if (m_postInTransaction)
+        transaction.emplace(*m_connection);
     if (beforePost)
         beforePost(*this);
     const Schema::Table &table = tableToWrite();
@@ -933,6 +937,8 @@ void DataSet::post()
         }
     }
 
+    if (transaction)
+        transaction->commit();
     const int position = m_editRow;
     if (m_state == State::Insert) {
         m_rows.append(Row{m_editBuffer.values, m_editBuffer.values});

@@ -90,6 +90,10 @@ public:
     // only. A pick's ticks belong to the window of this PC, not to the table.
     void setLocalFields(const QStringList &fields) { m_localFields = fields; }
     QStringList localFields() const { return m_localFields; }
+    // Runs each post, its before-post event included, in one transaction, so
+    // that what the event checks still holds when the row is written.
+    void setPostInTransaction(bool on) { m_postInTransaction = on; }
+    bool postInTransaction() const { return m_postInTransaction; }
     void edit();
     void insert();                                         // a new row before the current one
     void append();                                         // a new row at the end
@@ -167,6 +171,7 @@ private:
     Row *m_calcRow = nullptr;   // the row whose calculated fields are being computed
     QString m_updateTable;
     QStringList m_localFields;
+    bool m_postInTransaction = false;
     DataSet *m_master = nullptr;
     QString m_masterField, m_detailField;
     QVariant m_filterKey;       // the master's value the visible rows were filtered by

@@ -7,6 +7,8 @@
 #include "core/Global.h"
 #include "core/dbware.h"
 #include "platform/base/clock.h"
+#include "slips/slipstore.h"
+#include "platform/db/dataset.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -116,6 +118,93 @@ inline void addReservation(const QString &number, int registered, const QString 
                         {"bzsm", QStringLiteral("加长")}, {"sfwc", taken}, {"jszt", QStringLiteral("否")}});
     insert("x_qtfybdd", {{"djh", number}, {"fymc", QStringLiteral("运费")}, {"je", 100}, {"bzsm", QStringLiteral("送货")}});
 }
+
+// A slip of 张三 from 总仓 as the editor hands it to the store: 80001, 80002
+// and 80003 in the given quantities at 10 a day, and a fee of 100.
+inline SlipRecord memberSlip(const QString &number, const QList<double> &quantities, qlonglong loadedIid = 0)
+{
+    const QString warehouse = QStringLiteral("总仓");
+    const QVariantMap customer{{"khbh", "K001"}, {"khmc", QStringLiteral("张三")}, {"lxr", QStringLiteral("张先生")},
+                               {"czy", QStringLiteral("管理员")}, {"ckmc", warehouse}, {"sffy", QStringLiteral("是")},
+                               {"drq", QDateTime(Today, QTime(0, 0))}};
+    SlipRecord slip{.number = number, .loadedIid = loadedIid, .header = customer, .lines = {},
+                    .fees = {{{"fymc", QStringLiteral("运费")}, {"je", 100}, {"bzsm", QString("")}}}};
+    const QStringList goods{"80001", "80002", "80003"};
+    double total = 0;
+    for (int i = 0; i < quantities.size(); ++i) {
+        QVariantMap line = customer;
+        line.insert({{"spbh", goods.at(i)}, {"spmc", goods.at(i)}, {"sl", quantities.at(i)}, {"dj", 10}, {"ts", 1},
+                     {"je", quantities.at(i) * 10}});
+        slip.lines.append(line);
+        total += quantities.at(i) * 10;
+    }
+    slip.header.insert({{"pyzjh", "zs"}, {"sl", 0}, {"je", total}, {"hjyskje", total + 100}, {"yddjh", QString("")}});
+    return slip;
+}
+
+// A stored slip as the save leaves it: the header with these columns and the
+// given ones, "否" for ended, settled and put back.
+inline void storeSlip(const QString &number, const QDateTime &registered, const QString &customer,
+               const QString &warehouse, const QVariantMap &more = {})
+{
+    static const QHash<QString, QVariantMap> customers{
+        {"K001", {{"khmc", QStringLiteral("张三")}, {"pyzjh", "zs"}, {"sffy", QStringLiteral("是")}}},
+        {"K002", {{"khmc", QStringLiteral("李四")}, {"pyzjh", "ls"}, {"sffy", QStringLiteral("否")}}},
+        {"K004", {{"khmc", QStringLiteral("张小明")}, {"pyzjh", "zxm"}, {"sffy", QStringLiteral("否")}}},
+    };
+    QVariantMap header{{"xsdh", number},        {"drq", registered},     {"ckmc", warehouse},
+                       {"sfwc", QStringLiteral("否")}, {"jszt", QStringLiteral("否")}, {"xslx", QStringLiteral("批发")}};
+    if (!customer.isEmpty()) {
+        header.insert("khbh", customer);
+        header.insert(customers.value(customer));
+    }
+    header.insert(more);
+    insert("dd_ckhzb", header);
+}
+
+inline void storeLine(const QString &number, const QString &goods, double quantity, const QString &warehouse,
+               const QVariantMap &more = {})
+{
+    QVariantMap line{{"xsdh", number}, {"spbh", goods}, {"spmc", QStringLiteral("货") + goods}, {"sl", quantity},
+                     {"dj", 10},       {"ts", 2},       {"je", quantity * 20},                 {"ckmc", warehouse}};
+    line.insert(more);
+    insert("dd_ckmxb", line);
+}
+
+inline void storeFee(const QString &number, const QString &name, double amount)
+{
+    insert("x_qtfyb", {{"djh", number}, {"fymc", name}, {"je", amount}, {"bzsm", QStringLiteral("备注") + name}});
+}
+
+inline QDateTime at(int daysAgo, const QTime &time = QTime(0, 0))
+{
+    return QDateTime(Today.addDays(-daysAgo), time);
+}
+
+// The values of one field of the listed rows, in list order.
+inline QStringList numbers(const DataSet &rows, const QString &field = "xsdh")
+{
+    QStringList listed;
+    if (rows.isActive())
+        for (int row = 0; row < rows.recordCount(); ++row)
+            listed << rows.value(row, field).toString();
+    return listed;
+}
+
+// Stock of every row as "goods@warehouse=quantity", sorted.
+inline QStringList stock()
+{
+    QStringList all;
+    QSqlQuery rows = dbhouse->adoconn.run("select spbh, ckmc, kcsl from dd_kcb");
+    while (rows.next())
+        all << rows.value(0).toString() + "@" + rows.value(1).toString() + "=" + FloatToStr(rows.value(2).toDouble());
+    all.sort();
+    return all;
+}
+
+// The stock addGoods leaves.
+const QStringList InitialStock = {QStringLiteral("80001@分仓=4"), QStringLiteral("80001@总仓=10"),
+                                  QStringLiteral("80002@总仓=10"), QStringLiteral("80003@总仓=10")};
 
 // The rows of a working table in iid order, each as its columns by name.
 inline QList<QVariantMap> working(const QString &table, const QString &condition = {})

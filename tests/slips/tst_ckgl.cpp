@@ -11,6 +11,7 @@
 #include "responder.h"
 #include "sliptest.h"
 #include "slips/ckgl.h"
+#include "slips/slipstore.h"
 #include "slips/slipwindows.h"
 #include "slips/xzgk.h"
 #include "testmain.h"
@@ -31,54 +32,6 @@
 using namespace SlipTest;
 
 namespace {
-
-// A stored slip as the save leaves it: the header with these columns and the
-// given ones, "否" for ended, settled and put back.
-void storeSlip(const QString &number, const QDateTime &registered, const QString &customer,
-               const QString &warehouse, const QVariantMap &more = {})
-{
-    static const QHash<QString, QVariantMap> customers{
-        {"K001", {{"khmc", QStringLiteral("张三")}, {"pyzjh", "zs"}, {"sffy", QStringLiteral("是")}}},
-        {"K002", {{"khmc", QStringLiteral("李四")}, {"pyzjh", "ls"}, {"sffy", QStringLiteral("否")}}},
-        {"K004", {{"khmc", QStringLiteral("张小明")}, {"pyzjh", "zxm"}, {"sffy", QStringLiteral("否")}}},
-    };
-    QVariantMap header{{"xsdh", number},        {"drq", registered},     {"ckmc", warehouse},
-                       {"sfwc", QStringLiteral("否")}, {"jszt", QStringLiteral("否")}, {"xslx", QStringLiteral("批发")}};
-    if (!customer.isEmpty()) {
-        header.insert("khbh", customer);
-        header.insert(customers.value(customer));
-    }
-    header.insert(more);
-    insert("dd_ckhzb", header);
-}
-
-void storeLine(const QString &number, const QString &goods, double quantity, const QString &warehouse,
-               const QVariantMap &more = {})
-{
-    QVariantMap line{{"xsdh", number}, {"spbh", goods}, {"spmc", QStringLiteral("货") + goods}, {"sl", quantity},
-                     {"dj", 10},       {"ts", 2},       {"je", quantity * 20},                 {"ckmc", warehouse}};
-    line.insert(more);
-    insert("dd_ckmxb", line);
-}
-
-void storeFee(const QString &number, const QString &name, double amount)
-{
-    insert("x_qtfyb", {{"djh", number}, {"fymc", name}, {"je", amount}, {"bzsm", QStringLiteral("备注") + name}});
-}
-
-QDateTime at(int daysAgo, const QTime &time = QTime(0, 0))
-{
-    return QDateTime(Today.addDays(-daysAgo), time);
-}
-
-QStringList numbers(const DataSet &rows, const QString &field = "xsdh")
-{
-    QStringList listed;
-    if (rows.isActive())
-        for (int row = 0; row < rows.recordCount(); ++row)
-            listed << rows.value(row, field).toString();
-    return listed;
-}
 
 QStringList shared(const QString &sql)
 {
@@ -686,6 +639,44 @@ private slots:
         } else {
             QCOMPARE(responder.texts(), told);
         }
+        QCOMPARE(deleteState(), before);
+    }
+
+    // Another PC deleted the slip, or saved it again, after the list showed
+    // it: the delete is refused and changes nothing, so nothing is given
+    // back twice.
+    void aSlipChangedElsewhereIsNotDeleted_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("deleted") << "deleted" << QStringLiteral("业务单CK2605100010001已被其他电脑删除！");
+        QTest::newRow("changed") << "changed"
+                                 << QStringLiteral("业务单CK2605100010001已被其他电脑修改，请重新查询后再删除！");
+    }
+
+    void aSlipChangedElsewhereIsNotDeleted()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, told);
+        DbFixture fixture;
+        PinnedClock clock;
+        addShop();
+        addGoods();
+        storeSlipToDelete();
+        ListWindow window;
+        QCOMPARE(window.current(), QString("CK2605100010001"));
+        Connection other("other_pc");
+        other.openLike(dbhouse->adoconn);
+        const qlonglong iid = dbhouse->qckhzcx->integer("iid");
+        if (meanwhile == "deleted")
+            DeleteSlip(other, "CK2605100010001", iid);
+        else
+            StoreSlip(other, memberSlip("CK2605100010001", {1, 1, 1}, iid));
+        const QStringList before = deleteState();
+        ScriptedResponder responder;
+        responder.answer(true);
+        window->spSkinButton1->click();
+        QCOMPARE(responder.texts(), (QStringList{QStringLiteral("您确定要删除你选择的这条记录吗？"), told}));
         QCOMPARE(deleteState(), before);
     }
 

@@ -6,6 +6,7 @@
 #include "responder.h"
 #include "slipeditor.h"
 #include "sliptest.h"
+#include "slips/slipstore.h"
 #include "slips/xzgk.h"
 #include "testmain.h"
 
@@ -32,20 +33,6 @@ int storedCount(const QString &table, const QString &condition = "1=1")
     return shared().scalar("select count(*) from " + table + " where " + condition).toInt();
 }
 
-// Stock of every row as "goods@warehouse=quantity", sorted.
-QStringList stock()
-{
-    QStringList all;
-    for (const QVariantMap &row : rows("select spbh, ckmc, kcsl from dd_kcb"))
-        all << row.value("spbh").toString() + "@" + row.value("ckmc").toString() + "="
-                   + FloatToStr(row.value("kcsl").toDouble());
-    all.sort();
-    return all;
-}
-
-const QStringList InitialStock = {QStringLiteral("80001@分仓=4"), QStringLiteral("80001@总仓=10"),
-                                  QStringLiteral("80002@总仓=10"), QStringLiteral("80003@总仓=10")};
-
 QString text(const QVariant &value)
 {
     return DataSet::textOf(value);
@@ -58,62 +45,6 @@ void writeTwoLines(TFormxzck &f)
     f.Edit23->setText("3");
     typeLine(0, {{"spbh", "80001"}, {"spmc", QStringLiteral("上衣")}, {"sl", 2}, {"dj", 12.5}, {"ts", 3}});
     typeLine(1, {{"spbh", "80002"}, {"spmc", QStringLiteral("裤子")}, {"sl", 1}, {"dj", 20}, {"ts", 3}});
-}
-
-// What the slip list's "修改/重打印" leaves in the editor: the stored lines and
-// fees in the working tables with blank rows after them, the header in the fields.
-void loadStored(TFormxzck &f, const QString &number)
-{
-    Connection &local = dbhouse->adobd;
-    local.execute("delete from x_qtfylsb ");
-    for (const QVariantMap &fee : rows("select * from x_qtfyb where djh= :djh ", {{"djh", number}}))
-        local.execute("insert into x_qtfylsb(djh,fymc,je,bzsm ) values(:djh,:fymc,:je,:bzsm )", fee);
-    local.execute("delete from dd_ckmxbls ");
-    for (const QVariantMap &line : rows("select * from dd_ckmxb where xsdh= :xsdh ", {{"xsdh", number}}))
-        local.execute("insert into dd_ckmxbls(ddbh,xsdh,khbh,khmc,khdz,khpyzjh,lxr,lxdh,ywy,spbh,spmc,xhgg,sppyzjh,dw,"
-                      "sl,dj,je,czy,drq,bzsm,jhdj,htbh,ddzt,sfzx,scrq,qx,qxdw,skfs,xslx,yxrq,ph,pzwh,ckmc,ts,sfwc,jszt)"
-                      " values(:ddbh,:xsdh,:khbh,:khmc,:khdz,:khpyzjh,:lxr,:lxdh,:ywy,:spbh,:spmc,:xhgg,:sppyzjh,:dw,"
-                      ":sl,:dj,:je,:czy,:drq,:bzsm,:jhdj,:htbh,:ddzt,:sfzx,:scrq,:qx,:qxdw,:skfs,:xslx,:yxrq,:ph,:pzwh,"
-                      ":ckmc,:ts,:sfwc,:jszt )",
-                      line);
-    const QVariantMap header = rows("select * from dd_ckhzb where xsdh= :xsdh ", {{"xsdh", number}}).value(0);
-    const auto amount = [&header](const char *column) { return FloatToStr(header.value(column).toDouble()); };
-    f.ini2();
-    f.Edit1->setText(text(header.value("drq")));
-    f.ddbh = header.value("ddbh").toString();
-    f.Edit2->setText(number);
-    f.Edit21->setText(header.value("khbh").toString());
-    f.Edit3->setText(header.value("khmc").toString());
-    f.Edit4->setText(header.value("lxr").toString());
-    f.Edit16->setText(header.value("lxdh").toString());
-    f.htbh = header.value("htbh").toString();
-    f.Edit20->setText(header.value("bzsm").toString());
-    f.skfs = header.value("skfs").toString();
-    f.Edit22->setText(header.value("xmmc").toString());
-    f.Edit5->setText(header.value("xmdz").toString());
-    f.ComboBox4->setEditText(header.value("xmfzr").toString());
-    f.Edit17->setText(header.value("xmfzrdh").toString());
-    f.Edit23->setText(amount("ts"));
-    f.Edit24->setText(amount("dzje"));
-    f.esffy->setText(header.value("sffy").toString());
-    f.ezk->setText(amount("zk"));
-    f.eyhje->setText(amount("yhje"));
-    f.eyhhje->setText(amount("yhhje"));
-    f.edjje->setText(amount("djje"));
-    f.eye->setText(amount("fyye"));
-    f.Edit25->setText(amount("slz"));
-    f.Edit26->setText(amount("se"));
-    f.Edit27->setText(amount("jshjje"));
-    f.ehjyskje->setText(amount("hjyskje"));
-    f.eksrq->setText(text(header.value("ksrq")));
-    f.ejsrq->setText(text(header.value("jsrq")));
-    f.ComboBox1->setCurrentIndex(f.ComboBox1->findText(header.value("ckmc").toString()));
-    const WorkingTable &lines = f.kind().lines;
-    const WorkingTable &fees = f.kind().fees;
-    AddBlankRows(lines, number, 90);
-    AddBlankRows(fees, number, 30);
-    ReopenWorkingTable(fees);
-    ReopenWorkingTable(lines);
 }
 
 }
@@ -510,7 +441,7 @@ private slots:
 
         Editor editor;
         TFormxzck &f = editor.form;
-        loadStored(f, number);
+        f.loadSlip(number);
         QCOMPARE(f.ehjyskje->text(), QString("807"));
         f.ComboBox1->setCurrentIndex(f.ComboBox1->findText(warehouse));
         f.BitBtn6->click();
@@ -549,7 +480,7 @@ private slots:
         shared().execute(QStringLiteral("update dd_kcb set kcsl = 10 where ckmc = '总仓'"));
         Editor editor;
         TFormxzck &f = editor.form;
-        loadStored(f, "CK2605100010001");
+        f.loadSlip("CK2605100010001");
         f.ComboBox1->setCurrentIndex(f.ComboBox1->findText(QStringLiteral("分仓")));
         f.BitBtn6->click();
         QCOMPARE(responder.texts(),
@@ -588,7 +519,7 @@ private slots:
         Editor editor;
         TFormxzck &f = editor.form;
         if (replacing) {
-            loadStored(f, number);
+            f.loadSlip(number);
             f.ComboBox1->setCurrentIndex(f.ComboBox1->findText(QStringLiteral("分仓")));
         } else {
             writeTwoLines(f);
@@ -597,6 +528,7 @@ private slots:
         shared().execute("alter table x_qtfyb rename to x_qtfyb_away");
         f.BitBtn6->click();
         QCOMPARE(responder.requests.size(), 1);                 // the statement's error
+        QVERIFY(responder.lastText().startsWith(QStringLiteral("数据库操作失败！\n")));   // the server's text after it
         QVERIFY(responder.lastText().contains("x_qtfyb"));
         QCOMPARE(stock(), before);
         QCOMPARE(storedCount("dd_ckhzb"), replacing ? 1 : 0);
@@ -621,6 +553,92 @@ private slots:
         else
             QCOMPARE(stock(), (QStringList{QStringLiteral("80001@分仓=4"), QStringLiteral("80001@总仓=8"),
                                            QStringLiteral("80002@总仓=9"), QStringLiteral("80003@总仓=10")}));
+    }
+
+    // The save is its commit: when the reset after it fails, the operator is
+    // told the slip was saved and what failed, and the editor holds the
+    // stored slip, so that saving again replaces it instead of storing it a
+    // second time under the next number.
+    void aFailureAfterTheCommitNeverStoresTwice()
+    {
+        Shop shop;
+        Editor editor;
+        TFormxzck &f = editor.form;
+        writeTwoLines(f);
+        ScriptedResponder responder;
+        // Another PC stored a number that cannot be continued: the next number cannot be made.
+        insert("dd_ckhzb", {{"xsdh", "CK260510001ABCD"}, {"khbh", "K001"}, {"khmc", QStringLiteral("别的电脑")}});
+        f.BitBtn6->click();
+        const QStringList told = responder.texts();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().startsWith(QStringLiteral("业务单CK2605100010001已保存，但重填业务单时出错：已有单据编号"
+                                                        "“CK260510001ABCD”的流水号不是4位数字")),
+                 qPrintable(told.first()));
+        const QStringList taken = {QStringLiteral("80001@分仓=4"), QStringLiteral("80001@总仓=8"),
+                                   QStringLiteral("80002@总仓=9"), QStringLiteral("80003@总仓=10")};
+        QCOMPARE(storedCount("dd_ckhzb", "xsdh = 'CK2605100010001'"), 1);
+        QCOMPARE(stock(), taken);
+        QCOMPARE(f.Edit2->text(), QString("CK2605100010001"));
+        QCOMPARE(f.Edit21->text(), QString("K002"));
+
+        shared().execute("delete from dd_ckhzb where xsdh = 'CK260510001ABCD'");
+        f.BitBtn6->click();
+        QCOMPARE(responder.texts(), told);
+        QCOMPARE(storedCount("dd_ckhzb"), 1);
+        QCOMPARE(storedCount("dd_ckhzb", QStringLiteral("xsdh = 'CK2605100010001' and khmc = '李四'")), 1);
+        QCOMPARE(storedCount("dd_ckmxb"), 2);
+        QCOMPARE(stock(), taken);
+        QCOMPARE(f.Edit2->text(), QString("CK2605100010002"));   // reset onto a new slip at last
+    }
+
+    // A slip open in the editor that another PC deleted, or replaced, or
+    // deleted and whose number a third PC then gave a new slip: saving it
+    // is refused, writes nothing, and the editor keeps it.
+    void aSlipChangedElsewhereIsNotSaved_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("deleted") << "deleted";
+        QTest::newRow("changed") << "changed";
+        QTest::newRow("deleted and its number reused") << "reused";
+    }
+
+    void aSlipChangedElsewhereIsNotSaved()
+    {
+        QFETCH(QString, meanwhile);
+        Shop shop;
+        ScriptedResponder responder;
+        const QString number = "CK2605100010001";
+        {
+            Editor first;
+            writeTwoLines(first.form);
+            first.form.BitBtn6->click();
+        }
+        Editor editor;
+        TFormxzck &f = editor.form;
+        f.loadSlip(number);
+        f.ComboBox1->setCurrentIndex(f.ComboBox1->findText(QStringLiteral("分仓")));
+
+        Connection other("other_pc");
+        other.openLike(shared());
+        const qlonglong iid = shared().scalar("select iid from dd_ckhzb").toLongLong();
+        if (meanwhile == "deleted" || meanwhile == "reused")
+            DeleteSlip(other, number, iid);
+        if (meanwhile == "changed")
+            StoreSlip(other, memberSlip(number, {1, 1, 1}, iid));
+        if (meanwhile == "reused")
+            StoreSlip(other, memberSlip(number, {1, 1, 1}));
+        const QStringList before = stock();
+        const int lines = storedCount("dd_ckmxb");
+
+        f.BitBtn6->click();
+        QCOMPARE(responder.texts(),
+                 QStringList{QStringLiteral("业务单CK2605100010001已被其他电脑修改或删除，请重新打开后再修改！")});
+        QCOMPARE(stock(), before);
+        QCOMPARE(storedCount("dd_ckmxb"), lines);
+        QCOMPARE(storedCount("dd_ckhzb"), meanwhile == "deleted" ? 0 : 1);
+        QCOMPARE(storedCount("dd_ckhzb", QStringLiteral("khmc = '张三'")), meanwhile == "deleted" ? 0 : 1);
+        QCOMPARE(f.Edit2->text(), number);   // the editor keeps the slip and its working copy
+        QCOMPARE(count("dd_ckmxbls", "khbh is not null"), 2);
     }
 
     // Another PC saved a slip under the number this editor shows: the new

@@ -1,0 +1,189 @@
+// Putting back the goods of 1,000 slips of 3 lines, and setting the settled
+// flag of 10,000 slips, against the floor: the same statements prepared once
+// and run in one transaction with bare queries. Each should take at most
+// twice as long.
+
+#include "benchdb.h"
+#include "benchratio.h"
+#include "core/dbware.h"
+#include "slips/slipreturn.h"
+#include "tests/slips/slipeditor.h"
+
+#include <QApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+using namespace SlipTest;
+
+constexpr int PutBackSlipCount = 1000;
+constexpr int FlagSlipCount = 10000;
+
+QString slipNumber(int n)
+{
+    return QString("CK26051000%1").arg(n, 5, 10, QChar('0'));
+}
+
+// 10,000 slips from 总仓, the first 1,000 with three lines of 50 goods.
+void addSlips()
+{
+    Connection &db = dbhouse->adoconn;
+    Transaction transaction(db);
+    for (int g = 0; g < 50; ++g)
+        insert("dd_kcb", {{"spbh", QString::number(81000 + g)}, {"ckmc", QStringLiteral("总仓")}, {"kcsl", 0}});
+    for (int n = 0; n < FlagSlipCount; ++n) {
+        insert("dd_ckhzb", {{"xsdh", slipNumber(n)}, {"khbh", "K002"}, {"khmc", QStringLiteral("李四")},
+                            {"drq", QDate(2026, 5, 1)}, {"ckmc", QStringLiteral("总仓")}});
+        if (n < PutBackSlipCount)
+            for (int l = 0; l < 3; ++l)
+                insert("dd_ckmxb", {{"xsdh", slipNumber(n)}, {"spbh", QString::number(81000 + (n + l) % 50)},
+                                    {"spmc", QStringLiteral("演出服")}, {"sl", 2}, {"ckmc", QStringLiteral("总仓")}});
+    }
+    transaction.commit();
+}
+
+QStringList putBackNumbers()
+{
+    QStringList numbers;
+    for (int n = 0; n < PutBackSlipCount; ++n)
+        numbers << slipNumber(n);
+    return numbers;
+}
+
+// Back to slips not put back, with untouched lines.
+void resetPutBack()
+{
+    Connection &db = dbhouse->adoconn;
+    Transaction transaction(db);
+    db.execute("update dd_ckhzb set sfzdrk = '否'");
+    db.execute("update dd_ckmxb set ghsl = 0");
+    transaction.commit();
+}
+
+void putBack(benchmark::State &state)
+{
+    const QStringList numbers = putBackNumbers();
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetPutBack();
+        state.ResumeTiming();
+        if (PutBackSlips(dbhouse->adoconn, numbers) != PutBackSlipCount)
+            state.SkipWithError("not every slip was put back");
+    }
+}
+
+struct Prepared
+{
+    QSqlQuery query;
+
+    explicit Prepared(const QString &sql)
+        : query(dbhouse->adoconn.database())
+    {
+        if (!query.prepare(dbhouse->adoconn.prepare(sql)))
+            qFatal("%s", qPrintable(sql));
+    }
+
+    QSqlQuery &run(const QVariantMap &values)
+    {
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            query.bindValue(':' + it.key(), dbhouse->adoconn.bindable(it.value()));
+        if (!query.exec())
+            qFatal("%s", qPrintable(query.lastError().text()));
+        return query;
+    }
+};
+
+void floorPutBack(benchmark::State &state)
+{
+    const QStringList numbers = putBackNumbers();
+    Prepared flip("update dd_ckhzb set sfzdrk= :t0 where xsdh= :xsdh and sfzdrk= :was ");
+    Prepared warehouse("select ckmc from dd_ckhzb where xsdh= :xsdh ");
+    Prepared prefill("update dd_ckmxb set ghsl=sl,sfje=0 where xsdh= :xsdh and ghsl= :t1 and sfsg= :t2");
+    Prepared lines("select spbh,spmc,xhgg,dw,ghsl from dd_ckmxb where xsdh= :xsdh order by iid ");
+    Prepared insertStock("insert into dd_kcb(spbh,spmc,xhgg,dw,kcsl,ckmc) values(:spbh,:spmc,:xhgg,:dw,0,:ckmc)"
+                         " on conflict do nothing");
+    Prepared addStock("update dd_kcb set kcsl=kcsl+ :t0 where spbh= :spbh and ckmc= :ckmc ");
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetPutBack();
+        state.ResumeTiming();
+        Transaction transaction(dbhouse->adoconn);
+        for (const QString &number : numbers) {
+            flip.run({{"t0", QStringLiteral("是")}, {"xsdh", number}, {"was", QStringLiteral("否")}});
+            QSqlQuery &w = warehouse.run({{"xsdh", number}});
+            w.next();
+            const QString ckmc = w.value(0).toString();
+            prefill.run({{"xsdh", number}, {"t1", 0.0}, {"t2", QStringLiteral("否")}});
+            QSqlQuery &l = lines.run({{"xsdh", number}});
+            QList<QVariantMap> read;
+            while (l.next())
+                read.append({{"spbh", l.value(0)}, {"spmc", l.value(1)}, {"xhgg", l.value(2)}, {"dw", l.value(3)},
+                             {"t0", l.value(4)}, {"ckmc", ckmc}});
+            for (const QVariantMap &line : read) {
+                insertStock.run({{"spbh", line["spbh"]}, {"spmc", line["spmc"]}, {"xhgg", line["xhgg"]},
+                                 {"dw", line["dw"]}, {"ckmc", ckmc}});
+                addStock.run({{"t0", line["t0"]}, {"spbh", line["spbh"]}, {"ckmc", ckmc}});
+            }
+        }
+        transaction.commit();
+    }
+}
+
+QList<qlonglong> allIids()
+{
+    QList<qlonglong> iids;
+    QSqlQuery rows = dbhouse->adoconn.run("select iid from dd_ckhzb order by xsdh");
+    while (rows.next())
+        iids << rows.value(0).toLongLong();
+    return iids;
+}
+
+void settle(benchmark::State &state)
+{
+    const QList<qlonglong> iids = allIids();
+    bool yes = false;
+    for (auto _ : state)
+        SetSlipFlag(dbhouse->adoconn, SlipFlag::Settled, (yes = !yes) ? QStringLiteral("是") : QStringLiteral("否"),
+                    iids);
+}
+
+void floorSettle(benchmark::State &state)
+{
+    const QList<qlonglong> iids = allIids();
+    Prepared update("update dd_ckhzb set jszt= :jszt where iid= :iid ");
+    bool yes = false;
+    for (auto _ : state) {
+        const QString value = (yes = !yes) ? QStringLiteral("是") : QStringLiteral("否");
+        Transaction transaction(dbhouse->adoconn);
+        for (qlonglong iid : iids)
+            update.run({{"jszt", value}, {"iid", iid}});
+        transaction.commit();
+    }
+}
+
+}
+
+BENCHMARK(putBack)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(floorPutBack)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(settle)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(floorSettle)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (!BackendReady())
+        return 1;
+    Shop shop;
+    addSlips();
+    benchmark::Initialize(&argc, argv);
+    Collect reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const bool putBackWithin =
+        reporter.within("putBack", "floorPutBack", 2.0, "put-back of 1,000 slips / prepared statements");
+    const bool settleWithin =
+        reporter.within("settle", "floorSettle", 2.0, "settled flag of 10,000 slips / prepared update loop");
+    return putBackWithin && settleWithin ? 0 : 1;
+}

@@ -1,0 +1,648 @@
+// Every window the main window opens, on a shop of ten years (tenyearshop.h),
+// on the backend that CHENGHE_TEST_BACKEND names. For each window, as the
+// operator meets it after logging in as admin:
+//   首屏      the menu command or navigation button up to the first painted screen
+//   查询      its 查询 button (a search prompt answered at once) up to the repainted list
+//   表头点击  a click on a title of its main grid up to the repainted list
+//   新增      its 新增 button up to the editor painted and ready for input
+//   保存      the slip editor's save of a new slip of three lines
+// Each row's floor is timed in the same run: the statements the window's
+// datasets opened during that step, run again alone into the same datasets
+// at the moment the step opened them (for a title click: the grid's own
+// statement; for the save: the same rows written by prepared statements in one
+// transaction). Each row is the fastest of --repeat runs (3 by default), with
+// the floor of that run.
+//
+//   bench_windows [--repeat N] [--only TEXT] [--seed N] [--small]
+
+#include "benchdb.h"
+#include "core/Global.h"
+#include "core/corewindows.h"
+#include "core/dbware.h"
+#include "core/initdb.h"
+#include "core/main.h"
+#include "core/mainmenu.h"
+#include "core/windowregistry.h"
+#include "mainwindowfixture.h"
+#include "masterdata/masterdatawindows.h"
+#include "platform/base/clock.h"
+#include "platform/db/dataset.h"
+#include "platform/ui/datagrid.h"
+#include "reservations/reservationwindows.h"
+#include "responder.h"
+#include "slipentry.h"
+#include "slips/doceditor.h"
+#include "slips/doclist.h"
+#include "slips/slipwindows.h"
+#include "slips/xzgk.h"
+#include "tenyearshop.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <optional>
+
+namespace {
+
+int Repeat = 3;
+constexpr double Instant = 0.1;   // what an operator reads as instant, in seconds
+
+double seconds(const QElapsedTimer &timer)
+{
+    return timer.nsecsElapsed() / 1e9;
+}
+
+// A dataset's statement opened again alone, into the same dataset with the
+// same values and none of its signals or row events: the floor of its open.
+double openAlone(DataSet &data)
+{
+    const QSignalBlocker quiet(&data);
+    const auto events = std::make_tuple(data.beforePost, data.afterPost, data.afterDelete, data.afterScroll);
+    data.beforePost = data.afterPost = data.afterDelete = data.afterScroll = nullptr;
+    QElapsedTimer timer;
+    timer.start();
+    data.requery();
+    const double took = seconds(timer);
+    std::tie(data.beforePost, data.afterPost, data.afterDelete, data.afterScroll) = events;
+    return took;
+}
+
+// While a step runs, each dataset of the data module that it opens is opened
+// once more at once, alone (openAlone), which gives the step's floor; the
+// time this takes is left out of the step's own.
+class Capture
+{
+public:
+    void start()
+    {
+        m_floor = m_spent = 0;
+        m_statements = 0;
+        m_detail.clear();
+        m_context = std::make_unique<QObject>();
+        for (DataSet *data : dbhouse->findChildren<DataSet *>()) {
+            auto active = std::make_shared<bool>(data->isActive());
+            QObject::connect(data, &DataSet::reset, m_context.get(), [this, data, active] {
+                const bool opened = data->isActive() && !*active;
+                *active = data->isActive();
+                if (!opened)
+                    return;
+                QElapsedTimer spent;
+                spent.start();
+                const double alone = openAlone(*data);
+                m_floor += alone;
+                ++m_statements;
+                m_detail.append({data->sql(), alone});
+                m_spent += seconds(spent);
+            });
+        }
+    }
+
+    void stop() { m_context.reset(); }
+
+    double floor() const { return m_floor; }
+    double spent() const { return m_spent; }
+    int statements() const { return m_statements; }
+    const QList<std::pair<QString, double>> &detail() const { return m_detail; }
+
+private:
+    double m_floor = 0, m_spent = 0;
+    int m_statements = 0;
+    QList<std::pair<QString, double>> m_detail;   // each statement and its floor
+    std::unique_ptr<QObject> m_context;
+};
+
+// A modal window that a command shows is handled in its own loop: `operate`
+// gets it first, then it is rejected if still open.
+void onModal(const std::function<void(QDialog &)> &operate)
+{
+    QTimer::singleShot(0, [operate] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        operate(*dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+}
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+void closeAll()
+{
+    Formmain->CloseOtherForms();
+    settle();
+}
+
+QWidget *openedWindow()
+{
+    const QMdiSubWindow *frame = Formmain->MdiArea->subWindowList().value(0);
+    return frame ? frame->widget() : nullptr;
+}
+
+QPushButton *button(QWidget *window, const QString &caption)
+{
+    for (QPushButton *b : window->findChildren<QPushButton *>())
+        if (b->text() == caption && b->isVisible() && b->isEnabled())
+            return b;
+    return nullptr;
+}
+
+// The grid of the window with the most rows: the list the window is about.
+DataGrid *mainGrid(QWidget *window)
+{
+    DataGrid *best = nullptr;
+    for (DataGrid *grid : window->findChildren<DataGrid *>()) {
+        const DataSet *data = grid->dataSet();
+        if (grid->isVisible() && data && data->isActive()
+            && (!best || data->recordCount() > best->dataSet()->recordCount()))
+            best = grid;
+    }
+    return best;
+}
+
+// What each search prompt is answered with: a text that finds a part of the shop.
+QString searchText(const QString &form)
+{
+    if (form == "TFormspgl")
+        return QStringLiteral("舞蹈服古典");
+    if (form == "TFormgysgl")
+        return QStringLiteral("广州");
+    return QStringLiteral("张");
+}
+
+struct Row
+{
+    QString window;     // class and caption
+    QString step;
+    double time = 0;
+    double floor = 0;
+    int statements = 0;
+    QString note;
+    QList<std::pair<QString, double>> detail;
+};
+
+// One run of a step: its time and its floor.
+struct Run
+{
+    double time = 0;
+    double floor = 0;
+    int statements = 0;
+    QList<std::pair<QString, double>> detail;
+};
+
+class Bench
+{
+public:
+    explicit Bench(ScriptedResponder &responder)
+        : m_responder(responder)
+    {
+    }
+
+    QList<Row> rows;
+
+    // A command of the main window: a menu action or a navigation button.
+    struct Command
+    {
+        QString caption;
+        std::function<void()> run;
+    };
+
+    QList<Command> commands() const
+    {
+        QList<Command> all;
+        for (const MainMenuTop &top : MainMenuTree())
+            for (const MainMenuItem &item : top.items)
+                if (!item.form.isEmpty() && WindowRegistry::find(item.form)) {
+                    QAction *action = Formmain->MainMenu1->findChild<QAction *>(item.name);
+                    all.append({item.caption, [action] { action->trigger(); }});
+                }
+        for (QPushButton *b : Formmain->ExPanel1->findChildren<QPushButton *>())
+            all.append({b->text(), [b] { b->click(); }});
+        return all;
+    }
+
+    void measureAll(const QString &only)
+    {
+        QStringList done;
+        for (const Command &command : commands()) {
+            // Which window the command opens, if any (a dialog is seen in its loop).
+            QString form;
+            onModal([&form](QDialog &dialog) { form = dialog.metaObject()->className(); });
+            command.run();
+            settle();
+            if (QWidget *window = openedWindow())
+                form = window->metaObject()->className();
+            closeAll();
+            if (form.isEmpty() || done.contains(form))
+                continue;
+            done << form;
+            if (!only.isEmpty() && !form.contains(only) && !command.caption.contains(only))
+                continue;
+            std::fprintf(stderr, "%s %s\n", qPrintable(form), qPrintable(command.caption));
+            measureWindow(form + " " + command.caption, form, command);
+        }
+    }
+
+private:
+    // Runs `step` Repeat times and adds the row of its fastest run, with the
+    // floor timed in that run (the machine was as busy for both); a step that
+    // never found what to do in the window adds no row.
+    void measure(const QString &window, const QString &step, const std::function<std::optional<Run>()> &once)
+    {
+        Row row{window, step, std::numeric_limits<double>::max(), std::numeric_limits<double>::max(), 0, {}, {}};
+        bool ran = false;
+        for (int i = 0; i < Repeat; ++i) {
+            const std::optional<Run> run = once();
+            if (!run)
+                continue;
+            ran = true;
+            if (run->time < row.time) {
+                row.time = run->time;
+                row.floor = run->floor;
+                row.statements = run->statements;
+                row.detail = run->detail;
+            }
+        }
+        if (ran)
+            rows.append(row);
+    }
+
+    // Times `command` from its start to the first painted screen: of the
+    // modal window it shows, when `modal`, else of the main window.
+    Run timed(const std::function<void()> &command, bool modal, const std::function<void(QDialog &)> &inModal = {})
+    {
+        QElapsedTimer timer;
+        Run run;
+        auto finish = [&](QWidget *painted) {
+            paint(painted);
+            run.time = seconds(timer) - m_capture.spent();
+            m_capture.stop();
+            run.floor = m_capture.floor();
+            run.statements = m_capture.statements();
+            run.detail = m_capture.detail();
+        };
+        if (modal)
+            onModal([&](QDialog &dialog) {
+                finish(&dialog);
+                if (inModal)
+                    inModal(dialog);
+            });
+        m_capture.start();
+        timer.start();
+        command();
+        if (!modal)
+            finish(Formmain);
+        m_capture.stop();
+        return run;
+    }
+
+    static void paint(QWidget *widget)
+    {
+        const QPixmap screen = widget->grab();
+        if (screen.isNull())
+            qWarning("nothing painted");
+    }
+
+    // Lets what a window starts on its own (a category tree's loader) finish.
+    static void quiet()
+    {
+        QTest::qWait(400);
+    }
+
+    // The window of `command` open and settled, or null.
+    QWidget *open(const Command &command)
+    {
+        command.run();
+        settle();
+        quiet();
+        return openedWindow();
+    }
+
+    void measureWindow(const QString &name, const QString &form, const Command &command)
+    {
+        const bool isDialog = WindowRegistry::find(form) && WindowRegistry::find(form)->dialog;
+        measure(name, QStringLiteral("首屏"), [&]() -> std::optional<Run> {
+            const Run run = timed(command.run, isDialog);
+            quiet();
+            closeAll();
+            return run;
+        });
+        if (isDialog)
+            return;
+        measure(name, QStringLiteral("查询"), [&]() -> std::optional<Run> {
+            QWidget *window = open(command);
+            QPushButton *query = window ? button(window, QStringLiteral("查询")) : nullptr;
+            std::optional<Run> run;
+            if (query)
+                run = timed([&] {
+                    answerSearch(form);
+                    query->click();
+                }, false);
+            closeAll();
+            return run;
+        });
+        measure(name, QStringLiteral("表头点击"), [&]() -> std::optional<Run> {
+            QWidget *window = open(command);
+            DataGrid *grid = window ? mainGrid(window) : nullptr;
+            std::optional<Run> run;
+            if (grid && grid->dataSet()->recordCount() > 1) {
+                run = timed([grid] { clickTitle(grid); }, false);
+                run->floor = openAlone(*grid->dataSet());
+                run->statements = 1;
+                run->detail = {{grid->dataSet()->sql(), run->floor}};
+            }
+            closeAll();
+            return run;
+        });
+        measure(name, QStringLiteral("新增"), [&]() -> std::optional<Run> {
+            QWidget *window = open(command);
+            QPushButton *add = window ? newButton(window) : nullptr;
+            std::optional<Run> run;
+            if (add) {
+                chooseCategory(window);
+                bool shown = false;
+                run = timed([add] { add->click(); }, true, [&shown](QDialog &) { shown = true; });
+                if (!shown)
+                    run.reset();
+            }
+            closeAll();
+            return run;
+        });
+        if (form == "TFormckgl")
+            measureSlipSave(name, command);
+    }
+
+    // A search prompt that the next command shows is answered with a text
+    // that finds a part of the shop.
+    static void answerSearch(const QString &form)
+    {
+        onModal([form](QDialog &prompt) {
+            QLineEdit *field = prompt.findChild<QLineEdit *>();
+            if (!field)
+                return;
+            field->setText(searchText(form));
+            QPushButton *ok = button(&prompt, QStringLiteral("查询"));
+            if (!ok)
+                ok = button(&prompt, QStringLiteral("确定"));
+            if (ok)
+                ok->click();
+            else
+                prompt.accept();
+        });
+    }
+
+    // A click on the middle of the first title after the first column.
+    static void clickTitle(DataGrid *grid)
+    {
+        QHeaderView *titles = grid->horizontalHeader();
+        int section = 1;
+        while (section < titles->count() - 1 && titles->isSectionHidden(section))
+            ++section;
+        const QPoint at(titles->sectionViewportPosition(section) + titles->sectionSize(section) / 2,
+                        titles->height() / 2);
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    // 新增, or the first command whose caption begins with it (新增客户).
+    static QPushButton *newButton(QWidget *window)
+    {
+        if (QPushButton *exact = button(window, QStringLiteral("新增")))
+            return exact;
+        for (QPushButton *b : window->findChildren<QPushButton *>())
+            if (b->text().startsWith(QStringLiteral("新增")) && b->isVisible() && b->isEnabled())
+                return b;
+        return nullptr;
+    }
+
+    // Selects what 新增 needs first: the first category of a tree.
+    static void chooseCategory(QWidget *window)
+    {
+        auto *tree = window->findChild<QTreeWidget *>("tree1");
+        if (tree && QTest::qWaitFor([tree] {
+                return tree->topLevelItemCount() > 0 && tree->topLevelItem(0)->childCount() > 0;
+            }, 5000)) {
+            QTreeWidgetItem *item = tree->topLevelItem(0);
+            if (item->childCount() > 0)
+                item = item->child(0);
+            tree->setCurrentItem(item);
+            const QRect place = tree->visualItemRect(item);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, place.center());
+            settle();
+        }
+    }
+    // The slip editor, opened by 新增 of the slip list, saving a new slip of
+    // three lines and a fee for a customer; the floor writes the same rows
+    // with prepared statements in one transaction.
+    void measureSlipSave(const QString &name, const Command &command)
+    {
+        QString failure;
+        measure(name, QStringLiteral("保存"), [&]() -> std::optional<Run> {
+            auto *list = qobject_cast<DocumentList *>(open(command));
+            if (!list)
+                return std::nullopt;
+            std::optional<Run> run;
+            onModal([&](QDialog &dialog) {
+                auto *editor = qobject_cast<TFormxzck *>(&dialog);
+                if (!editor)
+                    return;
+                enterSlip(*editor);
+                const QString number = editor->Edit2->text();
+                const qsizetype told = m_responder.requests.size();
+                QElapsedTimer timer;
+                timer.start();
+                editor->BitBtn6->click();
+                const double took = seconds(timer);
+                if (editor->Edit2->text() == number || m_responder.requests.size() != told)
+                    failure = "the slip was not saved: " + m_responder.lastText();
+                else
+                    run = Run{took, 0, 8, {}};
+            });
+            list->spSkinButton2->click();
+            closeAll();
+            if (run) {
+                run->floor = floorSave();
+                run->detail = {{"the header, 3 lines, their stock and a fee: prepared inserts and updates in one "
+                                "transaction",
+                                run->floor}};
+            }
+            return run;
+        });
+        if (!failure.isEmpty())
+            rows.append({name, QStringLiteral("保存"), 0, 0, 0, failure, {}});
+    }
+
+    static QVariantMap slipLine(int n)
+    {
+        const QString code = TenYearShop::GoodsCode(n * 37);
+        return {{"spbh", code}, {"spmc", QStringLiteral("演出服%1").arg(n)}, {"xhgg", "XL"},
+                {"dw", QStringLiteral("套")}, {"ph", QStringLiteral("舞蹈服")}, {"sl", 2.0}, {"dj", 12.5},
+                {"ts", 3.0}, {"je", 75.0}, {"bzsm", QString("")}};
+    }
+
+    static void enterSlip(TFormxzck &f)
+    {
+        QList<QVariantMap> lines;
+        for (int n = 0; n < 3; ++n)
+            lines.append(slipLine(n));
+        EnterSlip(f, TenYearShop::CustomerCode(1), lines, 1, 30);
+    }
+
+    // The header, three lines, their stock and one fee, prepared and run in one transaction.
+    static double floorSave()
+    {
+        static int serial = 0;
+        Connection &db = dbhouse->adoconn;
+        QSqlQuery header(db.database()), line(db.database()), stock(db.database()), fee(db.database());
+        header.prepare("insert into dd_ckhzb (xsdh, drq, khbh, khmc, ckmc, sfwc, jszt, sl, je, ts, dzje, zk, yhhje,"
+                       " jshjje, hjyskje, yfkje, wfkje, ksrq, jsrq) values (?, ?, ?, ?, ?, '否', '否', 6, 225, 3,"
+                       " 255, 10, 255, 255, 255, 0, 255, ?, ?)");
+        line.prepare("insert into dd_ckmxb (xsdh, spbh, spmc, xhgg, dw, ph, sl, dj, ts, je, ckmc, drq) values (?, ?,"
+                     " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        stock.prepare("update dd_kcb set kcsl=kcsl- ? where spbh= ? and ckmc= ?");
+        fee.prepare("insert into x_qtfyb (djh, fymc, je, bzsm) values (?, '运费', 30, '')");
+        const QString number = QString("FL%1").arg(++serial, 8, 10, QChar('0'));
+        const QVariant day = db.bindable(TenYearShop::Today);
+        const QString warehouse = TenYearShop::WarehouseName(0);
+        QElapsedTimer timer;
+        timer.start();
+        Transaction transaction(db);
+        for (const QVariant &v : QVariantList{number, day, TenYearShop::CustomerCode(1), QStringLiteral("客户"),
+                                              warehouse, day, day})
+            header.addBindValue(v);
+        const auto run = [](QSqlQuery &query) {
+            if (!query.exec())
+                qFatal("the floor of the save failed: %s", qPrintable(query.lastError().text()));
+        };
+        run(header);
+        for (int n = 0; n < 3; ++n) {
+            const QVariantMap l = slipLine(n);
+            line.addBindValue(number);
+            for (const char *column : {"spbh", "spmc", "xhgg", "dw", "ph", "sl", "dj", "ts", "je"})
+                line.addBindValue(l.value(column));
+            line.addBindValue(warehouse);
+            line.addBindValue(day);
+            run(line);
+            for (const QVariant &v : QVariantList{l.value("sl"), l.value("spbh"), warehouse})
+                stock.addBindValue(v);
+            run(stock);
+        }
+        fee.addBindValue(number);
+        run(fee);
+        transaction.commit();
+        const double took = seconds(timer);
+        db.execute("delete from dd_ckhzb where xsdh= :n", {{"n", number}});
+        return took;
+    }
+
+    ScriptedResponder &m_responder;
+    Capture m_capture;
+};
+
+// The table, in Markdown.
+void printTable(const QList<Row> &rows)
+{
+    std::printf("\n| window | step | time s | floor s | statements | ratio | note |\n|---|---|---:|---:|---:|---:|---|\n");
+    for (const Row &r : rows) {
+        const QString ratio = r.floor > 0 ? QString::number(r.time / r.floor, 'f', 2) : QString("-");
+        QStringList notes;
+        if (r.time > Instant)
+            notes << "over 0.1 s";
+        if (r.statements == 0 && r.note.isEmpty())
+            notes << "no statement";
+        if (!r.note.isEmpty())
+            notes << r.note;
+        std::printf("| %s | %s | %.3f | %.4f | %d | %s | %s |\n", qPrintable(r.window), qPrintable(r.step), r.time,
+                    r.floor, r.statements, qPrintable(ratio), qPrintable(notes.join("; ")));
+    }
+    std::printf("\nThe statements of the steps over 0.1 s, each with its floor:\n");
+    for (const Row &r : rows) {
+        if (r.time <= Instant || r.detail.isEmpty())
+            continue;
+        std::printf("%s %s\n", qPrintable(r.window), qPrintable(r.step));
+        for (const auto &[sql, alone] : r.detail)
+            std::printf("  %.4f s  %s\n", alone, qPrintable(sql.simplified().left(140)));
+    }
+}
+
+QString argument(const QStringList &arguments, const QString &name, const QString &fallback = {})
+{
+    const qsizetype at = arguments.indexOf(name);
+    return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : fallback;
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (!BackendReady())
+        return 1;
+    const QStringList arguments = app.arguments();
+    Repeat = std::max(1, argument(arguments, "--repeat", "3").toInt());
+    const quint32 seed = argument(arguments, "--seed", "20161212").toUInt();
+    TenYearShop::Size size;
+    if (arguments.contains("--small"))
+        size = TenYearShop::SmallSize();
+
+    RegisterCoreWindows();
+    RegisterMasterDataWindows();
+    RegisterSlipWindows();
+    RegisterReservationWindows();
+    MainWindowFixture fixture;
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString &line : TenYearShop::Describe(TenYearShop::Fill(dbhouse->adoconn, seed, size,
+                                                                       fixture.folder())))
+        std::printf("%s\n", qPrintable(line));
+    std::printf("the shop of seed %u written in %.1f s\n", seed, seconds(timer));
+    std::fflush(stdout);
+
+    Clock::pin(QDateTime(TenYearShop::Today, QTime(9, 30)));
+    ScriptedResponder responder;
+    Formmain->resize(1280, 800);
+    fixture.show();
+    LogIn(fixture, "admin", DefaultAdminPassword());
+    // A modal window no step expected would wait for an operator for ever.
+    QTimer watchdog;
+    QPointer<QWidget> waiting;
+    QObject::connect(&watchdog, &QTimer::timeout, [&waiting] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal == waiting) {
+            std::fprintf(stderr, "closing %s, which no step expected\n", modal->metaObject()->className());
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        }
+        waiting = modal;
+    });
+    watchdog.start(5000);
+    Bench bench(responder);
+    bench.measureAll(argument(arguments, "--only"));
+    printTable(bench.rows);
+    Clock::unpin();
+    return 0;
+}

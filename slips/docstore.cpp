@@ -1,0 +1,118 @@
+#include "slips/docstore.h"
+
+#include "platform/base/apperror.h"
+#include "platform/db/connection.h"
+#include "platform/db/dberror.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+DocumentStore::DocumentStore(const StoredKind &kind, Connection &db)
+    : m_kind(kind)
+    , m_db(db)
+{
+}
+
+QString DocumentStore::changedMessage(const QString &name, const QString &number)
+{
+    return QStringLiteral("%1%2已被其他电脑修改或删除，请重新打开后再修改！").arg(name, number);
+}
+
+QString DocumentStore::goneMessage(const QString &name, const QString &number)
+{
+    return QStringLiteral("%1%2已被其他电脑删除！").arg(name, number);
+}
+
+QString DocumentStore::changedBeforeDeleteMessage(const QString &name, const QString &number)
+{
+    return QStringLiteral("%1%2已被其他电脑修改，请重新查询后再删除！").arg(name, number);
+}
+
+StoredHeader DocumentStore::lockHeader(const QString &number) const
+{
+    const QString select = m_db.forUpdate(
+        QStringLiteral("select * from %1 where %2= :number").arg(m_kind.headerTable, m_kind.numberColumn));
+    StoredHeader stored;
+    stored.number = number;
+    // A header another PC replaced while this select waited for its lock is
+    // skipped by that select; the next one sees its replacement.
+    for (int look = 0; look < 2 && stored.iid == 0; ++look) {
+        QSqlQuery query = m_db.run(select, {{"number", number}});
+        if (query.next()) {
+            const QSqlRecord record = query.record();
+            for (int i = 0; i < record.count(); ++i)
+                stored.values.insert(record.fieldName(i).toLower(), query.value(i));
+            stored.iid = stored.values.value("iid").toLongLong();
+        }
+    }
+    return stored;
+}
+
+void DocumentStore::removeStored(const StoredHeader &stored, const QList<NumberedRows> &rows) const
+{
+    for (const NumberedRows &owned : rows)
+        m_db.execute(QStringLiteral("delete from %1 where %2= :number").arg(owned.table, owned.numberColumn),
+                     {{"number", stored.number}});
+    m_db.execute(QStringLiteral("delete from %1 where iid= :iid").arg(m_kind.headerTable), {{"iid", stored.iid}});
+}
+
+DocumentStore::Saved DocumentStore::save(const QString &number, qlonglong loadedIid,
+                                         const std::function<void(Connection &, const QString &)> &write)
+{
+    QString target = number;
+    // Inside a caller's transaction a failure ends it: the caller retries.
+    const int attempts = m_db.inTransaction() ? 1 : RetryAttempts;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            Transaction transaction(m_db);
+            const StoredHeader stored = lockHeader(target);
+            if (loadedIid != 0) {
+                if (stored.iid != loadedIid)
+                    throw AppError(changedMessage(m_kind.name, number));
+                if (m_kind.refuseSave)
+                    if (const QString refusal = m_kind.refuseSave(m_db, stored); !refusal.isEmpty())
+                        throw AppError(refusal);
+                if (m_kind.reverse)
+                    m_kind.reverse(m_db, stored);
+                removeStored(stored, m_kind.rows);
+            } else if (stored.iid != 0) {
+                target = m_kind.nextNumber();
+            }
+            write(m_db, target);
+            const qlonglong iid = m_db
+                                      .scalar(QStringLiteral("select iid from %1 where %2= :number")
+                                                  .arg(m_kind.headerTable, m_kind.numberColumn),
+                                              {{"number", target}})
+                                      .toLongLong();
+            transaction.commit();
+            return {target, iid};
+        } catch (const DbError &error) {
+            // A new document whose number another PC stored while we wrote:
+            // the unique index refused ours, and the next round, finding that
+            // number stored, takes the next one.
+            const bool numberTaken = error.kind() == DbError::Kind::Duplicate && loadedIid == 0;
+            if (!(error.retryable() || numberTaken) || attempt == attempts)
+                throw;
+        }
+        PauseBeforeRetry(attempt);
+    }
+}
+
+void DocumentStore::remove(const QString &number, qlonglong listedIid)
+{
+    RunInTransaction(m_db, [&] {
+        const StoredHeader stored = lockHeader(number);
+        if (stored.iid == 0)
+            throw AppError(goneMessage(m_kind.name, number));
+        if (listedIid != 0 && stored.iid != listedIid)
+            throw AppError(changedBeforeDeleteMessage(m_kind.name, number));
+        if (m_kind.refuseDelete)
+            if (const QString refusal = m_kind.refuseDelete(m_db, stored); !refusal.isEmpty())
+                throw AppError(refusal);
+        if (m_kind.reverse)
+            m_kind.reverse(m_db, stored);
+        if (m_kind.deleting)
+            m_kind.deleting(m_db, stored);
+        removeStored(stored, m_kind.rowsDeletedWith + m_kind.rows);
+    });
+}

@@ -1,0 +1,230 @@
+#include "platform/db/connection.h"
+#include "platform/db/dberror.h"
+#include "testmain.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <optional>
+#include <thread>
+
+namespace {
+
+// What a unit of work came to: how often it ran, and the refusal it ended with.
+struct Outcome
+{
+    int runs = 0;
+    std::optional<DbError> error;
+};
+
+// Runs `work` as RunInTransaction does, or once in a plain transaction.
+Outcome runUnit(Connection &db, bool retried, const std::function<void(int run)> &work)
+{
+    Outcome outcome;
+    const auto counted = [&] { work(++outcome.runs); };
+    try {
+        if (retried) {
+            RunInTransaction(db, counted);
+        } else {
+            Transaction transaction(db);
+            counted();
+            transaction.commit();
+        }
+    } catch (const DbError &error) {
+        outcome.error = error;
+    }
+    return outcome;
+}
+
+}
+
+class TestDbError : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    Connection db{"tst_dberror"};
+    Connection other{"tst_dberror_other"};
+    bool pg = false;
+
+    // Each refusal provoked for real: a second insert of one key; another PC
+    // holding the SQLite file longer than the busy time-out; two PCs locking
+    // two rows in opposite order; the server ending our session; a row
+    // changed by another PC after a repeatable-read transaction looked at it.
+    Outcome provoke(const QString &refusal, bool retried)
+    {
+        if (refusal == "duplicate key")
+            return runUnit(db, retried, [this](int) { db.execute("insert into u (k, n) values ('a', 0)"); });
+        if (refusal == "busy file") {
+            db.execute("PRAGMA busy_timeout = 50");
+            std::atomic<bool> holding = false;
+            std::thread holder([this, &holding] {
+                Connection pc("tst_dberror_holder");
+                pc.openLike(db);
+                Transaction transaction(pc);
+                pc.execute("update u set n = n + 1 where k = 'a'");
+                holding = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                transaction.commit();
+            });
+            while (!holding)
+                std::this_thread::yield();
+            Outcome outcome = runUnit(db, retried, [this](int) { db.execute("update u set n = n + 10 where k = 'a'"); });
+            holder.join();
+            return outcome;
+        }
+        if (refusal == "deadlock") {
+            std::atomic<int> locked = 0;
+            Outcome theirs;
+            std::thread pc([&] {
+                Connection pcdb("tst_dberror_pc");
+                pcdb.openLike(db);
+                theirs = runUnit(pcdb, retried, [&](int run) {
+                    pcdb.execute("update u set n = n + 1 where k = 'b'");
+                    if (run == 1) {
+                        ++locked;
+                        while (locked < 2)
+                            std::this_thread::yield();
+                    }
+                    pcdb.execute("update u set n = n + 1 where k = 'a'");
+                });
+            });
+            Outcome ours = runUnit(db, retried, [&](int run) {
+                db.execute("update u set n = n + 10 where k = 'a'");
+                if (run == 1) {
+                    ++locked;
+                    while (locked < 2)
+                        std::this_thread::yield();
+                }
+                db.execute("update u set n = n + 10 where k = 'b'");
+            });
+            pc.join();
+            // One of the two was chosen to give way: report that one.
+            if (!ours.error && theirs.error)
+                ours.error = theirs.error;
+            ours.runs += theirs.runs;
+            return ours;
+        }
+        if (refusal == "server gone") {
+            const QVariant ours = db.scalar("select pg_backend_pid()");
+            other.execute("select pg_terminate_backend(:pid)", {{"pid", ours}});
+            return runUnit(db, retried, [this](int) { db.execute("update u set n = 1 where k = 'a'"); });
+        }
+        // A serialization failure.
+        return runUnit(db, retried, [this](int run) {
+            db.execute("set transaction isolation level repeatable read");
+            db.scalar("select n from u where k = 'a'");
+            if (run == 1)
+                other.execute("update u set n = n + 1 where k = 'a'");
+            db.execute("update u set n = n + 10 where k = 'a'");
+        });
+    }
+
+    static bool canRefuse(const QString &backend)
+    {
+        return backend.isEmpty() || backend == TestDb::backendName();
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("backend");   // the one that can refuse so; "" for both
+        QTest::addColumn<int>("kindNumber");
+        QTest::newRow("duplicate key") << "" << int(DbError::Kind::Duplicate);
+        QTest::newRow("busy file") << "sqlite" << int(DbError::Kind::Busy);
+        QTest::newRow("deadlock") << "postgresql" << int(DbError::Kind::Busy);
+        QTest::newRow("serialization failure") << "postgresql" << int(DbError::Kind::Busy);
+        QTest::newRow("server gone") << "postgresql" << int(DbError::Kind::Disconnected);
+    }
+
+private slots:
+    void init()
+    {
+        TestDb::openFreshShared(db, dir.path());
+        other.openLike(db);
+        pg = db.backend() == Backend::PostgreSQL;
+        db.execute("create table u (k text primary key, n integer)");
+        db.execute("insert into u (k, n) values ('a', 0)");
+        db.execute("insert into u (k, n) values ('b', 0)");
+    }
+
+    void cleanup()
+    {
+        other.close();
+        db.close();
+    }
+
+    // The operator reads the meaning in Chinese first, the server's text after it.
+    void eachRefusalIsToldInChinese_data() { refusals_data(); }
+
+    void eachRefusalIsToldInChinese()
+    {
+        QFETCH(QString, backend);
+        QFETCH(int, kindNumber);
+        const auto kind = DbError::Kind(kindNumber);
+        if (!canRefuse(backend))
+            QSKIP("the other backend cannot refuse this way");
+        const Outcome outcome = provoke(QTest::currentDataTag(), false);
+        QVERIFY(outcome.error);
+        QCOMPARE(int(outcome.error->kind()), int(kind));
+        const QString message = outcome.error->message();
+        QCOMPARE(message.section('\n', 0, 0), DbError::text(kind));
+        QVERIFY(message.section('\n', 0, 0).contains(QRegularExpression("[\\x{4e00}-\\x{9fff}]")));
+        QVERIFY(!outcome.error->detail().isEmpty());
+        QVERIFY(message.endsWith(outcome.error->detail()));
+    }
+
+    // A busy database is tried again and the work done once; a duplicate or
+    // a lost connection is reported at once, since running again cannot help.
+    void aBusyDatabaseIsTriedAgain_data() { refusals_data(); }
+
+    void aBusyDatabaseIsTriedAgain()
+    {
+        QFETCH(QString, backend);
+        QFETCH(int, kindNumber);
+        const auto kind = DbError::Kind(kindNumber);
+        if (!canRefuse(backend))
+            QSKIP("the other backend cannot refuse this way");
+        const QString refusal = QTest::currentDataTag();
+        const Outcome outcome = provoke(refusal, true);
+        if (kind != DbError::Kind::Busy) {
+            QVERIFY(outcome.error);
+            QCOMPARE(int(outcome.error->kind()), int(kind));
+            QCOMPARE(outcome.runs, kind == DbError::Kind::Duplicate ? 1 : 0);   // a lost connection cannot begin
+            return;
+        }
+        QVERIFY2(!outcome.error, outcome.error ? qPrintable(outcome.error->message()) : "");
+        // Every change counted once: ours (10 each) and the other PC's (1 each).
+        const int a = db.scalar("select n from u where k = 'a'").toInt();
+        const int b = db.scalar("select n from u where k = 'b'").toInt();
+        if (refusal == "deadlock") {
+            QCOMPARE(outcome.runs, 3);   // each once, the one that gave way twice
+            QCOMPARE(a, 11);
+            QCOMPARE(b, 11);
+        } else if (refusal == "serialization failure") {
+            QCOMPARE(outcome.runs, 2);
+            QCOMPARE(a, 11);
+        } else {
+            QCOMPARE(outcome.runs, 1);   // the transaction could not begin before
+            QCOMPARE(a, 11);
+        }
+    }
+
+    // What a busy database still refuses after the last attempt.
+    void aDatabaseBusyToTheEndIsReported()
+    {
+        if (!canRefuse("sqlite"))
+            QSKIP("only a SQLite file stays busy while another PC writes");
+        db.execute("PRAGMA busy_timeout = 10");
+        Transaction holding(other);
+        other.execute("update u set n = 1 where k = 'a'");
+        const Outcome outcome = runUnit(db, true, [this](int) { db.execute("update u set n = 2 where k = 'a'"); });
+        QVERIFY(outcome.error);
+        QCOMPARE(int(outcome.error->kind()), int(DbError::Kind::Busy));
+        QCOMPARE(outcome.error->message().section('\n', 0, 0), QStringLiteral("数据库正忙，请稍后再试！"));
+        QCOMPARE(outcome.runs, 0);
+    }
+};
+
+CHENGHE_DB_TEST_MAIN(TestDbError)
+#include "tst_dberror.moc"

@@ -1,0 +1,81 @@
+#pragma once
+
+// A status window of the stored slips on the screen, as the main window shows
+// it, and what the operator does in its grids.
+
+#include "core/dbware.h"
+#include "platform/ui/datagrid.h"
+#include "sliptest.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+namespace SlipTest {
+
+template <class Form>
+struct StatusWindow
+{
+    QPointer<Form> form = new Form;
+
+    StatusWindow()
+    {
+        form->resize(1200, 760);
+        form->show();
+        form->activateWindow();
+        if (!QTest::qWaitForWindowActive(form))
+            qWarning("the status window did not become active");
+    }
+    ~StatusWindow()
+    {
+        if (form) {
+            form->close();
+            delete form;
+        }
+    }
+    Form *operator->() const { return form; }
+    QStringList listed() const { return numbers(*dbhouse->qckhzcx); }
+
+    void click(DataGrid *grid, int row, const QString &field) const
+    {
+        const QRect cell = grid->visualRect(grid->model()->index(row, grid->columnOf(field)));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    // Clicks the slip, then its tick box.
+    void tick(int row) const
+    {
+        click(form->dbgrid3, row, "xsdh");
+        click(form->dbgrid3, row, "sfxz");
+    }
+    QStringList ticked() const
+    {
+        QStringList numbers;
+        const DataSet &headers = *dbhouse->qckhzcx;
+        for (int row = 0; row < headers.recordCount(); ++row)
+            if (headers.value(row, "sfxz").toBool())
+                numbers << headers.value(row, "xsdh").toString();
+        return numbers;
+    }
+    void query(const QString &from, const QString &to) const
+    {
+        form->Edit2->setText(from);
+        form->Edit3->setText(to);
+        form->spSkinButton5->click();
+    }
+    // Types into a cell of the line grid and leaves it by Tab.
+    void type(int row, const QString &field, const QString &text) const
+    {
+        DataGrid *grid = form->DBGrid2;
+        grid->setFocus();
+        grid->setCurrentCell(row, field);
+        for (QChar c : text) {
+            QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : grid;
+            QTest::keyClick(target, c.toLatin1());
+        }
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : grid;
+        QTest::keyClick(target, Qt::Key_Tab);
+    }
+};
+
+}
