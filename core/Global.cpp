@@ -78,3 +78,11 @@ void TGlobal::SaveSettings()
     }
     ini.save();
 }
+
+QString SingleLine(const QString &text)
+{
+    QString line = text;
+    line.remove('\r');
+    line.remove('\n');
+    return line;
+}

@@ -328,7 +328,7 @@ void TFormxtbf::FormClose()
 {
     if (Edit213->text().isEmpty())
         return;
-    Settings->strautopath = Edit213->text();
+    Settings->strautopath = SingleLine(Edit213->text());
     try {
         Settings->SaveSettings();
     } catch (const AppError &error) {
@@ -443,7 +443,8 @@ void TFormxtbf::BitBtn1Click()
         Dialogs::information(Title, QStringLiteral("路径不存在，不能备份！"), this);
         return;
     }
-    if (SameFolder(folder, ProgramFolder::file("dat"))) {
+    // A relative folder would be taken from wherever the program was started.
+    if (QDir::isRelativePath(folder) || SameFolder(folder, ProgramFolder::file("dat"))) {
         notBusy();
         Dialogs::information(Title, QStringLiteral("备份路径不对，不能备份！"), this);
         return;

@@ -239,9 +239,11 @@ void Tyhsqglfm::FormShow()
     }
 }
 
+// Rights are granted, listed and revoked under the code as the operator
+// window stores it and the login looks it up: without blanks around it.
 QString Tyhsqglfm::code() const
 {
-    return ComboBox1->currentText();
+    return ComboBox1->currentText().trimmed();
 }
 
 bool Tyhsqglfm::refuseWithoutCode()

@@ -1,5 +1,6 @@
 #include "core/HzSpell.h"
 #include "core/dbware.h"
+#include "numbercases.h"
 #include "otherpc.h"
 #include "platform/db/dataset.h"
 #include "responder.h"
@@ -10,6 +11,8 @@
 #include "testmain.h"
 
 #include <QComboBox>
+
+#include <cmath>
 
 using namespace SlipTest;
 
@@ -274,7 +277,6 @@ private slots:
                                  << QStringLiteral("租赁结束日期格式不对，格式如：2028-09-01");
         QTest::newRow("bad date") << "Edit1" << "2026-02-30" << QStringLiteral("登记日期格式不对，格式如：2028-09-01");
         QTest::newRow("discount amount") << "eyhje" << "abc" << QStringLiteral("优惠金额不是有效的数字！");
-        QTest::newRow("days, a lone point") << "Edit23" << "." << QStringLiteral("使用天数不是有效的数字！");
         QTest::newRow("tax rate") << "Edit25" << "6%" << QStringLiteral("税率不是有效的数字！");
         QTest::newRow("amount after discount") << "eyhhje" << "1.2.3" << QStringLiteral("优惠后金额不是有效的数字！");
     }
@@ -306,6 +308,77 @@ private slots:
         QCOMPARE(f.Edit24->text(), total);
         if (field == "ComboBox1")
             QCOMPARE(f.focusWidget(), f.ComboBox1);
+    }
+
+    // What the header's 优惠金额 holds is stored as that number or refused
+    // before anything is written; never infinity, NaN or NULL.
+    void headerNumbersAreStoredOrRefused_data()
+    {
+        NumberCases::addRows("typed");
+    }
+
+    void headerNumbersAreStoredOrRefused()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        Shop shop;
+        Editor editor;
+        TFormxzck &f = editor.form;
+        writeTwoLines(f);
+        ScriptedResponder responder;
+        f.eyhje->setText(typed);
+        f.BitBtn6->click();
+        if (kept.isEmpty()) {
+            QCOMPARE(responder.texts(), QStringList{QStringLiteral("优惠金额不是有效的数字！")});
+            QCOMPARE(storedCount("dd_ckhzb"), 0);
+            QCOMPARE(storedCount("dd_ckmxb"), 0);
+            QCOMPARE(stock(), InitialStock);
+            return;
+        }
+        QCOMPARE(responder.texts(), QStringList());
+        const QVariantMap h = rows("select * from dd_ckhzb").value(0);
+        QCOMPARE(text(h.value("yhje")), kept);
+        for (const char *column : {"yhhje", "hjyskje", "jshjje", "se", "wfkje"}) {
+            const QVariant value = h.value(column);
+            QVERIFY2(!value.isNull() && std::isfinite(value.toDouble()), column);
+        }
+    }
+
+    // 使用天数 is a whole number of days from 1 to 3650: anything else is
+    // refused where it is typed (the end date stays) and again by the save.
+    void badDaysAreRefusedAtTheFieldAndBySaving_data()
+    {
+        QTest::addColumn<QString>("days");
+        QTest::newRow("NaN") << "NaN";
+        QTest::newRow("inf") << "inf";
+        QTest::newRow("a date filtered to digits") << "20260230";
+        QTest::newRow("42 digits") << QString(42, '9');
+        QTest::newRow("-0") << "-0";
+        QTest::newRow("zero") << "0";
+        QTest::newRow("half a day") << "1.5";
+        QTest::newRow("a lone point") << ".";
+        QTest::newRow("3651") << "3651";
+    }
+
+    void badDaysAreRefusedAtTheFieldAndBySaving()
+    {
+        QFETCH(QString, days);
+        Shop shop;
+        Editor editor;
+        TFormxzck &f = editor.form;
+        writeTwoLines(f);
+        const QString end = f.ejsrq->text();
+        const QString bad = QStringLiteral("使用天数不是有效的数字！");
+        ScriptedResponder responder;
+        f.Edit23->setText(days);
+        QCOMPARE(responder.texts(), QStringList{bad});
+        QCOMPARE(f.ejsrq->text(), end);
+        f.BitBtn6->click();
+        QCOMPARE(responder.texts(), (QStringList{bad, bad}));
+        QCOMPARE(f.focusWidget(), f.Edit23);
+        QCOMPARE(storedCount("dd_ckhzb"), 0);
+        QCOMPARE(storedCount("dd_ckmxb"), 0);
+        QCOMPARE(stock(), InitialStock);
     }
 
     // Saving a slip loaded from the list replaces it: the stock of its stored
