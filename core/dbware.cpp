@@ -6,8 +6,6 @@
 
 #include "platform/base/numbertext.h"
 
-#include <cmath>
-
 Tdbhouse *dbhouse = nullptr;
 
 QString CurrentUserCode = "admin";
