@@ -23,11 +23,11 @@ const QVariantMap Zhang{{"khbh", "K001"}, {"khmc", QStringLiteral("张三")}, {"
 const QVariantMap Li{{"khbh", "K002"}, {"khmc", QStringLiteral("李四")}, {"lxdh", "13933334444"}};
 const QVariantMap Ming{{"khbh", "K004"}, {"khmc", QStringLiteral("张小明")}, {"lxdh", "13955556666"}};
 
-void line(const QString &slip, const QString &goods, const QString &name, const QString &spec, double amount,
+void line(const QString &slip, const QString &goods, const QString &name, const QString &model, double amount,
           const QDateTime &day, const QVariantMap &customer, const QString &remark = {})
 {
     QVariantMap more = customer;
-    more.insert({{"spmc", name}, {"xhgg", spec}, {"je", amount}, {"drq", day}, {"czy", "admin"}});
+    more.insert({{"spmc", name}, {"xhgg", model}, {"je", amount}, {"drq", day}, {"czy", "admin"}});
     if (!remark.isEmpty())
         more.insert("bzsm", remark);
     storeLine(slip, goods, 1, QStringLiteral("总仓"), more);
@@ -132,7 +132,7 @@ private slots:
         QTest::newRow("slip number") << "" << "" << "" << "" << "01" << "" << QStringList{"G1", "G2"};
         QTest::newRow("goods code") << "" << "" << "" << "" << "" << "g4" << QStringList{"G4"};
         QTest::newRow("goods name") << "" << "" << "" << "" << "" << QStringLiteral("裤") << QStringList{"G2"};
-        QTest::newRow("goods specification") << "" << "" << "" << "" << "" << "XL" << QStringList{"G2"};
+        QTest::newRow("goods model") << "" << "" << "" << "" << "" << "XL" << QStringList{"G2"};
         QTest::newRow("every filter holds") << "2026-05-10" << "2026-05-10" << QStringLiteral("张三")
                                             << QStringLiteral("婚礼") << "CK01" << "M" << QStringList{"G1"};
         QTest::newRow("one filter fails") << "2026-05-10" << "2026-05-10" << QStringLiteral("张三")
