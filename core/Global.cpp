@@ -5,6 +5,9 @@
 #include "platform/files/inifile.h"
 #include "platform/ui/dialogs.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <array>
 
 TGlobal *Settings = nullptr;
@@ -81,8 +84,10 @@ void TGlobal::SaveSettings()
 
 QString SingleLine(const QString &text)
 {
-    QString line = text;
-    line.remove('\r');
-    line.remove('\n');
-    return line;
+    static const QRegularExpression lineBreak(QStringLiteral("[\r\n]"));
+    const QStringList lines = text.split(lineBreak, Qt::SkipEmptyParts);
+    const auto first = std::find_if(lines.cbegin(), lines.cend(), [](const QString &line) {
+        return !line.trimmed().isEmpty();
+    });
+    return first == lines.cend() ? QString() : first->trimmed();
 }

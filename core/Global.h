@@ -47,6 +47,6 @@ public:
 // The one settings object of the run.
 extern TGlobal *Settings;
 
-// A text pasted into a field that feeds a setting, without the line breaks a
-// paste can bring (a name or a folder is one line).
+// A text pasted into a field that feeds a setting, as one line: its first
+// line that is not blank, trimmed (a name or a folder is one line).
 QString SingleLine(const QString &text);

@@ -326,9 +326,10 @@ void TFormxtbf::FormShow()
 
 void TFormxtbf::FormClose()
 {
-    if (Edit213->text().isEmpty())
+    const QString folder = SingleLine(Edit213->text());
+    if (folder.isEmpty())
         return;
-    Settings->strautopath = SingleLine(Edit213->text());
+    Settings->strautopath = folder;
     try {
         Settings->SaveSettings();
     } catch (const AppError &error) {

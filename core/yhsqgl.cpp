@@ -256,8 +256,8 @@ bool Tyhsqglfm::refuseWithoutCode()
 
 bool Tyhsqglfm::refuseForSuperUser()
 {
-    const QString trimmed = code().trimmed();
-    if (trimmed != QLatin1String("admin") && trimmed != QLatin1String("ADMIN"))
+    const QString chosen = code();
+    if (chosen != QLatin1String("admin") && chosen != QLatin1String("ADMIN"))
         return false;
     Dialogs::message(QStringLiteral("超级用户不能修改!"), this);
     return true;
@@ -432,7 +432,7 @@ void Tyhsqglfm::BitBtn4Click()
 {
     if (refuseWithoutCode())
         return;
-    const QString owner = code().trimmed();
+    const QString owner = code();
     try {
         Transaction transaction(dbhouse->adoconn);
         runCx("delete from yhqxb where loginuser=:swqdqq", {{"swqdqq", owner}});

@@ -417,14 +417,16 @@ void RentalEditor::refuseDays()
 }
 
 // The end follows the days, never the start: a new start waits for the days.
-// Days that are no whole number in range move no end date.
+// Days that are no whole number in range move no end date; the operator who
+// typed them is told, while days a loaded document brings wait for the save.
 void RentalEditor::Edit23Change()
 {
     if (Edit23->text().isEmpty())
         return;
     const std::optional<qlonglong> days = typedDays();
     if (!days) {
-        Dialogs::message(BadDays, this);
+        if (Edit23->isModified())
+            Dialogs::message(BadDays, this);
         return;
     }
     if (eksrq->text().isEmpty())

@@ -372,9 +372,9 @@ private slots:
             QFile file(path);
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         }();
-        const QString serverBefore = savedSetting("str_server");
-
         fixture.show();
+        // The start writes the settings file once; the login must leave it as it is.
+        const QString serverBefore = savedSetting("str_server");
         if (!local) {
             RunLogin([&](Tloginfm &login) { TypeAndLogIn(login, "  otherserver  ", "admin", DefaultAdminPassword()); });
         }

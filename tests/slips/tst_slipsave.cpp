@@ -1,5 +1,6 @@
 #include "core/HzSpell.h"
 #include "core/dbware.h"
+#include "formdriver.h"
 #include "numbercases.h"
 #include "otherpc.h"
 #include "platform/db/dataset.h"
@@ -370,7 +371,7 @@ private slots:
         const QString end = f.ejsrq->text();
         const QString bad = QStringLiteral("使用天数不是有效的数字！");
         ScriptedResponder responder;
-        f.Edit23->setText(days);
+        pasteText(f.Edit23, days);
         QCOMPARE(responder.texts(), QStringList{bad});
         QCOMPARE(f.ejsrq->text(), end);
         f.BitBtn6->click();
@@ -379,6 +380,42 @@ private slots:
         QCOMPARE(storedCount("dd_ckhzb"), 0);
         QCOMPARE(storedCount("dd_ckmxb"), 0);
         QCOMPARE(stock(), InitialStock);
+    }
+
+    // Days a stored slip holds are the program's writing, not the operator's:
+    // the slip opens without a word and only its save refuses them.
+    void storedDaysThatAreNoWholeNumberWaitForTheSave_data()
+    {
+        QTest::addColumn<double>("days");
+        QTest::newRow("zero") << 0.0;
+        QTest::newRow("half a day") << 0.5;
+        QTest::newRow("3651") << 3651.0;
+    }
+
+    void storedDaysThatAreNoWholeNumberWaitForTheSave()
+    {
+        QFETCH(double, days);
+        Shop shop;
+        const QString number = "CK2605100010001";
+        {
+            Editor editor;
+            writeTwoLines(editor.form);
+            editor.form.BitBtn6->click();
+        }
+        shared().execute("update dd_ckhzb set ts = :ts", {{"ts", days}});
+        const QVariantMap before = rows("select * from dd_ckhzb").value(0);
+        const QStringList stockBefore = stock();
+        ScriptedResponder responder;
+        Editor editor;
+        TFormxzck &f = editor.form;
+        f.loadSlip(number);
+        QCOMPARE(responder.texts(), QStringList());
+        QCOMPARE(f.Edit23->text(), FloatToStr(days));
+        f.BitBtn6->click();
+        QCOMPARE(responder.texts(), QStringList{QStringLiteral("使用天数不是有效的数字！")});
+        QCOMPARE(f.focusWidget(), f.Edit23);
+        QCOMPARE(rows("select * from dd_ckhzb"), QList<QVariantMap>{before});
+        QCOMPARE(stock(), stockBefore);
     }
 
     // Saving a slip loaded from the list replaces it: the stock of its stored

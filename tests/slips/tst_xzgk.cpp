@@ -705,7 +705,7 @@ private slots:
             }
         }
         ScriptedResponder responder;
-        f.Edit23->setText(days);
+        pasteText(f.Edit23, days);
         f.BitBtn19->click();
         QCOMPARE(responder.texts(), told);
         const QList<QVariantMap> lines = working("dd_ckmxbls");
