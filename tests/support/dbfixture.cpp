@@ -18,7 +18,6 @@ DbFixture::DbFixture()
     DefineSchema();
     dbhouse = new Tdbhouse;
     TestDb::openPreparedShared(dbhouse->adoconn, m_folder.path(), InitSharedDatabase);
-    m_sharedName = dbhouse->adoconn.database().databaseName();
     TestDb::openPreparedLocal(dbhouse->adobd, m_folder.filePath("dat/djdb.mdb"), InitLocalFile);
     CurrentUserCode = "admin";
     CurrentUserId = "001";
@@ -32,7 +31,6 @@ DbFixture::~DbFixture()
 {
     delete dbhouse;
     dbhouse = nullptr;
-    TestDb::dropShared(m_sharedName);
     delete Settings;
     Settings = m_previousSettings;
     ProgramFolder::setPath({});

@@ -21,5 +21,4 @@ public:
 private:
     QTemporaryDir m_folder;
     TGlobal *m_previousSettings;
-    QString m_sharedName;   // the shared database made for this test
 };

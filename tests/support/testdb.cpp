@@ -128,18 +128,6 @@ void openPreparedShared(Connection &connection, const QString &folder,
     openPostgresDatabase(connection, name);
 }
 
-void dropShared(const QString &databaseName)
-{
-    if (backend() != Backend::PostgreSQL || !databaseName.startsWith("t_"))
-        return;
-    try {
-        onServer(QString("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(databaseName));
-    } catch (const AppError &error) {
-        // Only room on the disk is lost; the test itself is done.
-        qWarning("test database %s not dropped: %s", qPrintable(databaseName), qPrintable(error.message()));
-    }
-}
-
 void openPreparedLocal(Connection &connection, const QString &fileName,
                        const std::function<void(Connection &)> &prepare)
 {

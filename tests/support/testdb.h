@@ -22,9 +22,6 @@ void openFreshShared(Connection &connection, const QString &folder);
 // set up once per test program: much faster than preparing each one.
 void openPreparedShared(Connection &connection, const QString &folder,
                         const std::function<void(Connection &)> &prepare);
-// Drops a server database a test is done with (nothing on SQLite, whose files
-// go with the test's folder): a run makes hundreds, which would fill the disk.
-void dropShared(const QString &databaseName);
 // A new local SQLite file in `fileName`, copied from one `prepare` set up once.
 void openPreparedLocal(Connection &connection, const QString &fileName,
                        const std::function<void(Connection &)> &prepare);
