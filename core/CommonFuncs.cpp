@@ -160,6 +160,14 @@ void NumericKeyFilter(QChar &key)
         key = QChar(0);
 }
 
+bool IsNumericKeyText(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        NumericKeyFilter(c);
+        return !c.isNull() && c.unicode() != 8 && c.unicode() != 27;
+    });
+}
+
 namespace {
 
 // The largest value a max() statement finds, read on qlsh as the field expr1000.

@@ -40,3 +40,5 @@ QString NextSupplierCode();    // from "90001"
 // For a key-press handler of a number field: keeps digits, "-", ".", backspace
 // and Esc, turns every other key into 0 so the field ignores it.
 void NumericKeyFilter(QChar &key);
+// A text whose every character that filter lets through (for a pasted value).
+bool IsNumericKeyText(const QString &text);

@@ -9,7 +9,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TDialogfm *Dialogfm = nullptr;
+
+const QString PasswordRule = QStringLiteral("密码为数字，且最长为7位");
 
 void PasswordKeyPress(QChar &key, QWidget *owner)
 {
@@ -17,7 +21,12 @@ void PasswordKeyPress(QChar &key, QWidget *owner)
     if ((code >= '0' && code <= '9') || code == 8 || code == 27 || code == '\r')
         return;
     key = QChar(0);
-    Dialogs::message(QStringLiteral("密码为数字，且最长为7位"), owner);
+    Dialogs::message(PasswordRule, owner);
+}
+
+bool IsPasswordText(const QString &text)
+{
+    return text.size() <= 7 && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= '0' && c <= '9'; });
 }
 
 TDialogfm::TDialogfm(QWidget *owner)

@@ -34,3 +34,8 @@ extern TDialogfm *Dialogfm;
 // Key rule of the password fields: digits, Backspace and Esc pass; any other
 // key is refused with a message. Enter is left to the caller.
 void PasswordKeyPress(QChar &key, QWidget *owner);
+
+// The refusal of that rule, also given when a pasted password breaks it.
+extern const QString PasswordRule;
+// A password the rule allows: at most 7 digits (empty too).
+bool IsPasswordText(const QString &text);

@@ -5,6 +5,9 @@
 #include "platform/files/inifile.h"
 #include "platform/ui/dialogs.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <array>
 
 TGlobal *Settings = nullptr;
@@ -77,4 +80,14 @@ void TGlobal::SaveSettings()
             write(keyNamed("str_server"));
     }
     ini.save();
+}
+
+QString SingleLine(const QString &text)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("[\r\n]"));
+    const QStringList lines = text.split(lineBreak, Qt::SkipEmptyParts);
+    const auto first = std::find_if(lines.cbegin(), lines.cend(), [](const QString &line) {
+        return !line.trimmed().isEmpty();
+    });
+    return first == lines.cend() ? QString() : first->trimmed();
 }

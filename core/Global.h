@@ -46,3 +46,7 @@ public:
 
 // The one settings object of the run.
 extern TGlobal *Settings;
+
+// A text pasted into a field that feeds a setting, as one line: its first
+// line that is not blank, trimmed (a name or a folder is one line).
+QString SingleLine(const QString &text);

@@ -4,9 +4,7 @@
 #include "core/kcb.h"
 #include "platform/report/datasetsource.h"
 
-#include <QLocale>
-
-#include <cmath>
+#include "platform/base/numbertext.h"
 
 Tdbhouse *dbhouse = nullptr;
 
@@ -31,9 +29,7 @@ QString FloatToStr(double value)
 
 std::optional<double> StrToFloat(const QString &text)
 {
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+    return ParseNumber(text);
 }
 
 QString DateTimeToStr(const QDateTime &moment)

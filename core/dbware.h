@@ -98,7 +98,7 @@ extern int FormLeftPos;
 // digits, no thousands separators.
 QString FloatToStr(double value);
 // A number typed or written into a text field; nothing for a text that is no
-// (finite) number.
+// number, nor for "1,000", NaN, infinity or overflow (see ParseNumber).
 std::optional<double> StrToFloat(const QString &text);
 // A date as the program writes it into a text field: "yyyy-MM-dd", followed
 // by the time "H:mm:ss" unless it is midnight.

@@ -121,6 +121,36 @@ void InitDatabase(Connection &shared, Connection &local)
     InitSharedDatabase(shared);
 }
 
+QString StoreProblem(Connection &store, bool local)
+{
+    QStringList present;
+    try {
+        present = Ddl::existingTables(store);
+    } catch (const AppError &) {
+        return QStringLiteral("数据库文件已损坏或不是数据库文件。");
+    }
+    QStringList missing;
+    for (const Schema::Table &table : tablesOf(local ? Schema::Store::Local : Schema::Store::Shared))
+        if (!present.contains(table.name.toLower()))
+            missing.append(table.name);
+    if (!missing.isEmpty())
+        return QStringLiteral("数据库中没有本系统的表（%1%2），请先建立数据库（chenghe --init-db）。")
+            .arg(missing.mid(0, 3).join(QStringLiteral("、")), missing.size() > 3 ? QStringLiteral(" 等") : QString());
+    if (store.backend() == Backend::SQLite) {
+        // The owner's write bit counts even for a user the system would let write.
+        const QFileInfo file(store.database().databaseName());
+        if (!file.permission(QFileDevice::WriteOwner) || !file.isWritable())
+            return QStringLiteral("数据库文件是只读的，不能保存数据。");
+    }
+    try {
+        Transaction probe(store);
+        probe.rollback();
+    } catch (const AppError &) {
+        return QStringLiteral("数据库不能写入（只读或被占用）。");
+    }
+    return {};
+}
+
 QString InitProgramFolderStores()
 {
     const QString settingsFile = ProgramFolder::settingsFile();

@@ -16,6 +16,11 @@ void InitSharedDatabase(Connection &shared);
 void InitLocalFile(Connection &local);
 void InitDatabase(Connection &shared, Connection &local);
 
+// Why an opened store cannot serve the program, in words for the operator: a
+// file that is no database, a store without the program's tables, a file the
+// program may not write. Empty when the store is fit.
+QString StoreProblem(Connection &store, bool local);
+
 // What `chenghe --init-db` does: opens the local working file and the shared
 // database of the program folder as its settings file describes them (creating
 // dat/ and the SQLite files when missing) and initialises both, the local file

@@ -22,6 +22,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace {
+
+const QString ConnectionRefused = QStringLiteral("SQL数据库连接不对！");
+
+}
+
 Tloginfm::Tloginfm(QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
 {
@@ -123,22 +129,29 @@ void Tloginfm::BitBtn1Click()
         return;
     }
     CurrentUserName.clear();
-    // Blanks around the typed server are no part of its name.
-    const QString server = Edit1->text().trimmed();
+    // Blanks around the typed server are no part of its name, nor are line breaks a paste brought.
+    const QString server = SingleLine(Edit1->text()).trimmed();
+    QString problem;
     try {
         dbhouse->adoconn.close();
         dbhouse->adoconn.openShared(DatabaseSettings::fromIniFile(Settings->IniFileName), server);
-    } catch (const AppError &) {
+        problem = StoreProblem(dbhouse->adoconn, false);
+    } catch (const AppError &error) {
+        problem = error.message();
+    }
+    if (!problem.isEmpty()) {
+        dbhouse->adoconn.close();
         LoggedIn = false;
-        Dialogs::message(QStringLiteral("SQL数据库连接不对！"), this);
+        Dialogs::message(ConnectionRefused + '\n' + problem, this);
         reject();   // the main window ends the program
         return;
     }
     try {
         logIn(server);
     } catch (const AppError &error) {
+        // A store that fails half way (gone, locked): the reason, not the statement that met it.
         LoggedIn = false;
-        Dialogs::message(error.message(), this);
+        Dialogs::message(ConnectionRefused + '\n' + error.message().section('\n', 0, 0), this);
     }
 }
 
@@ -152,7 +165,8 @@ void Tloginfm::logIn(const QString &server)
     DataSet &user = *dbhouse->userk;
     user.close();
     user.setSql("select * from userk where dm=:tj1 ");
-    user.setParam("tj1", Edit2->text());
+    // Operator codes are stored without blanks around them.
+    user.setParam("tj1", Edit2->text().trimmed());
     user.open();
     if (user.isEmpty()) {
         LoggedIn = false;
@@ -165,7 +179,7 @@ void Tloginfm::logIn(const QString &server)
         Dialogs::message(QStringLiteral("口令错误!,请核对后重新输入！"), this);
         return;
     }
-    CurrentUserCode = user.text("dm");
+    CurrentUserCode = user.text("dm").trimmed();
     CurrentUserPassword = user.text("pd");
     CurrentUserId = user.text("userid");
     CurrentUserName = user.text("loginuser");
@@ -175,8 +189,6 @@ void Tloginfm::logIn(const QString &server)
     ApplyUserRights();
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
-    Formmain->sb1->panel(1)->setText(CurrentUserName);
-    Formmain->sb1->panel(3)->setText(Clock::today().toString("yyyy-MM-dd"));
 
     DataSet &qy = *dbhouse->qy;
     qy.close();
@@ -199,8 +211,11 @@ void Tloginfm::logIn(const QString &server)
     MainWarehouse = qy.text("ckmc");
     qy.close();
 
-    Settings->str_jczy = Edit2->text();
+    Settings->str_jczy = SingleLine(Edit2->text());
     Settings->SaveSettings();
+    // The status bar names an operator only once nothing of the login can fail any more.
+    Formmain->sb1->panel(1)->setText(CurrentUserName);
+    Formmain->sb1->panel(3)->setText(Clock::today().toString("yyyy-MM-dd"));
     accept();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Global.h"
 #include "core/dbware.h"
+#include "core/initdb.h"
 #include "core/login.h"
 #include "core/mainmenu.h"
 #include "core/windowregistry.h"
@@ -323,11 +324,19 @@ void TFormmain::showEvent(QShowEvent *event)
 
 void TFormmain::FormShow()
 {
+    // A file that opens is not yet one the editors can work in: it is checked
+    // now rather than failing later inside a window.
+    QString problem;
     try {
         dbhouse->adobd.close();
         dbhouse->adobd.openSqlite(ProgramFolder::file("dat/djdb.mdb"));
-    } catch (const AppError &) {
-        Dialogs::message(QStringLiteral("bd_data2 error"), this);
+        problem = StoreProblem(dbhouse->adobd, true);
+    } catch (const AppError &error) {
+        problem = error.message();
+    }
+    if (!problem.isEmpty()) {
+        dbhouse->adobd.close();
+        Dialogs::message(QStringLiteral("bd_data2 error") + '\n' + problem, this);
         Timer3->stop();
         QCoreApplication::quit();
         return;

@@ -149,6 +149,14 @@ void Tmmlr1_fm::BitBtn1Click()
         Edit3->setFocus();
         return;
     }
+    // The fields' key rule, for text pasted past it; the confirmation must match the new one.
+    for (QLineEdit *field : {Edit1, Edit2}) {
+        if (!IsPasswordText(field->text())) {
+            Dialogs::information(entry, PasswordRule, this);
+            field->setFocus();
+            return;
+        }
+    }
     if (Edit2->text() != Edit3->text()) {
         Dialogs::information(entry, QStringLiteral("新密码与确认密码不相符,请重输！"), this);
         Edit3->setFocus();

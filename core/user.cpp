@@ -433,7 +433,7 @@ void Tuserfm::BitBtn3Click()
             return;
         }
         q->cancel();
-        const QString code = q->text("dm");
+        const QString code = q->text("dm").trimmed();
         Transaction transaction(dbhouse->adoconn);
         q->remove();
         dbhouse->cx->close();
@@ -479,6 +479,9 @@ void Tuserfm::BitBtn5Click()
         return refuse(DBEdit3, QStringLiteral("请输入用户ID号!"));
     if (id.size() != 3)
         return refuse(DBEdit3, QStringLiteral("输入用户ID号长度应为3位!"));
+    // The key filter's rule, for an ID pasted past it: the ID goes into every document number.
+    if (!IsNumericKeyText(id))
+        return refuse(DBEdit3, QStringLiteral("用户ID只能由数字、“-”和“.”组成!"));
 
     // Two operators with one ID would draw the same document numbers, so an
     // edited operator is checked against every other operator too.
@@ -509,8 +512,14 @@ void Tuserfm::BitBtn5Click()
             return;
         password = prompt.Edit1->text();
     }
+    if (!IsPasswordText(password)) {
+        Dialogs::message(PasswordRule, this);
+        return;
+    }
 
     try {
+        // Codes are kept without blanks around them, as the login and the rights look them up.
+        q->setValue("dm", DBEdit1->text().trimmed());
         q->setValue("pd", password);
         q->setValue("grant1", QStringLiteral("所有"));
         q->setValue("ckmc", QString(""));
@@ -541,7 +550,7 @@ void Tuserfm::BitBtn6Click()
         newPassword = dialog.NewPassword();
     }
     try {
-        const QString code = DBEdit1->text();
+        const QString code = DBEdit1->text().trimmed();
         dbhouse->qy->close();
         dbhouse->qy->setSql("select * from userk where dm= :sm and pd= :pd");
         dbhouse->qy->setParam("sm", code);

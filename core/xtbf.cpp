@@ -326,9 +326,10 @@ void TFormxtbf::FormShow()
 
 void TFormxtbf::FormClose()
 {
-    if (Edit213->text().isEmpty())
+    const QString folder = SingleLine(Edit213->text());
+    if (folder.isEmpty())
         return;
-    Settings->strautopath = Edit213->text();
+    Settings->strautopath = folder;
     try {
         Settings->SaveSettings();
     } catch (const AppError &error) {
@@ -443,7 +444,8 @@ void TFormxtbf::BitBtn1Click()
         Dialogs::information(Title, QStringLiteral("路径不存在，不能备份！"), this);
         return;
     }
-    if (SameFolder(folder, ProgramFolder::file("dat"))) {
+    // A relative folder would be taken from wherever the program was started.
+    if (QDir::isRelativePath(folder) || SameFolder(folder, ProgramFolder::file("dat"))) {
         notBusy();
         Dialogs::information(Title, QStringLiteral("备份路径不对，不能备份！"), this);
         return;

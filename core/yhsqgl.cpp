@@ -239,9 +239,11 @@ void Tyhsqglfm::FormShow()
     }
 }
 
+// Rights are granted, listed and revoked under the code as the operator
+// window stores it and the login looks it up: without blanks around it.
 QString Tyhsqglfm::code() const
 {
-    return ComboBox1->currentText();
+    return ComboBox1->currentText().trimmed();
 }
 
 bool Tyhsqglfm::refuseWithoutCode()
@@ -254,8 +256,8 @@ bool Tyhsqglfm::refuseWithoutCode()
 
 bool Tyhsqglfm::refuseForSuperUser()
 {
-    const QString trimmed = code().trimmed();
-    if (trimmed != QLatin1String("admin") && trimmed != QLatin1String("ADMIN"))
+    const QString chosen = code();
+    if (chosen != QLatin1String("admin") && chosen != QLatin1String("ADMIN"))
         return false;
     Dialogs::message(QStringLiteral("超级用户不能修改!"), this);
     return true;
@@ -430,7 +432,7 @@ void Tyhsqglfm::BitBtn4Click()
 {
     if (refuseWithoutCode())
         return;
-    const QString owner = code().trimmed();
+    const QString owner = code();
     try {
         Transaction transaction(dbhouse->adoconn);
         runCx("delete from yhqxb where loginuser=:swqdqq", {{"swqdqq", owner}});

@@ -162,6 +162,13 @@ std::optional<CategoryValues> CategoryTree::categoryForNew(const QString &noCate
 }
 
 // TTreeUtils keeps the database's refusal of a statement in FMessage.
+namespace {
+
+// A nameless node would show as a blank line that no search or filing can name.
+const QString EmptyCategoryName = QStringLiteral("类别名称不能为空！");
+
+}
+
 void CategoryTree::reportRefusal() const
 {
     if (m_utils->FMessage != Executed)
@@ -178,6 +185,10 @@ void CategoryTree::addCategory(bool below)
     if (dialog.exec() != TFormxzqy::Confirmed)
         return;
     const QString name = dialog.Edit1->text();
+    if (name.trimmed().isEmpty()) {
+        Dialogs::message(EmptyCategoryName, m_window);
+        return;
+    }
     m_utils->FMessage.clear();
     if (below ? m_utils->AddChild(name) : m_utils->AddSibling(name))
         reportRefusal();
@@ -215,6 +226,10 @@ bool CategoryTree::renameCategory(QString &name)
     dialog.Edit1->setText(NodeData(node).Caption);
     if (dialog.exec() != TFormxgt::Confirmed)
         return false;
+    if (dialog.Edit1->text().trimmed().isEmpty()) {
+        Dialogs::message(EmptyCategoryName, m_window);
+        return false;
+    }
     if (!m_utils->RenameNode(dialog.Edit1->text(), node))
         throw AppError(m_utils->FMessage);
     takeSelection();

@@ -5,6 +5,7 @@
 #include "masterdata/xgqcjf.h"
 #include "masterdata/xzddkh.h"
 #include "platform/base/apperror.h"
+#include "platform/base/numbertext.h"
 #include "platform/db/dataset.h"
 
 #include <QAction>
@@ -129,12 +130,11 @@ void TFormkhgl::N9Click()
     if (dialog.exec() != TFormxgqcjf::Confirmed)
         return;
     RunCommand(this, [this, &dialog] {
-        bool isNumber = false;
-        const double points = dialog.Edit3->text().trimmed().toDouble(&isNumber);
-        if (!isNumber)
+        const std::optional<double> points = ParseNumber(dialog.Edit3->text());
+        if (!points)
             throw AppError(QStringLiteral("“%1”不是有效的积分！").arg(dialog.Edit3->text()));
         dbhouse->adoconn.execute("update dd_khmcb set jf= :t0 where khbh= :khbh ",
-                                 {{"t0", points}, {"khbh", dialog.Edit1->text()}});
+                                 {{"t0", *points}, {"khbh", dialog.Edit1->text()}});
         data().requery();
         returnToSelectedKey();
     });

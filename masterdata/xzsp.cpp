@@ -9,6 +9,7 @@
 #include "masterdata/xpp.h"
 #include "platform/base/apperror.h"
 #include "platform/base/clock.h"
+#include "platform/base/numbertext.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
@@ -25,6 +26,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <limits>
+
 TFormxzsp *Formxzsp = nullptr;
 
 namespace {
@@ -34,20 +37,19 @@ const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 // A number field's value; its text must be a number.
 double numberOf(const QLineEdit *field, const QString &caption)
 {
-    bool ok = false;
-    const double value = field->text().trimmed().toDouble(&ok);
-    if (!ok)
+    const std::optional<double> value = ParseNumber(field->text());
+    if (!value)
         throw AppError(QStringLiteral("%1“%2”不是有效的数字！").arg(caption, field->text()));
-    return value;
+    return *value;
 }
 
 int wholeNumberOf(const QString &text, const QString &caption)
 {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    if (!ok)
+    const std::optional<qlonglong> value =
+        ParseWholeNumber(text, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    if (!value)
         throw AppError(QStringLiteral("%1“%2”不是有效的整数！").arg(caption, text));
-    return value;
+    return int(*value);
 }
 
 // The production date: NULL when empty.
@@ -335,7 +337,8 @@ void TFormxzsp::save()
         Dialogs::message(QStringLiteral("商品名称不能为空！"), this);
         return;
     }
-    const QString code = Edit1->text();
+    // Blanks around a code would name another picture folder than the code the operator sees.
+    const QString code = Edit1->text().trimmed();
     const bool withPicture = !m_pictureJpeg.isEmpty();
     if (const QString refusal = withPicture ? PictureCodeRefusal(code) : QString(); !refusal.isEmpty()) {
         Dialogs::message(refusal, this);
@@ -347,8 +350,7 @@ void TFormxzsp::save()
     defaultIfEmpty(Edit8, "0");
     defaultIfEmpty(Edit4, "0");
     defaultIfEmpty(Edit5, "0");
-    bool isNumber = false;
-    if (Edit7->text().trimmed().isEmpty() || (Edit7->text().trimmed().toDouble(&isNumber) == 0 && isNumber))
+    if (Edit7->text().trimmed().isEmpty() || ParseNumber(Edit7->text()) == 0.0)
         Edit7->setText("1");
     defaultIfEmpty(Edit9, "1");
     defaultIfEmpty(Edit10, "0");

@@ -11,6 +11,7 @@
 #include "masterdata/dckhtqb.h"
 #include "platform/base/apperror.h"
 #include "platform/base/clock.h"
+#include "platform/base/numbertext.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
@@ -27,8 +28,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <cmath>
-
 namespace {
 
 const QColor EntryColumn(255, 255, 204);
@@ -36,6 +35,8 @@ const QString Today = QStringLiteral("yyyy-MM-dd");
 const QString BadDateForm = QStringLiteral("格式不对，格式如：2028-09-01");
 const QString BadStartDate = QStringLiteral("租赁开始日期格式不对，格式如：2028-09-01");
 const QString BadDays = QStringLiteral("使用天数不是有效的数字！");
+// Ten years of rent: beyond it a typed number of days is a slip of the keyboard.
+constexpr qlonglong MaxDays = 3650;
 const QString ReplaceLinesQuestion =
     QStringLiteral("选择租赁项目类别将用该类别的商品替换已录入的租赁明细，您确定要继续吗？");
 
@@ -258,7 +259,7 @@ RentalEditor::RentalEditor(const DocumentKind &kind, const RentalCaptions &capti
         DBGrid1->setCurrentCell(std::max(0, DBGrid1->currentIndex().row()), this->kind().goodsColumn);
     });
     OnKeyPress(Edit23, [](QChar &key) {
-        if (!key.isDigit() && key != '.' && key != QChar(8) && key != QChar(27))
+        if (!key.isDigit() && key != QChar(8) && key != QChar(27))
             key = QChar();
     });
 }
@@ -405,39 +406,55 @@ void RentalEditor::BitBtn21Click()
     BitBtn21->hide();
 }
 
+std::optional<qlonglong> RentalEditor::typedDays() const
+{
+    return ParseWholeNumber(Edit23->text(), 1, MaxDays);
+}
+
+void RentalEditor::refuseDays()
+{
+    Dialogs::message(BadDays, this);
+    Edit23->setFocus();
+}
+
 // The end follows the days, never the start: a new start waits for the days.
+// Days that are no whole number in range move no end date; the operator who
+// typed them is told, while days a loaded document brings wait for the save.
 void RentalEditor::Edit23Change()
 {
-    if (Edit23->text().isEmpty() || eksrq->text().isEmpty())
+    if (Edit23->text().isEmpty())
+        return;
+    const std::optional<qlonglong> days = typedDays();
+    if (!days) {
+        if (Edit23->isModified())
+            Dialogs::message(BadDays, this);
+        return;
+    }
+    if (eksrq->text().isEmpty())
         return;
     const QDateTime start = Sql::toDateTime(eksrq->text());
     if (!start.isValid()) {
         Dialogs::message(BadStartDate, this);
         return;
     }
-    // A lone point while a fraction is typed: the end waits for a number.
-    const std::optional<double> days = StrToFloat(Edit23->text());
-    if (!days)
-        return;
-    const QDateTime end = start.addMSecs(std::llround(*days * 24 * 3600 * 1000));
-    ejsrq->setText(end.toString("yyyy-MM-dd HH:mm:ss"));
+    ejsrq->setText(start.addDays(*days).toString("yyyy-MM-dd HH:mm:ss"));
 }
 
 void RentalEditor::BitBtn19Click()
 {
-    const std::optional<double> days = StrToFloat(Edit23->text());
-    QString refusal;
-    if (Edit23->text().isEmpty())
-        refusal = QStringLiteral("使用天数不能为空！");
-    else if (!days)
-        refusal = BadDays;
-    else if (*days == 0)
-        refusal = QStringLiteral("使用天数不能为0！");
-    if (!refusal.isEmpty()) {
-        Dialogs::message(refusal, this);
+    if (Edit23->text().isEmpty()) {
+        Dialogs::message(QStringLiteral("使用天数不能为空！"), this);
         Edit23->setFocus();
         return;
     }
+    if (ParseNumber(Edit23->text()) == 0.0) {
+        Dialogs::message(QStringLiteral("使用天数不能为0！"), this);
+        Edit23->setFocus();
+        return;
+    }
+    const std::optional<qlonglong> days = typedDays();
+    if (!days)
+        return refuseDays();
     DataSet &lines = *kind().lines.data;
     if (!lines.isActive())
         return;
@@ -447,7 +464,7 @@ void RentalEditor::BitBtn19Click()
             continue;
         try {
             lines.edit();
-            lines.setValue("ts", *days);
+            lines.setValue("ts", double(*days));
             lines.post();
         } catch (const AppError &) {
             lines.cancel();   // the line keeps its days; the others go on
@@ -487,12 +504,9 @@ void RentalEditor::ComboBox2Change()
     const QString name = ComboBox2->currentText();
     if (name.isEmpty())
         return;
-    const std::optional<double> days = Edit23->text().isEmpty() ? 1.0 : StrToFloat(Edit23->text());
-    if (!days) {
-        Dialogs::message(BadDays, this);
-        Edit23->setFocus();
-        return;
-    }
+    const std::optional<qlonglong> days = Edit23->text().isEmpty() ? 1 : typedDays();
+    if (!days)
+        return refuseDays();
     postCurrentLine();
     if (linesTyped() && !Dialogs::question(ReplaceLinesQuestion, this))
         return;
@@ -503,7 +517,7 @@ void RentalEditor::ComboBox2Change()
         ini3();
         if (Edit23->text().isEmpty())
             Edit23->setText("1");
-        loadCategory(name, *days);
+        loadCategory(name, double(*days));
         local.commit();
     } catch (const AppError &) {
         local.rollback();
@@ -567,10 +581,8 @@ void RentalEditor::lookUpGoods()
     DataSet &lines = *kind().lines.data;
     if (!lines.isActive() || lines.isEmpty())
         return;
-    if (!Edit23->text().isEmpty() && !StrToFloat(Edit23->text())) {
-        Dialogs::message(BadDays, this);
-        return;
-    }
+    if (!Edit23->text().isEmpty() && !typedDays())
+        return refuseDays();
     const int row = lines.row();
     SearchStockRows(lines.text(kind().goodsColumn));
     const LookupOutcome outcome = LookUpStockRow(this, [this, &lines](const DataSet &goods) {
@@ -582,7 +594,7 @@ void RentalEditor::lookUpGoods()
         lines.setValue("sl", 1);
         if (Edit23->text().isEmpty())
             Edit23->setText("1");
-        lines.setValue("ts", *StrToFloat(Edit23->text()));
+        lines.setValue("ts", double(*typedDays()));
     });
     DBGrid1->setFocus();
     DBGrid1->setCurrentCell(row, outcome == LookupOutcome::Taken ? "sl" : kind().goodsColumn);
@@ -820,6 +832,11 @@ std::optional<RentalEditor::HeaderValues> RentalEditor::checkHeader(const QList<
     if (ComboBox1->currentText().isEmpty()) {
         refuse(QStringLiteral("仓库名称不能为空！"));
         ComboBox1->setFocus();
+        return std::nullopt;
+    }
+    // Days are checked before the dates: bad days never moved the end date.
+    if (!Edit23->text().isEmpty() && !typedDays()) {
+        refuseDays();
         return std::nullopt;
     }
     HeaderValues values;

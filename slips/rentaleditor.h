@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "slips/doceditor.h"
 
 #include <QDateTime>
@@ -74,7 +76,7 @@ public:
     QLineEdit *Edit20;         // 备注说明
     QLineEdit *eksrq;          // start of the rental period
     QPushButton *BitBtn21;     // >>> date picker of eksrq
-    QLineEdit *Edit23;         // 使用天数: digits and a point only
+    QLineEdit *Edit23;         // 使用天数: digits only
     QLineEdit *ejsrq;          // end of the rental period
     QPushButton *BitBtn19;     // 修改天数后重新计算金额
     QComboBox *ComboBox2;      // 租赁项目类别: a category's name, or typed
@@ -95,6 +97,10 @@ public:
     QString skfs;              // payment method, "现金" after every reset
 
 protected:
+    // 使用天数 as a whole number of days from 1 to 3650; nothing for any other text.
+    std::optional<qlonglong> typedDays() const;
+    // Tells the operator that 使用天数 is no number of days and puts the focus there.
+    void refuseDays();
     RentalEditor(const DocumentKind &kind, const RentalCaptions &captions, QWidget *owner);
 
     // A further field of the kind's own in the header grid, at a place the

@@ -335,11 +335,18 @@ QString Connection::prepare(const QString &sql) const
         static const QRegularExpression len(R"(\blen\s*\()", QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression isnull(R"(\bisnull\s*\()", QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression like(R"(\blike\b)", QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression likeParameter(R"(\blike(\s+:\w+)\b(?!\s+escape\b))",
+                                                      QRegularExpression::CaseInsensitiveOption);
         QString text = plain;
         text.replace(len, "length(");
         text.replace(isnull, "coalesce(");
-        if (postgres)
+        // SQLite's LIKE knows no escape character; PostgreSQL's takes "\"
+        // unless told otherwise, so a pattern finds the same rows on both. A
+        // statement that names its own escape character keeps it.
+        if (postgres) {
+            text.replace(likeParameter, "ilike\\1 escape ''");
             text.replace(like, "ilike");
+        }
         return text;
     });
 }

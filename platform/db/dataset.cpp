@@ -1,6 +1,7 @@
 #include "platform/db/dataset.h"
 
 #include "platform/base/apperror.h"
+#include "platform/base/numbertext.h"
 #include "platform/db/connection.h"
 
 #include <QCollator>
@@ -11,8 +12,10 @@
 #include <QSqlRecord>
 
 #include <algorithm>
-#include <optional>
+#include <cmath>
+#include <limits>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -44,12 +47,8 @@ std::optional<double> toNumber(const QVariant &value)
         return value.toDouble();
     if (isNumericType(type) || type == QMetaType::Bool)
         return value.toDouble();
-    if (isStringType(type)) {
-        bool ok = false;
-        const double number = value.toString().trimmed().toDouble(&ok);
-        if (ok)
-            return number;
-    }
+    if (isStringType(type))
+        return ParseNumber(value.toString());
     return std::nullopt;
 }
 
@@ -63,14 +62,13 @@ std::optional<qlonglong> toInteger(const QVariant &value)
     if (isNumericType(type) || type == QMetaType::Bool)
         return value.toLongLong();
     if (isStringType(type)) {
-        const QString text = value.toString().trimmed();
-        bool ok = false;
-        const qlonglong whole = text.toLongLong(&ok);
-        if (ok)
+        const QString text = value.toString();
+        if (auto whole = ParseWholeNumber(text, std::numeric_limits<qlonglong>::min(),
+                                          std::numeric_limits<qlonglong>::max()))
             return whole;
-        const double number = text.toDouble(&ok);
-        if (ok)
-            return qRound64(number);
+        // Past 2^63 no rounding gives a whole number of 64 bits.
+        if (auto number = ParseNumber(text); number && std::fabs(*number) < 9.2e18)
+            return qRound64(*number);
     }
     return std::nullopt;
 }
@@ -668,7 +666,7 @@ void DataSet::setValue(const QString &field, const QVariant &value)
     const QVariant typed = convert(value, kind);
     if (!typed.isNull() && kind != Kind::Text && kind != Kind::Blob) {
         const int type = typed.typeId();
-        const bool ok = (kind == Kind::Number && type == QMetaType::Double)
+        const bool ok = (kind == Kind::Number && type == QMetaType::Double && std::isfinite(typed.toDouble()))
             || ((kind == Kind::Integer || kind == Kind::AutoId) && type == QMetaType::LongLong)
             || (kind == Kind::DateTime && type == QMetaType::QDateTime)
             || (kind == Kind::Boolean && type == QMetaType::Bool);

@@ -1,6 +1,7 @@
 #include "platform/db/datasetmodel.h"
 
 #include "platform/base/apperror.h"
+#include "platform/base/numbertext.h"
 #include "platform/db/dataset.h"
 
 DataSetModel::DataSetModel(DataSet *dataSet, QObject *parent)
@@ -131,6 +132,13 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
         typed = value;
     else
         return false;
+    // A cell names its bad number by the caption the operator sees.
+    const Schema::Kind kind = m_dataSet->fieldKind(column.field);
+    if ((kind == Schema::Kind::Number || kind == Schema::Kind::Integer) && typed.typeId() == QMetaType::QString
+        && !typed.toString().trimmed().isEmpty() && !ParseNumber(typed.toString())) {
+        emit editFailed((column.title.isEmpty() ? column.field : column.title) + QStringLiteral("不是有效的数字！"));
+        return false;
+    }
     try {
         if (m_dataSet->row() != index.row())
             m_dataSet->moveTo(index.row());

@@ -29,11 +29,59 @@ QString keyOf(const QString &line)
     return eq < 0 ? QString() : line.left(eq).trimmed();
 }
 
+// A value stands on its line as written unless a plain line would not give it
+// back: a line break, blanks around it, or quotes around it. Such a value is
+// written in double quotes with \\, \" , \n and \r escaped.
+bool needsQuoting(const QString &value)
+{
+    if (value.isEmpty())
+        return false;
+    if (value.contains('\n') || value.contains('\r') || value.front().isSpace() || value.back().isSpace())
+        return true;
+    return value.size() >= 2 && ((value.startsWith('"') && value.endsWith('"'))
+                                 || (value.startsWith('\'') && value.endsWith('\'')));
+}
+
+QString quoted(const QString &value)
+{
+    QString result = QStringLiteral("\"");
+    for (const QChar c : value) {
+        if (c == '\\' || c == '"')
+            result += '\\' + QString(c);
+        else if (c == '\n')
+            result += QStringLiteral("\\n");
+        else if (c == '\r')
+            result += QStringLiteral("\\r");
+        else
+            result += c;
+    }
+    return result + '"';
+}
+
+// Inside double quotes only the four escapes the writer makes are read as
+// such; any other backslash stays as it is.
+QString unescaped(const QString &inner)
+{
+    QString result;
+    for (qsizetype i = 0; i < inner.size(); ++i) {
+        const QChar c = inner[i];
+        const QChar next = i + 1 < inner.size() ? inner[i + 1] : QChar();
+        if (c == '\\' && (next == '\\' || next == '"' || next == 'n' || next == 'r')) {
+            result += next == 'n' ? QChar('\n') : next == 'r' ? QChar('\r') : next;
+            ++i;
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
 QString unquoted(QString value)
 {
     value = value.trimmed();
-    if (value.size() >= 2 && ((value.startsWith('"') && value.endsWith('"'))
-                              || (value.startsWith('\'') && value.endsWith('\''))))
+    if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+        return unescaped(value.mid(1, value.size() - 2));
+    if (value.size() >= 2 && value.startsWith('\'') && value.endsWith('\''))
         value = value.mid(1, value.size() - 2);
     return value;
 }
@@ -106,7 +154,7 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
         m_lines.append('[' + section + ']');
         header = int(m_lines.size()) - 1;
     }
-    const QString line = key + '=' + value;
+    const QString line = key + '=' + (needsQuoting(value) ? quoted(value) : value);
     const int existing = findKey(header, key);
     if (existing >= 0)
         m_lines[existing] = line;

@@ -6,7 +6,9 @@
 // A Windows-style initialization file: case-insensitive sections and keys,
 // values replaced in place, new keys appended to their section in write order,
 // every other line kept as it was. Reads UTF-8, or GBK when the file is not
-// valid UTF-8; writes UTF-8 through a temporary file and a rename.
+// valid UTF-8; writes UTF-8 through a temporary file and a rename. A value
+// that a plain line would not give back (a line break, blanks or quotes
+// around it) is written quoted and escaped, and reads back unchanged.
 class IniFile
 {
 public:

@@ -11,9 +11,12 @@
 #include "testmain.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTimer>
 
@@ -269,13 +272,125 @@ private slots:
             }
         });
         QCOMPARE(closedByRefusal, refused);
-        QCOMPARE(responder.texts(), refused ? QStringList{"SQL数据库连接不对！"} : QStringList());
+        QCOMPARE(responder.texts().size(), refused ? 1 : 0);
+        if (refused)
+            QVERIFY(responder.lastText().startsWith(QStringLiteral("SQL数据库连接不对！\n")));
         QVERIFY(!LoggedIn);
         QVERIFY(!Formmain->isVisible());
         QVERIFY(!Formmain->tdq->isActive());
         QVERIFY(QFileInfo::exists(fixture.file("backup/2024030516djdb.mdb")));
     }
 
+    // A pasted server name with a line break: the name is one line, the file keeps its shape.
+    void aServerWithALineBreakLeavesTheSettingsFileWhole()
+    {
+        MainWindowFixture fixture;
+        ScriptedResponder responder;
+        addOperator("zhang", "ab1", "007", "张三", "");
+        fixture.show();
+        const QString before = savedSetting("strdyhs");
+        RunLogin([&](Tloginfm &login) {
+            login.Edit1->setText(fixture.server() + "\nstrdyhs=1\n");   // pasted
+            login.Edit2->setText("zhang");
+            login.Edit3->setText("ab1");
+            login.BitBtn1->click();
+        });
+        QVERIFY(LoggedIn);
+        QCOMPARE(responder.texts(), QStringList());
+        QCOMPARE(savedSetting("str_server"), fixture.server());
+        QCOMPARE(savedSetting("strdyhs"), before);
+        const TGlobal reread(Settings->IniFileName);
+        QCOMPARE(reread.str_server, fixture.server());
+        QCOMPARE(reread.str_jczy, QString("zhang"));
+    }
+
+    // The operator's code is looked up as stored: without blanks around it.
+    void blanksAroundTheCodeFindTheOperator()
+    {
+        MainWindowFixture fixture;
+        ScriptedResponder responder;
+        addOperator("zhang", "ab1", "007", "张三", "");
+        grant("zhang", {"s_khgl"});
+        fixture.show();
+        LogIn(fixture, " zhang ", "ab1");
+        QVERIFY(LoggedIn);
+        QCOMPARE(CurrentUserCode, QString("zhang"));
+        QVERIFY(enabledItems().contains("s_khgl"));
+    }
+
+    // The two database files are checked before anyone works in them: the
+    // local file at start ("bd_data2 error"), the shared one at login. The
+    // message gives the reason under it, never a statement; nothing is written.
+    void unusableDatabaseFiles_data()
+    {
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<QString>("fault");   // "garbage", "empty", "read-only", "missing"
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("shared: not a database") << false << "garbage" << QStringLiteral("数据库文件已损坏或不是数据库文件。");
+        QTest::newRow("shared: an empty file") << false << "empty" << QStringLiteral("数据库中没有本系统的表");
+        QTest::newRow("shared: read-only") << false << "read-only" << QStringLiteral("数据库文件是只读的，不能保存数据。");
+        QTest::newRow("shared: vanished") << false << "missing" << QStringLiteral("数据库文件不存在");
+        QTest::newRow("local: not a database") << true << "garbage" << QStringLiteral("数据库文件已损坏或不是数据库文件。");
+        QTest::newRow("local: an empty file") << true << "empty" << QStringLiteral("数据库中没有本系统的表");
+        QTest::newRow("local: read-only") << true << "read-only" << QStringLiteral("数据库文件是只读的，不能保存数据。");
+        QTest::newRow("local: vanished") << true << "missing" << QStringLiteral("数据库文件不存在");
+    }
+
+    void unusableDatabaseFiles()
+    {
+        QFETCH(bool, local);
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        MainWindowFixture fixture;
+        if (!local && dbhouse->adoconn.backend() != Backend::SQLite)
+            QSKIP("the shared database is a server here, not a file");
+        ScriptedResponder responder;
+        Clock::pin(QDateTime(QDate(2024, 3, 5), QTime(16, 45)));
+        // The shared store of the test is a copy made for it; the local one is the program's own.
+        QString path = fixture.file(local ? "dat/djdb.mdb" : "dat/shared.db");
+        if (local) {
+            dbhouse->adobd.close();
+        } else {
+            QVERIFY(QFile::copy(dbhouse->adoconn.database().databaseName(), path));
+            IniFile ini(Settings->IniFileName);
+            ini.writeString("database", "file", path);
+            ini.save();
+        }
+        QByteArray bytes;
+        if (fault == "garbage")
+            bytes = QByteArray("这不是数据库").repeated(200);
+        if (fault == "garbage" || fault == "empty") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+        } else if (fault == "read-only") {
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        } else {
+            QVERIFY(QFile::remove(path));
+        }
+        const QByteArray stored = [&] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        fixture.show();
+        // The start writes the settings file once; the login must leave it as it is.
+        const QString serverBefore = savedSetting("str_server");
+        if (!local) {
+            RunLogin([&](Tloginfm &login) { TypeAndLogIn(login, "  otherserver  ", "admin", DefaultAdminPassword()); });
+        }
+        const QString specified = local ? QStringLiteral("bd_data2 error") : QStringLiteral("SQL数据库连接不对！");
+        QCOMPARE(responder.texts().size(), 1);
+        const QString told = responder.lastText();
+        QVERIFY2(told.startsWith(specified + '\n' + reason), qPrintable(told));
+        QVERIFY2(!told.contains("select", Qt::CaseInsensitive), qPrintable(told));
+        QVERIFY(!LoggedIn);
+        QCOMPARE(Formmain->sb1->panel(1)->text(), QString());
+        QCOMPARE(savedSetting("str_server"), serverBefore);
+        QFile file(path);
+        QCOMPARE(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), stored);
+        QCOMPARE(QFileInfo::exists(path), fault != "missing");
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    }
 };
 
 CHENGHE_DB_TEST_MAIN(TestLogin)

@@ -196,7 +196,11 @@ private slots:
         Settings->strautopath = fixture.file("auto");
         ProgramFolder::setPath(elsewhere.path());
         Formmain->show();
-        QCOMPARE(responder.texts(), QStringList{"bd_data2 error"});
+        // The specified message first, the reason under it.
+        QCOMPARE(responder.texts().size(), 1);
+        const QStringList told = responder.lastText().split('\n');
+        QCOMPARE(told.value(0), QString("bd_data2 error"));
+        QVERIFY2(told.value(1).startsWith(QStringLiteral("数据库文件不存在")), qPrintable(told.value(1)));
         QVERIFY(!Formmain->Timer3->isActive());
         QCOMPARE(Settings->strdyhs, QString("5"));
         Formmain->close();

@@ -6,6 +6,7 @@
 #include "testmain.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -91,6 +92,48 @@ private slots:
         QVERIFY(text.indexOf("ss_sfwl=") < text.indexOf("[tail]"));
         QVERIFY(text.indexOf("mystery=") < text.indexOf("str_zg="));
         QCOMPARE(TGlobal(ini).str_server, QString());
+    }
+
+    // Whatever a field held, each value comes back as it was and the other keys stay.
+    void awkwardValuesReadBackUnchanged_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("a line break") << QStringLiteral("第一行\n[judge]\nstr_ckmc=假仓库");
+        QTest::newRow("a Windows line break") << QStringLiteral("a\r\nb");
+        QTest::newRow("blanks around") << QStringLiteral("  192.168.0.9 ");
+        QTest::newRow("quotes around") << QStringLiteral("\"引号\"");
+        QTest::newRow("backslashes and a quote") << QStringLiteral("\\\\srv\\p\"ath\\n");
+        QTest::newRow("plain") << QStringLiteral("\\\\127.0.0.1");
+    }
+
+    void awkwardValuesReadBackUnchanged()
+    {
+        QFETCH(QString, value);
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("chenghe.ini");
+        {
+            TGlobal settings(ini);
+            settings.str_ckmc = QStringLiteral("总仓");
+            settings.str_server = value;
+        }
+        const TGlobal settings(ini);
+        QCOMPARE(settings.str_server, value);
+        QCOMPARE(settings.str_ckmc, QStringLiteral("总仓"));
+        QCOMPARE(settings.strdyhs, QString("5"));
+        const QString text = readText(ini);
+        QCOMPARE(keyLines(text).size(), 58);
+        QCOMPARE(text.split("\r\n").filter(QRegularExpression("^\\[")).size(), 1);
+    }
+
+    // A file written elsewhere with a plain line is read as it stands.
+    void plainLinesKeepTheirBackslashes()
+    {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("chenghe.ini");
+        writeBytes(ini, "[judge]\r\nss_scml=\\\\srv\\new\r\nstrautopath=C:\\backup\\\r\n");
+        const TGlobal settings(ini);
+        QCOMPARE(settings.ss_scml, QStringLiteral("\\\\srv\\new"));
+        QCOMPARE(settings.strautopath, QStringLiteral("C:\\backup\\"));
     }
 
     void gbkFileIsRead()

@@ -201,6 +201,70 @@ private slots:
         QCOMPARE(operatorRow("wang").value("pd").toString(), QString("5"));
     }
 
+    // Pasting skips the key rules; saving applies them again, with their messages.
+    void pastedValuesMeetTheKeyRules_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("letters as ID") << "abc" << "9" << "用户ID只能由数字、“-”和“.”组成!";
+        QTest::newRow("blanks in the ID") << " 1 " << "9" << "用户ID只能由数字、“-”和“.”组成!";
+        QTest::newRow("letters in the password") << "005" << "12a" << "密码为数字，且最长为7位";
+        QTest::newRow("a line break in the password") << "005" << "1\n2" << "密码为数字，且最长为7位";
+        QTest::newRow("a digit, a hyphen and a digit") << "1-2" << "9" << "";
+    }
+
+    void pastedValuesMeetTheKeyRules()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        DbFixture fixture;
+        ScriptedResponder responder;
+        OperatorWindow window;
+        enterNewOperator(window, " zhang ", QStringLiteral("张三"), "");
+        pasteText(window->DBEdit3, id);
+        const auto paste = [&](TDialogfm &prompt) {
+            prompt.Edit1->setText(password);
+            prompt.BitBtn1->click();
+        };
+        withModal(Dialogfm, paste, [&] { window->BitBtn5->click(); });
+        QCOMPARE(responder.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(count("select count(*) from userk where dm = :dm", {{"dm", "zhang"}}), message.isEmpty() ? 1 : 0);
+        QCOMPARE(count("select count(*) from userk"), message.isEmpty() ? 2 : 1);
+        if (message.isEmpty())
+            QCOMPARE(operatorRow("zhang").value("userid").toString(), id);
+    }
+
+    void pastedPasswordsAreRefusedByTheChangeDialog_data()
+    {
+        QTest::addColumn<QString>("oldPassword");
+        QTest::addColumn<QString>("newPassword");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("old with letters") << "x1" << "2" << "Edit1";
+        QTest::newRow("new with letters") << "1" << "abc" << "Edit2";
+        QTest::newRow("new with a line break") << "1" << "2\n3" << "Edit2";
+    }
+
+    void pastedPasswordsAreRefusedByTheChangeDialog()
+    {
+        QFETCH(QString, oldPassword);
+        QFETCH(QString, newPassword);
+        QFETCH(QString, focus);
+        ScriptedResponder responder;
+        Tmmlr1_fm dialog;
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        dialog.Edit1->setText(oldPassword);
+        dialog.Edit2->setText(newPassword);
+        dialog.Edit3->setText(newPassword);
+        dialog.BitBtn1->click();
+        QCOMPARE(responder.texts(), QStringList{QStringLiteral("密码为数字，且最长为7位")});
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+    }
+
     void cancelAtThePasswordPromptStoresNothing()
     {
         DbFixture fixture;

@@ -164,6 +164,9 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::newRow("empty keeps the stored folder") << QString() << "/stored";
         QTest::newRow("a folder is taken") << "/elsewhere" << "/elsewhere";
+        QTest::newRow("a pasted folder keeps its first line") << "/elsewhere\n[judge]\nstrdyhs=1" << "/elsewhere";
+        QTest::newRow("blank lines and blanks around a pasted folder") << "\r\n  /elsewhere  \r\n" << "/elsewhere";
+        QTest::newRow("line breaks alone keep the stored folder") << "\n\r\n" << "/stored";
     }
 
     void closingKeepsOrTakesTheAutomaticFolder()

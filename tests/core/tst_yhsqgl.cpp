@@ -1,3 +1,4 @@
+#include "core/Dialog.h"
 #include "core/corewindows.h"
 #include "core/dbware.h"
 #include "core/initdb.h"
@@ -181,6 +182,63 @@ private slots:
         QVERIFY(!menuItem("N42")->isEnabled());
         QVERIFY(!menuItem("s_gysgl")->isEnabled());
         QCOMPARE(responder.requests.size(), 0);
+    }
+
+    // A code is one operator whatever blanks came with it: the operator
+    // window stores it trimmed, the rights go under that code, the login finds
+    // them, and 全部撤消 takes them all. A code an earlier version stored with
+    // blanks is granted and revoked under one code too.
+    void blanksAroundACodeNameOneOperator_data()
+    {
+        QTest::addColumn<bool>("typed");   // typed into the operator window, else stored with blanks
+        QTest::newRow("typed with blanks") << true;
+        QTest::newRow("stored with blanks") << false;
+    }
+
+    void blanksAroundACodeNameOneOperator()
+    {
+        QFETCH(bool, typed);
+        MainWindowFixture fixture;
+        ScriptedResponder responder;
+        QString listed = " wang ";
+        if (typed) {
+            QPointer<Tuserfm> operators = new Tuserfm;
+            operators->show();
+            typeText(operators->DBEdit1, " wang ");
+            typeText(operators->DBEdit2, QStringLiteral("王五"));
+            typeText(operators->DBEdit3, "002");
+            QVERIFY(withModal(Dialogfm, [](TDialogfm &prompt) {
+                typeText(prompt.Edit1, "2");
+                prompt.BitBtn1->click();
+            }, [&] { operators->BitBtn5->click(); }));
+            delete operators;
+            QCOMPARE(dbhouse->adoconn.scalar("select dm from userk where userid = '002'").toString(), QString("wang"));
+            listed = "wang";
+        } else {
+            addOperator(" wang ", QStringLiteral("王五"), "002");
+        }
+        {
+            RightsWindow window;
+            QVERIFY(window.choose(listed));
+            QVERIFY(clickRow(window->DBGrid1, "基础数据管理"));
+            QVERIFY(clickRow(window->DBGrid2, "客户管理", true));
+            QCOMPARE(rights("wang"), once({"m_jcsjgl", "s_khgl"}));
+            QCOMPARE(shown(window->DBGrid3).size(), 2);
+        }
+        if (typed) {
+            fixture.show();
+            LogIn(fixture, " wang ", "2");
+            QVERIFY(LoggedIn);
+            QVERIFY(menuItem("s_khgl")->isEnabled());
+            QVERIFY(!menuItem("s_gysgl")->isEnabled());
+        }
+        RightsWindow window;
+        QVERIFY(window.choose(listed));
+        QVERIFY(clickRow(window->DBGrid3, "客户管理"));
+        window->BitBtn3->click();
+        QCOMPARE(responder.texts(), QStringList{"用户权限删除成功！"});
+        QCOMPARE(rights("wang"), QStringList());
+        QCOMPARE(rights(" wang "), QStringList());
     }
 
     void opensWithTheOperatorsAndCatalogs()

@@ -369,6 +369,19 @@ private slots:
             name.BitBtn2->click();
         }, [&] { window->N5->trigger(); }));
         QCOMPARE(categoryRows().size(), 7);
+        // A name of blanks names nothing: refused, new or renamed.
+        QVERIFY(withModal(Formxzqy, [](TFormxzqy &name) {
+            name.Edit1->setText("  ");
+            name.BitBtn1->click();
+        }, [&] { window->N5->trigger(); }));
+        QVERIFY(withModal(Formxgt, [](TFormxgt &rename) {
+            rename.Edit1->setText("");
+            rename.BitBtn1->click();
+        }, [&] { window->N7->trigger(); }));
+        QCOMPARE(responder.texts(), (QStringList{"类别名称不能为空！", "类别名称不能为空！"}));
+        responder.requests.clear();
+        QCOMPARE(categoryRows().size(), 7);
+        QCOMPARE(categoryCaption(4), QString("衬衫"));
 
         QVERIFY(withModal(Formxgt, [&](TFormxgt &rename) {
             lines = QStringList{rename.windowTitle(), rename.Edit1->text()};

@@ -11,6 +11,7 @@
 #include "platform/files/inifile.h"
 #include "platform/imaging/fakeframesource.h"
 #include "platform/imaging/pictureview.h"
+#include "numbercases.h"
 #include "responder.h"
 #include "testmain.h"
 #include "testshare.h"
@@ -153,6 +154,35 @@ private slots:
         QCOMPARE(count("dd_spmcb"), 4);
         QCOMPARE(count("dd_fzb"), 0);
         QVERIFY(editor->isVisible());
+    }
+
+    // A price pasted into 进货价 is stored as that number or refused with the
+    // field's message; never infinity, NaN or NULL.
+    void pricesAreStoredOrRefused_data()
+    {
+        NumberCases::addRows();
+    }
+
+    void pricesAreStoredOrRefused()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, kept);
+        DbFixture fixture;
+        addShop();
+        ScriptedResponder responder;
+        Editor editor;
+        editor.type("A1", QStringLiteral("帽子"));
+        editor->Edit4->setText(text);
+        editor->BitBtn1->click();
+        if (kept.isEmpty()) {
+            QCOMPARE(responder.texts(), QStringList{QStringLiteral("进货价“%1”不是有效的数字！").arg(text)});
+            QCOMPARE(count("dd_spmcb"), 4);
+            return;
+        }
+        QCOMPARE(responder.texts(), QStringList{QStringLiteral("新增成功！")});
+        const QVariant stored = dbhouse->adoconn.scalar("select jhdj from dd_spmcb where spbh = 'A1'");
+        QCOMPARE(DataSet::textOf(stored.toDouble()), kept);
+        QVERIFY(!stored.isNull());
     }
 
     // A new goods item: the defaults of the fields left empty, the category

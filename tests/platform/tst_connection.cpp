@@ -103,6 +103,40 @@ private slots:
         QCOMPARE(db.scalar("select 'len( like' from t where khbh = 'x'").toString(), QString("len( like"));
     }
 
+    // A pattern means the same on both backends: "%" and "_" are wildcards,
+    // a backslash is a character like any other, unless the statement names
+    // it as its escape character.
+    void likePatternsMatchAlikeOnEitherBackend_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("escape");   // the statement's own escape clause
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("a backslash") << "%\\%" << "" << QStringList{"a\\b", "c\\"};
+        QTest::newRow("a backslash before a wildcard") << "a\\%" << "" << QStringList{"a\\b"};
+        QTest::newRow("a trailing backslash") << "%\\" << "" << QStringList{"c\\"};
+        QTest::newRow("percent is a wildcard") << "%" << "" << QStringList{"50%", "a\\b", "a_b", "c\\", "x"};
+        QTest::newRow("underscore is a wildcard") << "a_b" << "" << QStringList{"a\\b", "a_b"};
+        QTest::newRow("letter case aside") << "A%" << "" << QStringList{"a\\b", "a_b"};
+        QTest::newRow("an underscore escaped") << "a\\_b" << " escape '\\'" << QStringList{"a_b"};
+        QTest::newRow("a percent escaped") << "%\\%" << " escape '\\'" << QStringList{"50%"};
+    }
+
+    void likePatternsMatchAlikeOnEitherBackend()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, escape);
+        QFETCH(QStringList, found);
+        for (const char *code : {"a\\b", "a_b", "50%", "c\\", "x"})
+            db.execute("insert into t (khbh) values (:k)", {{"k", code}});
+        QStringList matched;
+        for (QSqlQuery q = db.run("select khbh from t where khbh like :k" + escape + " order by khbh", {{"k", pattern}});
+             q.next();)
+            matched << q.value(0).toString();
+        matched.sort();
+        found.sort();
+        QCOMPARE(matched, found);
+    }
+
     void booleansAndMissingParametersBind()
     {
         db.execute("insert into t (khbh, sfxz, je) values (:k, :s, :je)", {{"k", "a"}, {"s", true}, {"je", 1.5}});

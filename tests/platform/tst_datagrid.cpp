@@ -180,12 +180,12 @@ private slots:
         QCOMPARE(grid->cellText(0, grid->columnOf("je")), QString("450.00"));
         QCOMPARE(grid->footerText(grid->columnOf("je")), QString("505.00"));
 
-        // A click on another row posts too; a bad value is refused with a message.
+        // A click on another row posts too; a bad value is refused with a
+        // message naming the column as the operator sees it.
         grid->setCurrentCell(1, "dj");
         type("x");
         press(Qt::Key_Return);
-        QCOMPARE(responder.requests.size(), 1);
-        QVERIFY(responder.lastText().contains("x"));
+        QCOMPARE(responder.texts(), QStringList{QStringLiteral("单价不是有效的数字！")});
         QCOMPARE(ds->text("dj"), QString("20"));                // nothing was taken into the row
         grid->setCurrentCell(1, "dj");
         type("3");

@@ -1,5 +1,7 @@
 #include "core/HzSpell.h"
 #include "core/dbware.h"
+#include "formdriver.h"
+#include "numbercases.h"
 #include "otherpc.h"
 #include "platform/db/dataset.h"
 #include "responder.h"
@@ -10,6 +12,8 @@
 #include "testmain.h"
 
 #include <QComboBox>
+
+#include <cmath>
 
 using namespace SlipTest;
 
@@ -274,7 +278,6 @@ private slots:
                                  << QStringLiteral("租赁结束日期格式不对，格式如：2028-09-01");
         QTest::newRow("bad date") << "Edit1" << "2026-02-30" << QStringLiteral("登记日期格式不对，格式如：2028-09-01");
         QTest::newRow("discount amount") << "eyhje" << "abc" << QStringLiteral("优惠金额不是有效的数字！");
-        QTest::newRow("days, a lone point") << "Edit23" << "." << QStringLiteral("使用天数不是有效的数字！");
         QTest::newRow("tax rate") << "Edit25" << "6%" << QStringLiteral("税率不是有效的数字！");
         QTest::newRow("amount after discount") << "eyhhje" << "1.2.3" << QStringLiteral("优惠后金额不是有效的数字！");
     }
@@ -306,6 +309,113 @@ private slots:
         QCOMPARE(f.Edit24->text(), total);
         if (field == "ComboBox1")
             QCOMPARE(f.focusWidget(), f.ComboBox1);
+    }
+
+    // What the header's 优惠金额 holds is stored as that number or refused
+    // before anything is written; never infinity, NaN or NULL.
+    void headerNumbersAreStoredOrRefused_data()
+    {
+        NumberCases::addRows("typed");
+    }
+
+    void headerNumbersAreStoredOrRefused()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        Shop shop;
+        Editor editor;
+        TFormxzck &f = editor.form;
+        writeTwoLines(f);
+        ScriptedResponder responder;
+        f.eyhje->setText(typed);
+        f.BitBtn6->click();
+        if (kept.isEmpty()) {
+            QCOMPARE(responder.texts(), QStringList{QStringLiteral("优惠金额不是有效的数字！")});
+            QCOMPARE(storedCount("dd_ckhzb"), 0);
+            QCOMPARE(storedCount("dd_ckmxb"), 0);
+            QCOMPARE(stock(), InitialStock);
+            return;
+        }
+        QCOMPARE(responder.texts(), QStringList());
+        const QVariantMap h = rows("select * from dd_ckhzb").value(0);
+        QCOMPARE(text(h.value("yhje")), kept);
+        for (const char *column : {"yhhje", "hjyskje", "jshjje", "se", "wfkje"}) {
+            const QVariant value = h.value(column);
+            QVERIFY2(!value.isNull() && std::isfinite(value.toDouble()), column);
+        }
+    }
+
+    // 使用天数 is a whole number of days from 1 to 3650: anything else is
+    // refused where it is typed (the end date stays) and again by the save.
+    void badDaysAreRefusedAtTheFieldAndBySaving_data()
+    {
+        QTest::addColumn<QString>("days");
+        QTest::newRow("NaN") << "NaN";
+        QTest::newRow("inf") << "inf";
+        QTest::newRow("a date filtered to digits") << "20260230";
+        QTest::newRow("42 digits") << QString(42, '9');
+        QTest::newRow("-0") << "-0";
+        QTest::newRow("zero") << "0";
+        QTest::newRow("half a day") << "1.5";
+        QTest::newRow("a lone point") << ".";
+        QTest::newRow("3651") << "3651";
+    }
+
+    void badDaysAreRefusedAtTheFieldAndBySaving()
+    {
+        QFETCH(QString, days);
+        Shop shop;
+        Editor editor;
+        TFormxzck &f = editor.form;
+        writeTwoLines(f);
+        const QString end = f.ejsrq->text();
+        const QString bad = QStringLiteral("使用天数不是有效的数字！");
+        ScriptedResponder responder;
+        pasteText(f.Edit23, days);
+        QCOMPARE(responder.texts(), QStringList{bad});
+        QCOMPARE(f.ejsrq->text(), end);
+        f.BitBtn6->click();
+        QCOMPARE(responder.texts(), (QStringList{bad, bad}));
+        QCOMPARE(f.focusWidget(), f.Edit23);
+        QCOMPARE(storedCount("dd_ckhzb"), 0);
+        QCOMPARE(storedCount("dd_ckmxb"), 0);
+        QCOMPARE(stock(), InitialStock);
+    }
+
+    // Days a stored slip holds are the program's writing, not the operator's:
+    // the slip opens without a word and only its save refuses them.
+    void storedDaysThatAreNoWholeNumberWaitForTheSave_data()
+    {
+        QTest::addColumn<double>("days");
+        QTest::newRow("zero") << 0.0;
+        QTest::newRow("half a day") << 0.5;
+        QTest::newRow("3651") << 3651.0;
+    }
+
+    void storedDaysThatAreNoWholeNumberWaitForTheSave()
+    {
+        QFETCH(double, days);
+        Shop shop;
+        const QString number = "CK2605100010001";
+        {
+            Editor editor;
+            writeTwoLines(editor.form);
+            editor.form.BitBtn6->click();
+        }
+        shared().execute("update dd_ckhzb set ts = :ts", {{"ts", days}});
+        const QVariantMap before = rows("select * from dd_ckhzb").value(0);
+        const QStringList stockBefore = stock();
+        ScriptedResponder responder;
+        Editor editor;
+        TFormxzck &f = editor.form;
+        f.loadSlip(number);
+        QCOMPARE(responder.texts(), QStringList());
+        QCOMPARE(f.Edit23->text(), FloatToStr(days));
+        f.BitBtn6->click();
+        QCOMPARE(responder.texts(), QStringList{QStringLiteral("使用天数不是有效的数字！")});
+        QCOMPARE(f.focusWidget(), f.Edit23);
+        QCOMPARE(rows("select * from dd_ckhzb"), QList<QVariantMap>{before});
+        QCOMPARE(stock(), stockBefore);
     }
 
     // Saving a slip loaded from the list replaces it: the stock of its stored

@@ -10,6 +10,7 @@
 #include "platform/ui/datagrid.h"
 #include "reservations/dcydcx.h"
 #include "reservations/reservationwindows.h"
+#include "numbercases.h"
 #include "responder.h"
 #include "slipeditor.h"
 #include "sliptest.h"
@@ -25,6 +26,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+
+#include <cmath>
 
 using namespace SlipTest;
 using namespace EditorDriver;
@@ -308,7 +311,7 @@ private slots:
         f.Edit23->setFocus();
         f.Edit23->selectAll();
         typeText(f.Edit23, "a-2x.5\r");
-        QCOMPARE(f.Edit23->text(), QString("2.5"));
+        QCOMPARE(f.Edit23->text(), QString("25"));
     }
 
     void theProjectManagerBringsHisPhone()
@@ -340,7 +343,7 @@ private slots:
         QTest::addColumn<QString>("end");
         QTest::addColumn<QString>("message");
         QTest::newRow("two days") << "2026-05-01" << "2" << "2026-05-03 00:00:00" << "";
-        QTest::newRow("a day and a half") << "2026-05-01" << "1.5" << "2026-05-02 12:00:00" << "";
+        QTest::newRow("a point is no key of it") << "2026-05-01" << "1.5" << "2026-05-16 00:00:00" << "";
         QTest::newRow("start with a time") << "2026-05-01 08:00:00" << "1" << "2026-05-02 08:00:00" << "";
         QTest::newRow("days emptied") << "2026-05-01" << "" << "2026-05-11" << "";
         QTest::newRow("a lone point") << "2026-05-01" << "." << "2026-05-11" << "";
@@ -628,23 +631,64 @@ private slots:
         QCOMPARE(f.Edit24->text(), QString("10"));
     }
 
+    // A number pasted into a line's 数量 is kept as that number or refused by
+    // the column's caption; the line never holds infinity, NaN or NULL.
+    void quantityCellsKeepANumberOrRefuse_data()
+    {
+        NumberCases::addRows();
+    }
+
+    void quantityCellsKeepANumberOrRefuse()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, kept);
+        DbFixture fixture;
+        PinnedClock clock;
+        addShop();
+        Editor editor;
+        TFormxzck &f = editor.form;
+        for (const auto &[field, typed] : QList<QPair<QString, QString>>{{"spmc", QStringLiteral("上衣")},
+                                                                          {"sl", "2"}, {"dj", "10"}}) {
+            typeCell(f.DBGrid1, 0, field, typed);
+            pressInGrid(Qt::Key_Tab);
+        }
+        ScriptedResponder responder;
+        f.DBGrid1->setCurrentCell(0, "sl");
+        f.DBGrid1->edit(f.DBGrid1->currentIndex());
+        auto *cell = qobject_cast<QLineEdit *>(focused());
+        QVERIFY(cell);
+        cell->setText(text);   // pasted
+        pressInGrid(Qt::Key_Tab);
+        f.DBGrid1->setCurrentCell(1, "spmc");
+        QCoreApplication::processEvents();
+        QCOMPARE(responder.texts().value(0), kept.isEmpty() ? QStringLiteral("数量不是有效的数字！") : QString());
+        const QVariantMap line = working("dd_ckmxbls").value(0);
+        QCOMPARE(DataSet::textOf(line.value("sl")), kept.isEmpty() ? QString("2") : kept);
+        QVERIFY(std::isfinite(line.value("je").toDouble()) && !line.value("je").isNull());
+        QVERIFY(std::isfinite(f.Edit24->text().toDouble()));
+    }
+
     void theDaysGoIntoEveryLineWithAQuantity_data()
     {
         QTest::addColumn<QString>("days");
-        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("told");   // where typed, then by the command
         QTest::addColumn<QStringList>("amounts");
         const QStringList unchanged{"20", "0", ""};
-        QTest::newRow("three days") << "3" << "" << QStringList{"30", "0", ""};
-        QTest::newRow("half a day") << "0.5" << "" << QStringList{"5", "0", ""};
-        QTest::newRow("empty") << "" << QStringLiteral("使用天数不能为空！") << unchanged;
-        QTest::newRow("zero") << "0" << QStringLiteral("使用天数不能为0！") << unchanged;
-        QTest::newRow("a lone point") << "." << QStringLiteral("使用天数不是有效的数字！") << unchanged;
+        const QString bad = QStringLiteral("使用天数不是有效的数字！");
+        const QString zero = QStringLiteral("使用天数不能为0！");
+        QTest::newRow("three days") << "3" << QStringList{} << QStringList{"30", "0", ""};
+        QTest::newRow("empty") << "" << QStringList{QStringLiteral("使用天数不能为空！")} << unchanged;
+        QTest::newRow("zero") << "0" << QStringList{bad, zero} << unchanged;
+        QTest::newRow("-0") << "-0" << QStringList{bad, zero} << unchanged;
+        QTest::newRow("half a day") << "0.5" << QStringList{bad, bad} << unchanged;
+        QTest::newRow("a lone point") << "." << QStringList{bad, bad} << unchanged;
+        QTest::newRow("inf") << "inf" << QStringList{bad, bad} << unchanged;
     }
 
     void theDaysGoIntoEveryLineWithAQuantity()
     {
         QFETCH(QString, days);
-        QFETCH(QString, message);
+        QFETCH(QStringList, told);
         QFETCH(QStringList, amounts);
         DbFixture fixture;
         PinnedClock clock;
@@ -660,15 +704,15 @@ private slots:
                 pressInGrid(Qt::Key_Tab);
             }
         }
-        f.Edit23->setText(days);
         ScriptedResponder responder;
+        pasteText(f.Edit23, days);
         f.BitBtn19->click();
-        QCOMPARE(responder.texts(), message.isEmpty() ? QStringList{} : QStringList{message});
+        QCOMPARE(responder.texts(), told);
         const QList<QVariantMap> lines = working("dd_ckmxbls");
         QCOMPARE(column(lines, "je").mid(0, 3), amounts);
         QCOMPARE(column(lines, "ts").mid(0, 3),
-                 (QStringList{message.isEmpty() ? days : "2", "2", ""}));
-        if (message.isEmpty())
+                 (QStringList{told.isEmpty() ? days : "2", "2", ""}));
+        if (told.isEmpty())
             QCOMPARE(dbhouse->qckbd->row(), 0);
         else
             QCOMPARE(f.focusWidget(), f.Edit23);

@@ -22,6 +22,7 @@ DbFixture::DbFixture()
     CurrentUserCode = "admin";
     CurrentUserId = "001";
     CurrentUserName = "管理员";
+    LoggedIn = false;
     EditingReservation = false;
     CompensationMode = 0;
 }

@@ -2,8 +2,18 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTest>
+
+void pasteText(QLineEdit *field, const QString &text)
+{
+    QApplication::clipboard()->setText(text);
+    field->setFocus();
+    field->selectAll();
+    field->paste();
+}
 
 void typeText(QWidget *widget, const QString &text)
 {

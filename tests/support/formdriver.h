@@ -10,11 +10,15 @@
 #include <type_traits>
 
 class QAbstractItemView;
+class QLineEdit;
 class QWidget;
 
 // Types text into a widget key by key, as an operator would (any characters,
 // Chinese included); each key passes the widget's key handlers.
 void typeText(QWidget *widget, const QString &text);
+
+// Pastes text over what a line field holds, past its key handlers, as Ctrl+V does.
+void pasteText(QLineEdit *field, const QString &text);
 
 // Clicks (or double-clicks) the row of an item view whose first column shows `text`;
 // false when no row shows it.

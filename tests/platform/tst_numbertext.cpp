@@ -1,0 +1,86 @@
+#include "platform/base/numbertext.h"
+
+#include "testmain.h"
+
+#include <QTest>
+
+#include <cmath>
+
+class TestNumberText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parseNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("number");
+        QTest::addColumn<double>("value");
+        QTest::newRow("plain") << "12.5" << true << 12.5;
+        QTest::newRow("blanks around") << "  12  " << true << 12.0;
+        QTest::newRow("a point at the end") << "3." << true << 3.0;
+        QTest::newRow("a point at the start") << ".5" << true << 0.5;
+        QTest::newRow("exponent") << "-1.5E3" << true << -1500.0;
+        QTest::newRow("-0 is 0") << "-0" << true << 0.0;
+        QTest::newRow("largest double") << "1.7976931348623157e308" << true << 1.7976931348623157e308;
+        QTest::newRow("empty") << "" << false << 0.0;
+        QTest::newRow("a lone point") << "." << false << 0.0;
+        QTest::newRow("a lone sign") << "-" << false << 0.0;
+        QTest::newRow("NaN") << "NaN" << false << 0.0;
+        QTest::newRow("-nan") << "-nan" << false << 0.0;
+        QTest::newRow("inf") << "inf" << false << 0.0;
+        QTest::newRow("-Infinity") << "-Infinity" << false << 0.0;
+        QTest::newRow("overflow") << "1e309" << false << 0.0;
+        QTest::newRow("group separator") << "1,000" << false << 0.0;
+        QTest::newRow("hex") << "0x10" << false << 0.0;
+        QTest::newRow("two points") << "1.2.3" << false << 0.0;
+        QTest::newRow("blank inside") << "1 000" << false << 0.0;
+        QTest::newRow("full-width digits") << QStringLiteral("１２") << false << 0.0;
+        QTest::newRow("a line break") << "12\n3" << false << 0.0;
+    }
+
+    void parseNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, number);
+        QFETCH(double, value);
+        const std::optional<double> parsed = ParseNumber(text);
+        QCOMPARE(parsed.has_value(), number);
+        if (number) {
+            QCOMPARE(*parsed, value);
+            QVERIFY(!std::signbit(*parsed) || value < 0);
+        }
+    }
+
+    void parseWholeNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<qlonglong>("value");
+        QTest::newRow("lowest") << "1" << true << 1LL;
+        QTest::newRow("highest, blanks around") << " 3650 " << true << 3650LL;
+        QTest::newRow("below") << "0" << false << 0LL;
+        QTest::newRow("-0") << "-0" << false << 0LL;
+        QTest::newRow("above") << "3651" << false << 0LL;
+        QTest::newRow("42 digits") << QString(42, '9') << false << 0LL;
+        QTest::newRow("a fraction") << "1.5" << false << 0LL;
+        QTest::newRow("a whole with a point") << "2." << false << 0LL;
+        QTest::newRow("exponent") << "1e2" << false << 0LL;
+        QTest::newRow("a date filtered to digits") << "20260230" << false << 0LL;
+        QTest::newRow("NaN") << "NaN" << false << 0LL;
+    }
+
+    void parseWholeNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, whole);
+        QFETCH(qlonglong, value);
+        const std::optional<qlonglong> parsed = ParseWholeNumber(text, 1, 3650);
+        QCOMPARE(parsed.has_value(), whole);
+        if (whole)
+            QCOMPARE(*parsed, value);
+    }
+};
+
+CHENGHE_TEST_MAIN(TestNumberText)
+#include "tst_numbertext.moc"
