@@ -101,8 +101,8 @@ void LogInAsAdminAndRun(MainWindowFixture &fixture, const QString &command)
 {
     fixture.show();
     LogIn(fixture, "admin", DefaultAdminPassword());
-    if (command.startsWith("s_"))
-        Formmain->MainMenu1->findChild<QAction *>(command)->trigger();
+    if (QAction *item = Formmain->MainMenu1->findChild<QAction *>(command))
+        item->trigger();
     else
         Formmain->ExPanel1->findChild<QPushButton *>(command)->click();
 }
