@@ -5,6 +5,7 @@
 #include "core/main.h"
 #include "core/schema.h"
 #include "core/ts.h"
+#include "finance/financewindows.h"
 #include "masterdata/masterdatawindows.h"
 #include "reservations/reservationwindows.h"
 #include "slips/slipwindows.h"
@@ -84,6 +85,7 @@ int main(int argc, char **argv)
     RegisterSlipWindows();
     RegisterReservationWindows();
     RegisterStockWindows();
+    RegisterFinanceWindows();
 
     Formmain = new TFormmain;   // its timer brings up the login
     dbhouse = new Tdbhouse;

@@ -15,7 +15,9 @@ namespace {
 
 using Footer = DataGrid::Footer;
 
-DocumentListKind slipListKind()
+}
+
+DocumentListKind SlipListKind()
 {
     DocumentListKind kind;
     kind.caption = QStringLiteral("业务单管理");
@@ -74,6 +76,8 @@ DocumentListKind slipListKind()
     return kind;
 }
 
+namespace {
+
 // The editor of one job, owned by the list and freed when it closes.
 std::unique_ptr<TFormxzck> slipEditor(QWidget *owner)
 {
@@ -84,7 +88,7 @@ std::unique_ptr<TFormxzck> slipEditor(QWidget *owner)
 }
 
 TFormckgl::TFormckgl()
-    : DocumentList(slipListKind(), nullptr)
+    : DocumentList(SlipListKind(), nullptr)
 {
     Formckgl = this;
 }

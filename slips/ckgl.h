@@ -2,6 +2,10 @@
 
 #include "slips/doclist.h"
 
+// What the slip list lists: the slips of dd_ckhzb with their lines and fees;
+// the receivables list starts from it.
+DocumentListKind SlipListKind();
+
 // "业务单管理": the stored rent-out slips. 新增 and 修改/重打印 run the slip
 // editor TFormxzck; 删除 takes a slip away with its receipts, files, lines and
 // fees in one transaction, giving its goods back to stock at each line's

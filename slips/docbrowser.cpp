@@ -122,6 +122,19 @@ DocumentBrowser::DocumentBrowser(const DocumentListKind &kind, QWidget *parent)
     auto *linesLayout = new QHBoxLayout(linesPage);
     linesLayout->addWidget(DBGrid2, 1);
     linesLayout->addWidget(GroupBox4);
+    DBGridEh2 = nullptr;
+    firstPanel = nullptr;
+    if (kind.firstPage) {
+        auto *page = new QWidget(pg1);
+        page->setObjectName("TabSheet0");
+        DBGridEh2 = listGrid(page, "DBGridEh2", kind.firstPage->columns, kind.firstPage->data, 12, Editable::Nothing);
+        DBGridEh2->setWheelMovesRows(false);
+        firstPanel = new QWidget(page);
+        auto *pageLayout = new QVBoxLayout(page);
+        pageLayout->addWidget(DBGridEh2, 1);
+        pageLayout->addWidget(firstPanel);
+        pg1->addTab(page, kind.firstPage->title);
+    }
     pg1->addTab(linesPage, kind.linesPage);
     DBGridEh1 = nullptr;
     N1 = nullptr;
@@ -190,7 +203,7 @@ void DocumentBrowser::showEvent(QShowEvent *event)
 void DocumentBrowser::closeEvent(QCloseEvent *event)
 {
     setFooters(false, true);
-    for (DataSet *data : {m_kind.headers, m_kind.lines, m_kind.fees})
+    for (DataSet *data : {m_kind.headers, m_kind.lines, m_kind.fees, m_kind.firstPage ? m_kind.firstPage->data : nullptr})
         if (data)
             data->close();
     QWidget::closeEvent(event);
@@ -226,6 +239,8 @@ void DocumentBrowser::setFooters(bool active, bool headers)
     DBGrid2->setFootersActive(active);
     if (DBGridEh1)
         DBGridEh1->setFootersActive(active);
+    if (DBGridEh2)
+        DBGridEh2->setFootersActive(active);
 }
 
 bool DocumentBrowser::hasHeaderRow() const
@@ -262,6 +277,13 @@ void DocumentBrowser::query()
     loadDetails(number);
 }
 
+void DocumentBrowser::requeryAt(const QString &number)
+{
+    BitBtn1Click();
+    if (hasHeaderRow())
+        m_kind.headers->locate(m_kind.numberField, number, true);
+}
+
 void DocumentBrowser::loadDetails(const QString &number)
 {
     setFooters(false, false);
@@ -275,6 +297,14 @@ void DocumentBrowser::loadDetails(const QString &number)
         fees->setSql(m_kind.feesSql);
         fees->setParam(m_kind.feesParam, number);
         fees->open();
+    }
+    if (const auto &first = m_kind.firstPage) {
+        first->data->close();
+        first->data->setSql(first->sql);
+        first->data->setParam(first->param, number);
+        for (auto param = first->fixedParams.cbegin(); param != first->fixedParams.cend(); ++param)
+            first->data->setParam(param.key(), param.value());
+        first->data->open();
     }
     setFooters(true, false);
 }

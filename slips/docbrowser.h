@@ -4,9 +4,11 @@
 #include "platform/ui/datagrid.h"
 
 #include <QString>
+#include <QVariantMap>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class DataSet;
 class PictureView;
@@ -52,11 +54,28 @@ struct DocumentListKind
     QString feesParam;
     QList<DataGrid::Column> feeColumns;
     bool feeMenu = true;                // the fees' context menu N1 "导出其他费用"
+    // A page of the detail group before the lines, shown at open (a slip's
+    // receipts): its grid DBGridEh2 over `data`, loaded with the others, and
+    // below it a panel (firstPanel) for the window's own commands.
+    struct FirstPage
+    {
+        QString title;
+        DataSet *data = nullptr;
+        QString sql;
+        QString param;
+        QVariantMap fixedParams;    // the statement's other parameters
+        QList<DataGrid::Column> columns;
+    };
+    std::optional<FirstPage> firstPage;
     DocumentFilter::PartyLookup lookUpParty;   // the ">>>" of the party field
     QString partyName;                  // the chosen row's name field, "khmc"
     DocumentFilter::Options filter;     // which fields, the date caption, required dates
     int openingDays = 180;              // the range shown first ends today and starts this many days before
     bool warehouseBox = true;           // the editing list's cbck
+    // The editing list's 新增, 修改/重打印 and 删除; a list that only
+    // browses and works on its own commands has none.
+    bool documentCommands = true;
+    QString hint = QStringLiteral("提示：请先点击“新增”按钮");   // the editing list's Label8
     QString modifyCaption = QStringLiteral("修改/重打印");   // the editing list's spSkinButton6
     // Writes a grid to a file; ExportGridToFile when empty.
     std::function<void(DataGrid *grid)> exporter;
@@ -121,6 +140,8 @@ public:
     QGroupBox *GroupBox4;           // 商品图片
     PictureView *image88;
     DataGrid *DBGridEh1;            // null when the kind has no fees
+    DataGrid *DBGridEh2;            // the first page's grid; null without one
+    QWidget *firstPanel;            // under DBGridEh2; null without it
     QMenu *PopupMenu1;
     QAction *N1;                    // 导出其他费用; null without fees or menu
 
@@ -153,6 +174,8 @@ protected:
     QGridLayout *filterGrid;        // the filter fields in rows 0 and 1, columns 0 to 5
     void presetDates();
     void query();
+    // Queries again and returns to the document `number` where it is listed.
+    void requeryAt(const QString &number);
     void loadDetails(const QString &number);
     void setFooters(bool active, bool headers);
     bool hasHeaderRow() const;

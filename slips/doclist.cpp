@@ -32,12 +32,17 @@ DocumentList::DocumentList(const DocumentListKind &kind, QWidget *parent)
         filterGrid->addWidget(new QLabel(QStringLiteral("仓库名"), GroupBox1), 1, 4, Qt::AlignRight);
         filterGrid->addWidget(cbck, 1, 5);
     }
+    Label8 = new QLabel(kind.hint, GroupBox1);
+    Label8->setObjectName("Label8");
+    Label8->setStyleSheet("color: red");
+    spSkinButton2 = spSkinButton6 = spSkinButton1 = nullptr;
+    if (!kind.documentCommands) {
+        placeCommands({spSkinButton5, spSkinButton3, spSkinButton7, spSkinButton4, Label8});
+        return;
+    }
     spSkinButton2 = command("spSkinButton2", QStringLiteral("新增"));
     spSkinButton6 = command("spSkinButton6", kind.modifyCaption);
     spSkinButton1 = command("spSkinButton1", QStringLiteral("删除"));
-    Label8 = new QLabel(QStringLiteral("提示：请先点击“新增”按钮"), GroupBox1);
-    Label8->setObjectName("Label8");
-    Label8->setStyleSheet("color: red");
     placeCommands(
         {spSkinButton5, spSkinButton2, spSkinButton6, spSkinButton3, spSkinButton7, spSkinButton1, spSkinButton4, Label8});
 
@@ -89,9 +94,7 @@ void DocumentList::spSkinButton6Click()
         return;
     const QString number = kind().headers->text(kind().numberField);
     RunCommand(this, [this, &number] { modifyDocument(number); });
-    BitBtn1Click();
-    if (hasHeaderRow())
-        kind().headers->locate(kind().numberField, SelectedDocNo, true);
+    requeryAt(SelectedDocNo);
 }
 
 QString DocumentList::deleteRefusal(const QString &)

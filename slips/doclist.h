@@ -22,22 +22,23 @@ public:
 
     QComboBox *cbck;                // 仓库名: "所有" or a warehouse, typed or picked; null unless the kind has it
     QLabel *Label8;                 // the hint
-    QPushButton *spSkinButton2;     // 新增
+    QPushButton *spSkinButton2;     // 新增; these three null without the document commands
     QPushButton *spSkinButton6;     // 修改/重打印
     QPushButton *spSkinButton1;     // 删除
 
 protected:
     DocumentList(const DocumentListKind &kind, QWidget *parent);
 
-    // 新增: the editor on a new document, shown modally and freed.
-    virtual void newDocument() = 0;
+    // 新增: the editor on a new document, shown modally and freed. A kind
+    // without the document commands never calls these four.
+    virtual void newDocument() {}
     // 修改/重打印: the stored document in the editor, shown modally and freed.
-    virtual void modifyDocument(const QString &number) = 0;
+    virtual void modifyDocument(const QString &) {}
     // Why the document may not be deleted, or empty.
     virtual QString deleteRefusal(const QString &number);
     // 删除: reverses the document's effects and deletes its rows through the
     // document store; `iid` is the header row the operator chose.
-    virtual void deleteDocument(const QString &number, qlonglong iid) = 0;
+    virtual void deleteDocument(const QString &, qlonglong) {}
 
     // Opening: the kind's date range, every warehouse, then the query.
     void FormShow() override;

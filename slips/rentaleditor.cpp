@@ -537,32 +537,21 @@ void RentalEditor::loadCategory(const QString &name, double days)
     qcx.open();
     {
         Transaction transaction(dbhouse->adobd);
-        DataSet &qinsbd = *dbhouse->qinsbd;
-        qinsbd.setSql("insert into " + working.table
-                      + "(ddbh,xsdh,spbh,spmc,xhgg,sppyzjh,dw,sl,dj,je,czy,drq,bzsm,jhdj,sfzx,scrq,qx,qxdw,yxrq,ph,"
-                        "pzwh,ts,sfwc,jszt)"
-                        " values(:ddbh,:xsdh,:spbh,:spmc,:xhgg,:sppyzjh,:dw,:sl,:dj,:je,:czy,:drq,:bzsm,:jhdj,:sfzx,"
-                        ":scrq,:qx,:qxdw,:yxrq,:ph,:pzwh,:ts,:sfwc,:jszt )");
-        const QVariantMap fixed = {{"ddbh", QString("")}, {"xsdh", documentNumber()},
-                                   {"sl", 1},             {"czy", CurrentUserName},
-                                   {"drq", Sql::toDateTime(Edit1->text())},
-                                   {"bzsm", QString("")}, {"jhdj", 0},
-                                   {"sfzx", false},       {"scrq", QVariant()},
-                                   {"qx", 1},             {"qxdw", QString("")},
-                                   {"yxrq", QVariant()},  {"pzwh", QString("")},
-                                   {"ts", days},          {"sfwc", QStringLiteral("否")},
-                                   {"jszt", QStringLiteral("否")}};
-        for (auto it = fixed.cbegin(); it != fixed.cend(); ++it)
-            qinsbd.setParam(it.key(), it.value());
+        RowInserter lines(dbhouse->adobd, working.table,
+                          {"ddbh", "xsdh", "spbh", "spmc", "xhgg", "sppyzjh", "dw", "sl", "dj", "je", "czy", "drq",
+                           "bzsm", "jhdj", "sfzx", "scrq", "qx", "qxdw", "yxrq", "ph", "pzwh", "ts", "sfwc", "jszt"});
+        const QString number = documentNumber();
+        const QDateTime entered = Sql::toDateTime(Edit1->text());
         for (qcx.first(); !qcx.eof(); qcx.next()) {
-            for (const char *column : {"spbh", "spmc", "xhgg", "dw", "ph"})
-                qinsbd.setParam(column, qcx.text(column));
-            qinsbd.setParam("sppyzjh", PinyinInitials(qcx.text("spmc")));
-            qinsbd.setParam("dj", qcx.number("dj"));
+            const QString name = qcx.text("spmc");
+            const double price = qcx.number("dj");
             // Rounded like every line amount, not only at the line's next post.
-            qinsbd.setParam("je", RoundDecimals(2, days * qcx.number("dj")));
-            qinsbd.execute();
+            lines.add({QString(""), number, qcx.text("spbh"), name, qcx.text("xhgg"), PinyinInitials(name),
+                       qcx.text("dw"), 1, price, RoundDecimals(2, days * price), CurrentUserName, entered,
+                       QString(""), 0, false, QVariant(), 1, QString(""), QVariant(), qcx.text("ph"), QString(""),
+                       days, QStringLiteral("否"), QStringLiteral("否")});
         }
+        lines.finish();
         transaction.commit();
     }
     qcx.close();

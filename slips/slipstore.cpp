@@ -3,6 +3,7 @@
 #include "core/CommonFuncs.h"
 #include "core/dbware.h"
 #include "core/kcb.h"
+#include "core/memberbalance.h"
 #include "platform/db/connection.h"
 #include "slips/docstore.h"
 
@@ -59,7 +60,7 @@ void undoReceiptsAndReservation(Connection &db, const StoredHeader &stored)
         drawn.append({receipts.value(0).toString(), receipts.value(1).toDouble()});
     receipts.finish();
     for (const auto &[khbh, hkje] : drawn)
-        db.execute("update dd_khmcb set ye=ye+ :t0 where khbh= :khbh ", {{"t0", hkje}, {"khbh", khbh}});
+        MemberBalance::add(db, khbh, hkje);
 
     const QString reservation = stored.values.value("yddjh").toString();
     if (!reservation.isEmpty()) {
@@ -116,14 +117,7 @@ void store(Connection &db, const SlipRecord &slip, const QString &number)
         db.execute("insert into x_qtfyb(djh,fymc,je,bzsm) values(:djh,:fymc,:je,:bzsm) ", fee);
     }
 
-    const double received =
-        db.scalar("select sum(hkje) as expr1001 from dd_hkb where qkdh= :qkdh and bz= :bz  ",
-                  {{"qkdh", number}, {"bz", QStringLiteral("应收款")}})
-            .toDouble();
-    db.execute("update dd_ckhzb set yfkje= :yfkje,wfkje= :wfkje where xsdh= :xsdh ",
-               {{"yfkje", RoundDecimals(2, received)},
-                {"wfkje", RoundDecimals(2, header.value("hjyskje").toDouble() - received)},
-                {"xsdh", number}});
+    RecomputeSlipPaid(db, number);
 
     const QString reservation = header.value("yddjh").toString();
     if (!reservation.isEmpty()) {
@@ -155,6 +149,22 @@ StoreResult StoreSlip(Connection &db, const SlipRecord &slip)
         DocumentStore(slipKind(), db)
             .save(slip.number, slip.loadedIid, [&slip](Connection &db, const QString &number) { store(db, slip, number); });
     return {saved.number, saved.iid};
+}
+
+bool RecomputeSlipPaid(Connection &db, const QString &number)
+{
+    QSqlQuery slip = db.run(db.forUpdate("select hjyskje from dd_ckhzb where xsdh= :xsdh"), {{"xsdh", number}});
+    if (!slip.next())
+        return false;
+    const double due = slip.value(0).toDouble();
+    slip.finish();
+    const double received =
+        db.scalar("select sum(hkje) as expr1001 from dd_hkb where qkdh= :qkdh and bz= :bz  ",
+                  {{"qkdh", number}, {"bz", QStringLiteral("应收款")}})
+            .toDouble();
+    db.execute("update dd_ckhzb set yfkje= :yfkje,wfkje= :wfkje where xsdh= :xsdh ",
+               {{"yfkje", RoundDecimals(2, received)}, {"wfkje", RoundDecimals(2, due - received)}, {"xsdh", number}});
+    return true;
 }
 
 void DeleteSlip(Connection &db, const QString &number, qlonglong listedIid)

@@ -49,6 +49,12 @@ StoreResult StoreSlip(Connection &db, const SlipRecord &slip);
 // back; throws AppError.
 void DeleteSlip(Connection &db, const QString &number, qlonglong listedIid = 0);
 
+// Sets the paid and unpaid amounts of the stored slip from the receipts
+// booked against it ("应收款" rows of dd_hkb), rounded to 2 decimals, under a
+// lock of the slip's row taken in the caller's transaction; false, changing
+// nothing, when no slip has the number.
+bool RecomputeSlipPaid(Connection &db, const QString &number);
+
 // Why the slip may not be deleted, from its stored sfzdrk: after a put-back
 // its goods are on the shelf already. Empty when it may.
 QString SlipDeleteRefusal(const QString &number, const QString &sfzdrk);

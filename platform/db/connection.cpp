@@ -415,6 +415,67 @@ void bindAll(const Connection &connection, QSqlQuery &query, const QStringList &
 
 }
 
+// ---- RowInserter ---------------------------------------------------------
+
+namespace {
+
+// Well under the bound parameters either backend takes in one statement.
+constexpr qsizetype ParametersPerStatement = 900;
+
+QString multiRowInsert(const QString &table, const QStringList &columns, qsizetype rows)
+{
+    const QString row = '(' + QStringList(columns.size(), "?").join(',') + ')';
+    return "insert into " + table + " (" + columns.join(',') + ") values " + QStringList(rows, row).join(',');
+}
+
+}
+
+RowInserter::RowInserter(const Connection &connection, const QString &table, const QStringList &columns)
+    : m_connection(connection), m_table(table), m_columns(columns),
+      m_chunk(std::max<qsizetype>(1, ParametersPerStatement / std::max<qsizetype>(1, columns.size()))),
+      m_full(connection.database())
+{
+    const Schema::Table *described = Schema::table(table);
+    for (const QString &column : columns) {
+        const Schema::Column *found = described ? described->column(column) : nullptr;
+        m_kinds.append(found ? std::optional(found->kind) : std::nullopt);
+    }
+    m_pending.reserve(m_chunk * columns.size());
+}
+
+void RowInserter::add(const QVariantList &values)
+{
+    Q_ASSERT(values.size() == m_columns.size());
+    for (qsizetype i = 0; i < values.size(); ++i)
+        m_pending.append(m_connection.bindable(values.at(i), m_kinds.at(i)));
+    if (m_pending.size() == m_chunk * m_columns.size())
+        write(m_chunk);
+}
+
+void RowInserter::finish()
+{
+    if (!m_pending.isEmpty())
+        write(m_pending.size() / m_columns.size());
+}
+
+void RowInserter::write(qsizetype rows)
+{
+    const QString sql = multiRowInsert(m_table, m_columns, rows);
+    QSqlQuery rest(m_connection.database());
+    const bool full = rows == m_chunk;
+    QSqlQuery &query = full ? m_full : rest;
+    if (!(full && m_fullPrepared)) {
+        if (!query.prepare(sql))
+            throw refusal(m_connection.backend(), query.lastError(), sql);
+        m_fullPrepared = m_fullPrepared || full;
+    }
+    for (qsizetype i = 0; i < m_pending.size(); ++i)
+        query.bindValue(int(i), m_pending.at(i));
+    if (!query.exec())
+        throw refusal(m_connection.backend(), query.lastError(), sql);
+    m_pending.clear();
+}
+
 QSqlQuery Connection::run(const QString &sql, const QVariantMap &parameters) const
 {
     if (!isOpen())

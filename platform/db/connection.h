@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 enum class Backend { SQLite, PostgreSQL };
 
@@ -109,6 +110,36 @@ private:
     Connection &m_connection;
     bool m_outer = false;
     bool m_done = false;
+};
+
+// Inserts many rows into one table through statements of many rows each: a
+// few thousand lines reach the database in a few dozen statements instead of
+// one each. Values are given in the order of `columns` and bound as
+// Connection::bindable binds them for the column's kind. Run it inside a
+// transaction; finish() writes what is left.
+//     RowInserter lines(db, "dd_ckbd", {"xsdh", "spbh", "sl"});
+//     for (...) lines.add({number, code, 1});
+//     lines.finish();
+class RowInserter
+{
+public:
+    RowInserter(const Connection &connection, const QString &table, const QStringList &columns);
+    RowInserter(const RowInserter &) = delete;
+    RowInserter &operator=(const RowInserter &) = delete;
+    void add(const QVariantList &values);
+    void finish();
+
+private:
+    void write(qsizetype rows);
+
+    const Connection &m_connection;
+    QString m_table;
+    QStringList m_columns;
+    QList<std::optional<Schema::Kind>> m_kinds;
+    qsizetype m_chunk;                 // rows per full statement
+    QSqlQuery m_full;                  // prepared on the first full chunk
+    bool m_fullPrepared = false;
+    QVariantList m_pending;            // values of the rows not yet written
 };
 
 // How often a unit of work runs before a busy database is reported.

@@ -12,6 +12,8 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -268,6 +270,51 @@ struct SortEntry
     qsizetype position;
     bool null;
 };
+
+// A row to sort by a number alone, the number as an unsigned key that orders
+// as the number does.
+struct KeyedRow
+{
+    quint64 key;
+    qsizetype position;
+};
+
+quint64 orderedKey(double number)
+{
+    if (number == 0)
+        number = 0;     // -0 sorts with 0
+    const auto bits = std::bit_cast<quint64>(number);
+    constexpr quint64 sign = quint64(1) << 63;
+    return bits & sign ? ~bits : bits | sign;
+}
+
+// Stable least-significant-byte radix sort: a title click over a large list
+// stays within a small multiple of sorting the bare numbers, and rows of equal
+// value keep their order without a comparison sort's merge passes. Bytes
+// every key shares are skipped, as most are for prices and quantities.
+void radixSort(std::vector<KeyedRow> &rows)
+{
+    constexpr int bytes = 8;
+    std::vector<std::array<qsizetype, 256>> counts(bytes);
+    for (auto &count : counts)
+        count.fill(0);
+    for (const KeyedRow &row : rows) {
+        for (int b = 0; b < bytes; ++b)
+            ++counts[b][(row.key >> (8 * b)) & 0xff];
+    }
+    std::vector<KeyedRow> buffer(rows.size());
+    for (int b = 0; b < bytes; ++b) {
+        auto &count = counts[b];
+        if (std::find(count.begin(), count.end(), qsizetype(rows.size())) != count.end())
+            continue;
+        qsizetype offset = 0;
+        for (qsizetype &c : count)
+            offset += std::exchange(c, offset);
+        for (const KeyedRow &row : rows)
+            buffer[count[(row.key >> (8 * b)) & 0xff]++] = row;
+        rows.swap(buffer);
+    }
+}
 
 bool sameValue(const QVariant &a, const QVariant &b, Kind kind)
 {
@@ -1105,20 +1152,31 @@ void DataSet::rebuildVisible(bool keepCurrent)
         }
         const SortColumn &lead = columns.front();
         const bool leadNumeric = lead.isNumeric();
-        std::vector<SortEntry> entries(visible);
-        for (qsizetype i = 0; i < visible; ++i)
-            entries[i] = {leadNumeric && !lead.isNull(i) ? lead.number(i) : 0, i, lead.isNull(i)};
+        const auto reorder = [&](const auto &sortedRows) {
+            QList<int> sorted(visible);
+            for (qsizetype i = 0; i < visible; ++i)
+                sorted[i] = m_visible.at(sortedRows[i].position);
+            m_visible = std::move(sorted);
+        };
         if (leadNumeric && columns.size() == 1) {
-            // The common title click on a number column: nothing but the carried keys.
-            if (m_descending)
-                std::stable_sort(entries.begin(), entries.end(), [](const SortEntry &a, const SortEntry &b) {
-                    return a.null != b.null ? b.null : !a.null && a.number > b.number;
-                });
-            else
-                std::stable_sort(entries.begin(), entries.end(), [](const SortEntry &a, const SortEntry &b) {
-                    return a.null != b.null ? a.null : !a.null && a.number < b.number;
-                });
+            // The common title click on a number column: empty values first,
+            // or last when descending, each group in the order it was in.
+            std::vector<KeyedRow> numbers;
+            std::vector<KeyedRow> nulls;
+            numbers.reserve(visible);
+            for (qsizetype i = 0; i < visible; ++i) {
+                if (lead.isNull(i))
+                    nulls.push_back({0, i});
+                else
+                    numbers.push_back({m_descending ? ~orderedKey(lead.number(i)) : orderedKey(lead.number(i)), i});
+            }
+            radixSort(numbers);
+            numbers.insert(m_descending ? numbers.end() : numbers.begin(), nulls.begin(), nulls.end());
+            reorder(numbers);
         } else {
+            std::vector<SortEntry> entries(visible);
+            for (qsizetype i = 0; i < visible; ++i)
+                entries[i] = {leadNumeric && !lead.isNull(i) ? lead.number(i) : 0, i, lead.isNull(i)};
             std::stable_sort(entries.begin(), entries.end(), [&](const SortEntry &a, const SortEntry &b) {
                 int order = 0;
                 if (!leadNumeric)
@@ -1131,11 +1189,8 @@ void DataSet::rebuildVisible(bool keepCurrent)
                     order = columns[i].compare(a.position, b.position);
                 return m_descending ? order > 0 : order < 0;
             });
+            reorder(entries);
         }
-        QList<int> sorted(visible);
-        for (qsizetype i = 0; i < visible; ++i)
-            sorted[i] = m_visible.at(entries[i].position);
-        m_visible = std::move(sorted);
     }
 
     const int kept = keepCurrent ? int(m_visible.indexOf(previous)) : -1;

@@ -145,6 +145,33 @@ private slots:
         QVERIFY(db.scalar("select je from t where khbh = 'b'").isNull());
     }
 
+    // Rows in full statements and one shorter last statement, each value bound
+    // for its column's kind, in the order given; a refused row writes nothing.
+    void manyRowsInsertInOrderWithTheirKinds()
+    {
+        const int rows = 1000;   // not a multiple of the rows one statement takes
+        {
+            Transaction transaction(db);
+            RowInserter inserter(db, "t", {"khbh", "drq", "sfxz", "je"});
+            for (int i = 0; i < rows; ++i)
+                inserter.add({QString::number(i), i % 2 ? QVariant("2026-12-12") : QVariant(), i % 3 == 0, i * 0.5});
+            inserter.finish();
+            transaction.commit();
+        }
+        QCOMPARE(db.scalar("select count(*) from t").toInt(), rows);
+        QCOMPARE(db.scalar("select sum(je) from t").toDouble(), 0.5 * rows * (rows - 1) / 2);
+        QCOMPARE(db.scalar("select count(*) from t where sfxz = :s", {{"s", true}}).toInt(), (rows + 2) / 3);
+        QCOMPARE(db.scalar("select count(*) from t where drq = :d", {{"d", QDate(2026, 12, 12)}}).toInt(), rows / 2);
+        QCOMPARE(db.scalar("select khbh from t where iid = (select max(iid) from t)").toString(), QString("999"));
+
+        Transaction transaction(db);
+        RowInserter inserter(db, "t", {"khbh", "nowhere"});
+        inserter.add({"x", 1});
+        QVERIFY_THROWS_EXCEPTION(AppError, inserter.finish());
+        transaction.rollback();
+        QCOMPARE(db.scalar("select count(*) from t").toInt(), rows);
+    }
+
     void transactionRollsBackOnUnwindAndCommits()
     {
         try {

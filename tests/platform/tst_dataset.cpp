@@ -271,6 +271,39 @@ private slots:
         QCOMPARE(order(), QString("A,b,d,c"));
     }
 
+    void numberOrderKeepsTiesAndEmptyValuesInFetchOrder_data()
+    {
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("ascending: empty first") << false << "n1,n2,m,c,zm,z0,p,a,d,e";
+        QTest::newRow("descending: empty last") << true << "a,d,e,p,zm,z0,c,m,n1,n2";
+    }
+
+    void numberOrderKeepsTiesAndEmptyValuesInFetchOrder()
+    {
+        QFETCH(bool, descending);
+        QFETCH(QString, expected);
+        addGoods("n1", "x", QVariant());
+        addGoods("a", "x", 2);
+        addGoods("c", "x", -1.5);
+        addGoods("n2", "x", QVariant());
+        addGoods("d", "x", 2);
+        addGoods("m", "x", -1e300);
+        addGoods("zm", "x", -0.0);
+        addGoods("e", "x", 2.0);
+        addGoods("z0", "x", 0);
+        addGoods("p", "x", 1e-300);
+        DataSet ds("qspcx", &db);
+        openGoods(ds);
+        ds.locate("spbh", "d");
+        ds.setOrder({"sl"}, descending);
+        QStringList codes;
+        for (int row = 0; row < ds.recordCount(); ++row)
+            codes << ds.value(row, "spbh").toString();
+        QCOMPARE(codes.join(','), expected);
+        QCOMPARE(ds.text("spbh"), QString("d"));
+    }
+
     void detailFollowsMasterSumsVisibleRowsAndPostsBeforeItMoves()
     {
         db.execute("insert into heads (zdjh, khmc) values ('H1', 'one'), ('H2', 'two'), ('H3', 'none')");

@@ -19,12 +19,40 @@ QString env(const char *name)
     return qEnvironmentVariable(name);
 }
 
-QString newDatabaseName(const char *prefix)
+// Runs a statement on the server's maintenance database.
+void onServer(const QString &statement);
+
+// Every test case gets a database of its own: they are dropped when the test
+// program ends, or a whole run would fill the disk with them.
+void dropCreatedDatabases();
+
+QStringList &createdDatabases()
 {
-    return prefix + QUuid::createUuid().toString(QUuid::Id128).left(20);
+    static QStringList names;
+    return names;
 }
 
-// Runs a statement on the server's maintenance database.
+QString newDatabaseName(const char *prefix)
+{
+    if (createdDatabases().isEmpty())
+        qAddPostRoutine(dropCreatedDatabases);
+    const QString name = prefix + QUuid::createUuid().toString(QUuid::Id128).left(20);
+    createdDatabases().append(name);
+    return name;
+}
+
+void dropCreatedDatabases()
+{
+    for (const QString &name : std::as_const(createdDatabases())) {
+        try {
+            onServer("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+        } catch (const AppError &) {
+            // The server folder goes at the end of the run anyway.
+        }
+    }
+    createdDatabases().clear();
+}
+
 void onServer(const QString &statement)
 {
     Connection maintenance("testdb_maintenance");

@@ -1,0 +1,33 @@
+#include "core/memberbalance.h"
+
+#include "core/CommonFuncs.h"
+#include "platform/db/connection.h"
+
+#include <QSqlQuery>
+
+namespace MemberBalance {
+
+std::optional<double> lock(Connection &db, const QString &khbh)
+{
+    QSqlQuery row = db.run(db.forUpdate("select ye from dd_khmcb where khbh= :khbh"), {{"khbh", khbh}});
+    if (!row.next())
+        return std::nullopt;
+    return row.value(0).toDouble();
+}
+
+void write(Connection &db, const QString &khbh, double value)
+{
+    db.execute("update dd_khmcb set ye= :ye where khbh= :khbh ", {{"ye", RoundDecimals(2, value)}, {"khbh", khbh}});
+}
+
+std::optional<double> add(Connection &db, const QString &khbh, double amount)
+{
+    const std::optional<double> stored = lock(db, khbh);
+    if (!stored)
+        return std::nullopt;
+    const double balance = RoundDecimals(2, *stored + amount);
+    write(db, khbh, balance);
+    return balance;
+}
+
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class Connection;
+
+// The balance of a member, dd_khmcb.ye, changed only through these routines
+// and only inside the caller's transaction: the customer row is locked first
+// ("for update" on PostgreSQL; SQLite's write transaction holds the file), so
+// what is read stays what is stored until the caller commits, and two PCs
+// drawing on one balance see each other's draw.
+namespace MemberBalance {
+
+// Locks the customer's row and reads its stored balance (NULL as 0); nothing
+// when no customer has the code.
+std::optional<double> lock(Connection &db, const QString &khbh);
+// Sets the balance of the locked row to `value` rounded to 2 decimals.
+void write(Connection &db, const QString &khbh, double value);
+// Locks the row and adds a signed amount to what it holds, rounded to 2
+// decimals; the balance it now holds, or nothing when no customer has the code.
+std::optional<double> add(Connection &db, const QString &khbh, double amount);
+
+}
