@@ -58,6 +58,10 @@ struct DocumentListKind
     int openingDays = 180;              // the range shown first ends today and starts this many days before
     bool warehouseBox = true;           // the editing list's cbck
     QString modifyCaption = QStringLiteral("修改/重打印");   // the editing list's spSkinButton6
+    // Component names where a kind's window names them otherwise: the lines'
+    // export (spSkinButton7) and the editing list's hint (Label8).
+    QString linesExportName = "spSkinButton7";
+    QString hintName = "Label8";
     // Writes a grid to a file; ExportGridToFile when empty.
     std::function<void(DataGrid *grid)> exporter;
 };

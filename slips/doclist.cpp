@@ -1,6 +1,7 @@
 #include "slips/doclist.h"
 
 #include "core/dbware.h"
+#include "slips/doceditor.h"
 #include "masterdata/command.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -36,7 +37,7 @@ DocumentList::DocumentList(const DocumentListKind &kind, QWidget *parent)
     spSkinButton6 = command("spSkinButton6", kind.modifyCaption);
     spSkinButton1 = command("spSkinButton1", QStringLiteral("删除"));
     Label8 = new QLabel(QStringLiteral("提示：请先点击“新增”按钮"), GroupBox1);
-    Label8->setObjectName("Label8");
+    Label8->setObjectName(kind.hintName);
     Label8->setStyleSheet("color: red");
     placeCommands(
         {spSkinButton5, spSkinButton2, spSkinButton6, spSkinButton3, spSkinButton7, spSkinButton1, spSkinButton4, Label8});
@@ -56,12 +57,7 @@ void DocumentList::FormShow()
         RunCommand(this, [this] {
             cbck->clear();
             cbck->addItem(AllWarehouses);
-            DataSet &qcx = *dbhouse->qcx;
-            qcx.setSql("select * from dd_ckmcb order by ckmc ");
-            qcx.open();
-            for (qcx.first(); !qcx.eof(); qcx.next())
-                cbck->addItem(qcx.text("ckmc"));
-            qcx.close();
+            cbck->addItems(WarehouseNames());
             cbck->setCurrentIndex(0);
         });
     BitBtn1Click();

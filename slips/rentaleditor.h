@@ -136,18 +136,13 @@ protected:
     void fillSalesmen();               // text empty
     void fillCategories();             // text empty
     void fillGrades();                 // nothing selected
-    // Sets an option of a drop-down list, none when it is not in the list.
-    static void selectItem(QComboBox *box, const QString &item);
     // 打几折 of a customer or a document row: no stored discount is none (10),
     // never 0, which would make a member's rental free.
     static QString discountOf(const DataSet &row);
 
     QString documentNumber() const override;
+    void setDocumentNumber(const QString &number) override;
     void lookUpGoods() override;
-
-    // The stored header the editor holds, which its save replaces; 0 for a
-    // new document. Kept from the load, and from the commit of a save.
-    qlonglong loadedIid = 0;
 
     // The steps of loadDocument a reservation taken over into a slip shares.
     void copyDocument(const QString &feesSql, const QString &linesSql, const QString &number);
@@ -189,21 +184,6 @@ protected:
     // The working copy made ready for storing (header stamp, blank rows
     // purged) and read. `carried` goes into the header and every line.
     RentalDocument workingDocument(const HeaderValues &values, const QVariantMap &carried);
-
-    // What a store gives back: the number and the header the document was stored under.
-    struct Stored
-    {
-        QString number;
-        qlonglong iid = 0;
-    };
-    // The save after its checks: `store` reads the working copy and stores
-    // it in the shared database. The working tables change in one local
-    // transaction with the store and the reset onto a new document, so a
-    // save that fails or is refused leaves the working copy as it was and
-    // nothing stored. Once committed the editor holds the stored document, so
-    // that a failing reset never leads to storing it twice. `name` names the
-    // kind in the messages ("业务单").
-    void saveDocument(const QString &name, const std::function<Stored()> &store);
 
 private:
     void BitBtn10Click();

@@ -101,8 +101,9 @@ void LogInAsAdminAndRun(MainWindowFixture &fixture, const QString &command)
 {
     fixture.show();
     LogIn(fixture, "admin", DefaultAdminPassword());
-    if (command.startsWith("s_"))
-        Formmain->MainMenu1->findChild<QAction *>(command)->trigger();
+    // A menu item by its component name, else a navigation button.
+    if (QAction *item = Formmain->MainMenu1->findChild<QAction *>(command))
+        item->trigger();
     else
         Formmain->ExPanel1->findChild<QPushButton *>(command)->click();
 }
