@@ -32,7 +32,8 @@ const StoredKind &reservationKind()
         .headerTable = "dd_ddhzb",
         .numberColumn = "xsdh",
         .rows = {{"dd_ddmxb", "xsdh"}, {"x_qtfybdd", "djh"}},
-        .rowsDeletedWith = {},
+        // Files attached to the reservation go with it.
+        .rowsDeletedWith = {{"dd_ckwjb", "xsdh"}},
         .nextNumber = NextReservationNo,
         .refuseSave = {},
         .refuseDelete = {},

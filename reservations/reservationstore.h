@@ -28,7 +28,8 @@ struct StoredReservation
 // A refusal or a failing statement rolls everything back and throws AppError.
 StoredReservation StoreReservation(Connection &db, const ReservationRecord &reservation);
 
-// Deletes the stored reservation with its lines and fees, in one transaction.
+// Deletes the stored reservation with its files, lines and fees, in one
+// transaction.
 // `listedIid` is the header the operator chose (0: whatever is stored).
 // Refused, changing nothing, when it is gone or was changed meanwhile;
 // throws AppError.

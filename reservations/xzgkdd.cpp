@@ -1,14 +1,19 @@
 #include "reservations/xzgkdd.h"
 
 #include "core/CommonFuncs.h"
+#include "core/Global.h"
 #include "core/dbware.h"
 #include "masterdata/command.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
 #include "reservations/reservationstore.h"
+#include "slips/docprint.h"
 
+#include <QAction>
+#include <QCursor>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 
 TFormxzckdd *Formxzckdd = nullptr;
@@ -26,6 +31,17 @@ DocumentKind reservationKind()
     return kind;
 }
 
+const QString ReservationTemplate = QStringLiteral("sdgck1wdd.rmf");
+const QString DepositTemplate = QStringLiteral("stpt2.rmf");
+
+// No hjyskje and no djje: the deposit has a receipt of its own.
+const char *const ReservationHeaders =
+    "insert into tb_khb(ddbh,khbh,khmc,khdz,pyzjh,lxr,lxdh,ywy,ddsl,ddje,drq,czy,bzsm,htbh,ddzt,zdjh,jedx,gsmc,gsdh,"
+    "gsdz,slz,se,jshjje,qtfysm,qtje ,xmmc,xmaddr,xmfzr,xmfzrdh,ts,sffy,fydj,ydjhksrq,yhje,yhhje,zk)"
+    " values(:ddbh,:khbh,:khmc,:khdz,:pyzjh,:lxr,:lxdh,:ywy,:ddsl,:ddje,:drq,:czy,:bzsm,:htbh,:ddzt,:zdjh,:jedx,"
+    ":gsmc,:gsdh,:gsdz,:slz,:se,:jshjje,:qtfysm,:qtje ,:xmmc,:xmaddr,:xmfzr,:xmfzrdh,:ts,:sffy,:fydj,:ydjhksrq,"
+    ":yhje,:yhhje,:zk)";
+
 }
 
 TFormxzckdd::TFormxzckdd(QWidget *owner)
@@ -41,10 +57,23 @@ TFormxzckdd::TFormxzckdd(QWidget *owner)
     chainMoney(nullptr);
     resize(1352, 647);
     connect(BitBtn6, &QPushButton::clicked, this, [this] { RunCommand(this, [this] { BitBtn6Click(); }); });
-    // The reservation's printout and its template are not built yet.
-    for (QPushButton *button : {BitBtn5, BitBtn8})
-        connect(button, &QPushButton::clicked, this,
-                [this] { Dialogs::message(QStringLiteral("此功能尚未提供！"), this); });
+    popdy = commandMenu(MenuItem1, "MenuItem1", QStringLiteral("打印定单"), MenuItem3, "MenuItem3",
+                        QStringLiteral("打印定金收据"));
+    popsj = commandMenu(N5, "N5", QStringLiteral("设计预定单"), N7, "N7", QStringLiteral("设计定金打印格式"));
+    connect(BitBtn5, &QPushButton::clicked, this, [this] { popdy->popup(QCursor::pos()); });
+    connect(BitBtn8, &QPushButton::clicked, this, [this] { popsj->popup(QCursor::pos()); });
+    connect(MenuItem1, &QAction::triggered, this, [this] {
+        RunCommand(this, [this] {
+            printDocument([this] { return stageReservation(); }, rmkdst, ReservationTemplate, 100);
+        });
+    });
+    connect(MenuItem3, &QAction::triggered, this, [this] { RunCommand(this, [this] { MenuItem3Click(); }); });
+    connect(N5, &QAction::triggered, this, [this] {
+        RunCommand(this, [this] { DesignReport(rmkdst, ReservationTemplate, this); });
+    });
+    connect(N7, &QAction::triggered, this, [this] {
+        RunCommand(this, [this] { DesignReport(rmkdst, DepositTemplate, this); });
+    });
 
     dbhouse->registerReservationEditor({.showLineAmounts = {}, .setTotal = [this](const QString &total) {
                                             Edit24->setText(total);
@@ -106,4 +135,52 @@ void TFormxzckdd::BitBtn6Click()
             {.number = Edit2->text(), .loadedIid = loadedIid, .document = workingDocument(*values, {})});
         return Stored{stored.number, stored.iid};
     });
+}
+
+// Every value is checked before anything is staged. The lines print without
+// a warehouse and the member data stay out of them.
+bool TFormxzckdd::stageReservation()
+{
+    const std::optional<HeaderValues> values = checkPrint(headerAmounts(), true);
+    if (!values)
+        return false;
+    QList<QPair<QString, QVariant>> stamp = headerStamp(values->registered);
+    stamp.append({"ckmc", QString("")});
+    StageDocument(kind(), {.stamp = stamp,
+                           .number = Edit2->text(),
+                           .registered = values->registered,
+                           .priceDecimals = Settings->ss_ws == "2" ? 2 : 3,
+                           .headerSql = ReservationHeaders,
+                           .header = printedHeader(*values, true)});
+    return true;
+}
+
+// The receipt of the deposit as typed; the working copy stays as it is.
+void TFormxzckdd::MenuItem3Click()
+{
+    const auto refuse = [this](const QString &message) {
+        Dialogs::message(message, this);
+        edjje->setFocus();
+    };
+    const QString typed = edjje->text();
+    if (typed.isEmpty())
+        return refuse(QStringLiteral("金额不能为空！"));
+    const std::optional<double> deposit = StrToFloat(typed);
+    if (!deposit)
+        return refuse(QStringLiteral("定金金额不是有效的数字！"));
+    if (*deposit == 0)
+        return refuse(QStringLiteral("定金金额为 0 不能打印"));
+    StageReceipt({.date = Edit1->text(),
+                  .payer = Edit3->text(),
+                  .customer = Edit21->text(),
+                  .number = Edit2->text(),
+                  .amount = *deposit,
+                  .amountText = typed,
+                  .summary = QStringLiteral("产品预定租赁定金"),
+                  .method = {},
+                  .member = esffy->text(),
+                  .grade = {},
+                  .before = 0,
+                  .after = 0});
+    PreviewReport(rmkdst, DepositTemplate, this);
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/report/report.h"
 #include "slips/rentaleditor.h"
+
+class QAction;
+class QMenu;
 
 // "编辑客户产品预定管理": writes or changes one reservation of rental goods
 // for a planned period. Its lines and fees are edited in the working tables
@@ -13,6 +17,9 @@
 // reservation whose number the editor did not issue itself is a stored one:
 // saving replaces it. A new reservation never replaces a stored one; when
 // another PC stored its number meanwhile, the save takes the next.
+//
+// 打印预览 prints what the editor shows, saved or not, and stores nothing:
+// the reservation (sdgck1wdd.rmf) or the receipt of its deposit (stpt2.rmf).
 class TFormxzckdd : public RentalEditor
 {
     Q_OBJECT
@@ -20,6 +27,21 @@ class TFormxzckdd : public RentalEditor
 public:
     explicit TFormxzckdd(QWidget *owner = nullptr);
     ~TFormxzckdd() override;
+
+    QMenu *popdy;           // BitBtn5 打印预览
+    QAction *MenuItem1;     // 打印定单
+    QAction *MenuItem3;     // 打印定金收据
+    QMenu *popsj;           // BitBtn8 报表设计
+    QAction *N5;            // 设计预定单
+    QAction *N7;            // 设计定金打印格式
+    Report rmkdst;
+
+    // The staging of the reservation's printout from the working copy, in
+    // the caller's transaction on the local file: the header checked and
+    // converted, the lines stamped, purged and cut into page groups, tb_mxb
+    // and tb_khb filled. False when a value is missing or wrong (the
+    // operator was told).
+    bool stageReservation();
 
     // A new reservation: the next number, today's dates, no customer, 100
     // blank lines and 30 blank fee rows. 使用天数 keeps its text.
@@ -41,6 +63,7 @@ protected:
 
 private:
     void BitBtn6Click();
+    void MenuItem3Click();
 };
 
 // The editor while its list holds it; null otherwise.

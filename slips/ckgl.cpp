@@ -15,12 +15,6 @@ namespace {
 
 using Footer = DataGrid::Footer;
 
-DataGrid::Column shown(const char *field, const QString &title, int width, Footer footer = Footer::None)
-{
-    return {.field = field, .title = title, .width = width, .footer = footer,
-            .footerText = footer == Footer::Text ? QStringLiteral("合计:") : QString()};
-}
-
 DocumentListKind slipListKind()
 {
     DocumentListKind kind;
@@ -35,60 +29,44 @@ DocumentListKind slipListKind()
     kind.headerSql = "select * from dd_ckhzb where  (khbh like :khbh or khmc like :khmc or pyzjh like :pyzjh )";
     kind.headers = dbhouse->qckhzcx;
     kind.headerColumns = {
-        shown("sfwc", QStringLiteral("是否结束"), 60, Footer::Text),
-        shown("xsdh", QStringLiteral("业务单号"), 135),
-        shown("khbh", QStringLiteral("客户编号"), 80),
-        shown("khmc", QStringLiteral("客户名称"), 140),
-        shown("lxr", QStringLiteral("联系人"), 70),
-        shown("sffy", QStringLiteral("是否会员"), 60),
-        shown("fydj", QStringLiteral("会员等级"), 70),
-        shown("zk", QStringLiteral("打几折"), 50),
-        shown("xmmc", QStringLiteral("项目名称"), 140),
-        shown("xmdz", QStringLiteral("项目地址"), 140),
-        shown("xmfzr", QStringLiteral("项目负责人"), 80),
-        shown("xmfzrdh", QStringLiteral("项目负责人电话"), 100),
-        shown("ksrq", QStringLiteral("租赁开始日期"), 120),
-        shown("jsrq", QStringLiteral("租赁结束日期"), 120),
-        shown("ts", QStringLiteral("天数"), 50),
-        shown("zllb", QStringLiteral("租赁项目类别"), 100),
-        shown("dzje", QStringLiteral("不含税金额合计"), 100, Footer::Sum),
-        shown("yhje", QStringLiteral("优惠金额"), 80, Footer::Sum),
-        shown("yhhje", QStringLiteral("优惠后金额"), 90, Footer::Sum),
-        shown("djje", QStringLiteral("定金金额"), 80, Footer::Sum),
-        shown("slz", QStringLiteral("税率"), 50),
-        shown("se", QStringLiteral("税额"), 80, Footer::Sum),
-        shown("jshjje", QStringLiteral("含税合计金额"), 100, Footer::Sum),
-        shown("hjyskje", QStringLiteral("应收款金额"), 90, Footer::Sum),
-        shown("yfkje", QStringLiteral("已收款金额"), 90, Footer::Sum),
-        shown("wfkje", QStringLiteral("未收款金额"), 90, Footer::Sum),
-        shown("ckmc", QStringLiteral("仓库名称"), 80),
-        shown("drq", QStringLiteral("登记日期"), 120),
-        shown("bzsm", QStringLiteral("备注说明"), 160),
+        ListColumn("sfwc", QStringLiteral("是否结束"), 60, Footer::Text),
+        ListColumn("xsdh", QStringLiteral("业务单号"), 135),
+        ListColumn("khbh", QStringLiteral("客户编号"), 80),
+        ListColumn("khmc", QStringLiteral("客户名称"), 140),
+        ListColumn("lxr", QStringLiteral("联系人"), 70),
+        ListColumn("sffy", QStringLiteral("是否会员"), 60),
+        ListColumn("fydj", QStringLiteral("会员等级"), 70),
+        ListColumn("zk", QStringLiteral("打几折"), 50),
+        ListColumn("xmmc", QStringLiteral("项目名称"), 140),
+        ListColumn("xmdz", QStringLiteral("项目地址"), 140),
+        ListColumn("xmfzr", QStringLiteral("项目负责人"), 80),
+        ListColumn("xmfzrdh", QStringLiteral("项目负责人电话"), 100),
+        ListColumn("ksrq", QStringLiteral("租赁开始日期"), 120),
+        ListColumn("jsrq", QStringLiteral("租赁结束日期"), 120),
+        ListColumn("ts", QStringLiteral("天数"), 50),
+        ListColumn("zllb", QStringLiteral("租赁项目类别"), 100),
+        ListColumn("dzje", QStringLiteral("不含税金额合计"), 100, Footer::Sum),
+        ListColumn("yhje", QStringLiteral("优惠金额"), 80, Footer::Sum),
+        ListColumn("yhhje", QStringLiteral("优惠后金额"), 90, Footer::Sum),
+        ListColumn("djje", QStringLiteral("定金金额"), 80, Footer::Sum),
+        ListColumn("slz", QStringLiteral("税率"), 50),
+        ListColumn("se", QStringLiteral("税额"), 80, Footer::Sum),
+        ListColumn("jshjje", QStringLiteral("含税合计金额"), 100, Footer::Sum),
+        ListColumn("hjyskje", QStringLiteral("应收款金额"), 90, Footer::Sum),
+        ListColumn("yfkje", QStringLiteral("已收款金额"), 90, Footer::Sum),
+        ListColumn("wfkje", QStringLiteral("未收款金额"), 90, Footer::Sum),
+        ListColumn("ckmc", QStringLiteral("仓库名称"), 80),
+        ListColumn("drq", QStringLiteral("登记日期"), 120),
+        ListColumn("bzsm", QStringLiteral("备注说明"), 160),
     };
     kind.lines = dbhouse->qckmxcx;
     kind.linesSql = "select * from dd_ckmxb where xsdh= :xsdh order by iid ";
     kind.linesParam = "xsdh";
-    kind.lineColumns = {
-        shown("xsdh", QStringLiteral("业务单号"), 135, Footer::Text),
-        shown("ph", QStringLiteral("设备类别"), 80),
-        shown("spbh", QStringLiteral("设备编号"), 80),
-        shown("spmc", QStringLiteral("设备名称"), 140),
-        shown("xhgg", QStringLiteral("型号规格"), 90),
-        shown("dw", QStringLiteral("单位"), 50),
-        shown("sl", QStringLiteral("数量"), 60),
-        shown("dj", QStringLiteral("租赁单价/天"), 80),
-        shown("ts", QStringLiteral("天数"), 50),
-        shown("je", QStringLiteral("金额"), 90, Footer::Sum),
-        shown("ckmc", QStringLiteral("仓库名称"), 80),
-    };
+    kind.lineColumns = RentalLineColumns(QStringLiteral("业务单号"));
     kind.fees = dbhouse->qqt;
     kind.feesSql = "select * from x_qtfyb where djh= :djh order by iid ";
     kind.feesParam = "djh";
-    kind.feeColumns = {
-        shown("fymc", QStringLiteral("其他费用名称"), 200, Footer::Text),
-        shown("je", QStringLiteral("金额"), 90, Footer::Sum),
-        shown("bzsm", QStringLiteral("备注"), 240),
-    };
+    kind.feeColumns = RentalFeeColumns();
     kind.lookUpParty = [](const QString &text, QWidget *owner, const std::function<void(const DataSet &)> &take) {
         return LookUpCustomer(text, CustomerMatch::ListFilter, owner, take);
     };

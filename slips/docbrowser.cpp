@@ -46,6 +46,40 @@ DataGrid *listGrid(QWidget *parent, const char *name, QList<DataGrid::Column> co
 
 }
 
+DataGrid::Column ListColumn(const char *field, const QString &title, int width, DataGrid::Footer footer)
+{
+    return {.field = field, .title = title, .width = width, .footer = footer,
+            .footerText = footer == DataGrid::Footer::Text ? QStringLiteral("合计:") : QString()};
+}
+
+QList<DataGrid::Column> RentalLineColumns(const QString &numberTitle)
+{
+    using Footer = DataGrid::Footer;
+    return {
+        ListColumn("xsdh", numberTitle, 135, Footer::Text),
+        ListColumn("ph", QStringLiteral("设备类别"), 80),
+        ListColumn("spbh", QStringLiteral("设备编号"), 80),
+        ListColumn("spmc", QStringLiteral("设备名称"), 140),
+        ListColumn("xhgg", QStringLiteral("型号规格"), 90),
+        ListColumn("dw", QStringLiteral("单位"), 50),
+        ListColumn("sl", QStringLiteral("数量"), 60),
+        ListColumn("dj", QStringLiteral("租赁单价/天"), 80),
+        ListColumn("ts", QStringLiteral("天数"), 50),
+        ListColumn("je", QStringLiteral("金额"), 90, Footer::Sum),
+        ListColumn("ckmc", QStringLiteral("仓库名称"), 80),
+    };
+}
+
+QList<DataGrid::Column> RentalFeeColumns()
+{
+    using Footer = DataGrid::Footer;
+    return {
+        ListColumn("fymc", QStringLiteral("其他费用名称"), 200, Footer::Text),
+        ListColumn("je", QStringLiteral("金额"), 90, Footer::Sum),
+        ListColumn("bzsm", QStringLiteral("备注"), 240),
+    };
+}
+
 DocumentBrowser::DocumentBrowser(const DocumentListKind &kind, QWidget *parent)
     : QWidget(parent)
     , m_kind(kind)

@@ -66,6 +66,14 @@ struct DocumentListKind
     std::function<void(DataGrid *grid)> exporter;
 };
 
+// A column of a list grid; a Text footer reads "合计:".
+DataGrid::Column ListColumn(const char *field, const QString &title, int width,
+                            DataGrid::Footer footer = DataGrid::Footer::None);
+// The line and fee grids of a list of rental documents (slips,
+// reservations); the number column is titled `numberTitle`.
+QList<DataGrid::Column> RentalLineColumns(const QString &numberTitle);
+QList<DataGrid::Column> RentalFeeColumns();
+
 // The browsing half of a document list: a filter bar (GroupBox1), the header
 // grid dbgrid3, and below it the lines (DBGrid2, with the picture of the
 // clicked line's goods) and the fees (DBGridEh1) of the header row clicked

@@ -13,6 +13,7 @@
 #include "platform/imaging/pictureview.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/panelstatusbar.h"
+#include "slips/docprint.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -597,6 +598,31 @@ void DocumentEditor::reopenWorkingTables()
     ReopenWorkingTable(m_kind.lines);
     if (m_kind.fees.exists())
         ReopenWorkingTable(m_kind.fees);
+}
+
+void DocumentEditor::printDocument(const std::function<bool()> &stage, Report &report, const QString &templateName,
+                                   int blankLines)
+{
+    DataSet &lines = *m_kind.lines.data;
+    if (!lines.isActive() || lines.isEmpty())
+        return;
+    postCurrentLine();   // what was typed last counts, also when the print is refused
+    Transaction local(dbhouse->adobd);
+    try {
+        if (!stage())
+            return;
+        if (!templateName.isEmpty())
+            PreviewReport(report, templateName, this);
+        addBlankLines(blankLines);
+        if (m_kind.fees.exists())
+            addBlankFees(30);
+        local.commit();
+    } catch (const AppError &) {
+        local.rollback();
+        reopenWorkingTables();
+        throw;
+    }
+    reopenWorkingTables();
 }
 
 void DocumentEditor::saveDocument(const QString &name, const std::function<Stored()> &store)

@@ -19,6 +19,7 @@ class PanelStatusBar;
 class PictureView;
 class QAction;
 class QBoxLayout;
+class Report;
 class QComboBox;
 class QLineEdit;
 class QGroupBox;
@@ -230,6 +231,16 @@ protected:
     // that a failing reset never leads to storing it twice. `name` names the
     // kind in the messages ("业务单").
     void saveDocument(const QString &name, const std::function<Stored()> &store);
+    // A print of the working copy, which stores nothing: the pending line
+    // posted, `stage` (false when it refused, having told the operator, or
+    // found nothing to print), the template shown over the staging tables
+    // (none when the name is empty), and blank rows again to type into:
+    // `blankLines` lines and, when the kind has fees, 30 fee rows. One local
+    // transaction lasts until the blank rows are back, so a print that fails
+    // or is refused leaves the working copy and the staging tables as they
+    // were.
+    void printDocument(const std::function<bool()> &stage, Report &report, const QString &templateName,
+                       int blankLines);
     // Both working tables re-read, as after a rollback of the local file.
     void reopenWorkingTables();
 

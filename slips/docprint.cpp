@@ -1,5 +1,6 @@
 #include "slips/docprint.h"
 
+#include "core/CommonFuncs.h"
 #include "core/Global.h"
 #include "core/dbware.h"
 #include "platform/base/programfolder.h"
@@ -123,10 +124,72 @@ PrintTotals PrintedTotals(const QString &table, const QString &quantity, const Q
     return totals;
 }
 
+FeeSummary SummarizeFees(const QString &table)
+{
+    FeeSummary summary;
+    DataSet &fees = *dbhouse->qcxbd;
+    fees.setSql("select * from " + table + " order by iid ");
+    fees.open();
+    for (fees.first(); !fees.eof(); fees.next()) {
+        summary.text += fees.text("fymc") + "(" + FloatToStr(fees.number("je")) + ")" + ";";
+        summary.total += fees.number("je");
+    }
+    fees.close();
+    return summary;
+}
+
+void StageDocument(const DocumentKind &kind, const DocumentPrint &print)
+{
+    StampAndPurge(kind, print.stamp, PageGrouping{Sql::text(print.number), LinesPerPageGroup()});
+    EmptyStaging();
+    StageLines(kind.lines.table, print.registered, print.priceDecimals, print.sources);
+
+    const PrintTotals totals = PrintedTotals(kind.lines.table);
+    const Company company = OwnCompany();
+    QVariantMap header = print.header;
+    header.insert({{"ddsl", totals.quantity}, {"ddje", totals.amount},
+                   {"jedx", Sql::text(AmountInCapitals(totals.amountText))},
+                   {"gsmc", company.gsmc}, {"gsdh", company.gsdh}, {"gsdz", company.gsdz}});
+    if (kind.fees.exists()) {
+        const FeeSummary fees = SummarizeFees(kind.fees.table);
+        header.insert({{"qtfysm", fees.text}, {"qtje", fees.total}});
+    }
+    StageHeaders(kind.lines.table, print.headerSql, header);
+}
+
+void StageReceipt(const ReceiptPrint &receipt)
+{
+    using Sql::text;
+    Transaction transaction(dbhouse->adobd);
+    DataSet &qupbd = *dbhouse->qupbd;
+    qupbd.setSql("delete from x_hkdyb  ");
+    qupbd.execute();
+    DataSet &qinsbd = *dbhouse->qinsbd;
+    qinsbd.setSql("insert into x_hkdyb(drq,dwmc,skfs,je,jedx,zy,czy,cn,djh,qje,hje,sffy,fydj,khbh)"
+                  " values(:drq,:dwmc,:skfs,:je,:jedx,:zy,:czy,:cn,:djh,:qje,:hje,:sffy,:fydj,:khbh)");
+    qinsbd.setParam("drq", text(receipt.date));
+    qinsbd.setParam("dwmc", text(receipt.payer));
+    qinsbd.setParam("skfs", text(receipt.method));
+    qinsbd.setParam("je", receipt.amount);
+    qinsbd.setParam("jedx", text(AmountInCapitals(receipt.amountText)));
+    qinsbd.setParam("zy", text(receipt.summary));
+    qinsbd.setParam("czy", text(CurrentUserName));
+    qinsbd.setParam("cn", QString(""));
+    qinsbd.setParam("djh", text(receipt.number));
+    qinsbd.setParam("qje", receipt.before);
+    qinsbd.setParam("hje", receipt.after);
+    qinsbd.setParam("sffy", text(receipt.member));
+    qinsbd.setParam("fydj", text(receipt.grade));
+    qinsbd.setParam("khbh", text(receipt.customer));
+    qinsbd.execute();
+    transaction.commit();
+}
+
 void PreviewReport(Report &report, const QString &templateName, QWidget *owner)
 {
     dbhouse->qkh->close();
     dbhouse->qdd->close();
+    dbhouse->qkdst2->close();
     if (report.loadFromFile(templateFile(templateName)))
         report.showPreview(owner);
 }

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantMap>
 
+struct DocumentKind;
 class Report;
 class QWidget;
 
@@ -54,6 +58,66 @@ struct PrintTotals
 };
 PrintTotals PrintedTotals(const QString &table, const QString &quantity = "sl", const QString &amount = "je");
 
+// The fees of a working table as a printout names them: "name(amount);" for
+// each fee in iid order, the amount as its shortest text ("运费(100);清洗费(20.5);"),
+// and their sum.
+struct FeeSummary
+{
+    QString text;
+    double total = 0;
+};
+FeeSummary SummarizeFees(const QString &table);
+
+// A document printed from the working copy of its editor, every value
+// already checked and converted.
+struct DocumentPrint
+{
+    // Stamped into every line kept; each line's page group goes into zdjh.
+    QList<QPair<QString, QVariant>> stamp;
+    QString number;             // names the page groups: number + "_" + n
+    QDateTime registered;       // drq of every staged line
+    int priceDecimals = 2;
+    StagingSources sources;     // where the kind's lines keep what tb_mxb prints
+    QString headerSql;          // inserts one tb_khb row, taking zdjh
+    QVariantMap header;         // its values of the document's own
+};
+// Stages the working copy of a document of `kind` for its printout, in the
+// caller's transaction on the local file: the blank rows purged, the lines
+// stamped and cut into page groups of LinesPerPageGroup() lines, tb_mxb
+// filled from them, and one tb_khb row per group by `print.headerSql`, with
+// the document's own values and what every printout shares: the totals of
+// the lines (ddsl, ddje; jedx spells the line total, fees and tax not in it),
+// the own company (gsmc, gsdh, gsdz) and, when the kind has fees, their
+// summary (qtfysm, qtje). The grids' datasets still hold the rows from
+// before: the caller reopens them, or rolls back.
+void StageDocument(const DocumentKind &kind, const DocumentPrint &print);
+
+// One receipt or deposit slip for its printout: the one row of x_hkdyb, which
+// the receipt templates (stpt.rmf, stpt2.rmf) read through qkdst2_s. The
+// deposit receipt of a reservation and the receipts of the receivables fill
+// it alike; every value is checked and converted by the caller.
+struct ReceiptPrint
+{
+    QString date;               // drq: the date as the document shows it
+    QString payer;              // dwmc: the customer's name
+    QString customer;           // khbh
+    QString number;             // djh: the document or receipt number
+    double amount = 0;          // je
+    QString amountText;         // the amount as typed or stored; jedx spells it in capitals
+    QString summary;            // zy
+    QString method;             // skfs
+    QString member;             // sffy, "是" or "否"
+    QString grade;              // fydj
+    double before = 0;          // qje: a member's balance before
+    double after = 0;           // hje: and after
+};
+// Replaces the staged receipt by this one, in one transaction on the local
+// file: a failure leaves the one staged before. The operator (czy) is the one
+// logged in; cn stays empty. Then PreviewReport shows it:
+//     StageReceipt({.date = Edit1->text(), .payer = Edit3->text(), ..., .summary = "产品预定租赁定金"});
+//     PreviewReport(report, "stpt2.rmf", this);
+void StageReceipt(const ReceiptPrint &receipt);
+
 // The own company, from the first row of dd_yfgsmcb; empty texts without one.
 struct Company
 {
@@ -62,7 +126,7 @@ struct Company
 Company OwnCompany();
 
 // The template report/<name> beside the program, prepared over the staging
-// tables and shown in the modal preview. A template that cannot be loaded
+// tables (documents and receipts) and shown in the modal preview. A template that cannot be loaded
 // has told the operator why; nothing is shown then.
 void PreviewReport(Report &report, const QString &templateName, QWidget *owner);
 // The template editor on report/<name>.

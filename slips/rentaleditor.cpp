@@ -15,6 +15,7 @@
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/fieldbutton.h"
+#include "slips/docprint.h"
 #include "slips/moneychain.h"
 
 #include <QComboBox>
@@ -716,6 +717,16 @@ QString RentalEditor::textOf(const QComboBox *box)
     return Sql::text(box->currentText());
 }
 
+// 含税合计金额 follows the others.
+QList<RentalEditor::AmountField> RentalEditor::headerAmounts() const
+{
+    return {{Edit24, QStringLiteral("不含税金额合计"), "0"}, {Edit25, QStringLiteral("税率"), "0"},
+            {Edit26, QStringLiteral("税费"), "0"},           {Edit23, QStringLiteral("使用天数"), "1"},
+            {ezk, QStringLiteral("打几折"), "10"},           {eyhje, QStringLiteral("优惠金额"), "0"},
+            {eyhhje, QStringLiteral("优惠后金额"), "0"},     {edjje, QStringLiteral("定金金额"), "0"},
+            {eye, QStringLiteral("会员余额"), "0"},          {Edit27, QStringLiteral("含税合计金额"), {}}};
+}
+
 std::optional<RentalEditor::HeaderValues> RentalEditor::checkHeader(const QList<AmountField> &ownAmounts)
 {
     DataSet &lines = *kind().lines.data;
@@ -747,13 +758,7 @@ std::optional<RentalEditor::HeaderValues> RentalEditor::checkHeader(const QList<
         values.registered = *registered;
     else
         return std::nullopt;
-    const QList<AmountField> amounts =
-        QList<AmountField>{{Edit24, QStringLiteral("不含税金额合计"), "0"}, {Edit25, QStringLiteral("税率"), "0"},
-                           {Edit26, QStringLiteral("税费"), "0"},           {Edit23, QStringLiteral("使用天数"), "1"},
-                           {ezk, QStringLiteral("打几折"), "10"},           {eyhje, QStringLiteral("优惠金额"), "0"},
-                           {eyhhje, QStringLiteral("优惠后金额"), "0"},     {edjje, QStringLiteral("定金金额"), "0"},
-                           {eye, QStringLiteral("会员余额"), "0"}}
-        + ownAmounts + QList<AmountField>{{Edit27, QStringLiteral("含税合计金额"), {}}};
+    const QList<AmountField> amounts = headerAmounts() + ownAmounts;
     for (const AmountField &amount : amounts)
         if (!amount.field->text().isEmpty() && !StrToFloat(amount.field->text())) {
             notANumber(amount);
@@ -792,6 +797,69 @@ QList<QPair<QString, QVariant>> RentalEditor::headerStamp(const QDateTime &regis
             {"xsdh", text(Edit2->text())},
             {"ddbh", text(ddbh)},
             {"czy", text(CurrentUserName)}};
+}
+
+std::optional<RentalEditor::HeaderValues> RentalEditor::checkPrint(const QList<AmountField> &amounts,
+                                                                  bool withStart)
+{
+    const auto refuse = [this](const QString &message) {
+        Dialogs::message(message, this);
+        return std::nullopt;
+    };
+    if (Edit1->text().isEmpty())
+        return refuse(QStringLiteral("日期不能为空！"));
+    if (Edit2->text().isEmpty())
+        return refuse(QStringLiteral("订单号不能为空！"));
+    if (Edit21->text().isEmpty())
+        return refuse(QStringLiteral("客户编号不能为空！"));
+    if (Edit3->text().isEmpty())
+        return refuse(QStringLiteral("客户名称不能为空！"));
+    HeaderValues values;
+    if (const std::optional<QDateTime> registered = registeredDate())
+        values.registered = *registered;
+    else
+        return std::nullopt;
+    if (withStart) {
+        if (const std::optional<QDateTime> start = dateOf(eksrq, m_captions.checkedStart, m_captions.checkedStart))
+            values.start = *start;
+        else
+            return std::nullopt;
+    }
+    for (const AmountField &amount : amounts)
+        if (!amount.field->text().isEmpty() && !StrToFloat(amount.field->text())) {
+            notANumber(amount);
+            return std::nullopt;
+        }
+    for (const AmountField &amount : amounts) {
+        if (amount.field->text().isEmpty() && !amount.empty.isEmpty())
+            amount.field->setText(amount.empty);
+        values.amounts.insert(amount.field, StrToFloat(amount.field->text()).value_or(0));
+    }
+    return values;
+}
+
+QVariantMap RentalEditor::printedHeader(const HeaderValues &values, bool member) const
+{
+    using Sql::text;
+    QVariantMap header = {{"ddbh", text(Edit2->text())},    {"khbh", text(Edit21->text())},
+                          {"khmc", text(Edit3->text())},    {"khdz", text(Edit5->text())},
+                          {"pyzjh", QString("")},           {"lxr", text(Edit4->text())},
+                          {"lxdh", text(Edit16->text())},   {"ywy", textOf(ComboBox4)},
+                          {"drq", values.registered},       {"czy", text(CurrentUserName)},
+                          {"bzsm", text(Edit20->text())},   {"htbh", text(htbh)},
+                          {"ddzt", QString("")},            {"slz", values.amount(Edit25)},
+                          {"se", values.amount(Edit26)},    {"jshjje", values.amount(Edit27)},
+                          {"xmmc", text(Edit22->text())},   {"xmaddr", text(Edit5->text())},
+                          {"xmfzr", textOf(ComboBox4)},     {"xmfzrdh", text(Edit17->text())},
+                          {"ts", text(Edit23->text())}};
+    if (member) {
+        // A non-member's printout shows no discount, whatever 打几折 says.
+        const bool isMember = esffy->text() == QStringLiteral("是");
+        header.insert({{"sffy", text(esffy->text())}, {"fydj", textOf(cbfydj)}, {"ydjhksrq", values.start},
+                       {"yhje", values.amount(eyhje)}, {"yhhje", values.amount(eyhhje)},
+                       {"zk", isMember ? text(ezk->text()) : QString("")}});
+    }
+    return header;
 }
 
 RentalDocument RentalEditor::workingDocument(const HeaderValues &values, const QVariantMap &carried)

@@ -11,6 +11,7 @@
 
 class DataSet;
 class MoneyChain;
+class Report;
 class QComboBox;
 class QGridLayout;
 class QLineEdit;
@@ -181,9 +182,22 @@ protected:
     // The header values stamped into every working line before a print; a
     // save adds the warehouse and the member data.
     QList<QPair<QString, QVariant>> headerStamp(const QDateTime &registered) const;
+    // Steps before a print stages anything: the fields every printout needs,
+    // 登记日期 and, when `withStart`, the start of the rental period
+    // converted, and `amounts` converted, an empty one taking its `empty`
+    // text first or counting as 0 without one. Tells the operator and gives
+    // nothing when a value is missing or wrong; nothing is written then.
+    std::optional<HeaderValues> checkPrint(const QList<AmountField> &amounts, bool withStart);
+    // The amounts a save converts, with the text an empty one gets first.
+    QList<AmountField> headerAmounts() const;
+    // The tb_khb values of a printout: the customer, the project, the tax,
+    // the days; with `member` also the member, the discount amounts, 打几折
+    // for a member only and the planned start.
+    QVariantMap printedHeader(const HeaderValues &values, bool member) const;
     // The working copy made ready for storing (header stamp, blank rows
     // purged) and read. `carried` goes into the header and every line.
     RentalDocument workingDocument(const HeaderValues &values, const QVariantMap &carried);
+
 
 private:
     void BitBtn10Click();

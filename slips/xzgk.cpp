@@ -146,21 +146,22 @@ void TFormxzck::BitBtn22Click()
     takeOver(reservations.text("xsdh"));
 }
 
+// The reservation is read before the working copy changes: one deleted on
+// another PC meanwhile leaves the typed lines and fees as they were.
 void TFormxzck::takeOver(const QString &reservation)
 {
+    DataSet stored("qydhz", &dbhouse->adoconn);
+    stored.setSql("select * from dd_ddhzb where xsdh= :xsdh ");
+    stored.setParam("xsdh", reservation);
+    stored.open();
+    if (stored.isEmpty())
+        throw AppError(QStringLiteral("预定单%1已不存在，可能已被删除！").arg(reservation));
     copyDocument("select * from x_qtfybdd where djh= :djh order by iid ",
                  "select * from dd_ddmxb where xsdh= :xsdh order by iid ", reservation);
     EditingReservation = false;
     ini2();
-    DataSet &qcx = *dbhouse->qcx;
-    qcx.setSql("select * from dd_ddhzb where xsdh= :xsdh ");
-    qcx.setParam("xsdh", reservation);
-    qcx.open();
-    if (!qcx.isEmpty()) {
-        eyddjh->setText(qcx.text("xsdh"));
-        fillHeader(qcx);
-    }
-    qcx.close();
+    eyddjh->setText(stored.text("xsdh"));
+    fillHeader(stored);
     padLoadedDocument();
 }
 
@@ -224,118 +225,39 @@ const char *const DeliveryNoteHeaders =
 // leaves the working tables as they were.
 bool TFormxzck::stageSlip(bool deliveryNote)
 {
-    const auto refuse = [this](const QString &message) {
-        Dialogs::message(message, this);
-        return false;
-    };
-    if (Edit1->text().isEmpty())
-        return refuse(QStringLiteral("日期不能为空！"));
-    if (Edit2->text().isEmpty())
-        return refuse(QStringLiteral("订单号不能为空！"));
-    if (Edit21->text().isEmpty())
-        return refuse(QStringLiteral("客户编号不能为空！"));
-    if (Edit3->text().isEmpty())
-        return refuse(QStringLiteral("客户名称不能为空！"));
-    for (QLineEdit *amount : {Edit24, Edit25, Edit26})
-        if (amount->text().isEmpty())
-            amount->setText("0");
-    if (Edit23->text().isEmpty())
-        Edit23->setText("1");
-
-    const std::optional<QDateTime> registered = registeredDate();
-    if (!registered)
-        return false;
-    std::optional<QDateTime> start;
-    if (!deliveryNote
-        && !(start = dateOf(eksrq, QStringLiteral("租赁开始日期"), QStringLiteral("租赁开始日期"))))
-        return false;
     // An amount not filled in prints as 0.
-    QList<AmountField> amounts = {{Edit25, QStringLiteral("税率"), {}},
-                                  {Edit26, QStringLiteral("税费"), {}},
+    QList<AmountField> amounts = {{Edit24, QStringLiteral("不含税金额合计"), "0"},
+                                  {Edit25, QStringLiteral("税率"), "0"},
+                                  {Edit26, QStringLiteral("税费"), "0"},
+                                  {Edit23, QStringLiteral("使用天数"), "1"},
                                   {Edit27, QStringLiteral("含税合计金额"), {}}};
     if (!deliveryNote)
         amounts += {{eyhje, QStringLiteral("优惠金额"), {}},
                     {eyhhje, QStringLiteral("优惠后金额"), {}},
                     {ehjyskje, QStringLiteral("合计应收款金额"), {}},
                     {edjje, QStringLiteral("定金金额"), {}}};
-    QHash<const QLineEdit *, double> value;
-    for (const AmountField &amount : amounts) {
-        const std::optional<double> number =
-            amount.field->text().isEmpty() ? std::optional<double>(0) : StrToFloat(amount.field->text());
-        if (!number) {
-            notANumber(amount);
-            return false;
-        }
-        value.insert(amount.field, *number);
-    }
+    const std::optional<HeaderValues> values = checkPrint(amounts, !deliveryNote);
+    if (!values)
+        return false;
 
     using Sql::text;
-    StampAndPurge(kind(), headerStamp(*registered), PageGrouping{text(Edit2->text()), LinesPerPageGroup()});
-    EmptyStaging();
-    StageLines(kind().lines.table, *registered, Settings->ss_ws == "2" ? 2 : 3);
-
-    QString feeList = "";
-    double feeTotal = 0;
-    DataSet &fees = *dbhouse->qcxbd;
-    fees.setSql("select * from x_qtfylsb order by iid ");
-    fees.open();
-    for (fees.first(); !fees.eof(); fees.next()) {
-        feeList += fees.text("fymc") + "(" + FloatToStr(fees.number("je")) + ")" + ";";
-        feeTotal += fees.number("je");
-    }
-    fees.close();
-
-    const PrintTotals totals = PrintedTotals(kind().lines.table);
-    const Company company = OwnCompany();
-    QVariantMap header = {{"ddbh", text(Edit2->text())}, {"khbh", text(Edit21->text())},
-                          {"khmc", text(Edit3->text())}, {"khdz", text(Edit5->text())},
-                          {"pyzjh", QString("")}, {"lxr", text(Edit4->text())},
-                          {"lxdh", text(Edit16->text())}, {"ywy", textOf(ComboBox4)},
-                          {"ddsl", totals.quantity}, {"ddje", totals.amount},
-                          {"drq", *registered}, {"czy", text(CurrentUserName)},
-                          {"bzsm", text(Edit20->text())}, {"htbh", text(htbh)},
-                          {"ddzt", QString("")}, {"jedx", text(AmountInCapitals(totals.amountText))},
-                          {"gsmc", company.gsmc}, {"gsdh", company.gsdh}, {"gsdz", company.gsdz},
-                          {"slz", value[Edit25]}, {"se", value[Edit26]}, {"jshjje", value[Edit27]},
-                          {"qtfysm", feeList}, {"qtje", feeTotal}, {"xmmc", text(Edit22->text())},
-                          {"xmaddr", text(Edit5->text())}, {"xmfzr", textOf(ComboBox4)},
-                          {"xmfzrdh", text(Edit17->text())}, {"ts", text(Edit23->text())}};
-    if (!deliveryNote) {
-        header["ts"] = text(Edit23->text()) + ";(开始 " + eksrq->text() + "截止 " + ejsrq->text() + ")";
-        // A non-member's slip shows no discount, whatever 打几折 says.
-        const bool isMember = esffy->text() == QStringLiteral("是");
-        header.insert({{"sffy", text(esffy->text())}, {"fydj", textOf(cbfydj)}, {"ydjhksrq", *start},
-                       {"yhje", value[eyhje]}, {"yhhje", value[eyhhje]}, {"hjyskje", value[ehjyskje]},
-                       {"djje", value[edjje]}, {"zk", isMember ? text(ezk->text()) : QString("")}});
-    }
-    StageHeaders(kind().lines.table, deliveryNote ? DeliveryNoteHeaders : SlipHeaders, header);
+    QVariantMap header = printedHeader(*values, !deliveryNote);
+    if (!deliveryNote)
+        header.insert({{"ts", text(Edit23->text()) + ";(开始 " + eksrq->text() + "截止 " + ejsrq->text() + ")"},
+                       {"hjyskje", values->amount(ehjyskje)},
+                       {"djje", values->amount(edjje)}});
+    StageDocument(kind(), {.stamp = headerStamp(values->registered),
+                           .number = Edit2->text(),
+                           .registered = values->registered,
+                           .priceDecimals = Settings->ss_ws == "2" ? 2 : 3,
+                           .headerSql = deliveryNote ? DeliveryNoteHeaders : SlipHeaders,
+                           .header = header});
     return true;
 }
 
-// Both prints stage the working copy, not the stored slip, and store
-// nothing. The local transaction lasts until the blank rows are back after
-// the preview: a print that fails leaves the working copy and the staging
-// tables as they were.
+// Both prints stage the working copy, not the stored slip, and store nothing.
 void TFormxzck::printSlip(bool deliveryNote)
 {
-    DataSet &lines = *kind().lines.data;
-    if (!lines.isActive() || lines.isEmpty())
-        return;
-    postCurrentLine();   // what was typed last counts, also when the print is refused
-    Transaction local(dbhouse->adobd);
-    try {
-        if (!stageSlip(deliveryNote))
-            return;
-        PreviewReport(rmkdst, deliveryNote ? DeliveryNoteTemplate : SlipTemplate, this);
-        addBlankLines(100);
-        addBlankFees(30);
-        local.commit();
-    } catch (const AppError &) {
-        local.rollback();
-        ReopenWorkingTable(kind().lines);
-        ReopenWorkingTable(kind().fees);
-        throw;
-    }
-    ReopenWorkingTable(kind().lines);
-    ReopenWorkingTable(kind().fees);
+    printDocument([this, deliveryNote] { return stageSlip(deliveryNote); }, rmkdst,
+                  deliveryNote ? DeliveryNoteTemplate : SlipTemplate, 100);
 }

@@ -478,62 +478,42 @@ QString TFormxzrk::StockInTemplate()
     return "sdgrk" + layouts.value(Settings->strdyxz) + codes + ".rmf";
 }
 
-// The print stages the working copy and stores nothing. The local
-// transaction lasts until the blank rows are back after the preview: a
-// print that fails, or finds no line to print, leaves the working copy and
-// the staging tables as they were.
+// The print stages the working copy and stores nothing; a stock-in with no
+// line to print shows nothing and keeps its lines as they were.
 void TFormxzrk::BitBtn5Click()
 {
-    DataSet &lines = *kind().lines.data;
-    if (!lines.isActive() || lines.isEmpty())
-        return;
-    const auto refuse = [this](const QString &message) { Dialogs::message(message, this); };
-    if (Edit1->text().isEmpty())
-        return refuse(QStringLiteral("日期不能为空！"));
-    if (Edit2->text().isEmpty())
-        return refuse(QStringLiteral("入库单号不能为空！"));
-    if (Edit21->text().isEmpty())
-        return refuse(QStringLiteral("供商商编号不能为空！"));
-    if (Edit3->text().isEmpty())
-        return refuse(QStringLiteral("供商商名称不能为空！"));
-    const std::optional<QDateTime> date = documentDate({});
-    if (!date)
-        return;
-    postCurrentLine();   // what was typed last counts, also when nothing is printed
-    {
-        Transaction local(dbhouse->adobd);
-        try {
-            using Sql::text;
-            StampAndPurge(kind(), headerStamp(*date, QString("")), PageGrouping{text(Edit2->text()), LinesPerPageGroup()});
-            if (!PageGroups(Lines).isEmpty()) {
-                EmptyStaging();
-                StageLines(Lines, *date, Settings->ss_ws == "2" ? 2 : 3, {{"ddbh", "cgdh"}, {"ts", ""}});
-                const PrintTotals totals = PrintedTotals(Lines);
-                const Company company = OwnCompany();
-                StageHeaders(Lines, StockInHeaders,
-                             {{"ddbh", text(Edit2->text())}, {"khbh", text(Edit21->text())},
-                              {"khmc", text(Edit3->text())}, {"khdz", text(Edit5->text())},
-                              {"pyzjh", QString("")}, {"lxr", text(Edit4->text())},
-                              {"lxdh", text(Edit16->text())}, {"ywy", textOf(ComboBox4)},
-                              {"ddsl", totals.quantity}, {"ddje", totals.amount},
-                              {"drq", *date}, {"czy", text(CurrentUserName)},
-                              {"bzsm", text(Edit20->text())}, {"htbh", text(Edit19->text())},
-                              {"ddzt", QString("")}, {"jedx", text(AmountInCapitals(totals.amountText))},
-                              {"gsmc", company.gsmc}, {"gsdh", company.gsdh}, {"gsdz", company.gsdz}});
-                if (const QString name = StockInTemplate(); !name.isEmpty())
-                    PreviewReport(rmkdst, name, this);
-                addBlankLines(80);
-                local.commit();
-            }
-        } catch (const AppError &) {
-            local.rollback();
-            ReopenWorkingTable(kind().lines);
-            showTotals();
-            throw;
-        }
-    }
-    // With no line to print the guard rolled the stamp and purge back.
-    ReopenWorkingTable(kind().lines);
+    printDocument([this] {
+        const auto refuse = [this](const QString &message) {
+            Dialogs::message(message, this);
+            return false;
+        };
+        if (Edit1->text().isEmpty())
+            return refuse(QStringLiteral("日期不能为空！"));
+        if (Edit2->text().isEmpty())
+            return refuse(QStringLiteral("入库单号不能为空！"));
+        if (Edit21->text().isEmpty())
+            return refuse(QStringLiteral("供商商编号不能为空！"));
+        if (Edit3->text().isEmpty())
+            return refuse(QStringLiteral("供商商名称不能为空！"));
+        const std::optional<QDateTime> date = documentDate({});
+        if (!date)
+            return false;
+        using Sql::text;
+        StageDocument(kind(), {.stamp = headerStamp(*date, QString("")),
+                               .number = Edit2->text(),
+                               .registered = *date,
+                               .priceDecimals = Settings->ss_ws == "2" ? 2 : 3,
+                               .sources = {{"ddbh", "cgdh"}, {"ts", ""}},
+                               .headerSql = StockInHeaders,
+                               .header = {{"ddbh", text(Edit2->text())}, {"khbh", text(Edit21->text())},
+                                          {"khmc", text(Edit3->text())}, {"khdz", text(Edit5->text())},
+                                          {"pyzjh", QString("")}, {"lxr", text(Edit4->text())},
+                                          {"lxdh", text(Edit16->text())}, {"ywy", textOf(ComboBox4)},
+                                          {"drq", *date}, {"czy", text(CurrentUserName)},
+                                          {"bzsm", text(Edit20->text())}, {"htbh", text(Edit19->text())},
+                                          {"ddzt", QString("")}}});
+        return !PageGroups(Lines).isEmpty();
+    }, rmkdst, StockInTemplate(), 80);
     showTotals();
 }
 

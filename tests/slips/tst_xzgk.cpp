@@ -866,6 +866,33 @@ private slots:
         QCOMPARE(dbhouse->qqtls->recordCount(), 31);
     }
 
+    // A reservation another PC deleted after the picker listed it is not
+    // taken over: the operator is told, and the typed line, the fee and the
+    // header stay.
+    void aReservationDeletedMeanwhileIsNotTakenOver()
+    {
+        DbFixture fixture;
+        PinnedClock clock;
+        addShop();
+        addReservation("DD2605070010001", 3);
+        Editor editor;
+        TFormxzck &f = editor.form;
+        f.Edit21->setText("K002");
+        typeLine(0, {{"spmc", QStringLiteral("自带道具")}, {"sl", 2}});
+        typeFee(0, {{"fymc", QStringLiteral("运费")}, {"je", 30}});
+        ScriptedResponder responder;
+        QVERIFY(withModal(Formdcydcx, [&](TFormdcydcx &picker) {
+            dbhouse->adoconn.execute("delete from dd_ddhzb");
+            picker.BitBtn5->click();
+        }, [&] { f.BitBtn22->click(); }));
+        QCOMPARE(responder.texts(), QStringList{QStringLiteral("预定单DD2605070010001已不存在，可能已被删除！")});
+        QCOMPARE(f.Edit21->text(), QString("K002"));
+        QCOMPARE(f.eyddjh->text(), QString());
+        QCOMPARE(column(working("dd_ckmxbls", "spmc <> ''"), "spmc"), QStringList{QStringLiteral("自带道具")});
+        QCOMPARE(count("dd_ckmxbls"), 100);
+        QCOMPARE(column(working("x_qtfylsb", "je is not null"), "fymc"), QStringList{QStringLiteral("运费")});
+    }
+
     // A reservation already taken over may be taken again; 返回 or a choice
     // from an empty list leaves the slip as it was.
     void thePickersAnswer_data()

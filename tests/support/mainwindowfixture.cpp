@@ -101,7 +101,6 @@ void LogInAsAdminAndRun(MainWindowFixture &fixture, const QString &command)
 {
     fixture.show();
     LogIn(fixture, "admin", DefaultAdminPassword());
-    // A menu item by its component name, else a navigation button.
     if (QAction *item = Formmain->MainMenu1->findChild<QAction *>(command))
         item->trigger();
     else

@@ -40,7 +40,7 @@ void TypeAndLogIn(Tloginfm &login, const QString &server, const QString &user, c
 void LogIn(const MainWindowFixture &fixture, const QString &user, const QString &password);
 
 // Shows the main window, logs in as admin and gives `command`: a main-menu
-// item or a navigation button, by its component name.
+// action or a navigation button, by its name.
 void LogInAsAdminAndRun(MainWindowFixture &fixture, const QString &command);
 
 // Whether the main window's one child window is `form`, maximized.
