@@ -12,12 +12,6 @@ namespace {
 
 using Footer = DataGrid::Footer;
 
-DataGrid::Column shown(const char *field, const QString &title, int width, Footer footer = Footer::None)
-{
-    return {.field = field, .title = title, .width = width, .footer = footer,
-            .footerText = footer == Footer::Text ? QStringLiteral("合计:") : QString()};
-}
-
 DocumentListKind stockInListKind()
 {
     DocumentListKind kind;
@@ -32,40 +26,40 @@ DocumentListKind stockInListKind()
     kind.headerSql = "select * from dd_rkhzb where  (khbh like :khbh or khmc like :khmc or pyzjh like :pyzjh )";
     kind.headers = dbhouse->qrkhzcx;
     kind.headerColumns = {
-        shown("ddbh", QStringLiteral("入库单号"), 135, Footer::Text),
-        shown("khbh", QStringLiteral("供货商编号"), 80),
-        shown("khmc", QStringLiteral("供货商名称"), 140),
-        shown("khdz", QStringLiteral("地址"), 140),
-        shown("lxr", QStringLiteral("联系人"), 70),
-        shown("lxdh", QStringLiteral("电话"), 100),
-        shown("ckmc", QStringLiteral("仓库名称"), 80),
-        shown("sl", QStringLiteral("入库数量"), 70, Footer::Sum),
-        shown("je", QStringLiteral("金额"), 90, Footer::Sum),
-        shown("drq", QStringLiteral("日期"), 120),
-        shown("bzsm", QStringLiteral("备注说明"), 160),
-        shown("ddzt", QStringLiteral("单据状态"), 70),
-        shown("ckmc", QStringLiteral("仓库名称"), 80),
-        shown("skfs", QStringLiteral("结算方式"), 70),
-        shown("ywy", QStringLiteral("业务员"), 70),
-        shown("czy", QStringLiteral("操作员"), 70),
+        ListColumn("ddbh", QStringLiteral("入库单号"), 135, Footer::Text),
+        ListColumn("khbh", QStringLiteral("供货商编号"), 80),
+        ListColumn("khmc", QStringLiteral("供货商名称"), 140),
+        ListColumn("khdz", QStringLiteral("地址"), 140),
+        ListColumn("lxr", QStringLiteral("联系人"), 70),
+        ListColumn("lxdh", QStringLiteral("电话"), 100),
+        ListColumn("ckmc", QStringLiteral("仓库名称"), 80),
+        ListColumn("sl", QStringLiteral("入库数量"), 70, Footer::Sum),
+        ListColumn("je", QStringLiteral("金额"), 90, Footer::Sum),
+        ListColumn("drq", QStringLiteral("日期"), 120),
+        ListColumn("bzsm", QStringLiteral("备注说明"), 160),
+        ListColumn("ddzt", QStringLiteral("单据状态"), 70),
+        ListColumn("ckmc", QStringLiteral("仓库名称"), 80),
+        ListColumn("skfs", QStringLiteral("结算方式"), 70),
+        ListColumn("ywy", QStringLiteral("业务员"), 70),
+        ListColumn("czy", QStringLiteral("操作员"), 70),
     };
     kind.lines = dbhouse->qrkmxcx;
     kind.linesSql = "select * from dd_rkmxb where ddbh= :ddbh order by iid ";
     kind.linesParam = "ddbh";
     kind.lineColumns = {
-        shown("ddbh", QStringLiteral("入库单号"), 135, Footer::Text),
-        shown("ph", QStringLiteral("产品类别"), 80),
-        shown("spbh", QStringLiteral("商品编号"), 80),
-        shown("spmc", QStringLiteral("商品名称"), 140),
-        shown("xhgg", QStringLiteral("型号规格"), 90),
-        shown("dw", QStringLiteral("单位"), 50),
-        shown("ckmc", QStringLiteral("仓库名称"), 80),
-        shown("sl", QStringLiteral("数量"), 60, Footer::Sum),
-        shown("dj", QStringLiteral("单价"), 80),
-        shown("je", QStringLiteral("金额"), 90, Footer::Sum),
-        shown("ckmc", QStringLiteral("仓库名称"), 80),
-        shown("bzsm", QStringLiteral("备注"), 160),
-        shown("czy", QStringLiteral("操作员"), 70),
+        ListColumn("ddbh", QStringLiteral("入库单号"), 135, Footer::Text),
+        ListColumn("ph", QStringLiteral("产品类别"), 80),
+        ListColumn("spbh", QStringLiteral("商品编号"), 80),
+        ListColumn("spmc", QStringLiteral("商品名称"), 140),
+        ListColumn("xhgg", QStringLiteral("型号规格"), 90),
+        ListColumn("dw", QStringLiteral("单位"), 50),
+        ListColumn("ckmc", QStringLiteral("仓库名称"), 80),
+        ListColumn("sl", QStringLiteral("数量"), 60, Footer::Sum),
+        ListColumn("dj", QStringLiteral("单价"), 80),
+        ListColumn("je", QStringLiteral("金额"), 90, Footer::Sum),
+        ListColumn("ckmc", QStringLiteral("仓库名称"), 80),
+        ListColumn("bzsm", QStringLiteral("备注"), 160),
+        ListColumn("czy", QStringLiteral("操作员"), 70),
     };
     kind.lookUpParty = [](const QString &text, QWidget *owner, const std::function<void(const DataSet &)> &take) {
         return LookUpSupplier(text, owner, take);

@@ -482,39 +482,42 @@ QString TFormxzrk::StockInTemplate()
 // line to print shows nothing and keeps its lines as they were.
 void TFormxzrk::BitBtn5Click()
 {
-    printDocument([this] {
-        const auto refuse = [this](const QString &message) {
-            Dialogs::message(message, this);
-            return false;
-        };
-        if (Edit1->text().isEmpty())
-            return refuse(QStringLiteral("日期不能为空！"));
-        if (Edit2->text().isEmpty())
-            return refuse(QStringLiteral("入库单号不能为空！"));
-        if (Edit21->text().isEmpty())
-            return refuse(QStringLiteral("供商商编号不能为空！"));
-        if (Edit3->text().isEmpty())
-            return refuse(QStringLiteral("供商商名称不能为空！"));
-        const std::optional<QDateTime> date = documentDate({});
-        if (!date)
-            return false;
-        using Sql::text;
-        StageDocument(kind(), {.stamp = headerStamp(*date, QString("")),
-                               .number = Edit2->text(),
-                               .registered = *date,
-                               .priceDecimals = Settings->ss_ws == "2" ? 2 : 3,
-                               .sources = {{"ddbh", "cgdh"}, {"ts", ""}},
-                               .headerSql = StockInHeaders,
-                               .header = {{"ddbh", text(Edit2->text())}, {"khbh", text(Edit21->text())},
-                                          {"khmc", text(Edit3->text())}, {"khdz", text(Edit5->text())},
-                                          {"pyzjh", QString("")}, {"lxr", text(Edit4->text())},
-                                          {"lxdh", text(Edit16->text())}, {"ywy", textOf(ComboBox4)},
-                                          {"drq", *date}, {"czy", text(CurrentUserName)},
-                                          {"bzsm", text(Edit20->text())}, {"htbh", text(Edit19->text())},
-                                          {"ddzt", QString("")}}});
-        return !PageGroups(Lines).isEmpty();
-    }, rmkdst, StockInTemplate(), 80);
+    printDocument([this] { return stageStockIn(); }, rmkdst, StockInTemplate(), 80);
     showTotals();
+}
+
+bool TFormxzrk::stageStockIn()
+{
+    const auto refuse = [this](const QString &message) {
+        Dialogs::message(message, this);
+        return false;
+    };
+    if (Edit1->text().isEmpty())
+        return refuse(QStringLiteral("日期不能为空！"));
+    if (Edit2->text().isEmpty())
+        return refuse(QStringLiteral("入库单号不能为空！"));
+    if (Edit21->text().isEmpty())
+        return refuse(QStringLiteral("供商商编号不能为空！"));
+    if (Edit3->text().isEmpty())
+        return refuse(QStringLiteral("供商商名称不能为空！"));
+    const std::optional<QDateTime> date = documentDate({});
+    if (!date)
+        return false;
+    using Sql::text;
+    StageDocument(kind(), {.stamp = headerStamp(*date, QString("")),
+                           .number = Edit2->text(),
+                           .registered = *date,
+                           .priceDecimals = Settings->ss_ws == "2" ? 2 : 3,
+                           .sources = {{"ddbh", "cgdh"}, {"ts", ""}},
+                           .headerSql = StockInHeaders,
+                           .header = {{"ddbh", text(Edit2->text())}, {"khbh", text(Edit21->text())},
+                                      {"khmc", text(Edit3->text())}, {"khdz", text(Edit5->text())},
+                                      {"pyzjh", QString("")}, {"lxr", text(Edit4->text())},
+                                      {"lxdh", text(Edit16->text())}, {"ywy", textOf(ComboBox4)},
+                                      {"drq", *date}, {"czy", text(CurrentUserName)},
+                                      {"bzsm", text(Edit20->text())}, {"htbh", text(Edit19->text())},
+                                      {"ddzt", QString("")}}});
+    return !PageGroups(Lines).isEmpty();
 }
 
 void TFormxzrk::BitBtn8Click()

@@ -67,6 +67,13 @@ public:
     // ("sdgrk1w.rmf" ...); empty for a paper layout the program has none for.
     static QString StockInTemplate();
 
+    // The staging of a print from the working copy, in the caller's
+    // transaction on the local file: the header checked and converted, the
+    // lines stamped, purged and cut into page groups, tb_mxb and tb_khb
+    // filled. False when a value is missing or wrong (the operator was told)
+    // or no line is left to print.
+    bool stageStockIn();
+
     void BitBtn5Click();       // 打印预览
     void BitBtn6Click();       // 保存整张入库单
 

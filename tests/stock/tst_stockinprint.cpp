@@ -1,5 +1,5 @@
 #include "core/Global.h"
-#include "pdftext.h"
+#include "pdfpreview.h"
 #include "platform/report/report.h"
 #include "responder.h"
 #include "stockintest.h"
@@ -8,29 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 using namespace StockInTest;
 
 namespace {
-
-// Stands in for the operator at the preview: exports each prepared report to
-// PDF and reads its pages back.
-struct Preview
-{
-    int shown = 0;
-    QStringList pages;
-    QTemporaryDir folder;
-
-    Preview()
-    {
-        Report::setPreviewResponder([this](Report &report) {
-            const QString pdf = folder.filePath(QString("preview%1.pdf").arg(++shown));
-            pages = report.exportPdf(pdf) ? pdfPages(pdf) : QStringList();
-        });
-    }
-    ~Preview() { Report::setPreviewResponder({}); }
-};
 
 // The shop with the own company, the program's stock-in templates, and the
 // print settings the main window sets at every start.
@@ -97,7 +78,7 @@ private slots:
                      {"ph", "F"}, {"sl", 5}, {"dj", 10}});
         typeLine(1, {{"spbh", "B300"}, {"spmc", QStringLiteral("帽子A1")}, {"sl", 2.5}, {"dj", 3.333}});
         typeLine(2, {{"sl", 4}, {"dj", 1}});   // no goods: neither printed nor counted
-        Preview preview;
+        PdfPreview preview;
         ScriptedResponder responder;
         f.BitBtn5->click();
         QCOMPARE(responder.texts(), QStringList());
@@ -142,7 +123,7 @@ private slots:
         TFormxzrk &f = editor.form;
         takeSupplier(f, "G001");
         fillLines(f, 281);
-        Preview preview;
+        PdfPreview preview;
         ScriptedResponder responder;
         f.BitBtn5->click();
         QCOMPARE(responder.texts(), QStringList());
@@ -175,7 +156,7 @@ private slots:
         Editor editor;
         takeSupplier(editor.form, "G001");
         typeLine(0, {{"spbh", "B300"}, {"spmc", QStringLiteral("帽子A1")}, {"sl", 1}, {"dj", 3.333}});
-        Preview preview;
+        PdfPreview preview;
         editor.form.BitBtn5->click();
         QCOMPARE(columnOf(staged("tb_mxb"), "dj"), QStringList{price});
     }
@@ -207,7 +188,7 @@ private slots:
         Editor editor;
         takeSupplier(editor.form, "G001");
         typeLine(0, {{"spbh", "A100"}, {"spmc", QStringLiteral("长袍")}, {"sl", 1}, {"dj", 1}});
-        Preview preview;
+        PdfPreview preview;
         ScriptedResponder responder;
         editor.form.BitBtn5->click();
         QCOMPARE(responder.texts(), QStringList());
@@ -226,7 +207,7 @@ private slots:
         takeSupplier(f, "G001");
         typeLine(3, {{"sl", 4}, {"dj", 1}});   // a quantity without goods
         dbhouse->adobd.execute("insert into tb_khb(ddbh) values('earlier')");
-        Preview preview;
+        PdfPreview preview;
         ScriptedResponder responder;
         f.BitBtn5->click();
         QCOMPARE(responder.texts(), QStringList());
@@ -265,7 +246,7 @@ private slots:
         takeSupplier(f, "G001");
         typeLine(0, {{"spbh", "A100"}, {"spmc", QStringLiteral("长袍")}, {"sl", 1}, {"dj", 1}});
         f.findChild<QLineEdit *>(field)->setText(value);
-        Preview preview;
+        PdfPreview preview;
         ScriptedResponder responder;
         f.BitBtn5->click();
         QCOMPARE(responder.texts(), QStringList{message});

@@ -26,6 +26,14 @@ void writeTwoLines(TFormxzrk &f)
 
 }
 
+// That stock-in saved as stock-in 1 in an editor of its own.
+void saveTwoLines()
+{
+    Editor first;
+    writeTwoLines(first.form);
+    first.form.BitBtn6->click();
+}
+
 class TestXzrk : public QObject
 {
     Q_OBJECT
@@ -262,11 +270,7 @@ private slots:
         QFETCH(QStringList, expected);
         Shop shop;
         ScriptedResponder responder;
-        {
-            Editor first;
-            writeTwoLines(first.form);
-            first.form.BitBtn6->click();
-        }
+        saveTwoLines();
         Editor editor;
         TFormxzrk &f = editor.form;
         f.loadStockIn(number(1));
@@ -310,9 +314,7 @@ private slots:
         ScriptedResponder responder;
         QStringList before = InitialStock;
         if (replacing) {
-            Editor first;
-            writeTwoLines(first.form);
-            first.form.BitBtn6->click();
+            saveTwoLines();
             before = stock();
         }
         Editor editor;
@@ -395,11 +397,7 @@ private slots:
         QFETCH(bool, deleted);
         Shop shop;
         ScriptedResponder responder;
-        {
-            Editor first;
-            writeTwoLines(first.form);
-            first.form.BitBtn6->click();
-        }
+        saveTwoLines();
         Editor editor;
         TFormxzrk &f = editor.form;
         f.loadStockIn(number(1));
@@ -432,11 +430,7 @@ private slots:
     {
         Shop shop;
         ScriptedResponder responder;
-        {
-            Editor first;
-            writeTwoLines(first.form);
-            first.form.BitBtn6->click();
-        }
+        saveTwoLines();
         Editor editor;
         TFormxzrk &f = editor.form;
         f.loadStockIn(number(1));
