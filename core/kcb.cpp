@@ -30,6 +30,19 @@ bool insertMissing(Connection &db, const Seed &seed, const QString &ckmc, double
 
 }
 
+std::optional<Seed> goodsSeed(Connection &db, const QString &spbh)
+{
+    QSqlQuery goods = db.run("select spbh,spmc,xhgg,dw from dd_spmcb where spbh= :spbh ", {{"spbh", spbh}});
+    if (!goods.next())
+        return std::nullopt;
+    Seed seed;
+    seed.spbh = goods.value(0).toString();
+    seed.spmc = goods.value(1).toString();
+    seed.xhgg = goods.value(2).toString();
+    seed.dw = goods.value(3).toString();
+    return seed;
+}
+
 void add(Connection &db, const Seed &seed, const QString &ckmc, double quantity)
 {
     insertMissing(db, seed, ckmc, 0);
@@ -93,17 +106,17 @@ QString CalculatedStatus(double kcsl, double sx, double xx)
     return kcsl > xx ? QStringLiteral("正常") : QStringLiteral("不足");
 }
 
-QString StoredStatus(double kcsl, double sx, double xx)
+int setLimits(Connection &db, const QList<qlonglong> &iids, double sx, double xx)
 {
-    if (kcsl > sx)
-        return QStringLiteral("过量");
-    return kcsl < xx ? QStringLiteral("不足") : QStringLiteral("正常");
-}
-
-void setLimits(Connection &db, qlonglong iid, const QVariant &sx, const QVariant &xx, double kcsl)
-{
-    db.execute("update dd_kcb set sx= :sx,xx= :xx ,kczt= :kczt where iid= :iid ",
-               {{"sx", sx}, {"xx", xx}, {"kczt", StoredStatus(kcsl, sx.toDouble(), xx.toDouble())}, {"iid", iid}});
+    int changed = 0;
+    RunInTransaction(db, [&] {
+        changed = 0;
+        for (const qlonglong iid : iids)
+            changed += db.execute("update dd_kcb set sx= :sx,xx= :xx ,kczt=case when coalesce(kcsl,0)> :sx then '过量' "
+                                  "when coalesce(kcsl,0)< :xx then '不足' else '正常' end where iid= :iid ",
+                                  {{"sx", sx}, {"xx", xx}, {"iid", iid}});
+    });
+    return changed;
 }
 
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QVariant>
+
+#include <optional>
 
 class Connection;
 
@@ -18,6 +21,10 @@ struct Seed
     QString ph, pzwh, cd;      // text columns: empty text, never NULL
     QVariant scrq, yxrq;       // empty when the creator has none
 };
+
+// The goods of the code as a new stock row copies it; none when no goods has
+// the code (a code typed by hand rather than picked).
+std::optional<Seed> goodsSeed(Connection &db, const QString &spbh);
 
 // Adds a signed quantity to the row of (spbh, ckmc), creating the row with 0 first
 // (document saves: slip, stock-in, transfer to-warehouse).
@@ -48,12 +55,12 @@ void removeRow(Connection &db, qlonglong iid);
 // The status the stock view shows, from the row's current quantity: "过量"
 // above the upper limit, "正常" above the lower one, "不足" otherwise.
 QString CalculatedStatus(double kcsl, double sx, double xx);
-// The status stored with new limits: "过量" above the upper limit, "不足"
-// below the lower one, "正常" otherwise (so a quantity at the lower limit is
-// "正常" here and "不足" in the view). An empty limit counts as 0 in both.
-QString StoredStatus(double kcsl, double sx, double xx);
-// Sets the limits of one row and stores their status for the quantity the
-// window shows; no change of the quantity touches that status afterwards.
-void setLimits(Connection &db, qlonglong iid, const QVariant &sx, const QVariant &xx, double kcsl);
+// Sets the same limits on the rows `iids`, in one transaction, each with the
+// status of its quantity as stored when the limits are written: "过量" above
+// the upper limit, "不足" below the lower one, "正常" otherwise (so a
+// quantity at the lower limit is "正常" here and "不足" in the view). No
+// later change of the quantity touches that status. Returns the rows
+// changed: a row another PC deleted is not.
+int setLimits(Connection &db, const QList<qlonglong> &iids, double sx, double xx);
 
 }

@@ -218,7 +218,7 @@ QList<Table> sharedTables()
         {"dd_ckpdb", S,
          autoId + text({"spbh", "spmc", "xhgg", "dw", "ckmc", "czy", "bzsm"})
              + number({"kcsl", "pdsl", "yksl"}) + dateTime({"drq"}),
-         {}},
+         {}, {{"drq"}}},
 
         // Money and members
         {"dd_hkb", S,

@@ -5,7 +5,6 @@
 #include "core/XlsExport.h"
 #include "core/dbware.h"
 #include "core/kcb.h"
-#include "core/windowregistry.h"
 #include "masterdata/command.h"
 #include "masterdata/dcsptqb.h"
 #include "masterdata/goodspicture.h"
@@ -15,6 +14,9 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/fieldbutton.h"
 #include "platform/ui/panelstatusbar.h"
+#include "stock/ckmcgl.h"
+#include "stock/ckpdgl.h"
+#include "stock/kjxx.h"
 #include "stock/qckcgl.h"
 #include "stock/srqcsj.h"
 
@@ -124,8 +126,8 @@ TFormkccxr::TFormkccxr(QWidget *parent)
     connect(BitBtn2, &QPushButton::clicked, this, &TFormkccxr::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &TFormkccxr::BitBtn3Click);
     connect(BitBtn39, &QPushButton::clicked, this, &TFormkccxr::BitBtn39Click);
-    connect(BitBtn73, &QPushButton::clicked, this, [this] { runStockDialog("TFormkjxx"); });
-    connect(BitBtn51, &QPushButton::clicked, this, [this] { runStockDialog("TFormckpdgl"); });
+    connect(BitBtn73, &QPushButton::clicked, this, &TFormkccxr::BitBtn73Click);
+    connect(BitBtn51, &QPushButton::clicked, this, &TFormkccxr::BitBtn51Click);
     connect(N1, &QAction::triggered, this, &TFormkccxr::N1Click);
     connect(dbgrid1, &DataGrid::cellClicked, this, &TFormkccxr::dbgrid1CellClick);
     connect(dbgrid1, &DataGrid::contextMenuRequested, this,
@@ -158,13 +160,7 @@ void TFormkccxr::FormShow()
     RunCommand(this, [this] {
         ComboBox2->clear();
         ComboBox2->addItem(Every);
-        DataSet &qcx = *dbhouse->qcx;
-        qcx.close();
-        qcx.setSql("select * from dd_ckmcb order by ckmc ");
-        qcx.open();
-        for (qcx.first(); !qcx.eof(); qcx.next())
-            ComboBox2->addItem(qcx.text("ckmc"));
-        qcx.close();
+        ComboBox2->addItems(StockWarehouseNames());
         const int own = ComboBox2->findText(Settings->str_ckmc);
         ComboBox2->setCurrentIndex(own < 0 ? 0 : own);
     });
@@ -286,14 +282,23 @@ void TFormkccxr::BitBtn3Click()
     BitBtn38Click();
 }
 
-void TFormkccxr::runStockDialog(const QString &form)
+// 库存上限下限设置
+void TFormkccxr::BitBtn73Click()
 {
-    const WindowRegistry::Entry *entry = WindowRegistry::find(form);
-    if (!entry || !entry->dialog) {
-        Dialogs::message(QStringLiteral("此功能尚未提供！"), this);
-        return;
-    }
-    RunCommand(this, [this, entry] { WindowRegistry::runDialog(*entry, this); });
+    RunCommand(this, [this] {
+        TFormkjxx dialog(this);
+        dialog.exec();
+    });
+    BitBtn38Click();
+}
+
+// 仓库盘点
+void TFormkccxr::BitBtn51Click()
+{
+    RunCommand(this, [this] {
+        TFormckpdgl dialog(this);
+        dialog.exec();
+    });
     BitBtn38Click();
 }
 

@@ -49,11 +49,10 @@ private:
     void BitBtn2Click();
     void BitBtn3Click();
     void BitBtn39Click();
+    void BitBtn51Click();
+    void BitBtn73Click();
     void N1Click();
     void dbgrid1CellClick();
-    // Runs a window of the stock commands that another part of the program
-    // registers, then 查询; says so while there is none.
-    void runStockDialog(const QString &form);
     // The list and its totals for a search text and a warehouse ("所有": every one).
     void query(const QString &search, const QString &warehouse);
     // The last query again, after a change made here.

@@ -8,13 +8,13 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
+#include "stock/ckmcgl.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 
 TFormsrqcsj *Formsrqcsj = nullptr;
 
@@ -23,16 +23,10 @@ OpeningStock StoreOpeningStock(Connection &db, const QString &spbh, const QStrin
     OpeningStock outcome = OpeningStock::UnknownGoods;
     RunInTransaction(db, [&] {
         outcome = OpeningStock::UnknownGoods;
-        QSqlQuery goods = db.run("select spbh,spmc,xhgg,dw from dd_spmcb where spbh= :spbh ", {{"spbh", spbh}});
-        if (!goods.next())
+        const std::optional<StockRows::Seed> seed = StockRows::goodsSeed(db, spbh);
+        if (!seed)
             return;
-        StockRows::Seed seed;
-        seed.spbh = goods.value(0).toString();
-        seed.spmc = goods.value(1).toString();
-        seed.xhgg = goods.value(2).toString();
-        seed.dw = goods.value(3).toString();
-        goods.finish();
-        const StockRows::Assigned assigned = StockRows::assign(db, seed, ckmc, quantity, true);
+        const StockRows::Assigned assigned = StockRows::assign(db, *seed, ckmc, quantity, true);
         outcome = assigned.inserted ? OpeningStock::Inserted : OpeningStock::Changed;
     });
     return outcome;
@@ -112,13 +106,7 @@ void TFormsrqcsj::ini()
 {
     clearFields();
     cbck->clear();
-    DataSet &qy = *dbhouse->qy;
-    qy.close();
-    qy.setSql("select * from dd_ckmcb order by ckmc ");
-    qy.open();
-    for (qy.first(); !qy.eof(); qy.next())
-        cbck->addItem(qy.text("ckmc"));
-    qy.close();
+    cbck->addItems(StockWarehouseNames());
     cbck->setCurrentIndex(-1);
 }
 

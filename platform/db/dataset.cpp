@@ -1149,17 +1149,23 @@ void DataSet::rebuildVisible(bool keepCurrent)
 
 void DataSet::setLocalValues(const QString &field, const QVariant &value)
 {
+    setLocalValues(field, [&value](int) { return value; });
+}
+
+void DataSet::setLocalValues(const QString &field, const std::function<QVariant(int row)> &valueOf)
+{
     if (!m_localFields.contains(field, Qt::CaseInsensitive))
         throw AppError(QStringLiteral("数据集 %1 的字段 %2 不在本机保存，不能整列设置").arg(m_name, field));
     requireActive();
     checkBrowseMode();
     const int index = fieldIndex(field);
-    const QVariant converted = convert(value, m_kinds.at(index));
     emit aboutToReset();
-    for (const int row : std::as_const(m_visible)) {
-        m_rows[row].values[index] = converted;
-        if (!m_rows[row].original.isEmpty())
-            m_rows[row].original[index] = converted;
+    for (int visible = 0; visible < m_visible.size(); ++visible) {
+        Row &row = m_rows[m_visible.at(visible)];
+        const QVariant converted = convert(valueOf(visible), m_kinds.at(index));
+        row.values[index] = converted;
+        if (!row.original.isEmpty())
+            row.original[index] = converted;
     }
     emit reset();
     emit currentChanged(m_current);

@@ -93,6 +93,8 @@ public:
     // Sets a local field of every visible row at once, announced as one reset
     // (全选 over a long list). Throws AppError for a field not kept local.
     void setLocalValues(const QString &field, const QVariant &value);
+    // The same with each row's own value (`row` counts the visible rows from 0).
+    void setLocalValues(const QString &field, const std::function<QVariant(int row)> &valueOf);
     // Runs each post, its before-post event included, in one transaction, so
     // that what the event checks still holds when the row is written.
     void setPostInTransaction(bool on) { m_postInTransaction = on; }

@@ -1,8 +1,11 @@
 #include "core/dbware.h"
 #include "core/HzSpell.h"
 #include "core/kcb.h"
+#include "platform/base/apperror.h"
 #include "dbfixture.h"
+#include "refusewrites.h"
 #include "testmain.h"
+#include "twopcs.h"
 
 using StockRows::Seed;
 
@@ -136,6 +139,8 @@ private slots:
                  1);
     }
 
+    // The stock view's status from the quantity it lists, and the status the
+    // database stores with new limits from the row's quantity at that moment.
     void theTwoStatusRules_data()
     {
         QTest::addColumn<double>("kcsl");
@@ -148,9 +153,15 @@ private slots:
         QTest::newRow("between") << 15.0 << 20.0 << 10.0 << "正常" << "正常";
         QTest::newRow("at the lower limit") << 10.0 << 20.0 << 10.0 << "不足" << "正常";
         QTest::newRow("below the lower limit") << 5.0 << 100.0 << 10.0 << "不足" << "不足";
+        QTest::newRow("equal limits, at them") << 10.0 << 10.0 << 10.0 << "不足" << "正常";
+        QTest::newRow("equal limits, above") << 11.0 << 10.0 << 10.0 << "过量" << "过量";
+        QTest::newRow("equal limits, below") << 9.0 << 10.0 << 10.0 << "不足" << "不足";
+        QTest::newRow("lower above upper, between") << 7.0 << 5.0 << 10.0 << "过量" << "过量";
+        QTest::newRow("lower above upper, at the upper") << 5.0 << 5.0 << 10.0 << "不足" << "不足";
         QTest::newRow("no limits, some stock") << 3.0 << 0.0 << 0.0 << "过量" << "过量";
         QTest::newRow("no limits, none") << 0.0 << 0.0 << 0.0 << "不足" << "正常";
         QTest::newRow("no limits, negative") << -2.0 << 0.0 << 0.0 << "不足" << "不足";
+        QTest::newRow("fractions") << 2.5 << 2.25 << 1.0 << "过量" << "过量";
     }
 
     void theTwoStatusRules()
@@ -161,17 +172,20 @@ private slots:
         QFETCH(QString, calculated);
         QFETCH(QString, stored);
         QCOMPARE(StockRows::CalculatedStatus(kcsl, sx, xx), calculated);
-        QCOMPARE(StockRows::StoredStatus(kcsl, sx, xx), stored);
+        DbFixture fixture;
+        StockRows::add(db(), robe(), "总仓", kcsl);
+        QCOMPARE(StockRows::setLimits(db(), {db().scalar("select iid from dd_kcb").toLongLong()}, sx, xx), 1);
+        QCOMPARE(db().scalar("select kczt from dd_kcb").toString(), stored);
     }
 
     // The stored status is that of the quantity when the limits were set; a
-    // later change of the quantity leaves it.
+    // later change of the quantity leaves it. A row without a quantity counts 0.
     void limitsStoreTheirStatus()
     {
         DbFixture fixture;
         StockRows::add(db(), robe(), "总仓", 5);
         const qlonglong iid = db().scalar("select iid from dd_kcb").toLongLong();
-        StockRows::setLimits(db(), iid, 100.0, 10.0, 5);
+        StockRows::setLimits(db(), {iid}, 100.0, 10.0);
         StockRows::add(db(), robe(), "总仓", 45);
         QSqlQuery row = db().run("select sx, xx, kczt, kcsl from dd_kcb");
         QVERIFY(row.next());
@@ -179,9 +193,54 @@ private slots:
         QCOMPARE(row.value("xx").toDouble(), 10.0);
         QCOMPARE(row.value("kczt").toString(), QStringLiteral("不足"));
         QCOMPARE(row.value("kcsl").toDouble(), 50.0);
-        StockRows::setLimits(db(), iid, QVariant(), QVariant(), 50);
+        row.finish();
+        StockRows::setLimits(db(), {iid}, 0, 0);
         QCOMPARE(db().scalar("select kczt from dd_kcb").toString(), QStringLiteral("过量"));
-        QVERIFY(db().scalar("select sx from dd_kcb").isNull());
+        QCOMPARE(db().scalar("select sx from dd_kcb").toDouble(), 0.0);
+        db().execute("update dd_kcb set kcsl = null");
+        StockRows::setLimits(db(), {iid}, 0, 1);
+        QCOMPARE(db().scalar("select kczt from dd_kcb").toString(), QStringLiteral("不足"));
+    }
+
+    // The limits of several rows go in one transaction: a failure on the
+    // last row leaves the first ones as they were; a row deleted meanwhile
+    // is not counted.
+    void limitsOfSeveralRowsAtOnce()
+    {
+        DbFixture fixture;
+        Seed other = robe();
+        other.spbh = "80002";
+        StockRows::add(db(), robe(), "总仓", 5);
+        StockRows::add(db(), other, "总仓", 50);
+        QList<qlonglong> iids;
+        for (QSqlQuery all = db().run("select iid from dd_kcb order by spbh"); all.next();)
+            iids << all.value(0).toLongLong();
+        QCOMPARE(StockRows::setLimits(db(), iids + QList<qlonglong>{iids.first() + 1000}, 20, 10), 2);
+        QCOMPARE(rows("kczt = '不足' and spbh = '80001'"), 1);
+        QCOMPARE(rows("kczt = '过量' and spbh = '80002'"), 1);
+
+        RefuseWrites(db(), "refuse_limits", "update", "dd_kcb", "new.spbh = '80002'");
+        QVERIFY_THROWS_EXCEPTION(AppError, StockRows::setLimits(db(), iids, 30, 0));
+        QCOMPARE(rows("sx = 20"), 2);
+    }
+
+    // Two PCs at once: one sets the limits of a row the other deletes. The
+    // limits go in before the delete or find nothing, and neither PC fails.
+    void limitsOfARowDeletedMeanwhile()
+    {
+        DbFixture fixture;
+        StockRows::add(db(), robe(), "总仓", 5);
+        const qlonglong iid = db().scalar("select iid from dd_kcb").toLongLong();
+        const QStringList outcomes = OnTwoPcsAtOnce([iid](Connection &pc, int which) {
+            if (which == 1) {
+                StockRows::removeRow(pc, iid);
+                return QString("removed");
+            }
+            return QString::number(StockRows::setLimits(pc, {iid}, 20, 10));
+        });
+        QVERIFY2(outcomes == (QStringList{"1", "removed"}) || outcomes == (QStringList{"0", "removed"}),
+                 qPrintable(outcomes.join(',')));
+        QCOMPARE(rows(), 0);
     }
 
     void removals()

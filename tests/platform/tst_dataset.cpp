@@ -404,6 +404,12 @@ private slots:
         QCOMPARE(column(db, "select sfxz from goods order by iid"), (QStringList{"NULL", "NULL", "NULL"}));
         ds.setLocalValues("sfxz", false);
         QVERIFY(!ds.value(0, "sfxz").toBool());
+        // Each row its own value, counted in the order shown (c, b, a).
+        ds.setLocalValues("sfxz", [&](int row) { return ds.value(row, "sl").toInt() != 2 && row < 2; });
+        QCOMPARE(resets.count(), 3);
+        QCOMPARE((QList<bool>{ds.value(0, "sfxz").toBool(), ds.value(1, "sfxz").toBool(), ds.value(2, "sfxz").toBool()}),
+                 (QList<bool>{true, false, false}));
+        QCOMPARE(column(db, "select sfxz from goods order by iid"), (QStringList{"NULL", "NULL", "NULL"}));
         QVERIFY_THROWS_EXCEPTION(AppError, ds.setLocalValues("spmc", "all"));
         QCOMPARE(ds.value(0, "spmc").toString(), QString("y"));
     }

@@ -1,10 +1,11 @@
 #include "core/kcb.h"
-#include "core/windowregistry.h"
 #include "dbfixture.h"
 #include "formdriver.h"
 #include "masterdata/dcsptqb.h"
 #include "platform/ui/datagrid.h"
 #include "responder.h"
+#include "stock/ckpdgl.h"
+#include "stock/kjxx.h"
 #include "stock/qckcgl.h"
 #include "stocktest.h"
 #include "testmain.h"
@@ -22,20 +23,6 @@ QStringList sorted(QStringList list)
     list.sort();
     return list;
 }
-
-// A window of the stock commands that another part of the program provides:
-// here it sets the stock of A100 in 总仓 to 99.
-class StockCommand : public QDialog
-{
-public:
-    explicit StockCommand(QWidget *owner) : QDialog(owner) {}
-    int exec() override
-    {
-        shared().execute("update dd_kcb set kcsl = 99 where spbh = 'A100' and ckmc = :c", {{"c", QStringLiteral("总仓")}});
-        return 1;
-    }
-};
-StockCommand *RunningCommand = nullptr;
 
 }
 
@@ -341,27 +328,27 @@ private slots:
         QCOMPARE(view.totals(), (QStringList{"20", "172"}));
     }
 
-    // Limits and stock-taking open when their windows are there, and the list
-    // shows what they changed; until then the operator is told.
-    void theStockCommandsOfOtherWindows()
+    // Limits and stock-taking open their windows over the view, and the
+    // list shows what was changed there once they close.
+    void theLimitsAndStockTakingWindows()
     {
         DbFixture fixture;
         addShop();
         View view;
         ScriptedResponder responder;
-        view->BitBtn73->click();
-        view->BitBtn51->click();
-        QCOMPARE(responder.texts(), QStringList(2, QStringLiteral("此功能尚未提供！")));
-        for (const char *form : {"TFormkjxx", "TFormckpdgl"}) {
-            WindowRegistry::addDialog<StockCommand>(form, RunningCommand);
-            shared().execute("update dd_kcb set kcsl = 1 where spbh = 'A100' and ckmc = :c", {{"c", QStringLiteral("总仓")}});
-            view.query("", QStringLiteral("总仓"));
-            QCOMPARE(view.totals().first(), QString("13"));
-            (QString(form) == "TFormkjxx" ? view->BitBtn73 : view->BitBtn51)->click();
-            QCOMPARE(view.totals().first(), QString("111"));
-            WindowRegistry::remove(form);
-        }
-        QCOMPARE(responder.texts().size(), 2);
+        view.query("", QStringLiteral("总仓"));
+        QCOMPARE(view.totals().first(), QString("22"));
+        const auto setA100 = [](double to) {
+            shared().execute("update dd_kcb set kcsl = :q where spbh = 'A100' and ckmc = :c",
+                             {{"q", to}, {"c", QStringLiteral("总仓")}});
+        };
+        QVERIFY(withModal(Formkjxx, [&](TFormkjxx &) { setA100(99); }, [&] { view->BitBtn73->click(); }));
+        QCOMPARE(view.totals().first(), QString("111"));
+        QVERIFY(!dbhouse->qbj->isActive());
+        QVERIFY(withModal(Formckpdgl, [&](TFormckpdgl &) { setA100(1); }, [&] { view->BitBtn51->click(); }));
+        QCOMPARE(view.totals().first(), QString("13"));
+        QVERIFY(!dbhouse->qpdcx->isActive());
+        QCOMPARE(responder.texts(), QStringList());
     }
 };
 

@@ -1,0 +1,28 @@
+#include "stock/kjts.h"
+
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+TFormkjts *Formkjts = nullptr;
+
+TFormkjts::TFormkjts(QWidget *owner)
+    : SmallDialog(QStringLiteral("提示"), QStringLiteral("确定"), QStringLiteral("取消"), owner)
+{
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName("Edit1");
+    Edit2 = new QLineEdit(this);
+    Edit2->setObjectName("Edit2");
+    auto *fields = new QFormLayout;
+    fields->addRow(QStringLiteral("库存上限"), Edit1);
+    fields->addRow(QStringLiteral("库存下限"), Edit2);
+    body()->addLayout(fields);
+    Formkjts = this;
+}
+
+TFormkjts::~TFormkjts()
+{
+    if (Formkjts == this)
+        Formkjts = nullptr;
+}
