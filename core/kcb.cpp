@@ -108,13 +108,17 @@ QString CalculatedStatus(double kcsl, double sx, double xx)
 
 int setLimits(Connection &db, const QList<qlonglong> &iids, double sx, double xx)
 {
+    static const QString update = QStringLiteral(
+        "update dd_kcb set sx= :sx,xx= :xx ,kczt=case when coalesce(kcsl,0)> :sx then '过量' "
+        "when coalesce(kcsl,0)< :xx then '不足' else '正常' end where iid= :iid ");
     int changed = 0;
     RunInTransaction(db, [&] {
         changed = 0;
-        for (const qlonglong iid : iids)
-            changed += db.execute("update dd_kcb set sx= :sx,xx= :xx ,kczt=case when coalesce(kcsl,0)> :sx then '过量' "
-                                  "when coalesce(kcsl,0)< :xx then '不足' else '正常' end where iid= :iid ",
-                                  {{"sx", sx}, {"xx", xx}, {"iid", iid}});
+        QVariantMap values{{"sx", sx}, {"xx", xx}, {"iid", 0}};
+        for (const qlonglong iid : iids) {
+            values["iid"] = iid;
+            changed += db.execute(update, values);
+        }
     });
     return changed;
 }

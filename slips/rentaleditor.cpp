@@ -590,26 +590,44 @@ void RentalEditor::loadDocument(const QString &header, const QString &fees, cons
                                 const QString &number, const QString &vanished,
                                 const std::function<void(const DataSet &)> &own)
 {
-    DataSet &qcx = *dbhouse->qcx;
-    const auto readHeader = [&qcx, &header, &number] {
-        qcx.setSql(header);
-        qcx.setParam("xsdh", number);
-        qcx.open();
-    };
-    readHeader();
-    if (qcx.isEmpty())
+    copyIn(header, fees, lines, number, vanished,
+           [this](const DataSet &stored) {
+               Edit2->setText(stored.text("xsdh"));
+               loadedIid = stored.integer("iid");
+           },
+           own);
+}
+
+// The header is read first, into a dataset of its own that the resets leave
+// alone. The working tables change in one local transaction: one commit for
+// the copy and the blank rows, and a failure leaves them as they were.
+void RentalEditor::copyIn(const QString &header, const QString &fees, const QString &lines, const QString &number,
+                          const QString &vanished, const std::function<void(const DataSet &)> &before,
+                          const std::function<void(const DataSet &)> &after)
+{
+    DataSet stored("qcxhz", &dbhouse->adoconn);
+    stored.setSql(header);
+    stored.setParam("xsdh", number);
+    stored.open();
+    if (stored.isEmpty())
         throw AppError(vanished);
-    const qlonglong loaded = qcx.integer("iid");
-    copyDocument(fees, lines, number);
-    ini2();
-    readHeader();   // the resets read their lists through the same dataset
-    Edit2->setText(qcx.text("xsdh"));
-    loadedIid = loaded;
-    fillHeader(qcx);
-    if (own)
-        own(qcx);
-    qcx.close();
-    padLoadedDocument();
+    const DataGrid::Freeze frozenLines(DBGrid1), frozenFees(DBGridEh1);
+    Transaction local(dbhouse->adobd);
+    try {
+        copyDocument(fees, lines, number);
+        ini2();
+        before(stored);
+        fillHeader(stored);
+        if (after)
+            after(stored);
+        padLoadedDocument();
+        local.commit();
+    } catch (const AppError &) {
+        local.rollback();
+        ReopenWorkingTable(kind().lines);
+        ReopenWorkingTable(kind().fees);
+        throw;
+    }
 }
 
 // The copied rows first, then blank rows to type more into.

@@ -145,7 +145,14 @@ protected:
     void setDocumentNumber(const QString &number) override;
     void lookUpGoods() override;
 
-    // The steps of loadDocument a reservation taken over into a slip shares.
+    // What loadDocument does, and a reservation taken over into a slip: the
+    // stored header read first (AppError with `vanished` when it is gone,
+    // before anything changes), then in one local transaction the fees and
+    // lines copied, the resets of ini2, `before` and the header fields from
+    // the stored header, `after`, and the blank rows.
+    void copyIn(const QString &header, const QString &fees, const QString &lines, const QString &number,
+                const QString &vanished, const std::function<void(const DataSet &)> &before,
+                const std::function<void(const DataSet &)> &after = {});
     void copyDocument(const QString &feesSql, const QString &linesSql, const QString &number);
     void fillHeader(const DataSet &stored);
     void padLoadedDocument();

@@ -150,19 +150,11 @@ void TFormxzck::BitBtn22Click()
 // another PC meanwhile leaves the typed lines and fees as they were.
 void TFormxzck::takeOver(const QString &reservation)
 {
-    DataSet stored("qydhz", &dbhouse->adoconn);
-    stored.setSql("select * from dd_ddhzb where xsdh= :xsdh ");
-    stored.setParam("xsdh", reservation);
-    stored.open();
-    if (stored.isEmpty())
-        throw AppError(QStringLiteral("预定单%1已不存在，可能已被删除！").arg(reservation));
-    copyDocument("select * from x_qtfybdd where djh= :djh order by iid ",
-                 "select * from dd_ddmxb where xsdh= :xsdh order by iid ", reservation);
     EditingReservation = false;
-    ini2();
-    eyddjh->setText(stored.text("xsdh"));
-    fillHeader(stored);
-    padLoadedDocument();
+    copyIn("select * from dd_ddhzb where xsdh= :xsdh ", "select * from x_qtfybdd where djh= :djh order by iid ",
+           "select * from dd_ddmxb where xsdh= :xsdh order by iid ", reservation,
+           QStringLiteral("预定单%1已不存在，可能已被删除！").arg(reservation),
+           [this](const DataSet &stored) { eyddjh->setText(stored.text("xsdh")); });
 }
 
 // ---- A stored slip -------------------------------------------------------

@@ -287,21 +287,40 @@ private slots:
     }
 
     // A reservation deleted by another PC after the list showed it is not
-    // opened: the operator is told and the working copy stays.
-    void aReservationDeletedMeanwhileIsNotOpened()
+    // opened, and one whose lines cannot be read is not half copied: the
+    // operator is told and the working copy stays as it was.
+    void aReservationThatCannotBeOpenedLeavesTheWorkingCopy_data()
     {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("deleted meanwhile") << true;
+        QTest::newRow("its lines unreadable") << false;
+    }
+
+    void aReservationThatCannotBeOpenedLeavesTheWorkingCopy()
+    {
+        QFETCH(bool, deleted);
         DbFixture fixture;
         PinnedClock clock;
         addShop();
         addReservation("DD2605080010001", 2);
         ListWindow window;
         dbhouse->adobd.execute("insert into dd_ckmxblsdd (xsdh, spmc) values ('DD2605100010001', '自带道具')");
-        dbhouse->adoconn.execute("delete from dd_ddhzb");
+        dbhouse->adobd.execute("insert into x_qtfylsbdd (djh, fymc, je) values ('DD2605100010001', '搬运费', 5)");
+        if (deleted)
+            dbhouse->adoconn.execute("delete from dd_ddhzb");
+        else
+            dbhouse->adoconn.execute("alter table dd_ddmxb rename to dd_ddmxb_away");
         ScriptedResponder responder;
         QVERIFY(!withModal(Formxzckdd, [](TFormxzckdd &) {}, [&] { window->spSkinButton6->click(); }));
-        QCOMPARE(responder.texts(), QStringList{QStringLiteral("预定单DD2605080010001已不存在，可能已被删除！")});
+        if (!deleted)
+            dbhouse->adoconn.execute("alter table dd_ddmxb_away rename to dd_ddmxb");
+        if (deleted)
+            QCOMPARE(responder.texts(), QStringList{QStringLiteral("预定单DD2605080010001已不存在，可能已被删除！")});
+        else
+            QVERIFY(responder.lastText().contains("dd_ddmxb"));
         QCOMPARE(column(working("dd_ckmxblsdd"), "spmc"), QStringList{QStringLiteral("自带道具")});
-        QCOMPARE(window.listed(), QStringList());
+        QCOMPARE(column(working("x_qtfylsbdd"), "fymc"), QStringList{QStringLiteral("搬运费")});
+        QCOMPARE(window.listed(), deleted ? QStringList() : QStringList{"DD2605080010001"});
     }
 
     // ---- Delete --------------------------------------------------------------
