@@ -150,6 +150,7 @@ bool TFormxzckdd::stageReservation()
                            .number = Edit2->text(),
                            .registered = values->registered,
                            .priceDecimals = Settings->ss_ws == "2" ? 2 : 3,
+                           .sources = {},
                            .headerSql = ReservationHeaders,
                            .header = printedHeader(*values, true)});
     return true;

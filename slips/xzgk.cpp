@@ -242,6 +242,7 @@ bool TFormxzck::stageSlip(bool deliveryNote)
                            .number = Edit2->text(),
                            .registered = values->registered,
                            .priceDecimals = Settings->ss_ws == "2" ? 2 : 3,
+                           .sources = {},
                            .headerSql = deliveryNote ? DeliveryNoteHeaders : SlipHeaders,
                            .header = header});
     return true;
