@@ -205,7 +205,7 @@ QList<Table> sharedTables()
              + dateTime({"scrq", "yxrq"}) + boolean({"sfxz"}),
          {{"spbh", "ckmc"}}},
         {"dd_rkhzb", S,
-         text(stockInHeaderText) + number({"sl", "je", "se", "yfkje", "wfkje"}) + dateTime({"drq"})
+         autoId + text(stockInHeaderText) + number({"sl", "je", "se", "yfkje", "wfkje"}) + dateTime({"drq"})
              + boolean({"sfxz"}),
          {{"ddbh"}}},
         {"dd_rkmxb", S, stockInLines(), {}, {{"ddbh"}}},

@@ -64,7 +64,7 @@ TFormxzckdd::TFormxzckdd(QWidget *owner)
     connect(BitBtn8, &QPushButton::clicked, this, [this] { popsj->popup(QCursor::pos()); });
     connect(MenuItem1, &QAction::triggered, this, [this] {
         RunCommand(this, [this] {
-            printDocument([this] { return stageReservation(); }, rmkdst, ReservationTemplate);
+            printDocument([this] { return stageReservation(); }, rmkdst, ReservationTemplate, 100);
         });
     });
     connect(MenuItem3, &QAction::triggered, this, [this] { RunCommand(this, [this] { MenuItem3Click(); }); });
@@ -150,6 +150,7 @@ bool TFormxzckdd::stageReservation()
                            .number = Edit2->text(),
                            .registered = values->registered,
                            .priceDecimals = Settings->ss_ws == "2" ? 2 : 3,
+                           .sources = {},
                            .headerSql = ReservationHeaders,
                            .header = printedHeader(*values, true)});
     return true;

@@ -93,6 +93,7 @@ DocumentBrowser::DocumentBrowser(const DocumentListKind &kind, QWidget *parent)
     spSkinButton5 = command("spSkinButton5", QStringLiteral("查询"));
     spSkinButton3 = command("spSkinButton3", kind.headerExport);
     spSkinButton7 = command("spSkinButton7", QStringLiteral("导出明细"));
+    spSkinButton7->setObjectName(kind.linesExportName);
     spSkinButton4 = command("spSkinButton4", QStringLiteral("返回"));
 
     auto *filterBar = new QVBoxLayout(GroupBox1);

@@ -77,6 +77,10 @@ struct DocumentListKind
     bool documentCommands = true;
     QString hint = QStringLiteral("提示：请先点击“新增”按钮");   // the editing list's Label8
     QString modifyCaption = QStringLiteral("修改/重打印");   // the editing list's spSkinButton6
+    // Component names where a kind's window names them otherwise: the lines'
+    // export (spSkinButton7) and the editing list's hint (Label8).
+    QString linesExportName = "spSkinButton7";
+    QString hintName = "Label8";
     // Writes a grid to a file; ExportGridToFile when empty.
     std::function<void(DataGrid *grid)> exporter;
 };

@@ -1,23 +1,33 @@
 #include "slips/doceditor.h"
 
 #include "core/FormFrame.h"
+#include "core/Global.h"
+#include "core/KeyPress.h"
 #include "core/dbware.h"
 #include "masterdata/command.h"
 #include "masterdata/goodspicture.h"
 #include "platform/base/apperror.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "platform/db/schema.h"
 #include "platform/imaging/pictureview.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/panelstatusbar.h"
+#include "slips/docprint.h"
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShowEvent>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTabBar>
 #include <QTabWidget>
 
 // ---- Working tables ----------------------------------------------------------
@@ -158,14 +168,73 @@ void PurgeBlankFees(const QString &table)
     purge(table, "je= :je or je is null ", {{"je", 0}});
 }
 
-LineTotals SumWorkingLines(const QString &table)
+LineTotals SumWorkingLines(const QString &table, const QString &quantity, const QString &amount)
 {
     DataSet &qsumbd = *dbhouse->qsumbd;
-    qsumbd.setSql("select sum(sl) as expr1001,sum(je) as expr1002 from " + table + " ");
+    qsumbd.setSql("select sum(" + quantity + ") as expr1001,sum(" + amount + ") as expr1002 from " + table + " ");
     qsumbd.open();
     const LineTotals totals{qsumbd.number("expr1001"), qsumbd.number("expr1002")};
     qsumbd.close();
     return totals;
+}
+
+// Read straight from the local file: a dataset would look each field up by
+// name, row after row.
+QList<QVariantMap> ReadWorkingRows(const QString &table)
+{
+    const Schema::Table *columns = Schema::table(table);
+    QSqlQuery rows = dbhouse->adobd.run("select * from " + table + " order by iid ");
+    const QSqlRecord record = rows.record();
+    QList<QPair<QString, Schema::Kind>> kinds;
+    for (int i = 0; i < record.count(); ++i) {
+        const QString name = record.fieldName(i).toLower();
+        const Schema::Column *column = columns ? columns->column(name) : nullptr;
+        kinds.append({name, column ? column->kind : Schema::Kind::Text});
+    }
+    QList<QVariantMap> read;
+    while (rows.next()) {
+        QVariantMap row;
+        for (int i = 0; i < int(kinds.size()); ++i) {
+            const QVariant value = rows.value(i);
+            QVariant converted;
+            switch (kinds[i].second) {
+            case Schema::Kind::Text:
+                converted = Sql::text(value.toString());
+                break;
+            case Schema::Kind::Number:
+                converted = value.toDouble();
+                break;
+            case Schema::Kind::Boolean:
+                converted = value.toBool();
+                break;
+            case Schema::Kind::Integer:
+            case Schema::Kind::AutoId:
+                converted = value.toLongLong();
+                break;
+            case Schema::Kind::DateTime:
+                converted = value.isNull() ? QVariant() : QVariant(Sql::toDateTime(value));
+                break;
+            case Schema::Kind::Blob:
+                converted = value;
+                break;
+            }
+            row.insert(kinds[i].first, converted);
+        }
+        read.append(row);
+    }
+    return read;
+}
+
+QStringList WarehouseNames()
+{
+    DataSet &qcx = *dbhouse->qcx;
+    qcx.setSql("select * from dd_ckmcb order by ckmc ");
+    qcx.open();
+    QStringList names;
+    for (qcx.first(); !qcx.eof(); qcx.next())
+        names.append(qcx.text("ckmc"));
+    qcx.close();
+    return names;
 }
 
 // The stamp changes neither quantities nor amounts, nor what the purge looks
@@ -212,6 +281,7 @@ DocumentEditor::DocumentEditor(const DocumentKind &kind, QWidget *owner)
 
     pg1 = new QTabWidget(this);
     pg1->setObjectName("pg1");
+    pg1->tabBar()->setVisible(kind.pageTabs);
     TabSheet1 = new QWidget(pg1);
     TabSheet1->setObjectName("TabSheet1");
     pg1->addTab(TabSheet1, kind.linesPage);
@@ -264,6 +334,17 @@ DocumentEditor::DocumentEditor(const DocumentKind &kind, QWidget *owner)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(m_top);
     layout->addLayout(bottom, 1);
+    sb1 = nullptr;
+    if (!kind.statusTotals.isEmpty()) {
+        sb1 = new PanelStatusBar(this);
+        sb1->setObjectName("sb1");
+        sb1->setSizeGripEnabled(false);
+        for (const QString &caption : kind.statusTotals) {
+            sb1->addPanel(150, caption);
+            sb1->addPanel(150, "0");
+        }
+        layout->addWidget(sb1);
+    }
 
     connect(BitBtn4, &QPushButton::clicked, this, [this] { RunCommand(this, [this] { ini(); }); });
     connect(BitBtn9, &QPushButton::clicked, this, &QDialog::reject);
@@ -272,8 +353,9 @@ DocumentEditor::DocumentEditor(const DocumentKind &kind, QWidget *owner)
     connect(DBGrid1, &DataGrid::columnChanged, this, &DocumentEditor::postCurrentLine);
     connect(DBGrid1, &DataGrid::focusLeft, this, &DocumentEditor::postCurrentLine);
     connect(DBGrid1, &DataGrid::cellClicked, this, &DocumentEditor::DBGrid1CellClick);
-    connect(DBGrid1, &DataGrid::contextMenuRequested, this,
-            [this](int, const QString &, const QPoint &at) { PopupMenu1->popup(at); });
+    if (kind.rowMenu)
+        connect(DBGrid1, &DataGrid::contextMenuRequested, this,
+                [this](int, const QString &, const QPoint &at) { PopupMenu1->popup(at); });
     if (DBGridEh1) {
         connect(DBGridEh1, &DataGrid::cellClicked, this, &DocumentEditor::postCurrentFee);
         connect(DBGridEh1, &DataGrid::columnChanged, this, &DocumentEditor::postCurrentFee);
@@ -292,6 +374,93 @@ DocumentEditor::~DocumentEditor() = default;
 void DocumentEditor::setHeader(QWidget *header)
 {
     m_top->insertWidget(0, header, 1);
+}
+
+void DocumentEditor::greyed(QWidget *field)
+{
+    QPalette colours = field->palette();
+    colours.setColor(QPalette::Base, colours.color(QPalette::Window));
+    field->setPalette(colours);
+}
+
+QLineEdit *DocumentEditor::headerEdit(const char *name, bool readOnly)
+{
+    auto *field = new QLineEdit(this);
+    field->setObjectName(name);
+    if (readOnly) {
+        field->setReadOnly(true);
+        greyed(field);
+    }
+    return field;
+}
+
+QPushButton *DocumentEditor::headerButton(const char *name, const QString &caption)
+{
+    auto *button = new QPushButton(caption, this);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QComboBox *DocumentEditor::headerChoice(const char *name)
+{
+    auto *box = new QComboBox(this);
+    box->setObjectName(name);
+    box->setMaxVisibleItems(22);
+    return box;
+}
+
+QWidget *DocumentEditor::fieldRow(QWidget *first, std::initializer_list<QWidget *> rest)
+{
+    auto *box = new QWidget(first->parentWidget());
+    auto *line = new QHBoxLayout(box);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(first, 1);
+    for (QWidget *widget : rest)
+        line->addWidget(widget);
+    return box;
+}
+
+void DocumentEditor::enterMoves(QWidget *field, const std::function<void()> &onEnter)
+{
+    OnKeyPress(field, [onEnter](QChar &key) {
+        if (key != '\r')
+            return;
+        key = QChar();
+        onEnter();
+    });
+}
+
+void DocumentEditor::fillChoices(QComboBox *box, const QString &sql, const char *field)
+{
+    box->clear();
+    DataSet &qcx = *dbhouse->qcx;
+    qcx.setSql(sql);
+    qcx.open();
+    for (qcx.first(); !qcx.eof(); qcx.next())
+        box->addItem(qcx.text(field));
+    qcx.close();
+    box->setCurrentIndex(-1);
+    if (box->isEditable())
+        box->setEditText({});
+}
+
+void DocumentEditor::fillWarehouses(QComboBox *box)
+{
+    box->clear();
+    box->addItems(WarehouseNames());
+    selectItem(box, Settings->str_ckmc);
+}
+
+void DocumentEditor::selectItem(QComboBox *box, const QString &item)
+{
+    box->setCurrentIndex(box->findText(item));
+}
+
+void DocumentEditor::showTotal(int caption, const QString &total)
+{
+    if (sb1)
+        sb1->panel(2 * caption + 1)->setText(total);
 }
 
 QMenu *DocumentEditor::commandMenu(QAction *&first, const char *firstName, const QString &firstCaption,
@@ -422,4 +591,73 @@ void DocumentEditor::N302Click()
         addBlankFees(30);
         ReopenWorkingTable(m_kind.fees);
     });
+}
+
+void DocumentEditor::reopenWorkingTables()
+{
+    ReopenWorkingTable(m_kind.lines);
+    if (m_kind.fees.exists())
+        ReopenWorkingTable(m_kind.fees);
+}
+
+void DocumentEditor::printDocument(const std::function<bool()> &stage, Report &report, const QString &templateName,
+                                   int blankLines)
+{
+    DataSet &lines = *m_kind.lines.data;
+    if (!lines.isActive() || lines.isEmpty())
+        return;
+    postCurrentLine();   // what was typed last counts, also when the print is refused
+    Transaction local(dbhouse->adobd);
+    try {
+        if (!stage())
+            return;
+        if (!templateName.isEmpty())
+            PreviewReport(report, templateName, this);
+        addBlankLines(blankLines);
+        if (m_kind.fees.exists())
+            addBlankFees(30);
+        local.commit();
+    } catch (const AppError &) {
+        local.rollback();
+        reopenWorkingTables();
+        throw;
+    }
+    reopenWorkingTables();
+}
+
+void DocumentEditor::saveDocument(const QString &name, const std::function<Stored()> &store)
+{
+    const QString number = documentNumber();
+    // The grids show the outcome once, not each step of it.
+    const DataGrid::Freeze lines(DBGrid1), fees(DBGridEh1);
+    Transaction local(dbhouse->adobd);
+    const auto restore = [this, &local] {
+        local.rollback();
+        reopenWorkingTables();
+    };
+    Stored stored;
+    try {
+        stored = store();
+    } catch (const AppError &) {
+        restore();
+        throw;
+    }
+    // Committed: the editor holds the stored document from here on, so that
+    // saving again after a failing reset replaces it rather than storing it
+    // a second time.
+    setDocumentNumber(stored.number);
+    loadedIid = stored.iid;
+    try {
+        ini();
+        local.commit();
+    } catch (const AppError &error) {
+        restore();
+        setDocumentNumber(stored.number);
+        loadedIid = stored.iid;
+        throw AppError(QStringLiteral("%1%2已保存，但%3时出错：%4")
+                           .arg(name, stored.number, m_kind.resetCaption, error.message()));
+    }
+    if (stored.number != number)
+        Dialogs::message(QStringLiteral("%1号%2已被其他电脑保存，本单已改存为%1号%3！").arg(name, number, stored.number),
+                         this);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/ui/datagrid.h"
 
+#include <QColor>
 #include <QDialog>
 #include <QList>
 #include <QPair>
@@ -9,16 +10,25 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
+#include <initializer_list>
 #include <optional>
 
 class DataSet;
+class PanelStatusBar;
 class PictureView;
 class QAction;
 class QBoxLayout;
+class Report;
+class QComboBox;
+class QLineEdit;
 class QGroupBox;
 class QMenu;
 class QPushButton;
 class QTabWidget;
+
+// The background of the grid columns the operator types into.
+inline const QColor EntryBackground{255, 255, 204};
 
 // A working table of a document editor in this PC's local file: the lines or
 // fees of the one document open in the editor, padded with blank rows so that
@@ -50,6 +60,13 @@ struct DocumentKind
     QString resetCaption;                // BitBtn4, "重填业务单"
     QString saveCaption;                 // BitBtn6, "保存整张业务单"
     QString designCaption;               // BitBtn8, "业务单报表设计"
+    // The page control's tabs; without them the line grid stands alone.
+    bool pageTabs = true;
+    // The row menu PopupMenu1 of the line grid (删除一行记录, 添加30行空白行).
+    bool rowMenu = true;
+    // The status bar sb1: per caption a panel holding it and a panel for its
+    // total, 150 pixels each ("总数量", "0", "总金额", "0"); none when empty.
+    QStringList statusTotals;
 };
 
 // The shared steps on working tables, on the local file's datasets of
@@ -93,7 +110,17 @@ struct LineTotals
     double quantity = 0;
     double amount = 0;
 };
-LineTotals SumWorkingLines(const QString &table);
+LineTotals SumWorkingLines(const QString &table, const QString &quantity = "sl", const QString &amount = "je");
+
+// Every row of a working table in iid order, as its columns by lower-case
+// name, read as a save stores them: texts and numbers as such (NULL as ""
+// and 0), flags as true or false, integers as numbers, dates as dates (NULL
+// stays NULL).
+QList<QVariantMap> ReadWorkingRows(const QString &table);
+
+// The warehouse names in the order of dd_ckmcb's names, as the editors and
+// lists offer them.
+QStringList WarehouseNames();
 
 // What a save and a print do first to the working tables: the blank-row
 // purge of the lines and, when the kind has them, the fees, and the header
@@ -137,6 +164,7 @@ public:
     QPushButton *BitBtn6;        // save (保存整张…)
     QPushButton *BitBtn8;        // report design
     QPushButton *BitBtn9;        // 返回
+    PanelStatusBar *sb1;         // the kind's totals; null without them
 
     const DocumentKind &kind() const { return m_kind; }
 
@@ -148,6 +176,25 @@ protected:
 
     // The header goes above the grids, left of the picture.
     void setHeader(QWidget *header);
+    // Header fields, named as their components; created in the order the
+    // focus takes through the header.
+    QLineEdit *headerEdit(const char *name, bool readOnly = false);
+    QPushButton *headerButton(const char *name, const QString &caption);
+    QComboBox *headerChoice(const char *name);   // 22 rows open
+    // A field with buttons (">>>" ...) right of it.
+    static QWidget *fieldRow(QWidget *first, std::initializer_list<QWidget *> rest);
+    // Enter in the field runs `onEnter` and types nothing.
+    static void enterMoves(QWidget *field, const std::function<void()> &onEnter);
+    // A field the operator reads but does not type into.
+    static void greyed(QWidget *field);
+    // Fills a list with a column of a select's rows, nothing chosen.
+    static void fillChoices(QComboBox *box, const QString &sql, const char *field);
+    // Fills a warehouse list and selects the operator's warehouse, or none.
+    static void fillWarehouses(QComboBox *box);
+    // Sets an option of a drop-down list, none when it is not in the list.
+    static void selectItem(QComboBox *box, const QString &item);
+    // Shows the text of a total in the panel after its caption.
+    void showTotal(int caption, const QString &total);
     // A pop-up menu of two commands, named as their components, with a
     // separator between them.
     QMenu *commandMenu(QAction *&first, const char *firstName, const QString &firstCaption, QAction *&second,
@@ -157,11 +204,45 @@ protected:
     // Enter in the goods column of a line, or the column's button.
     virtual void lookUpGoods() = 0;
 
+    // The number the header shows, after a save stored it under another.
+    virtual void setDocumentNumber(const QString &number) = 0;
+
     void addBlankLines(int count);
     void addBlankFees(int count);
     // Posts the current row, if any, ignoring a failure.
     void postCurrentLine();
     void postCurrentFee();
+
+    // The stored header the editor holds, which its save replaces; 0 for a
+    // new document. Kept from the load, and from the commit of a save.
+    qlonglong loadedIid = 0;
+
+    // What a store gives back: the number and the header the document was stored under.
+    struct Stored
+    {
+        QString number;
+        qlonglong iid = 0;
+    };
+    // The save after its checks: `store` reads the working copy and stores
+    // it in the shared database. The working tables change in one local
+    // transaction with the store and the reset onto a new document, so a
+    // save that fails or is refused leaves the working copy as it was and
+    // nothing stored. Once committed the editor holds the stored document, so
+    // that a failing reset never leads to storing it twice. `name` names the
+    // kind in the messages ("业务单").
+    void saveDocument(const QString &name, const std::function<Stored()> &store);
+    // A print of the working copy, which stores nothing: the pending line
+    // posted, `stage` (false when it refused, having told the operator, or
+    // found nothing to print), the template shown over the staging tables
+    // (none when the name is empty), and blank rows again to type into:
+    // `blankLines` lines and, when the kind has fees, 30 fee rows. One local
+    // transaction lasts until the blank rows are back, so a print that fails
+    // or is refused leaves the working copy and the staging tables as they
+    // were.
+    void printDocument(const std::function<bool()> &stage, Report &report, const QString &templateName,
+                       int blankLines);
+    // Both working tables re-read, as after a rollback of the local file.
+    void reopenWorkingTables();
 
     void showEvent(QShowEvent *event) override;
     void done(int result) override;

@@ -1,6 +1,7 @@
 #include "slips/doclist.h"
 
 #include "core/dbware.h"
+#include "slips/doceditor.h"
 #include "masterdata/command.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -33,7 +34,7 @@ DocumentList::DocumentList(const DocumentListKind &kind, QWidget *parent)
         filterGrid->addWidget(cbck, 1, 5);
     }
     Label8 = new QLabel(kind.hint, GroupBox1);
-    Label8->setObjectName("Label8");
+    Label8->setObjectName(kind.hintName);
     Label8->setStyleSheet("color: red");
     spSkinButton2 = spSkinButton6 = spSkinButton1 = nullptr;
     if (!kind.documentCommands) {
@@ -61,12 +62,7 @@ void DocumentList::FormShow()
         RunCommand(this, [this] {
             cbck->clear();
             cbck->addItem(AllWarehouses);
-            DataSet &qcx = *dbhouse->qcx;
-            qcx.setSql("select * from dd_ckmcb order by ckmc ");
-            qcx.open();
-            for (qcx.first(); !qcx.eof(); qcx.next())
-                cbck->addItem(qcx.text("ckmc"));
-            qcx.close();
+            cbck->addItems(WarehouseNames());
             cbck->setCurrentIndex(0);
         });
     BitBtn1Click();

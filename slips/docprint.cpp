@@ -34,18 +34,31 @@ int LinesPerPageGroup()
     return ok ? lines : 280;
 }
 
-void StageLines(const QString &table, const QDateTime &registered, int priceDecimals)
+void StageLines(const QString &table, const QDateTime &registered, int priceDecimals, const StagingSources &sources)
 {
+    // Per tb_mxb column, the expression over its source column (%1).
+    const QString textOf = "coalesce(%1,'')";
+    const QList<QPair<QString, QString>> staged = {
+        {"ddbh", textOf}, {"khbh", textOf}, {"khmc", textOf}, {"khdz", textOf}, {"khpyzjh", textOf},
+        {"lxr", textOf}, {"lxdh", textOf}, {"ywy", textOf}, {"spbh", textOf}, {"spmc", textOf},
+        {"xhgg", textOf}, {"sppyzjh", textOf}, {"dw", textOf}, {"ddsl", shortText("%1")},
+        {"dj", "printf(:price,coalesce(%1,0))"}, {"ddje", "printf('%.2f',coalesce(%1,0))"}, {"czy", textOf},
+        {"yjrq", "null"}, {"drq", ":drq"}, {"bzsm", textOf}, {"yjsl", "0"}, {"wjsl", "0"}, {"ddzt", "''"},
+        {"jhdj", "coalesce(%1,0)"}, {"zdjh", "%1"}, {"ixh", "0"}, {"scrq", "%1"},
+        {"qx", "cast(coalesce(%1,0) as text)"}, {"qxdw", textOf}, {"yxrq", "%1"}, {"ph", textOf},
+        {"pzwh", textOf}, {"ts", shortText("%1")}};
+    StagingSources source = {{"ddbh", "xsdh"}, {"ddsl", "sl"}, {"ddje", "je"}};
+    source.insert(sources);
+    QStringList columns, values;
+    for (const auto &[column, expression] : staged) {
+        columns.append(column);
+        const QString from = source.value(column, column);
+        values.append(expression.contains("%1") ? expression.arg(from.isEmpty() ? QStringLiteral("null") : from)
+                                                : expression);
+    }
     DataSet &qinsbd = *dbhouse->qinsbd;
-    qinsbd.setSql("insert into tb_mxb(ddbh,khbh,khmc,khdz,khpyzjh,lxr,lxdh,ywy,spbh,spmc,xhgg,sppyzjh,dw,ddsl,dj,"
-                  "ddje,czy,yjrq,drq,bzsm,yjsl,wjsl,ddzt,jhdj,zdjh,ixh,scrq,qx,qxdw,yxrq,ph,pzwh,ts)"
-                  " select coalesce(xsdh,''),coalesce(khbh,''),coalesce(khmc,''),coalesce(khdz,''),"
-                  "coalesce(khpyzjh,''),coalesce(lxr,''),coalesce(lxdh,''),coalesce(ywy,''),coalesce(spbh,''),"
-                  "coalesce(spmc,''),coalesce(xhgg,''),coalesce(sppyzjh,''),coalesce(dw,''),"
-                  + shortText("sl") + ",printf(:price,coalesce(dj,0)),printf('%.2f',coalesce(je,0)),"
-                  "coalesce(czy,''),null,:drq,coalesce(bzsm,''),0,0,'',coalesce(jhdj,0),zdjh,"
-                  "0,scrq,cast(coalesce(qx,0) as text),coalesce(qxdw,''),yxrq,"
-                  "coalesce(ph,''),coalesce(pzwh,'')," + shortText("ts") + " from " + table + " order by iid ");
+    qinsbd.setSql("insert into tb_mxb(" + columns.join(',') + ") select " + values.join(',') + " from " + table
+                  + " order by iid ");
     qinsbd.setParam("price", QString("%.%1f").arg(priceDecimals));
     qinsbd.setParam("drq", registered);
     qinsbd.execute();
@@ -98,11 +111,13 @@ Company OwnCompany()
     return company;
 }
 
-PrintTotals PrintedTotals(const QString &table)
+PrintTotals PrintedTotals(const QString &table, const QString &quantity, const QString &amount)
 {
     DataSet &qsumbd = *dbhouse->qsumbd;
-    qsumbd.setSql("select printf('%.2f',coalesce(sum(sl),0)) as expr1001,printf('%.2f',coalesce(sum(je),0)) as "
-                  "expr1002,printf('%.15g',coalesce(sum(je),0)) as expr1003 from " + table + " ");
+    qsumbd.setSql(QString("select printf('%.2f',coalesce(sum(%1),0)) as expr1001,printf('%.2f',coalesce(sum(%2),0)) as "
+                          "expr1002,printf('%.15g',coalesce(sum(%2),0)) as expr1003 from ")
+                      .arg(quantity, amount)
+                  + table + " ");
     qsumbd.open();
     const PrintTotals totals{qsumbd.text("expr1001"), qsumbd.text("expr1002"), qsumbd.text("expr1003")};
     qsumbd.close();
@@ -127,7 +142,7 @@ void StageDocument(const DocumentKind &kind, const DocumentPrint &print)
 {
     StampAndPurge(kind, print.stamp, PageGrouping{Sql::text(print.number), LinesPerPageGroup()});
     EmptyStaging();
-    StageLines(kind.lines.table, print.registered, print.priceDecimals);
+    StageLines(kind.lines.table, print.registered, print.priceDecimals, print.sources);
 
     const PrintTotals totals = PrintedTotals(kind.lines.table);
     const Company company = OwnCompany();

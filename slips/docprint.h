@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -32,12 +33,18 @@ QStringList PageGroups(const QString &table);
 // Empties tb_khb and tb_mxb for the next print.
 void EmptyStaging();
 
-// One tb_mxb row per working line of a slip or reservation, in iid order,
-// numbered 1, 2, 3 ... over the whole print: the line's texts, its quantity
-// and days as their shortest text, its price with `priceDecimals` decimals,
-// its amount with 2, the document date `registered`. Into emptied staging
-// tables only.
-void StageLines(const QString &table, const QDateTime &registered, int priceDecimals);
+// Where a kind's working lines keep what a tb_mxb column prints, where that
+// is not the column of the same name: by default ddbh comes from xsdh, ddsl
+// from sl, ddje from je. An empty source stages the column empty: '' for a
+// text, 0 for a number, NULL for a date.
+using StagingSources = QMap<QString, QString>;
+
+// One tb_mxb row per working line, in iid order, numbered 1, 2, 3 ... over
+// the whole print: the line's texts, its quantity and days as their shortest
+// text, its price with `priceDecimals` decimals, its amount with 2, the
+// document date `registered`. Into emptied staging tables only.
+void StageLines(const QString &table, const QDateTime &registered, int priceDecimals,
+                const StagingSources &sources = {});
 
 // One tb_khb row per page group of the working lines, by `insertSql` with
 // these values and the group's name as zdjh.
@@ -49,7 +56,7 @@ struct PrintTotals
 {
     QString quantity, amount, amountText;
 };
-PrintTotals PrintedTotals(const QString &table);
+PrintTotals PrintedTotals(const QString &table, const QString &quantity = "sl", const QString &amount = "je");
 
 // The fees of a working table as a printout names them: "name(amount);" for
 // each fee in iid order, the amount as its shortest text ("运费(100);清洗费(20.5);"),
@@ -70,6 +77,7 @@ struct DocumentPrint
     QString number;             // names the page groups: number + "_" + n
     QDateTime registered;       // drq of every staged line
     int priceDecimals = 2;
+    StagingSources sources;     // where the kind's lines keep what tb_mxb prints
     QString headerSql;          // inserts one tb_khb row, taking zdjh
     QVariantMap header;         // its values of the document's own
 };

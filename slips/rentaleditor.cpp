@@ -30,7 +30,6 @@
 
 namespace {
 
-const QColor EntryColumn(255, 255, 204);
 const QString Today = QStringLiteral("yyyy-MM-dd");
 const QString BadDateForm = QStringLiteral("格式不对，格式如：2028-09-01");
 const QString BadStartDate = QStringLiteral("租赁开始日期格式不对，格式如：2028-09-01");
@@ -40,33 +39,12 @@ constexpr qlonglong MaxDays = 3650;
 const QString ReplaceLinesQuestion =
     QStringLiteral("选择租赁项目类别将用该类别的商品替换已录入的租赁明细，您确定要继续吗？");
 
-void greyed(QWidget *field)
-{
-    QPalette colours = field->palette();
-    colours.setColor(QPalette::Base, colours.color(QPalette::Window));
-    field->setPalette(colours);
-}
-
 // An editable list whose entries are offered but never completed or added to.
 void freeText(QComboBox *box)
 {
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setCompleter(nullptr);
-}
-
-void fillChoices(QComboBox *box, const QString &sql, const char *field)
-{
-    box->clear();
-    DataSet &qcx = *dbhouse->qcx;
-    qcx.setSql(sql);
-    qcx.open();
-    for (qcx.first(); !qcx.eof(); qcx.next())
-        box->addItem(qcx.text(field));
-    qcx.close();
-    box->setCurrentIndex(-1);
-    if (box->isEditable())
-        box->setEditText({});
 }
 
 }
@@ -89,14 +67,14 @@ DocumentKind RentalKind(const QString &linesTable, const QString &feesTable)
                      {"drq", QVariant()}, {"scrq", QVariant()}, {"yxrq", QVariant()}, {"sfzx", false}, {"qx", 1}},
         .numberParam = "xsdh",
         .columns = {{.field = "spbh", .title = QStringLiteral("商品编号"), .width = 90, .ellipsisButton = true,
-                     .background = EntryColumn},
+                     .background = EntryBackground},
                     {.field = "spmc", .title = QStringLiteral("商品名称"), .width = 160},
                     {.field = "xhgg", .title = QStringLiteral("型号规格"), .width = 100},
                     {.field = "ph", .title = QStringLiteral("类别"), .width = 80},
                     {.field = "dw", .title = QStringLiteral("单位"), .width = 50},
-                    {.field = "sl", .title = QStringLiteral("数量"), .width = 60, .background = EntryColumn},
+                    {.field = "sl", .title = QStringLiteral("数量"), .width = 60, .background = EntryBackground},
                     {.field = "dj", .title = QStringLiteral("租赁单价/天"), .width = 80},
-                    {.field = "ts", .title = QStringLiteral("天数"), .width = 60, .background = EntryColumn},
+                    {.field = "ts", .title = QStringLiteral("天数"), .width = 60, .background = EntryBackground},
                     {.field = "je", .title = QStringLiteral("金额"), .width = 80},
                     {.field = "bzsm", .title = QStringLiteral("备注"), .width = 160}},
     };
@@ -119,27 +97,9 @@ RentalEditor::RentalEditor(const DocumentKind &kind, const RentalCaptions &capti
     , skfs(QStringLiteral("现金"))
     , m_captions(captions)
 {
-    auto edit = [this](const char *name, bool readOnly = false) {
-        auto *field = new QLineEdit(this);
-        field->setObjectName(name);
-        if (readOnly) {
-            field->setReadOnly(true);
-            greyed(field);
-        }
-        return field;
-    };
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        return b;
-    };
-    auto choice = [this](const char *name) {
-        auto *box = new QComboBox(this);
-        box->setObjectName(name);
-        box->setMaxVisibleItems(22);
-        return box;
-    };
+    const auto edit = [this](const char *name, bool readOnly = false) { return headerEdit(name, readOnly); };
+    const auto button = [this](const char *name, const QString &caption) { return headerButton(name, caption); };
+    const auto choice = [this](const char *name) { return headerChoice(name); };
 
     // Created in the order the focus takes through the header.
     Edit1 = edit("Edit1");
@@ -186,15 +146,7 @@ RentalEditor::RentalEditor(const DocumentKind &kind, const RentalCaptions &capti
     auto *header = new QWidget(this);
     m_header = new QGridLayout(header);
     m_header->setContentsMargins(0, 0, 0, 0);
-    auto row = [](QWidget *first, std::initializer_list<QWidget *> rest) {
-        auto *box = new QWidget(first->parentWidget());
-        auto *line = new QHBoxLayout(box);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->addWidget(first, 1);
-        for (QWidget *widget : rest)
-            line->addWidget(widget);
-        return box;
-    };
+    const auto row = &DocumentEditor::fieldRow;
     placeField(0, 0, QStringLiteral("登记日期"), row(Edit1, {BitBtn12}));
     placeField(0, 1, captions.number, Edit2);
     placeField(0, 3, QStringLiteral("项目名称"), Edit22);
@@ -240,14 +192,6 @@ RentalEditor::RentalEditor(const DocumentKind &kind, const RentalCaptions &capti
     connect(ComboBox2, &QComboBox::activated, this, [this] { RunCommand(this, [this] { ComboBox2Change(); }); });
 
     // Enter moves along the header; 客户编号 looks the customer up.
-    auto enterMoves = [](QWidget *field, const std::function<void()> &onEnter) {
-        OnKeyPress(field, [onEnter](QChar &key) {
-            if (key != '\r')
-                return;
-            key = QChar();
-            onEnter();
-        });
-    };
     enterMoves(Edit21, [this] { BitBtn10Click(); });
     enterMoves(Edit3, [this] { Edit4->setFocus(); });
     enterMoves(Edit4, [this] { Edit16->setFocus(); });
@@ -292,6 +236,11 @@ QString RentalEditor::documentNumber() const
     return Edit2->text();
 }
 
+void RentalEditor::setDocumentNumber(const QString &number)
+{
+    Edit2->setText(number);
+}
+
 // ---- Resets ------------------------------------------------------------------
 
 void RentalEditor::resetDates()
@@ -311,11 +260,6 @@ void RentalEditor::resetMoney()
     cbfydj->setCurrentIndex(-1);
 }
 
-void RentalEditor::selectItem(QComboBox *box, const QString &item)
-{
-    box->setCurrentIndex(box->findText(item));
-}
-
 QString RentalEditor::discountOf(const DataSet &row)
 {
     return row.value("zk").isNull() ? QStringLiteral("10") : FloatToStr(row.number("zk"));
@@ -323,8 +267,7 @@ QString RentalEditor::discountOf(const DataSet &row)
 
 void RentalEditor::fillWarehouses()
 {
-    fillChoices(ComboBox1, "select * from dd_ckmcb order by ckmc ", "ckmc");
-    selectItem(ComboBox1, Settings->str_ckmc);
+    DocumentEditor::fillWarehouses(ComboBox1);
 }
 
 void RentalEditor::fillSalesmen()
@@ -1021,66 +964,4 @@ RentalDocument RentalEditor::workingDocument(const HeaderValues &values, const Q
                             {"fyye", values.amount(eye)}});
     document.header.insert(carried);
     return document;
-}
-
-void RentalEditor::saveDocument(const QString &name, const std::function<Stored()> &store)
-{
-    const QString number = Edit2->text();
-    // The grids show the outcome once, not each step of it.
-    const DataGrid::Freeze lines(DBGrid1), fees(DBGridEh1);
-    Transaction local(dbhouse->adobd);
-    const auto restore = [this, &local] {
-        local.rollback();
-        ReopenWorkingTable(kind().lines);
-        ReopenWorkingTable(kind().fees);
-    };
-    Stored stored;
-    try {
-        stored = store();
-    } catch (const AppError &) {
-        restore();
-        throw;
-    }
-    // Committed: the editor holds the stored document from here on, so that
-    // saving again after a failing reset replaces it rather than storing it
-    // a second time.
-    Edit2->setText(stored.number);
-    loadedIid = stored.iid;
-    try {
-        ini();
-        local.commit();
-    } catch (const AppError &error) {
-        restore();
-        Edit2->setText(stored.number);
-        loadedIid = stored.iid;
-        throw AppError(QStringLiteral("%1%2已保存，但%3时出错：%4")
-                           .arg(name, stored.number, kind().resetCaption, error.message()));
-    }
-    if (stored.number != number)
-        Dialogs::message(QStringLiteral("%1号%2已被其他电脑保存，本单已改存为%1号%3！").arg(name, number, stored.number),
-                         this);
-}
-
-void RentalEditor::printDocument(const std::function<bool()> &stage, Report &report, const QString &templateName)
-{
-    DataSet &lines = *kind().lines.data;
-    if (!lines.isActive() || lines.isEmpty())
-        return;
-    postCurrentLine();   // what was typed last counts, also when the print is refused
-    Transaction local(dbhouse->adobd);
-    try {
-        if (!stage())
-            return;
-        PreviewReport(report, templateName, this);
-        addBlankLines(100);
-        addBlankFees(30);
-        local.commit();
-    } catch (const AppError &) {
-        local.rollback();
-        ReopenWorkingTable(kind().lines);
-        ReopenWorkingTable(kind().fees);
-        throw;
-    }
-    ReopenWorkingTable(kind().lines);
-    ReopenWorkingTable(kind().fees);
 }

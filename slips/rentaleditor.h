@@ -143,18 +143,13 @@ protected:
     void fillSalesmen();               // text empty
     void fillCategories();             // text empty
     void fillGrades();                 // nothing selected
-    // Sets an option of a drop-down list, none when it is not in the list.
-    static void selectItem(QComboBox *box, const QString &item);
     // 打几折 of a customer or a document row: no stored discount is none (10),
     // never 0, which would make a member's rental free.
     static QString discountOf(const DataSet &row);
 
     QString documentNumber() const override;
+    void setDocumentNumber(const QString &number) override;
     void lookUpGoods() override;
-
-    // The stored header the editor holds, which its save replaces; 0 for a
-    // new document. Kept from the load, and from the commit of a save.
-    qlonglong loadedIid = 0;
 
     // What loadDocument does, and a reservation taken over into a slip: the
     // stored header read first (AppError with `vanished` when it is gone,
@@ -216,28 +211,6 @@ protected:
     // purged) and read. `carried` goes into the header and every line.
     RentalDocument workingDocument(const HeaderValues &values, const QVariantMap &carried);
 
-    // A print of the working copy, which stores nothing: the pending line
-    // posted, `stage` (false when it refused, having told the operator), the
-    // template shown over the staging tables, and blank rows again to type
-    // into. One local transaction lasts until the blank rows are back, so a
-    // print that fails or is refused leaves the working copy and the staging
-    // tables as they were.
-    void printDocument(const std::function<bool()> &stage, Report &report, const QString &templateName);
-
-    // What a store gives back: the number and the header the document was stored under.
-    struct Stored
-    {
-        QString number;
-        qlonglong iid = 0;
-    };
-    // The save after its checks: `store` reads the working copy and stores
-    // it in the shared database. The working tables change in one local
-    // transaction with the store and the reset onto a new document, so a
-    // save that fails or is refused leaves the working copy as it was and
-    // nothing stored. Once committed the editor holds the stored document, so
-    // that a failing reset never leads to storing it twice. `name` names the
-    // kind in the messages ("业务单").
-    void saveDocument(const QString &name, const std::function<Stored()> &store);
 
 private:
     void BitBtn10Click();

@@ -35,18 +35,7 @@ const char *const InsertHeader =
 // Gives the stock of the stored lines back, each at its own warehouse.
 void giveStockBack(Connection &db, const StoredHeader &stored)
 {
-    QSqlQuery lines = db.run("select spbh,ckmc,sl from dd_ckmxb where xsdh= :xsdh  ", {{"xsdh", stored.number}});
-    struct Taken
-    {
-        QString spbh, ckmc;
-        double sl;
-    };
-    QList<Taken> taken;
-    while (lines.next())
-        taken.append({lines.value(0).toString(), lines.value(1).toString(), lines.value(2).toDouble()});
-    lines.finish();
-    for (const Taken &line : taken)
-        StockRows::addIfPresent(db, line.spbh, line.ckmc, line.sl);
+    AddStockOfStoredLines(db, "dd_ckmxb", "xsdh", stored.number, 1);
 }
 
 // A member's receipt drew on the balance; deleting the slip gives that back.
@@ -141,6 +130,24 @@ StockRows::Seed SlipLineSeed(const QVariantMap &line)
     seed.scrq = line.value("scrq");
     seed.yxrq = line.value("yxrq");
     return seed;
+}
+
+void AddStockOfStoredLines(Connection &db, const QString &table, const QString &numberColumn, const QString &number,
+                           double sign)
+{
+    QSqlQuery lines = db.run("select spbh,ckmc,sl from " + table + " where " + numberColumn + "= :number order by iid ",
+                             {{"number", number}});
+    struct Line
+    {
+        QString spbh, ckmc;
+        double sl;
+    };
+    QList<Line> stored;
+    while (lines.next())
+        stored.append({lines.value(0).toString(), lines.value(1).toString(), lines.value(2).toDouble()});
+    lines.finish();
+    for (const Line &line : stored)
+        StockRows::addIfPresent(db, line.spbh, line.ckmc, sign * line.sl);
 }
 
 StoreResult StoreSlip(Connection &db, const SlipRecord &slip)

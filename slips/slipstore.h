@@ -59,5 +59,12 @@ bool RecomputeSlipPaid(Connection &db, const QString &number);
 // its goods are on the shelf already. Empty when it may.
 QString SlipDeleteRefusal(const QString &number, const QString &sfzdrk);
 
-// What a stock row created for a slip line copies from it.
+// Adds `sign` times the quantity of each stored line of a document to the
+// stock of its goods at the line's own warehouse; a missing stock row
+// changes nothing. Reverses what the document took (+1) or gave (-1).
+void AddStockOfStoredLines(Connection &db, const QString &table, const QString &numberColumn, const QString &number,
+                           double sign);
+
+// What a stock row created for a document line copies from it: the goods,
+// the line's dates, its remark as the origin.
 StockRows::Seed SlipLineSeed(const QVariantMap &line);

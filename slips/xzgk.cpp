@@ -242,6 +242,7 @@ bool TFormxzck::stageSlip(bool deliveryNote)
                            .number = Edit2->text(),
                            .registered = values->registered,
                            .priceDecimals = Settings->ss_ws == "2" ? 2 : 3,
+                           .sources = {},
                            .headerSql = deliveryNote ? DeliveryNoteHeaders : SlipHeaders,
                            .header = header});
     return true;
@@ -251,5 +252,5 @@ bool TFormxzck::stageSlip(bool deliveryNote)
 void TFormxzck::printSlip(bool deliveryNote)
 {
     printDocument([this, deliveryNote] { return stageSlip(deliveryNote); }, rmkdst,
-                  deliveryNote ? DeliveryNoteTemplate : SlipTemplate);
+                  deliveryNote ? DeliveryNoteTemplate : SlipTemplate, 100);
 }

@@ -3,9 +3,11 @@
 #include "core/windowregistry.h"
 #include "stock/ckmcgl.h"
 #include "stock/kccxr.h"
+#include "stock/rkgl.h"
 
 void RegisterStockWindows()
 {
     WindowRegistry::addChild<TFormckmcgl>("TFormckmcgl", Formckmcgl);
     WindowRegistry::addChild<TFormkccxr>("TFormkccxr", Formkccxr);
+    WindowRegistry::addChild<TFormrkgl>("TFormrkgl", Formrkgl);
 }

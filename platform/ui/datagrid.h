@@ -109,7 +109,8 @@ public:
     class Freeze
     {
     public:
-        explicit Freeze(DataGrid *grid) : m_grid(grid) { m_grid->beginUpdate(); }
+        // A null grid (a page the form lacks) is left alone.
+        explicit Freeze(DataGrid *grid) : m_grid(grid) { if (m_grid) m_grid->beginUpdate(); }
         ~Freeze() { if (m_grid) m_grid->endUpdate(); }
         Freeze(const Freeze &) = delete;
         Freeze &operator=(const Freeze &) = delete;

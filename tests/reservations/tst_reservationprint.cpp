@@ -1,7 +1,7 @@
 #include "core/CommonFuncs.h"
 #include "core/Global.h"
 #include "core/dbware.h"
-#include "pdftext.h"
+#include "pdfpreview.h"
 #include "platform/base/programfolder.h"
 #include "platform/db/dataset.h"
 #include "platform/report/report.h"
@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 using namespace SlipTest;
 using namespace EditorDriver;
@@ -30,24 +29,6 @@ using namespace ReservationTest;
 namespace {
 
 const QString Number = "DD2605100010001";
-
-// Stands in for the operator at the preview: exports each prepared report to
-// PDF and reads its pages back.
-struct Preview
-{
-    int shown = 0;
-    QStringList pages;
-    QTemporaryDir folder;
-
-    Preview()
-    {
-        Report::setPreviewResponder([this](Report &report) {
-            const QString pdf = folder.filePath(QString("preview%1.pdf").arg(++shown));
-            pages = report.exportPdf(pdf) ? pdfPages(pdf) : QStringList();
-        });
-    }
-    ~Preview() { Report::setPreviewResponder({}); }
-};
 
 // A shop with the own company and the program's templates beside the program.
 struct PrintShop : Shop
@@ -130,7 +111,7 @@ private slots:
         TFormxzckdd &f = editor.form;
         writeReservation(f);
         ScriptedResponder responder;
-        Preview preview;
+        PdfPreview preview;
         f.MenuItem1->trigger();
         QCOMPARE(responder.texts(), QStringList());
         QCOMPARE(preview.shown, 1);
@@ -196,7 +177,7 @@ private slots:
         TFormxzckdd &f = editor.form;
         takeCustomer(f, "K002");
         fillLines(f, 281);
-        Preview preview;
+        PdfPreview preview;
         f.MenuItem1->trigger();
         QCOMPARE(preview.shown, 1);
         const QList<QVariantMap> headers = staged("tb_khb");
@@ -241,7 +222,7 @@ private slots:
         writeReservation(f);
         f.findChild<QLineEdit *>(field)->setText(value);
         ScriptedResponder responder;
-        Preview preview;
+        PdfPreview preview;
         f.MenuItem1->trigger();
         QCOMPARE(responder.texts(), QStringList{message});
         QCOMPARE(preview.shown, 0);
@@ -264,7 +245,7 @@ private slots:
         writeReservation(f);
         dbhouse->adobd.execute("alter table tb_mxb rename to tb_mxb_away");
         ScriptedResponder responder;
-        Preview preview;
+        PdfPreview preview;
         f.MenuItem1->trigger();
         dbhouse->adobd.execute("alter table tb_mxb_away rename to tb_mxb");
         QCOMPARE(preview.shown, 0);
@@ -299,7 +280,7 @@ private slots:
         writeReservation(f, customer);
         f.edjje->setText(deposit);
         ScriptedResponder responder;
-        Preview preview;
+        PdfPreview preview;
         f.MenuItem3->trigger();
         QCOMPARE(responder.texts(), QStringList());
         QCOMPARE(preview.shown, 1);
@@ -354,7 +335,7 @@ private slots:
         f.edjje->setText(deposit);
         f.Edit3->setFocus();
         ScriptedResponder responder;
-        Preview preview;
+        PdfPreview preview;
         f.MenuItem3->trigger();
         QCOMPARE(responder.texts(), QStringList{message});
         QCOMPARE(preview.shown, 0);

@@ -1,6 +1,6 @@
 #include "core/Global.h"
 #include "core/dbware.h"
-#include "pdftext.h"
+#include "pdfpreview.h"
 #include "platform/base/programfolder.h"
 #include "platform/db/dataset.h"
 #include "platform/report/report.h"
@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 using namespace SlipTest;
 
@@ -30,24 +29,6 @@ void installTemplates(const DbFixture &fixture)
     for (const char *name : {"sdgck1w.rmf", "sdgck1w_fh.rmf"})
         QFile::copy(QStringLiteral(CHENGHE_SOURCE_DIR "/report/") + name, fixture.file(QStringLiteral("report/") + name));
 }
-
-// Stands in for the operator at the preview: exports each prepared report to
-// PDF and reads its pages back.
-struct Preview
-{
-    int shown = 0;
-    QStringList pages;
-    QTemporaryDir folder;
-
-    Preview()
-    {
-        Report::setPreviewResponder([this](Report &report) {
-            const QString pdf = folder.filePath(QString("preview%1.pdf").arg(++shown));
-            pages = report.exportPdf(pdf) ? pdfPages(pdf) : QStringList();
-        });
-    }
-    ~Preview() { Report::setPreviewResponder({}); }
-};
 
 // A shop with the own company and the program's templates.
 struct PrintShop : Shop
@@ -127,7 +108,7 @@ private slots:
         TFormxzck &f = editor.form;
         writeSlip(f);
         ScriptedResponder responder;
-        Preview preview;
+        PdfPreview preview;
         f.MenuItem1->trigger();
         QCOMPARE(responder.texts(), QStringList());
         QCOMPARE(preview.shown, 1);
@@ -233,7 +214,7 @@ private slots:
         if (lines > 0)
             fillLines(f, lines);
         ScriptedResponder responder;
-        Preview preview;
+        PdfPreview preview;
         f.MenuItem1->trigger();
         QCOMPARE(responder.texts(), QStringList());
         QCOMPARE(preview.shown, 1);
@@ -269,7 +250,7 @@ private slots:
         TFormxzck &f = editor.form;
         writeSlip(f);
         ScriptedResponder responder;
-        Preview preview;
+        PdfPreview preview;
         f.MenuItem1->trigger();
         const QList<QVariantMap> slipLines = staged("tb_mxb");
         f.MenuItem3->trigger();
@@ -326,7 +307,7 @@ private slots:
         TFormxzck &f = editor.form;
         takeCustomer(f, customer);
         typeLine(0, {{"spmc", QStringLiteral("上衣")}, {"sl", 2}, {"dj", typed}, {"ts", days}});
-        Preview preview;
+        PdfPreview preview;
         f.MenuItem1->trigger();
         const QVariantMap line = ::staged("tb_mxb").value(0);
         QCOMPARE(line.value("dj").toString(), price);
@@ -350,7 +331,7 @@ private slots:
         QCOMPARE(f.ehjyskje->text(), QString());
         f.Edit25->clear();
         ScriptedResponder responder;
-        Preview preview;
+        PdfPreview preview;
         f.MenuItem1->trigger();
         QCOMPARE(responder.texts(), QStringList());
         QCOMPARE(preview.shown, 1);
@@ -396,7 +377,7 @@ private slots:
         writeSlip(f);
         f.findChild<QLineEdit *>(field)->setText(value);
         ScriptedResponder responder;
-        Preview preview;
+        PdfPreview preview;
         (deliveryNote ? f.MenuItem3 : f.MenuItem1)->trigger();
         QCOMPARE(responder.texts(), QStringList{message});
         QCOMPARE(preview.shown, 0);
@@ -417,7 +398,7 @@ private slots:
         writeSlip(f);
         dbhouse->adobd.execute("alter table tb_mxb rename to tb_mxb_away");
         ScriptedResponder responder;
-        Preview preview;
+        PdfPreview preview;
         f.MenuItem1->trigger();
         QCOMPARE(preview.shown, 0);
         QCOMPARE(responder.requests.size(), 1);
@@ -443,7 +424,7 @@ private slots:
         TFormxzck &f = editor.form;
         writeSlip(f);
         ScriptedResponder responder;
-        Preview preview;
+        PdfPreview preview;
         f.MenuItem3->trigger();
         QCOMPARE(preview.shown, 0);
         QCOMPARE(responder.requests.size(), 1);
@@ -465,7 +446,7 @@ private slots:
         TFormxzck &f = editor.form;
         writeSlip(f);
         ScriptedResponder responder;
-        Preview preview;
+        PdfPreview preview;
         f.MenuItem1->trigger();
         QCOMPARE(preview.shown, 1);
         QVERIFY(!preview.pages.isEmpty());
