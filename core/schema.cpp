@@ -212,7 +212,7 @@ QList<Table> sharedTables()
         {"dd_cghzb", S, text({"cgdh", "ddzt"}), {}},
         {"dd_cgmxb", S, text({"cgdh", "ddzt"}), {}},
         {"dd_dbhzb", S,
-         text({"djh", "dcckmc", "drckmc", "sqdh", "czy", "bzsm"}) + number({"dbsl"}) + dateTime({"drq"}),
+         autoId + text({"djh", "dcckmc", "drckmc", "sqdh", "czy", "bzsm"}) + number({"dbsl"}) + dateTime({"drq"}),
          {{"djh"}}},
         {"dd_dbmxb", S, transferLines(), {}, {{"djh"}}},
         {"dd_ckpdb", S,
