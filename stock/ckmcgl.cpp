@@ -199,16 +199,3 @@ void TFormckmcgl::BitBtn4Click()
         query();
     });
 }
-
-QStringList StockWarehouseNames()
-{
-    DataSet &qy = *dbhouse->qy;
-    qy.close();
-    qy.setSql("select * from dd_ckmcb order by ckmc ");
-    qy.open();
-    QStringList names;
-    for (qy.first(); !qy.eof(); qy.next())
-        names.append(qy.text("ckmc"));
-    qy.close();
-    return names;
-}

@@ -53,6 +53,3 @@ bool StoreWarehouse(Connection &db, const QString &ckbh, const QString &ckmc, co
 // name, the stock of that name, in one transaction. False when the row is
 // gone already (another PC deleted it).
 bool DeleteWarehouse(Connection &db, qlonglong iid);
-// The names of the warehouses in name order, as the warehouse boxes of the
-// stock windows list them (read through qy).
-QStringList StockWarehouseNames();

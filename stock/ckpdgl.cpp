@@ -11,8 +11,8 @@
 #include "platform/db/dataset.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/dialogs.h"
+#include "slips/doceditor.h"
 #include "slips/docfilter.h"
-#include "stock/ckmcgl.h"
 #include "stock/xzpd.h"
 
 #include <QComboBox>
@@ -160,7 +160,7 @@ void TFormckpdgl::FormShow()
     RunCommand(this, [this] {
         ComboBox2->clear();
         ComboBox2->addItem(Every);
-        ComboBox2->addItems(StockWarehouseNames());
+        ComboBox2->addItems(WarehouseNames());
         // An operator whose warehouse is not listed chooses one first.
         ComboBox2->setCurrentIndex(ComboBox2->findText(Settings->str_ckmc));
     });

@@ -6,7 +6,7 @@
 #include "masterdata/command.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/datagrid.h"
-#include "stock/ckmcgl.h"
+#include "slips/doceditor.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -69,7 +69,7 @@ void TFormdcsp::showEvent(QShowEvent *event)
     RunCommand(this, [this] {
         ComboBox2->clear();
         ComboBox2->addItem(Every);
-        ComboBox2->addItems(StockWarehouseNames());
+        ComboBox2->addItems(WarehouseNames());
         ComboBox2->setCurrentIndex(ComboBox2->findText(Settings->str_ckmc));
     });
 }

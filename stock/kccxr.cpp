@@ -14,7 +14,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/fieldbutton.h"
 #include "platform/ui/panelstatusbar.h"
-#include "stock/ckmcgl.h"
+#include "slips/doceditor.h"
 #include "stock/ckpdgl.h"
 #include "stock/kjxx.h"
 #include "stock/qckcgl.h"
@@ -160,7 +160,7 @@ void TFormkccxr::FormShow()
     RunCommand(this, [this] {
         ComboBox2->clear();
         ComboBox2->addItem(Every);
-        ComboBox2->addItems(StockWarehouseNames());
+        ComboBox2->addItems(WarehouseNames());
         const int own = ComboBox2->findText(Settings->str_ckmc);
         ComboBox2->setCurrentIndex(own < 0 ? 0 : own);
     });

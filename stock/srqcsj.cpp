@@ -8,7 +8,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
-#include "stock/ckmcgl.h"
+#include "slips/doceditor.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -106,7 +106,7 @@ void TFormsrqcsj::ini()
 {
     clearFields();
     cbck->clear();
-    cbck->addItems(StockWarehouseNames());
+    cbck->addItems(WarehouseNames());
     cbck->setCurrentIndex(-1);
 }
 

@@ -9,7 +9,7 @@
 #include "platform/db/dataset.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/dialogs.h"
-#include "stock/ckmcgl.h"
+#include "slips/doceditor.h"
 #include "stock/dcsp.h"
 
 #include <QComboBox>
@@ -125,7 +125,7 @@ void TFormxzpd::ini()
 {
     clearFields();
     cbck->clear();
-    cbck->addItems(StockWarehouseNames());
+    cbck->addItems(WarehouseNames());
     cbck->setCurrentIndex(-1);
 }
 
