@@ -1,0 +1,357 @@
+// A shop's first day, from an empty database made by `chenghe --init-db`,
+// through the program's own windows as an operator works them: after each
+// step the stock, the money and the documents are what the day did, and at
+// the end the stored documents account for every stock row and balance.
+
+#include "core/Global.h"
+#include "core/corewindows.h"
+#include "core/dbware.h"
+#include "core/initdb.h"
+#include "core/login.h"
+#include "core/main.h"
+#include "core/schema.h"
+#include "finance/financewindows.h"
+#include "formdriver.h"
+#include "masterdata/masterdatawindows.h"
+#include "masterdata/dcsptqb.h"
+#include "masterdata/khgl.h"
+#include "masterdata/spgl.h"
+#include "masterdata/xzddkh.h"
+#include "masterdata/xzqy.h"
+#include "masterdata/xzsp.h"
+#include "mainwindowfixture.h"
+#include "platform/base/clock.h"
+#include "platform/base/programfolder.h"
+#include "platform/db/dataset.h"
+#include "platform/files/inifile.h"
+#include "reservations/reservationwindows.h"
+#include "responder.h"
+#include "slips/slipwindows.h"
+#include "stock/ckmcgl.h"
+#include "stock/kccxr.h"
+#include "stock/srqcsj.h"
+#include "stock/stockwindows.h"
+#include "testdb.h"
+#include "testmain.h"
+#include "../masterdata/customertest.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+using CustomerTest::choose;
+using CustomerTest::clickNode;
+
+const QDate Today(2026, 6, 1);
+
+Connection &db()
+{
+    return dbhouse->adoconn;
+}
+
+double number(const QString &sql, const QVariantMap &parameters = {})
+{
+    return db().scalar(sql, parameters).toDouble();
+}
+
+// What the day did so far, kept by the test apart from the program: the
+// stock of each goods in each warehouse, each member's balance and how many
+// documents of each kind are stored.
+struct Books
+{
+    QMap<QString, double> stock;        // "goods@warehouse"
+    QMap<QString, double> balance;      // member code
+    QMap<QString, int> documents;       // table of the document headers
+
+    void move(const QString &goods, const QString &warehouse, double quantity)
+    {
+        stock[goods + "@" + warehouse] += quantity;
+    }
+
+    // The stored figures against the books; empty when they agree.
+    QStringList differences() const
+    {
+        QStringList found;
+        QMap<QString, double> stored;
+        QSqlQuery rows = db().run("select spbh, ckmc, kcsl from dd_kcb");
+        while (rows.next())
+            stored[rows.value(0).toString() + "@" + rows.value(1).toString()] = rows.value(2).toDouble();
+        if (stored != stock)
+            found << "stock " + describe(stored) + " instead of " + describe(stock);
+        for (auto it = balance.cbegin(); it != balance.cend(); ++it) {
+            const double ye = number("select ye from dd_khmcb where khbh = :k", {{"k", it.key()}});
+            if (!qFuzzyCompare(1 + ye, 1 + it.value()))
+                found << QString("balance of %1 %2 instead of %3").arg(it.key()).arg(ye).arg(it.value());
+        }
+        for (auto it = documents.cbegin(); it != documents.cend(); ++it) {
+            const int count = db().scalar("select count(*) from " + it.key()).toInt();
+            if (count != it.value())
+                found << QString("%1 holds %2 instead of %3").arg(it.key()).arg(count).arg(it.value());
+        }
+        return found;
+    }
+
+    static QString describe(const QMap<QString, double> &map)
+    {
+        QStringList items;
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            items << it.key() + "=" + QString::number(it.value());
+        return items.join(' ');
+    }
+};
+
+#define CHECK_BOOKS(books)                                                    \
+    do {                                                                      \
+        const QStringList differences = (books).differences();                \
+        QVERIFY2(differences.isEmpty(), qPrintable(differences.join("; "))); \
+    } while (false)
+
+// A program folder whose settings file names the shared database of the
+// backend under test, filled by the program's own `--init-db`.
+class EmptyShop
+{
+public:
+    EmptyShop()
+    {
+        if (TestDb::backend() == Backend::PostgreSQL) {
+            Connection fresh("shopday_fresh");
+            TestDb::openFreshShared(fresh, m_home.path());
+            const QSqlDatabase server = fresh.database();
+            IniFile ini(m_home.filePath("chenghe.ini"));
+            ini.writeString("database", "driver", "postgresql");
+            ini.writeString("database", "port", QString::number(server.port()));
+            ini.writeString("database", "database", server.databaseName());
+            ini.writeString("database", "user", server.userName());
+            ini.save();
+            m_server = server.hostName();
+        } else {
+            m_server = "127.0.0.1";
+        }
+        QProcess init;
+        init.start(QCoreApplication::applicationDirPath() + "/../bin/chenghe", {"--init-db", "--home", m_home.path()});
+        m_initialized = init.waitForFinished(120000) && init.exitStatus() == QProcess::NormalExit
+                        && init.exitCode() == 0;
+        m_initOutput = QString::fromUtf8(init.readAllStandardOutput() + init.readAllStandardError());
+    }
+    ~EmptyShop()
+    {
+        delete Formmain;
+        Formmain = nullptr;
+        delete dbhouse;
+        dbhouse = nullptr;
+        delete Settings;
+        Settings = nullptr;
+        ProgramFolder::setPath({});
+    }
+
+    bool initialized() const { return m_initialized; }
+    QString initOutput() const { return m_initOutput; }
+    QString server() const { return m_server; }
+    QString file(const QString &relative) const { return m_home.filePath(relative); }
+
+    // The program starts in the folder as app/chenghe.cpp starts it.
+    void start()
+    {
+        ProgramFolder::setPath(m_home.path());
+        Settings = new TGlobal(m_home.filePath("chenghe.ini"));
+        DefineSchema();
+        Formmain = new TFormmain;
+        dbhouse = new Tdbhouse;
+        Formmain->show();
+        Formmain->Timer3->stop();
+    }
+
+private:
+    QTemporaryDir m_home;
+    QString m_server;
+    bool m_initialized = false;
+    QString m_initOutput;
+};
+
+QAction *menuItem(const char *name)
+{
+    return Formmain->MainMenu1->findChild<QAction *>(name);
+}
+
+// The window a menu command opened, as the main window's one child.
+template <class Form>
+Form *opened(const char *command)
+{
+    menuItem(command)->trigger();
+    const QList<QMdiSubWindow *> children = Formmain->MdiArea->subWindowList();
+    Form *form = children.isEmpty() ? nullptr : qobject_cast<Form *>(children.first()->widget());
+    if (form) {
+        form->activateWindow();
+        if (!QTest::qWaitForWindowActive(form->window()))
+            qWarning("the window did not become active");
+    }
+    return form;
+}
+
+// A photo file of the operator's.
+QString photoFile(const EmptyShop &shop, const QColor &colour)
+{
+    QImage image(80, 60, QImage::Format_RGB32);
+    image.fill(colour);
+    QDir().mkpath(shop.file("photos"));
+    const QString file = shop.file("photos/" + colour.name().mid(1) + ".jpg");
+    image.save(file, "JPG");
+    return file;
+}
+
+}
+
+class TestShopDay : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        RegisterCoreWindows();
+        RegisterMasterDataWindows();
+        RegisterSlipWindows();
+        RegisterReservationWindows();
+        RegisterStockWindows();
+        RegisterFinanceWindows();
+    }
+
+    void cleanup() { Clock::unpin(); }
+
+    void aShopsDay()
+    {
+        EmptyShop shop;
+        QVERIFY2(shop.initialized(), qPrintable(shop.initOutput()));
+        Clock::pin(QDateTime(Today, QTime(9, 0)));
+        shop.start();
+        ScriptedResponder responder;
+        Books books;
+        books.documents = {{"dd_rkhzb", 0}, {"dd_ddhzb", 0}, {"dd_ckhzb", 0}, {"dd_hkb", 0},
+                           {"dd_dbhzb", 0}, {"dd_ckpdb", 0}};
+
+        // The operator logs in as admin with the password the login shows.
+        RunLogin([&](Tloginfm &login) { TypeAndLogIn(login, shop.server(), "admin", DefaultAdminPassword()); });
+        QVERIFY(LoggedIn);
+        QCOMPARE(CurrentUserCode, QString("admin"));
+        CHECK_BOOKS(books);
+
+        // Two warehouses, the first the main one.
+        {
+            auto *warehouses = opened<TFormckmcgl>("N2");
+            QVERIFY(warehouses);
+            for (const auto &[code, name, main] : {std::tuple{"01", "总仓", "是"}, {"02", "分店", "否"}}) {
+                warehouses->Edit2->setText(code);
+                typeText(warehouses->Edit1, QString::fromUtf8(name));
+                QVERIFY(choose(warehouses->ComboBox1, QString::fromUtf8(main)));
+                warehouses->BitBtn1->click();
+            }
+            QCOMPARE(db().scalar("select ckmc from dd_ckmcb where sfzck = :y", {{"y", QStringLiteral("是")}}).toString(),
+                     QStringLiteral("总仓"));
+            QCOMPARE(db().scalar("select count(*) from dd_ckmcb").toInt(), 2);
+        }
+
+        // A customer category and in it the member 星光剧团.
+        {
+            auto *customers = opened<TFormkhgl>("s_khgl");
+            QVERIFY(customers);
+            QVERIFY(CustomerTest::treeLoaded(customers->tree1, 0));
+            QVERIFY(clickNode(customers->tree1, {}));
+            QVERIFY(withModal(Formxzqy, [](TFormxzqy &name) {
+                typeText(name.Edit1, QStringLiteral("演出团体"));
+                name.BitBtn1->click();
+            }, [&] { customers->N5->trigger(); }));
+            QVERIFY(clickNode(customers->tree1, {QStringLiteral("演出团体")}));
+            QVERIFY(withModal(Formxzddkh, [](TFormxzddkh &editor) {
+                editor.Edit1->setText("K001");
+                typeText(editor.Edit2, QStringLiteral("星光剧团"));
+                typeText(editor.Edit3, QStringLiteral("陈团长"));
+                editor.Edit5->setText("13800001234");
+                QVERIFY(choose(editor.cbfy, QStringLiteral("是")));
+                editor.BitBtn1->click();
+                editor.BitBtn2->click();
+            }, [&] { customers->BitBtn9->click(); }));
+            const QVariantMap member = CustomerTest::customer("K001");
+            QCOMPARE(member.value("khmc").toString(), QStringLiteral("星光剧团"));
+            QCOMPARE(member.value("sffy").toString(), QStringLiteral("是"));
+            QCOMPARE(member.value("lb").toString(), QStringLiteral("演出团体"));
+            books.balance["K001"] = 0;
+        }
+        CHECK_BOOKS(books);
+
+        // The goods: 红旗袍 with a photo, and 凤冠.
+        {
+            auto *goods = opened<TFormspgl>("s_spsz");
+            QVERIFY(goods);
+            QVERIFY(CustomerTest::treeLoaded(goods->tree1, 0));
+            QVERIFY(clickNode(goods->tree1, {}));
+            QVERIFY(withModal(Formxzqy, [](TFormxzqy &name) {
+                typeText(name.Edit1, QStringLiteral("戏服"));
+                name.BitBtn1->click();
+            }, [&] { goods->N5->trigger(); }));
+            QVERIFY(clickNode(goods->tree1, {QStringLiteral("戏服")}));
+            const QString photo = photoFile(shop, Qt::red);
+            QVERIFY(withModal(Formxzsp, [&](TFormxzsp &editor) {
+                for (const auto &[code, name, rent] : {std::tuple{"F001", "红旗袍", "20"}, {"F002", "凤冠", "15"}}) {
+                    editor.Edit1->setText(code);
+                    typeText(editor.Edit2, QString::fromUtf8(name));
+                    editor.Edit3->setText("M");
+                    editor.Edit4->setText("200");
+                    editor.Edit5->setText(rent);
+                    if (QString(code) == "F001") {
+                        responder.answer(photo);
+                        editor.BitBtn4->click();
+                    }
+                    editor.BitBtn1->click();
+                }
+                editor.BitBtn2->click();
+            }, [&] { goods->BitBtn9->click(); }));
+            QCOMPARE(db().scalar("select count(*) from dd_spmcb").toInt(), 2);
+            const QString stored = db().scalar("select strpath from dd_sptpb where spbh = 'F001'").toString();
+            QVERIFY2(!stored.isEmpty(), qPrintable(responder.texts().join('|')));
+            QImage kept(ProgramFolder::file(QString(stored).replace('\\', '/')));
+            QVERIFY(!kept.isNull());
+            QVERIFY(qRed(kept.pixel(40, 30)) > 200);
+            QCOMPARE(db().scalar("select count(*) from dd_sptpb where spbh = 'F002'").toInt(), 0);
+        }
+        CHECK_BOOKS(books);
+
+        // Opening stock: 10 红旗袍 and 4 凤冠 in 总仓.
+        {
+            auto *view = opened<TFormkccxr>("N3");
+            QVERIFY(view);
+            QVERIFY(withModal(Formsrqcsj, [&](TFormsrqcsj &entry) {
+                for (const auto &[code, quantity] : {std::pair{"F001", "10"}, {"F002", "4"}}) {
+                    entry.Edit1->setText(code);
+                    QVERIFY(withModal(Formdcsptqb, [&](TFormdcsptqb &lookup) {
+                        QVERIFY(dbhouse->qspcx->locate("spbh", code));
+                        lookup.BitBtn5->click();
+                    }, [&] { entry.BitBtn4->click(); }));
+                    entry.cbck->setCurrentIndex(entry.cbck->findText(QStringLiteral("总仓")));
+                    entry.Edit10->setText(quantity);
+                    entry.BitBtn1->click();
+                }
+                entry.BitBtn2->click();
+            }, [&] { view->BitBtn3->click(); }));
+            books.move("F001", QStringLiteral("总仓"), 10);
+            books.move("F002", QStringLiteral("总仓"), 4);
+        }
+        CHECK_BOOKS(books);
+        QCOMPARE(responder.unanswered, 0);
+    }
+};
+
+CHENGHE_DB_TEST_MAIN(TestShopDay)
+#include "tst_shopday.moc"
