@@ -13,7 +13,10 @@
 #include "finance/financewindows.h"
 #include "formdriver.h"
 #include "masterdata/masterdatawindows.h"
+#include "masterdata/dckcxx.h"
 #include "masterdata/dcsptqb.h"
+#include "masterdata/gysgl.h"
+#include "masterdata/xzddgys.h"
 #include "masterdata/khgl.h"
 #include "masterdata/spgl.h"
 #include "masterdata/xzddkh.h"
@@ -24,16 +27,25 @@
 #include "platform/base/programfolder.h"
 #include "platform/db/dataset.h"
 #include "platform/files/inifile.h"
+#include "pdfpreview.h"
+#include "reservations/ckgldd.h"
+#include "reservations/dcydcx.h"
 #include "reservations/reservationwindows.h"
+#include "reservations/xzgkdd.h"
 #include "responder.h"
+#include "slips/ckgl.h"
 #include "slips/slipwindows.h"
+#include "slips/xzgk.h"
 #include "stock/ckmcgl.h"
 #include "stock/kccxr.h"
+#include "stock/rkgl.h"
 #include "stock/srqcsj.h"
+#include "stock/xzrk.h"
 #include "stock/stockwindows.h"
 #include "testdb.h"
 #include "testmain.h"
 #include "../masterdata/customertest.h"
+#include "../slips/slipeditor.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -212,6 +224,38 @@ QString photoFile(const EmptyShop &shop, const QColor &colour)
     return file;
 }
 
+// The operator types a goods code into the code cell of the editor's line
+// and presses Enter; the stock-row lookup offers the goods' rows and the
+// operator takes the one of the warehouse, then types the quantity.
+bool rentLine(DocumentEditor &editor, int row, const QString &code, const QString &warehouse, double quantity)
+{
+    DataSet &lines = *dbhouse->qckbd;
+    lines.moveTo(row);
+    lines.edit();
+    lines.setValue("spbh", code);
+    editor.DBGrid1->setFocus();
+    editor.DBGrid1->setCurrentCell(row, "spbh");
+    const bool offered = withModal(Formdckcxx, [&](TFormdckcxx &lookup) {
+        if (dbhouse->qdckc->locate({"spbh", "ckmc"}, {code, warehouse}))
+            lookup.BitBtn1->click();
+    }, [&] { QTest::keyClick(editor.DBGrid1, Qt::Key_Return); });
+    SlipTest::typeLine(row, {{"sl", quantity}});
+    return offered && lines.value(row, "spbh").toString() == code;
+}
+
+// The customer of the code, as the editor's search takes a single match.
+void takeCustomer(RentalEditor &editor, const QString &code)
+{
+    editor.Edit21->setText(code);
+    editor.BitBtn10->click();
+}
+
+// The operator's pick in a drop-down list.
+void pick(QComboBox *box, const QString &text)
+{
+    box->setCurrentIndex(box->findText(text));
+}
+
 }
 
 class TestShopDay : public QObject
@@ -347,6 +391,128 @@ private slots:
             }, [&] { view->BitBtn3->click(); }));
             books.move("F001", QStringLiteral("总仓"), 10);
             books.move("F002", QStringLiteral("总仓"), 4);
+        }
+        CHECK_BOOKS(books);
+
+        // A supplier, and a stock-in of 6 more 红旗袍 into 总仓.
+        {
+            auto *suppliers = opened<TFormgysgl>("s_gysgl");
+            QVERIFY(suppliers);
+            QVERIFY(CustomerTest::treeLoaded(suppliers->tree1, 0));
+            QVERIFY(clickNode(suppliers->tree1, {}));
+            QVERIFY(withModal(Formxzddgys, [](TFormxzddgys &editor) {
+                editor.Edit1->setText("G001");
+                typeText(editor.Edit2, QStringLiteral("华服厂"));
+                editor.BitBtn1->click();
+                editor.BitBtn2->click();
+            }, [&] { suppliers->BitBtn9->click(); }));
+            QCOMPARE(db().scalar("select gysmc from dd_gysmcb where gysbh = 'G001'").toString(), QStringLiteral("华服厂"));
+
+            auto *stockIns = opened<TFormrkgl>("N1");
+            QVERIFY(stockIns);
+            QVERIFY(withModal(Formxzrk, [](TFormxzrk &editor) {
+                editor.Edit21->setText("G001");
+                editor.BitBtn10->click();
+                QCOMPARE(editor.Edit3->text(), QStringLiteral("华服厂"));
+                pick(editor.ComboBox1, QStringLiteral("总仓"));
+                DataSet &lines = *dbhouse->qrkbd;
+                lines.moveTo(0);
+                lines.edit();
+                lines.setValue("spbh", "F001");
+                editor.DBGrid1->setFocus();
+                editor.DBGrid1->setCurrentCell(0, "spbh");
+                QVERIFY(withModal(Formdcsptqb, [](TFormdcsptqb &lookup) {
+                    QVERIFY(dbhouse->qspcx->locate("spbh", "F001"));
+                    const QModelIndex tick = lookup.dbgrid3->model()->index(dbhouse->qspcx->row(),
+                                                                            lookup.dbgrid3->columnOf("sfxz"));
+                    QTest::mouseClick(lookup.dbgrid3->viewport(), Qt::LeftButton, {},
+                                      lookup.dbgrid3->visualRect(tick).center());
+                    lookup.BitBtn5->click();
+                }, [&] { QTest::keyClick(editor.DBGrid1, Qt::Key_Return); }));
+                SlipTest::typeRow(lines, 0, {{"sl", 6}, {"dj", 180}});
+                editor.BitBtn6->click();
+                editor.BitBtn9->click();
+            }, [&] { stockIns->spSkinButton2->click(); }));
+            books.move("F001", QStringLiteral("总仓"), 6);
+            books.documents["dd_rkhzb"] += 1;
+            QCOMPARE(number("select je from dd_rkhzb"), 1080.0);
+        }
+        CHECK_BOOKS(books);
+
+        // The member reserves 3 红旗袍 and 1 凤冠 for two days with a
+        // delivery fee, pays a deposit of 100, and takes the reservation and
+        // the deposit receipt home.
+        QString reservation;
+        {
+            auto *reservations = opened<TFormckgldd>("N20");
+            QVERIFY(reservations);
+            PdfPreview preview;
+            QVERIFY(withModal(Formxzckdd, [&](TFormxzckdd &editor) {
+                reservation = editor.Edit2->text();
+                takeCustomer(editor, "K001");
+                QCOMPARE(editor.Edit3->text(), QStringLiteral("星光剧团"));
+                QCOMPARE(editor.esffy->text(), QStringLiteral("是"));
+                typeText(editor.Edit22, QStringLiteral("国庆演出"));
+                editor.Edit23->setText("2");
+                editor.eksrq->setText("2026-06-03");
+                pick(editor.ComboBox1, QStringLiteral("总仓"));
+                QVERIFY(rentLine(editor, 0, "F001", QStringLiteral("总仓"), 3));
+                QVERIFY(rentLine(editor, 1, "F002", QStringLiteral("总仓"), 1));
+                SlipTest::typeFee(0, {{"fymc", QStringLiteral("运费")}, {"je", 50}});
+                editor.edjje->setText("100");
+                QCOMPARE(editor.Edit24->text(), QString("200"));
+                editor.MenuItem1->trigger();
+                QVERIFY2(preview.pages.join("\n").contains(QStringLiteral("星光剧团")),
+                         qPrintable(responder.texts().join("|")));
+                editor.MenuItem3->trigger();
+                editor.BitBtn6->click();
+                editor.BitBtn9->click();
+            }, [&] { reservations->spSkinButton2->click(); }));
+            QCOMPARE(preview.shown, 2);
+            QVERIFY2(preview.pages.join('\n').contains("100"), qPrintable(preview.pages.join('\n')));
+            books.documents["dd_ddhzb"] += 1;
+            QCOMPARE(db().scalar("select xsdh from dd_ddhzb").toString(), reservation);
+            QCOMPARE(number("select djje from dd_ddhzb"), 100.0);
+            QCOMPARE(db().scalar("select sfwc from dd_ddhzb").toString(), QStringLiteral("否"));
+        }
+        CHECK_BOOKS(books);     // a reservation moves no stock
+
+        // The member comes for the goods: a slip takes the reservation over,
+        // is saved and printed.
+        QString slip;
+        double receivable = 0;
+        {
+            auto *slips = opened<TFormckgl>("s_ckdgl");
+            QVERIFY(slips);
+            PdfPreview preview;
+            QVERIFY(withModal(Formxzck, [&](TFormxzck &editor) {
+                slip = editor.Edit2->text();
+                QVERIFY(withModal(Formdcydcx, [&](TFormdcydcx &picker) {
+                    QVERIFY(dbhouse->qckhzcx2->locate("xsdh", reservation));
+                    picker.BitBtn5->click();
+                }, [&] { editor.BitBtn22->click(); }));
+                QCOMPARE(editor.eyddjh->text(), reservation);
+                QCOMPARE(editor.Edit21->text(), QString("K001"));
+                QCOMPARE(editor.edjje->text(), QString("100"));
+                receivable = editor.ehjyskje->text().toDouble();
+                editor.BitBtn6->click();
+                editor.BitBtn9->click();
+            }, [&] { slips->spSkinButton2->click(); }));
+            QCOMPARE(dbhouse->qckhzcx->value(dbhouse->qckhzcx->row(), "xsdh").toString(), slip);
+            QVERIFY(withModal(Formxzck, [&](TFormxzck &editor) {
+                QCOMPARE(editor.Edit2->text(), slip);
+                editor.MenuItem1->trigger();
+                editor.BitBtn9->click();
+            }, [&] { slips->spSkinButton6->click(); }));
+            QCOMPARE(preview.shown, 1);
+            QVERIFY2(preview.pages.join('\n').contains(slip), qPrintable(preview.pages.join('\n')));
+            QCOMPARE(receivable, 100.0);
+            books.move("F001", QStringLiteral("总仓"), -3);
+            books.move("F002", QStringLiteral("总仓"), -1);
+            books.documents["dd_ckhzb"] += 1;
+            QCOMPARE(db().scalar("select sfwc from dd_ddhzb").toString(), QStringLiteral("是"));
+            QCOMPARE(number("select hjyskje from dd_ckhzb"), receivable);
+            QCOMPARE(number("select wfkje from dd_ckhzb"), receivable);
         }
         CHECK_BOOKS(books);
         QCOMPARE(responder.unanswered, 0);
