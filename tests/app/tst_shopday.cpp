@@ -23,6 +23,7 @@
 #include "masterdata/xzqy.h"
 #include "masterdata/xzsp.h"
 #include "mainwindowfixture.h"
+#include "platform/base/apperror.h"
 #include "platform/base/clock.h"
 #include "platform/base/programfolder.h"
 #include "platform/db/dataset.h"
@@ -34,18 +35,28 @@
 #include "reservations/xzgkdd.h"
 #include "responder.h"
 #include "slips/ckgl.h"
+#include "slips/sfjsts.h"
+#include "slips/sfjstsz.h"
+#include "slips/ywjscx.h"
+#include "slips/ywjscxz.h"
 #include "slips/slipwindows.h"
 #include "slips/xzgk.h"
 #include "stock/ckmcgl.h"
+#include "stock/ckpdgl.h"
+#include "stock/dcsp.h"
 #include "stock/kccxr.h"
 #include "stock/rkgl.h"
+#include "stock/stockinstore.h"
 #include "stock/srqcsj.h"
 #include "stock/xzrk.h"
 #include "stock/stockwindows.h"
 #include "testdb.h"
 #include "testmain.h"
 #include "../masterdata/customertest.h"
+#include "../masterdata/goodstest.h"
 #include "../slips/slipeditor.h"
+#include "../slips/statuswindow.h"
+#include "stock/xzpd.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -61,6 +72,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <latch>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -213,6 +228,47 @@ Form *opened(const char *command)
     return form;
 }
 
+// A second PC on the shared database: `work` runs on a thread with a
+// connection of its own as soon as go() releases it, while this PC's
+// operator goes on at the windows.
+class SecondPc
+{
+public:
+    explicit SecondPc(const std::function<QString(Connection &)> &work)
+    {
+        m_thread = std::thread([this, work] {
+            try {
+                Connection pc("second_pc");
+                pc.openLike(dbhouse->adoconn);
+                m_ready.count_down();
+                m_go.wait();
+                m_outcome = work(pc);
+            } catch (const AppError &error) {
+                m_ready.count_down();
+                m_outcome = "error: " + error.message();
+            }
+        });
+        m_ready.wait();
+    }
+    ~SecondPc() { finish(); }
+
+    void go() { m_go.count_down(); }
+    QString finish()
+    {
+        if (m_thread.joinable()) {
+            go();
+            m_thread.join();
+        }
+        return m_outcome;
+    }
+
+private:
+    std::latch m_ready{1};
+    std::latch m_go{1};
+    std::thread m_thread;
+    QString m_outcome;
+};
+
 // A photo file of the operator's.
 QString photoFile(const EmptyShop &shop, const QColor &colour)
 {
@@ -275,8 +331,18 @@ private slots:
 
     void cleanup() { Clock::unpin(); }
 
+    void aShopsDay_data()
+    {
+        QTest::addColumn<bool>("secondPc");
+        QTest::newRow("one PC") << false;
+        QTest::newRow("a second PC at the same goods and member") << true;
+    }
+
     void aShopsDay()
     {
+        QFETCH(bool, secondPc);
+        if (secondPc && TestDb::backend() != Backend::PostgreSQL)
+            QSKIP("several PCs share a PostgreSQL server");
         EmptyShop shop;
         QVERIFY2(shop.initialized(), qPrintable(shop.initOutput()));
         Clock::pin(QDateTime(Today, QTime(9, 0)));
@@ -410,7 +476,23 @@ private slots:
 
             auto *stockIns = opened<TFormrkgl>("N1");
             QVERIFY(stockIns);
-            QVERIFY(withModal(Formxzrk, [](TFormxzrk &editor) {
+            // The other PC takes 4 红旗袍 into 总仓 under its own number at
+            // the moment this one saves: both reach the same stock row.
+            std::optional<SecondPc> other;
+            QString mine;
+            QVERIFY(withModal(Formxzrk, [&](TFormxzrk &editor) {
+                mine = editor.Edit2->text();
+                if (secondPc)
+                    other.emplace([theirs = mine.left(mine.size() - 1) + "2"](Connection &pc) {
+                        const QVariantMap line{{"spbh", "F001"}, {"spmc", QStringLiteral("红旗袍")}, {"sl", 4}, {"dj", 180},
+                                               {"je", 720}, {"ckmc", QStringLiteral("总仓")}};
+                        const StockInRecord stockIn{
+                            .number = theirs, .loadedIid = 0,
+                            .header = {{"khbh", "G001"}, {"khmc", QStringLiteral("华服厂")}, {"sl", 4}, {"je", 720},
+                                       {"ckmc", QStringLiteral("总仓")}, {"drq", Clock::today()}},
+                            .lines = {line}};
+                        return StoreStockIn(pc, stockIn).number;
+                    });
                 editor.Edit21->setText("G001");
                 editor.BitBtn10->click();
                 QCOMPARE(editor.Edit3->text(), QStringLiteral("华服厂"));
@@ -430,12 +512,20 @@ private slots:
                     lookup.BitBtn5->click();
                 }, [&] { QTest::keyClick(editor.DBGrid1, Qt::Key_Return); }));
                 SlipTest::typeRow(lines, 0, {{"sl", 6}, {"dj", 180}});
+                if (other)
+                    other->go();
                 editor.BitBtn6->click();
                 editor.BitBtn9->click();
             }, [&] { stockIns->spSkinButton2->click(); }));
             books.move("F001", QStringLiteral("总仓"), 6);
             books.documents["dd_rkhzb"] += 1;
-            QCOMPARE(number("select je from dd_rkhzb"), 1080.0);
+            QCOMPARE(number("select je from dd_rkhzb where khmc = :n and sl = 6", {{"n", QStringLiteral("华服厂")}}), 1080.0);
+            if (other) {
+                const QString theirs = other->finish();
+                QCOMPARE(GoodsTest::column("select ddbh from dd_rkhzb order by ddbh"), (QStringList{mine, theirs}));
+                books.move("F001", QStringLiteral("总仓"), 4);
+                books.documents["dd_rkhzb"] += 1;
+            }
         }
         CHECK_BOOKS(books);
 
@@ -515,6 +605,100 @@ private slots:
             QCOMPARE(number("select wfkje from dd_ckhzb"), receivable);
         }
         CHECK_BOOKS(books);
+
+        // The member brings the goods back: one 红旗袍 is lost, so the
+        // operator types 2 returned for it by hand, puts the slip's goods
+        // back into stock and marks the slip ended.
+        {
+            SlipTest::StatusWindow<TFormywjscx> returns(opened<TFormywjscx>("N18"));
+            QVERIFY(returns.form);
+            QCOMPARE(returns.listed(), QStringList{slip});
+            returns.click(returns->dbgrid3, 0, "xsdh");
+            QCOMPARE(dbhouse->qckmxcx->value(0, "spbh").toString(), QString("F001"));
+            returns.type(0, "ghsl", "2");
+            returns.tick(0);
+            responder.answer(true);
+            returns->spSkinButton1->click();
+            QCOMPARE(responder.lastText(), QStringLiteral("自动入库成功！"));
+            returns.tick(0);
+            QVERIFY(withModal(Formsfjsts, [](TFormsfjsts &dialog) {
+                dialog.ComboBox1->setCurrentText(QStringLiteral("是"));
+                dialog.BitBtn1->click();
+            }, [&] { returns->spSkinButton2->click(); }));
+            books.move("F001", QStringLiteral("总仓"), 2);
+            books.move("F002", QStringLiteral("总仓"), 1);
+            QCOMPARE(db().scalar("select sfzdrk from dd_ckhzb").toString(), QStringLiteral("是"));
+            QCOMPARE(db().scalar("select sfwc from dd_ckhzb").toString(), QStringLiteral("是"));
+        }
+        CHECK_BOOKS(books);
+
+        // The slip is marked settled.
+        {
+            SlipTest::StatusWindow<TFormywjscxz> settling(opened<TFormywjscxz>("N19"));
+            QVERIFY(settling.form);
+            QCOMPARE(settling.listed(), QStringList{slip});
+            settling.tick(0);
+            QVERIFY(withModal(Formsfjstsz, [](TFormsfjstsz &dialog) {
+                dialog.ComboBox1->setCurrentText(QStringLiteral("是"));
+                dialog.BitBtn1->click();
+            }, [&] { settling->spSkinButton2->click(); }));
+            QCOMPARE(db().scalar("select jszt from dd_ckhzb").toString(), QStringLiteral("是"));
+        }
+        CHECK_BOOKS(books);
+
+        // At closing time the operator counts the 红旗袍 in 总仓 and finds
+        // one fewer than the books hold.
+        {
+            auto *view = opened<TFormkccxr>("N3");
+            QVERIFY(view);
+            QVERIFY(withModal(Formckpdgl, [&](TFormckpdgl &counts) {
+                QVERIFY(withModal(Formxzpd, [&](TFormxzpd &entry) {
+                    entry.Edit1->setText("F001");
+                    QVERIFY(withModal(Formdcsp, [&](TFormdcsp &picker) {
+                        QVERIFY(dbhouse->qdcsp->locate({"spbh", "ckmc"}, {"F001", QStringLiteral("总仓")}));
+                        picker.BitBtn1->click();
+                    }, [&] { entry.BitBtn3->click(); }));
+                    QCOMPARE(entry.Edit9->text(), QString::number(books.stock.value(QStringLiteral("F001@总仓"))));
+                    entry.Edit10->setText(QString::number(books.stock.value(QStringLiteral("F001@总仓")) - 1));
+                    entry.BitBtn1->click();
+                    entry.BitBtn2->click();
+                }, [&] { counts.BitBtn2->click(); }));
+                counts.BitBtn4->click();
+            }, [&] { view->BitBtn51->click(); }));
+            books.move("F001", QStringLiteral("总仓"), -1);
+            books.documents["dd_ckpdb"] += 1;
+        }
+        CHECK_BOOKS(books);
+
+        // The day balances from what is stored: every stock row is its
+        // opening quantity and the documents' movements, every member's
+        // balance its recharges less its receipts, every slip's paid and
+        // unpaid amounts its receivable.
+        const QMap<QString, double> opening{{QStringLiteral("F001@总仓"), 10}, {QStringLiteral("F002@总仓"), 4}};
+        QMap<QString, double> accounted = opening;
+        const auto add = [&](const QString &sql, double sign) {
+            QSqlQuery rows = db().run(sql);
+            while (rows.next())
+                accounted[rows.value(0).toString() + "@" + rows.value(1).toString()] += sign * rows.value(2).toDouble();
+        };
+        add("select spbh, ckmc, sum(sl) from dd_rkmxb group by spbh, ckmc", 1);
+        add("select m.spbh, h.ckmc, sum(m.sl) from dd_ckmxb m join dd_ckhzb h on h.xsdh = m.xsdh"
+            " group by m.spbh, h.ckmc", -1);
+        add("select m.spbh, h.ckmc, sum(m.ghsl) from dd_ckmxb m join dd_ckhzb h on h.xsdh = m.xsdh"
+            " where h.sfzdrk = '是' group by m.spbh, h.ckmc", 1);
+        add("select spbh, ckmc, sum(yksl) from dd_ckpdb group by spbh, ckmc", 1);
+        QCOMPARE(Books::describe(accounted), Books::describe(books.stock));
+        QSqlQuery slips = db().run("select xsdh, yfkje, wfkje, hjyskje from dd_ckhzb");
+        while (slips.next())
+            QVERIFY2(qFuzzyCompare(1 + slips.value(1).toDouble() + slips.value(2).toDouble(), 1 + slips.value(3).toDouble()),
+                     qPrintable(slips.value(0).toString()));
+        QSqlQuery members = db().run("select khbh, ye from dd_khmcb where sffy = '是'");
+        while (members.next()) {
+            const QString code = members.value(0).toString();
+            const double received =
+                number("select coalesce(sum(hkje), 0) from dd_hkb where khbh = :k and sffy = '是'", {{"k", code}});
+            QVERIFY2(qFuzzyCompare(1 + members.value(1).toDouble(), 1 - received), qPrintable(code));
+        }
         QCOMPARE(responder.unanswered, 0);
     }
 };
