@@ -632,12 +632,17 @@ void DocumentEditor::addPanelLine()
     const std::optional<QVariantMap> line = m_panel.add();
     if (!line)
         return;
+    insertPanelRow(*line);
+    clearPanel();
+}
+
+void DocumentEditor::insertPanelRow(const QVariantMap &values)
+{
     DataSet &qinsbd = *dbhouse->qinsbd;
     qinsbd.setSql(m_kind.panel->insertSql);
-    for (auto it = line->cbegin(); it != line->cend(); ++it)
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
         qinsbd.setParam(it.key(), it.value());
     qinsbd.execute();
-    clearPanel();
 }
 
 void DocumentEditor::clearPanel()

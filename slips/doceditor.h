@@ -266,6 +266,9 @@ protected:
     void setLinePanel(QWidget *fields, const PanelCommands &commands);
     // BitBtn1: the panel added as a working row, then the panel cleared.
     void addPanelLine();
+    // One working row of the kind's insertSql, from values the kind made
+    // itself (goods picked several at once); the caller refreshes the lines.
+    void insertPanelRow(const QVariantMap &values);
     // BitBtn2: the panel cleared, the lines refreshed.
     void clearPanel();
     // Runs `update` on the working table with `values` and the current row's
