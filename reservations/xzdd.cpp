@@ -13,7 +13,7 @@
 #include "reservations/rkxglb.h"
 
 #include <QComboBox>
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,21 +67,6 @@ const char *const CopyLine =
     " ,czy,yjrq,drq,bzsm,yjsl,jhdj,htbh,ddzt,sfzx,scrq,qx,qxdw,yxrq,ph,pzwh)"
     " values(:ddbh,:khbh,:khmc,:khdz,:khpyzjh,:lxr,:lxdh,:ywy,:spbh,:spmc,:xhgg,:sppyzjh,:dw,:ddsl,:dj,:ddje"
     " ,:czy,:yjrq,:drq,:bzsm,:yjsl,:jhdj,:htbh,:ddzt,:sfzx,:scrq,:qx,:qxdw,:yxrq,:ph,:pzwh)";
-
-void fillUnits(QComboBox *box)
-{
-    box->clear();
-    DataSet &qy = *dbhouse->qy;
-    qy.setSql("select * from dd_fzb where bz= :bz order by nr ");
-    qy.setParam("bz", QStringLiteral("商品单位"));
-    qy.open();
-    for (qy.first(); !qy.eof(); qy.next())
-        box->addItem(qy.text("nr"));
-    qy.close();
-    box->setCurrentIndex(-1);
-    box->setEditText({});
-}
-
 }
 
 TFormxzdd::TFormxzdd(QWidget *owner)

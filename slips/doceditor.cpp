@@ -503,6 +503,20 @@ void DocumentEditor::fillWarehouses(QComboBox *box)
     selectItem(box, Settings->str_ckmc);
 }
 
+void DocumentEditor::fillUnits(QComboBox *box)
+{
+    box->clear();
+    DataSet &qy = *dbhouse->qy;
+    qy.setSql("select * from dd_fzb where bz= :bz order by nr ");
+    qy.setParam("bz", QStringLiteral("商品单位"));
+    qy.open();
+    for (qy.first(); !qy.eof(); qy.next())
+        box->addItem(qy.text("nr"));
+    qy.close();
+    box->setCurrentIndex(-1);
+    box->setEditText({});
+}
+
 void DocumentEditor::selectItem(QComboBox *box, const QString &item)
 {
     box->setCurrentIndex(box->findText(item));

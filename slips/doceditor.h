@@ -242,6 +242,8 @@ protected:
     static void fillChoices(QComboBox *box, const QString &sql, const char *field);
     // Fills a warehouse list and selects the operator's warehouse, or none.
     static void fillWarehouses(QComboBox *box);
+    // Fills a unit list with the pick list "商品单位", nothing chosen or typed.
+    static void fillUnits(QComboBox *box);
     // Sets an option of a drop-down list, none when it is not in the list.
     static void selectItem(QComboBox *box, const QString &item);
     // Shows the text of a total in the panel after its caption.
