@@ -32,6 +32,8 @@
 #include "reservations/ckgldd.h"
 #include "reservations/dcydcx.h"
 #include "reservations/reservationwindows.h"
+#include "reservations/xsddgl.h"
+#include "reservations/xzdd.h"
 #include "reservations/xzgkdd.h"
 #include "responder.h"
 #include "slips/ckgl.h"
@@ -56,6 +58,7 @@
 #include "testmain.h"
 #include "../masterdata/customertest.h"
 #include "../masterdata/goodstest.h"
+#include "../slips/editordriver.h"
 #include "../slips/slipeditor.h"
 #include "../slips/statuswindow.h"
 #include "stock/xzpd.h"
@@ -282,23 +285,16 @@ QString photoFile(const EmptyShop &shop, const QColor &colour)
     return file;
 }
 
-// The operator types a goods code into the code cell of the editor's line
-// and presses Enter; the stock-row lookup offers the goods' rows and the
-// operator takes the one of the warehouse, then types the quantity.
-bool rentLine(DocumentEditor &editor, int row, const QString &code, const QString &warehouse, double quantity)
+// The operator ticks the goods in the goods lookup and chooses them.
+void tickAndChoose(TFormdcsptqb &lookup, const QStringList &codes)
 {
-    DataSet &lines = *dbhouse->qckbd;
-    lines.moveTo(row);
-    lines.edit();
-    lines.setValue("spbh", code);
-    editor.DBGrid1->setFocus();
-    editor.DBGrid1->setCurrentCell(row, "spbh");
-    const bool offered = withModal(Formdckcxx, [&](TFormdckcxx &lookup) {
-        if (dbhouse->qdckc->locate({"spbh", "ckmc"}, {code, warehouse}))
-            lookup.BitBtn1->click();
-    }, [&] { QTest::keyClick(editor.DBGrid1, Qt::Key_Return); });
-    SlipTest::typeLine(row, {{"sl", quantity}});
-    return offered && lines.value(row, "spbh").toString() == code;
+    DataGrid *grid = lookup.dbgrid3;
+    for (const QString &code : codes) {
+        QVERIFY(dbhouse->qspcx->locate("spbh", code));
+        const QModelIndex tick = grid->model()->index(dbhouse->qspcx->row(), grid->columnOf("sfxz"));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(tick).center());
+    }
+    lookup.BitBtn5->click();
 }
 
 // The customer of the code, as the editor's search takes a single match.
@@ -505,14 +501,8 @@ private slots:
                 lines.setValue("spbh", "F001");
                 editor.DBGrid1->setFocus();
                 editor.DBGrid1->setCurrentCell(0, "spbh");
-                QVERIFY(withModal(Formdcsptqb, [](TFormdcsptqb &lookup) {
-                    QVERIFY(dbhouse->qspcx->locate("spbh", "F001"));
-                    const QModelIndex tick = lookup.dbgrid3->model()->index(dbhouse->qspcx->row(),
-                                                                            lookup.dbgrid3->columnOf("sfxz"));
-                    QTest::mouseClick(lookup.dbgrid3->viewport(), Qt::LeftButton, {},
-                                      lookup.dbgrid3->visualRect(tick).center());
-                    lookup.BitBtn5->click();
-                }, [&] { QTest::keyClick(editor.DBGrid1, Qt::Key_Return); }));
+                QVERIFY(withModal(Formdcsptqb, [](TFormdcsptqb &lookup) { tickAndChoose(lookup, {"F001"}); },
+                                  [&] { QTest::keyClick(editor.DBGrid1, Qt::Key_Return); }));
                 SlipTest::typeRow(lines, 0, {{"sl", 6}, {"dj", 180}});
                 if (other)
                     other->go();
@@ -531,8 +521,25 @@ private slots:
         }
         CHECK_BOOKS(books);
 
-        // The member reserves 3 红旗袍 and 1 凤冠 for two days with a
-        // delivery fee, pays a deposit of 100, and takes the reservation and
+        // The rental category 演出套装: both goods at their rental prices.
+        {
+            auto *categories = opened<TFormxsddgl>("N42");
+            QVERIFY(categories);
+            QVERIFY(withModal(Formxzdd, [](TFormxzdd &editor) {
+                EditorDriver::typeAndEnter(editor.Edit3, QStringLiteral("演出套装"));
+                QVERIFY(withModal(Formdcsptqb, [](TFormdcsptqb &lookup) { tickAndChoose(lookup, {"F001", "F002"}); },
+                                  [&] { EditorDriver::typeAndEnter(editor.Edit6, "F"); }));
+                editor.BitBtn6->click();
+                editor.BitBtn9->click();
+            }, [&] { categories->spSkinButton2->click(); }));
+            QCOMPARE(GoodsTest::column("select khmc from dd_hzb"), QStringList{QStringLiteral("演出套装")});
+            QCOMPARE(GoodsTest::column("select spbh from dd_mxb order by spbh"), (QStringList{"F001", "F002"}));
+            QCOMPARE(GoodsTest::column("select dj from dd_mxb order by spbh"), (QStringList{"20", "15"}));
+        }
+        CHECK_BOOKS(books);
+
+        // The member reserves the category for two days, 3 红旗袍 of it, with
+        // a delivery fee, pays a deposit of 100, and takes the reservation and
         // the deposit receipt home.
         QString reservation;
         {
@@ -547,9 +554,14 @@ private slots:
                 typeText(editor.Edit22, QStringLiteral("国庆演出"));
                 editor.Edit23->setText("2");
                 editor.eksrq->setText("2026-06-03");
+                // The category clears the warehouse: it is picked afterwards.
+                EditorDriver::pick(editor.ComboBox2, QStringLiteral("演出套装"));
                 pick(editor.ComboBox1, QStringLiteral("总仓"));
-                QVERIFY(rentLine(editor, 0, "F001", QStringLiteral("总仓"), 3));
-                QVERIFY(rentLine(editor, 1, "F002", QStringLiteral("总仓"), 1));
+                DataSet &lines = *dbhouse->qckbd;
+                QVERIFY(lines.locate("spbh", "F001"));
+                SlipTest::typeLine(lines.row(), {{"sl", 3}});
+                QVERIFY(lines.locate("spbh", "F002"));
+                QCOMPARE(lines.value(lines.row(), "sl").toDouble(), 1.0);
                 SlipTest::typeFee(0, {{"fymc", QStringLiteral("运费")}, {"je", 50}});
                 editor.edjje->setText("100");
                 QCOMPARE(editor.Edit24->text(), QString("200"));
