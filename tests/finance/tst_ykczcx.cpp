@@ -7,6 +7,7 @@
 #include "finance/ykcz.h"
 #include "finance/ykczcx.h"
 #include "formdriver.h"
+#include "masterdata/dckhtqb.h"
 #include "mainwindowfixture.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/datagrid.h"
@@ -247,7 +248,20 @@ private slots:
             lookUp(f, QStringLiteral("李四"));
             QCOMPARE(responder.lastText(), QStringLiteral("没有查询到您需要的数据！"));
             QCOMPARE(f.Edit2->text(), QString());
-            lookUp(f, QStringLiteral("王五"));
+            // Several members: the lookup offers them, and its own search
+            // keeps to members too.
+            QVERIFY(withModal(Formdckhtqb, [](TFormdckhtqb &lookup) {
+                QStringList offered = numbers(*dbhouse->qkhcx, "khbh");
+                offered.sort();
+                QCOMPARE(offered, (QStringList{"K001", "K003"}));
+                lookup.Edit1->setText("1380000000");
+                lookup.BitBtn3->click();
+                offered = numbers(*dbhouse->qkhcx, "khbh");
+                offered.sort();
+                QCOMPARE(offered, (QStringList{"K001", "K003"}));
+                dbhouse->qkhcx->locate("khbh", "K003");
+                lookup.BitBtn1->click();
+            }, [&] { lookUp(f, ""); }));
             QCOMPARE(f.Edit2->text(), QStringLiteral("王五"));
             f.Edit1->setFocus();
             typeText(f.Edit1, "9");
