@@ -116,6 +116,7 @@ TFormxzdb::TFormxzdb(QWidget *owner)
 {
     Formxzdb = this;
     resize(976, 586);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint & ~Qt::WindowCloseButtonHint);
 
     // Created in the order the focus takes through the header and the panel.
     Edit1 = headerEdit("Edit1");
