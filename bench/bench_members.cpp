@@ -77,7 +77,7 @@ void BareRechargeListQuery(benchmark::State &state)
             state.SkipWithError("the query does not find every recharge");
     }
 }
-BENCHMARK(BareRechargeListQuery)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareRechargeListQuery)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 void RechargeListOpenAndFirstPaint(benchmark::State &state)
 {
@@ -95,7 +95,7 @@ void RechargeListOpenAndFirstPaint(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(RechargeListOpenAndFirstPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(RechargeListOpenAndFirstPaint)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 void BareCustomerQuery(benchmark::State &state)
 {
@@ -107,7 +107,7 @@ void BareCustomerQuery(benchmark::State &state)
             state.SkipWithError("the query does not find every customer");
     }
 }
-BENCHMARK(BareCustomerQuery)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareCustomerQuery)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 void BalancesOpenAndFirstPaint(benchmark::State &state)
 {
@@ -125,7 +125,7 @@ void BalancesOpenAndFirstPaint(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BalancesOpenAndFirstPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BalancesOpenAndFirstPaint)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 } // namespace
 
@@ -144,6 +144,9 @@ int main(int argc, char **argv)
     dbhouse->adobd.openSqlite(dir.filePath("dat/djdb.mdb"), true);
     InitDatabase(dbhouse->adoconn, dbhouse->adobd);
     fill(dbhouse->adoconn);
+    // Both tables read once, so that no run pays for a cold file.
+    dbhouse->adoconn.scalar("select sum(kxhje) from dd_khczb");
+    dbhouse->adoconn.scalar("select sum(ye) from dd_khmcb");
     Clock::pin(QDateTime(today, QTime(9, 30)));
     benchmark::Initialize(&argc, argv);
     Collect reporter;
