@@ -11,6 +11,13 @@
 #include "core/main.h"
 #include "core/schema.h"
 #include "finance/financewindows.h"
+#include "finance/fydjgl.h"
+#include "finance/rechargestore.h"
+#include "finance/xzfydj.h"
+#include "finance/xzysk.h"
+#include "finance/ykcz.h"
+#include "finance/ykczcx.h"
+#include "finance/ywdyskgl.h"
 #include "formdriver.h"
 #include "masterdata/masterdatawindows.h"
 #include "masterdata/dckcxx.h"
@@ -65,7 +72,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QApplication>
 #include <QDir>
+#include <QFocusEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -347,8 +356,8 @@ private slots:
         shop.start();
         ScriptedResponder responder;
         Books books;
-        books.documents = {{"dd_rkhzb", 0}, {"dd_ddhzb", 0}, {"dd_ckhzb", 0}, {"dd_hkb", 0},
-                           {"dd_dbhzb", 0}, {"dd_ckpdb", 0}};
+        books.documents = {{"dd_rkhzb", 0}, {"dd_ddhzb", 0}, {"dd_ckhzb", 0}, {"dd_khczb", 0},
+                           {"dd_hkb", 0}, {"dd_dbhzb", 0}, {"dd_ckpdb", 0}};
 
         // The operator logs in as admin with the password the login shows.
         RunLogin([&](Tloginfm &login) { TypeAndLogIn(login, shop.server(), "admin", DefaultAdminPassword()); });
@@ -371,7 +380,20 @@ private slots:
             QCOMPARE(db().scalar("select count(*) from dd_ckmcb").toInt(), 2);
         }
 
-        // A customer category and in it the member 星光剧团.
+        // The member grade 金卡 at 9 tenths.
+        {
+            auto *grades = opened<TFormfydjgl>("N25");
+            QVERIFY(grades);
+            QVERIFY(withModal(Formxzfydj, [](TFormxzfydj &dialog) {
+                dialog.Edit1->setText(QStringLiteral("金卡"));
+                typeText(dialog.Edit2, "9");
+                dialog.BitBtn1->click();
+                dialog.BitBtn2->click();
+            }, [&] { grades->BitBtn2->click(); }));
+            QCOMPARE(number("select zk from dd_fydjb where fydj = :g", {{"g", QStringLiteral("金卡")}}), 9.0);
+        }
+
+        // A customer category and in it the member 星光剧团 of grade 金卡.
         {
             auto *customers = opened<TFormkhgl>("s_khgl");
             QVERIFY(customers);
@@ -388,6 +410,8 @@ private slots:
                 typeText(editor.Edit3, QStringLiteral("陈团长"));
                 editor.Edit5->setText("13800001234");
                 QVERIFY(choose(editor.cbfy, QStringLiteral("是")));
+                QVERIFY(choose(editor.cbfydj, QStringLiteral("金卡")));
+                QCOMPARE(editor.ezk->text(), QString("9"));
                 editor.BitBtn1->click();
                 editor.BitBtn2->click();
             }, [&] { customers->BitBtn9->click(); }));
@@ -395,6 +419,8 @@ private slots:
             QCOMPARE(member.value("khmc").toString(), QStringLiteral("星光剧团"));
             QCOMPARE(member.value("sffy").toString(), QStringLiteral("是"));
             QCOMPARE(member.value("lb").toString(), QStringLiteral("演出团体"));
+            QCOMPARE(member.value("fydj").toString(), QStringLiteral("金卡"));
+            QCOMPARE(member.value("zk").toDouble(), 9.0);
             books.balance["K001"] = 0;
         }
         CHECK_BOOKS(books);
@@ -598,6 +624,9 @@ private slots:
                 QCOMPARE(editor.eyddjh->text(), reservation);
                 QCOMPARE(editor.Edit21->text(), QString("K001"));
                 QCOMPARE(editor.edjje->text(), QString("100"));
+                QCOMPARE(editor.ezk->text(), QString("9"));
+                // 200 at 9 tenths for the member, less the deposit.
+                QCOMPARE(editor.Edit27->text(), QString("180"));
                 receivable = editor.ehjyskje->text().toDouble();
                 editor.BitBtn6->click();
                 editor.BitBtn9->click();
@@ -610,13 +639,84 @@ private slots:
             }, [&] { slips->spSkinButton6->click(); }));
             QCOMPARE(preview.shown, 1);
             QVERIFY2(preview.pages.join('\n').contains(slip), qPrintable(preview.pages.join('\n')));
-            QCOMPARE(receivable, 100.0);
+            QCOMPARE(receivable, 80.0);
             books.move("F001", QStringLiteral("总仓"), -3);
             books.move("F002", QStringLiteral("总仓"), -1);
             books.documents["dd_ckhzb"] += 1;
             QCOMPARE(db().scalar("select sfwc from dd_ddhzb").toString(), QStringLiteral("是"));
             QCOMPARE(number("select hjyskje from dd_ckhzb"), receivable);
             QCOMPARE(number("select wfkje from dd_ckhzb"), receivable);
+        }
+        CHECK_BOOKS(books);
+
+        // The member tops the balance up with 300.
+        {
+            auto *recharges = opened<TFormykczcx>("N23");
+            QVERIFY(recharges);
+            QVERIFY(withModal(Formykcz, [](TFormykcz &dialog) {
+                dialog.Edit1->setFocus();
+                typeText(dialog.Edit1, "K001");
+                QTest::keyClick(dialog.Edit1, Qt::Key_Return);
+                QCOMPARE(dialog.Edit2->text(), QStringLiteral("星光剧团"));
+                QCOMPARE(dialog.efydj->text(), QStringLiteral("金卡"));
+                QCOMPARE(dialog.Edit3->text(), QString("0"));
+                typeText(dialog.Edit4, "300");
+                dialog.ekxhje->setFocus();
+                QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+                QApplication::sendEvent(dialog.ekxhje, &in);
+                QCOMPARE(dialog.ekxhje->text(), QString("300"));
+                dialog.spSkinButton2->click();
+            }, [&] { recharges->spSkinButton3->click(); }));
+            QCOMPARE(responder.lastText(), QStringLiteral("充值成功\r\n当前余额为：300"));
+            books.balance["K001"] += 300;
+            books.documents["dd_khczb"] += 1;
+        }
+        CHECK_BOOKS(books);
+
+        // The member pays the slip off from the balance; the other PC tops
+        // the same member up at that moment.
+        {
+            auto *receivables = opened<TFormywdyskgl>("N9");
+            QVERIFY(receivables);
+            DataGrid *slips = receivables->dbgrid3;
+            QVERIFY(dbhouse->qckhzcx->locate("xsdh", slip));
+            QTest::mouseClick(slips->viewport(), Qt::LeftButton, {},
+                              slips->visualRect(slips->model()->index(dbhouse->qckhzcx->row(), slips->columnOf("xsdh")))
+                                  .center());
+            std::optional<SecondPc> other;
+            if (secondPc)
+                other.emplace([](Connection &pc) {
+                    const RechargeRecord recharge{.member = "K001", .name = QStringLiteral("星光剧团"),
+                                                  .grade = QStringLiteral("金卡"), .discount = 9, .phone = {},
+                                                  .paid = 200, .spendable = 200, .date = Clock::today(),
+                                                  .remark = {}, .operatorName = QStringLiteral("店员")};
+                    int serial = 0;
+                    return SaveRecharge(pc, recharge, [&serial] {
+                               return QString("CZ26060100%1").arg(900 + ++serial);
+                           }).number;
+                });
+            QVERIFY(withModal(Formxzysk, [&](TFormxzysk &editor) {
+                QCOMPARE(editor.Edit1->text(), slip);
+                QCOMPARE(editor.Edit4->text(), QString("80"));
+                editor.BitBtn2->click();
+                QCOMPARE(editor.Edit9->text(), QString("80"));
+                if (other)
+                    other->go();
+                editor.spSkinButton1->click();
+                editor.spSkinButton2->click();
+            }, [&] { receivables->spSkinButton9->click(); }));
+            QCOMPARE(responder.lastText(), QStringLiteral("数据保存成功！"));
+            books.balance["K001"] -= 80;
+            books.documents["dd_hkb"] += 1;
+            if (other) {
+                QVERIFY(!other->finish().startsWith("error"));
+                books.balance["K001"] += 200;
+                books.documents["dd_khczb"] += 1;
+            }
+            QCOMPARE(number("select yfkje from dd_ckhzb"), 80.0);
+            QCOMPARE(number("select wfkje from dd_ckhzb"), 0.0);
+            const double before = number("select qye from dd_hkb");
+            QCOMPARE(number("select hye from dd_hkb"), before - 80);
         }
         CHECK_BOOKS(books);
 
@@ -736,9 +836,10 @@ private slots:
         QSqlQuery members = db().run("select khbh, ye from dd_khmcb where sffy = '是'");
         while (members.next()) {
             const QString code = members.value(0).toString();
+            const double recharged = number("select coalesce(sum(kxhje), 0) from dd_khczb where khbh = :k", {{"k", code}});
             const double received =
                 number("select coalesce(sum(hkje), 0) from dd_hkb where khbh = :k and sffy = '是'", {{"k", code}});
-            QVERIFY2(qFuzzyCompare(1 + members.value(1).toDouble(), 1 - received), qPrintable(code));
+            QVERIFY2(qFuzzyCompare(1 + members.value(1).toDouble(), 1 + recharged - received), qPrintable(code));
         }
         QCOMPARE(responder.unanswered, 0);
     }
