@@ -12,6 +12,7 @@
 #include "core/schema.h"
 #include "finance/financewindows.h"
 #include "finance/fydjgl.h"
+#include "finance/khyecx.h"
 #include "finance/rechargestore.h"
 #include "finance/xzfydj.h"
 #include "finance/xzysk.h"
@@ -35,6 +36,7 @@
 #include "platform/base/programfolder.h"
 #include "platform/db/dataset.h"
 #include "platform/files/inifile.h"
+#include "platform/ui/panelstatusbar.h"
 #include "pdfpreview.h"
 #include "reservations/ckgldd.h"
 #include "reservations/dcydcx.h"
@@ -76,6 +78,7 @@
 #include <QDir>
 #include <QFocusEvent>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -840,6 +843,27 @@ private slots:
             const double received =
                 number("select coalesce(sum(hkje), 0) from dd_hkb where khbh = :k and sffy = '是'", {{"k", code}});
             QVERIFY2(qFuzzyCompare(1 + members.value(1).toDouble(), 1 + recharged - received), qPrintable(code));
+        }
+
+        // What the operator reads on the screen says the same: the stock view
+        // over every warehouse, and the member's balance.
+        {
+            auto *view = opened<TFormkccxr>("N3");
+            QVERIFY(view);
+            pick(view->ComboBox2, QStringLiteral("所有"));
+            view->BitBtn38->click();
+            double total = 0;
+            for (const double quantity : books.stock)
+                total += quantity;
+            QCOMPARE(dbhouse->qkcr->recordCount(), int(books.stock.size()));
+            QCOMPARE(view->sb1->panel(1)->text(), QString::number(total));
+
+            auto *balances = opened<TFormkhyecx>("N24");
+            QVERIFY(balances);
+            QVERIFY(CustomerTest::treeLoaded(balances->tree1, 1));
+            QVERIFY(clickNode(balances->tree1, {QStringLiteral("演出团体")}));
+            QVERIFY(dbhouse->qkhcx->locate("khbh", "K001"));
+            QCOMPARE(dbhouse->qkhcx->value(dbhouse->qkhcx->row(), "ye").toDouble(), books.balance.value("K001"));
         }
         QCOMPARE(responder.unanswered, 0);
     }
