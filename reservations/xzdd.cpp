@@ -176,7 +176,9 @@ void TFormxzdd::loadCategory(const QString &number)
         refreshLines();
         throw;
     }
-    Edit1->setText(stored.dateTime("drq").date().toString("yyyy-MM-dd"));
+    // A category stored without a date keeps today's, so that lines can be added to it.
+    if (const QDate saved = stored.dateTime("drq").date(); saved.isValid())
+        Edit1->setText(saved.toString("yyyy-MM-dd"));
     Edit2->setText(stored.text("ddbh"));
     Edit3->setText(stored.text("khmc"));
     Edit5->setText(stored.text("khdz"));

@@ -256,7 +256,7 @@ private slots:
 
     // 修改 of a category another PC deleted after the list showed it is
     // refused and leaves the working table; the list then stands on its
-    // first row. A category without lines opens with none.
+    // first row. A category without lines (nor a date) opens with none.
     void changeOfACategoryGoneOrEmpty_data()
     {
         QTest::addColumn<bool>("gone");
@@ -277,8 +277,16 @@ private slots:
         dbhouse->adobd.execute("insert into dd_mxbls (spbh, spmc) values ('X0', '上次剩下的')");
         ScriptedResponder responder;
         QStringList loaded{"not shown"};
-        const bool shown = withModal(Formxzdd, [&](TFormxzdd &) { loaded = workingLines(); },
-                                     [&] { window->spSkinButton6->click(); });
+        QString date;
+        const bool shown = withModal(Formxzdd, [&](TFormxzdd &editor) {
+            loaded = workingLines();
+            date = editor.Edit1->text();
+            // Stored without a date, it takes lines all the same.
+            editor.Edit6->setText("X1");
+            editor.Edit7->setText(QStringLiteral("头饰"));
+            editor.BitBtn1->click();
+            loaded += workingLines();
+        }, [&] { window->spSkinButton6->click(); });
         QCOMPARE(shown, !gone);
         if (gone) {
             QCOMPARE(responder.texts(), QStringList{QStringLiteral("租赁类别DD2605090010003已不存在，可能已被删除！")});
@@ -286,7 +294,8 @@ private slots:
             QCOMPARE(window.current(), QString("DD2605090010001"));
         } else {
             QCOMPARE(responder.texts(), QStringList());
-            QCOMPARE(loaded, QStringList());
+            QCOMPARE(date, QString("2026-05-10"));
+            QCOMPARE(loaded, QStringList{QStringLiteral("X1 头饰   0  ts")});
             QCOMPARE(window.current(), QString("DD2605090010003"));
         }
     }
