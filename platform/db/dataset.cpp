@@ -451,6 +451,39 @@ void DataSet::open()
         }
         m_kinds.append(kind);
     }
+    settleOpen(std::move(rows));
+}
+
+void DataSet::openOn(const QStringList &fields, QList<QVariantList> rows)
+{
+    close();
+    const QStringList tables = tablesRead();
+    QList<Kind> kinds;
+    for (const QString &field : fields) {
+        const std::optional<Kind> kind = Schema::kindOf(tables, field);
+        if (!kind)
+            throw AppError(QString("数据集 %1 没有字段 %2").arg(m_name, field));
+        kinds.append(*kind);
+    }
+    const qsizetype width = fields.size() + m_calculatedFields.size();
+    QList<Row> held;
+    held.reserve(rows.size());
+    for (QVariantList &values : rows) {
+        Q_ASSERT(values.size() == fields.size());
+        values.resize(width);
+        Row row{std::move(values), {}};
+        row.original = row.values;   // shared until the row is written
+        held.append(std::move(row));
+    }
+    m_fields = fields;
+    m_kinds = kinds;
+    m_calculated = QList<bool>(fields.size(), false);
+    settleOpen(std::move(held));
+}
+
+// The calculated fields after the read ones, then the rows.
+void DataSet::settleOpen(QList<Row> rows)
+{
     for (const auto &[name, kind] : std::as_const(m_calculatedFields)) {
         m_fields.append(name);
         m_kinds.append(kind);
