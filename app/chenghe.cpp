@@ -49,7 +49,7 @@ int initDb(int argc, char **argv)
     applyHome(app.arguments());
     try {
         std::printf("%s\n", InitProgramFolderStores().toUtf8().constData());
-        for (const char *folder : {"report", "导入模板"})
+        for (const char *folder : {"report", "导入模板", "操作说明"})
             for (const QString &copied : ProgramFolder::completeShipped(QString::fromUtf8(folder)))
                 std::printf("%s\n", QStringLiteral("已复制：%1").arg(copied).toUtf8().constData());
         return 0;

@@ -404,7 +404,7 @@ void TFormmain::CloseOtherForms()
 // "软件使用说明": the help folder beside the program.
 void TFormmain::N12Click()
 {
-    const QString folder = ProgramFolder::path() + QStringLiteral("操作说明");
+    const QString folder = ProgramFolder::shippedFile(QStringLiteral("操作说明"));
     if (!QDir(folder).exists()) {
         Dialogs::message(QStringLiteral("找不到使用说明文件夹：%1").arg(QDir::toNativeSeparators(folder)), this);
         return;

@@ -118,7 +118,8 @@ void TFormdckcxx::choose()
     chooseRowOrCancel();
 }
 
-void SearchStockRows(const QString &text, const QString &warehouse, std::optional<int> categoryId)
+void SearchStockRows(const QString &text, const QString &warehouse, std::optional<int> categoryId,
+                     StockRowOrder order)
 {
     DataSet &qdckc = *dbhouse->qdckc;
     qdckc.clearSql();
@@ -142,7 +143,8 @@ void SearchStockRows(const QString &text, const QString &warehouse, std::optiona
         for (const char *column : {"fid", "jiid", "fid2", "fid3", "fid4", "fid5", "fid6", "fid7", "fid8"})
             qdckc.setParam(column, *categoryId);
     }
-    qdckc.addSql(" order by dd_spmcb.spbh,dd_spmcb.spmc");
+    qdckc.addSql(order == StockRowOrder::Warehouse ? " order by dd_kcb.ckmc,dd_spmcb.spbh,dd_spmcb.spmc"
+                                                   : " order by dd_spmcb.spbh,dd_spmcb.spmc");
     qdckc.open();
 }
 

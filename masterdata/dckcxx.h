@@ -54,15 +54,21 @@ extern TFormdckcxx *Formdckcxx;
 // Every warehouse, in the warehouse choice of the stock-row lookup.
 extern const QString AllWarehouses;   // "所有"
 
+// How SearchStockRows orders its rows.
+enum class StockRowOrder
+{
+    Goods,       // goods code and name
+    Warehouse    // warehouse, then goods code and name
+};
+
 // Fills qdckc with the stock rows whose goods match the text (the code by its
 // beginning; name, model, batch number or pinyin initials anywhere),
 // of one warehouse unless it is AllWarehouses, and of the goods filed in the
-// category `categoryId` or below it when one is given; ordered by goods code
-// and name. Delivers xsdj, lb, ckmc, spbh, jhdj, spmc, xhgg, dw, kcsl, the
+// category `categoryId` or below it when one is given; in `order`. Delivers xsdj, lb, ckmc, spbh, jhdj, spmc, xhgg, dw, kcsl, the
 // stock value expr1001 (kcsl × jhdj), kczt, sx, xx, qx, qxdw, scrq, yxrq, ph,
 // pzwh and cd.
 void SearchStockRows(const QString &text, const QString &warehouse = AllWarehouses,
-                     std::optional<int> categoryId = std::nullopt);
+                     std::optional<int> categoryId = std::nullopt, StockRowOrder order = StockRowOrder::Goods);
 
 // Takes one stock row from what qdckc holds: no row ends it without a dialog;
 // otherwise the lookup, owned by `owner`, is shown (for a single row too) and

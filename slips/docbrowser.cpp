@@ -8,12 +8,14 @@
 #include "platform/db/dataset.h"
 #include "platform/imaging/pictureview.h"
 #include "platform/ui/gridexport.h"
+#include "platform/ui/panelstatusbar.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -107,7 +109,17 @@ DocumentBrowser::DocumentBrowser(const DocumentListKind &kind, QWidget *parent)
     GroupBox2 = new QGroupBox(kind.headerGroup, this);
     GroupBox2->setObjectName("GroupBox2");
     dbgrid3 = listGrid(GroupBox2, "dbgrid3", kind.headerColumns, kind.headers, 12, Editable::TickBoxes);
-    (new QVBoxLayout(GroupBox2))->addWidget(dbgrid3);
+    auto *headerLayout = new QVBoxLayout(GroupBox2);
+    headerLayout->addWidget(dbgrid3);
+    sb1 = nullptr;
+    if (!kind.statusTotalCaption.isEmpty()) {
+        sb1 = new PanelStatusBar(GroupBox2);
+        sb1->setObjectName("sb1");
+        sb1->setSizeGripEnabled(false);
+        sb1->addPanel(200, kind.statusTotalCaption);
+        sb1->addPanel(200, "0");
+        headerLayout->addWidget(sb1);
+    }
 
     GroupBox3 = new QGroupBox(kind.detailGroup, this);
     GroupBox3->setObjectName("GroupBox3");
@@ -117,12 +129,16 @@ DocumentBrowser::DocumentBrowser(const DocumentListKind &kind, QWidget *parent)
     linesPage->setObjectName("TabSheet1");
     DBGrid2 = listGrid(linesPage, "DBGrid2", kind.lineColumns, kind.lines, 12,
                        kind.linesEditable ? Editable::Declared : Editable::Nothing);
-    GroupBox4 = static_cast<QGroupBox *>(
-        GoodsPictureBox(QStringLiteral("商品图片(点击左边一行商品记录会显示出图片)"), image88, linesPage));
-    GroupBox4->setObjectName("GroupBox4");
     auto *linesLayout = new QHBoxLayout(linesPage);
     linesLayout->addWidget(DBGrid2, 1);
-    linesLayout->addWidget(GroupBox4);
+    GroupBox4 = nullptr;
+    image88 = nullptr;
+    if (kind.picture) {
+        GroupBox4 = static_cast<QGroupBox *>(
+            GoodsPictureBox(QStringLiteral("商品图片(点击左边一行商品记录会显示出图片)"), image88, linesPage));
+        GroupBox4->setObjectName("GroupBox4");
+        linesLayout->addWidget(GroupBox4);
+    }
     DBGridEh2 = nullptr;
     firstPanel = nullptr;
     if (kind.firstPage) {
@@ -168,7 +184,8 @@ DocumentBrowser::DocumentBrowser(const DocumentListKind &kind, QWidget *parent)
 
     connect(spSkinButton5, &QPushButton::clicked, this, &DocumentBrowser::BitBtn1Click);
     connect(dbgrid3, &DataGrid::cellClicked, this, &DocumentBrowser::dbgrid3CellClick);
-    connect(DBGrid2, &DataGrid::cellClicked, this, &DocumentBrowser::DBGrid2CellClick);
+    if (image88)
+        connect(DBGrid2, &DataGrid::cellClicked, this, &DocumentBrowser::DBGrid2CellClick);
     connect(spSkinButton3, &QPushButton::clicked, this, [this] { exportGrid(dbgrid3); });
     connect(spSkinButton7, &QPushButton::clicked, this, [this] { exportGrid(DBGrid2); });
     connect(spSkinButton4, &QPushButton::clicked, this, [this] { CloseChildWindow(this); });
@@ -272,6 +289,8 @@ void DocumentBrowser::query()
     headers.open();
     headers.first();
     dbgrid3->setFootersActive(true);
+    if (sb1)
+        sb1->panel(1)->setText(FloatToStr(headers.sum(m_kind.statusTotalField)));
     const QString number = headers.text(m_kind.numberField);
     if (hasHeaderRow())
         beforeLines(number);

@@ -11,6 +11,7 @@
 #include <optional>
 
 class DataSet;
+class PanelStatusBar;
 class PictureView;
 class QAction;
 class QGridLayout;
@@ -83,6 +84,13 @@ struct DocumentListKind
     QString hintName = "Label8";
     // Writes a grid to a file; ExportGridToFile when empty.
     std::function<void(DataGrid *grid)> exporter;
+    // The goods picture of the clicked line beside the lines.
+    bool picture = true;
+    // The status bar sb1 under the header grid: this caption and, after each
+    // query, the sum of `statusTotalField` over the listed headers; none
+    // when the caption is empty.
+    QString statusTotalCaption;
+    QString statusTotalField;
 };
 
 // A column of a list grid; a Text footer reads "合计:".
@@ -141,8 +149,9 @@ public:
     QGroupBox *GroupBox3;           // the detail group
     QTabWidget *pg1;
     DataGrid *DBGrid2;
-    QGroupBox *GroupBox4;           // 商品图片
+    QGroupBox *GroupBox4;           // 商品图片; null without the picture
     PictureView *image88;
+    PanelStatusBar *sb1;            // the kind's status total; null without it
     DataGrid *DBGridEh1;            // null when the kind has no fees
     DataGrid *DBGridEh2;            // the first page's grid; null without one
     QWidget *firstPanel;            // under DBGridEh2; null without it

@@ -16,9 +16,11 @@
 #include "slips/docprint.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -242,8 +244,9 @@ QStringList WarehouseNames()
 LineTotals StampAndPurge(const DocumentKind &kind, const QList<QPair<QString, QVariant>> &header,
                          const std::optional<PageGrouping> &groups)
 {
-    const LineTotals totals = SumWorkingLines(kind.lines.table);
-    PurgeBlankLines(kind.lines.table);
+    const LineTotals totals = SumWorkingLines(kind.lines.table, kind.quantityColumn, kind.amountColumn);
+    if (!kind.panel)
+        PurgeBlankLines(kind.lines.table);
     if (kind.fees.exists())
         PurgeBlankFees(kind.fees.table);
     StampHeader(kind.lines.table, header, groups);
@@ -300,15 +303,19 @@ DocumentEditor::DocumentEditor(const DocumentKind &kind, QWidget *owner)
     PopupMenu1 = commandMenu(N8, "N8", QStringLiteral("删除一行记录"), N301, "N301", QStringLiteral("添加30行空白行"));
     PopupMenu2 = commandMenu(N9, "N9", QStringLiteral("删除一行记录"), N302, "N302", QStringLiteral("添加30行空白行"));
 
-    GroupBox4 = new QGroupBox(QStringLiteral("商品图片"), this);
-    GroupBox4->setObjectName("GroupBox4");
-    image88 = new PictureView(GroupBox4);
-    image88->setObjectName("image88");
-    image88->setFit(true);
-    image88->setSelectable(false);
-    auto *pictureLayout = new QVBoxLayout(GroupBox4);
-    pictureLayout->addWidget(image88);
-    GroupBox4->setFixedWidth(220);
+    GroupBox4 = nullptr;
+    image88 = nullptr;
+    if (kind.picture) {
+        GroupBox4 = new QGroupBox(QStringLiteral("商品图片"), this);
+        GroupBox4->setObjectName("GroupBox4");
+        image88 = new PictureView(GroupBox4);
+        image88->setObjectName("image88");
+        image88->setFit(true);
+        image88->setSelectable(false);
+        auto *pictureLayout = new QVBoxLayout(GroupBox4);
+        pictureLayout->addWidget(image88);
+        GroupBox4->setFixedWidth(220);
+    }
 
     auto command = [this](const char *name, const QString &caption) {
         auto *button = new QPushButton(caption, this);
@@ -317,22 +324,61 @@ DocumentEditor::DocumentEditor(const DocumentKind &kind, QWidget *owner)
         return button;
     };
     BitBtn4 = command("BitBtn4", kind.resetCaption);
-    BitBtn5 = command("BitBtn5", QStringLiteral("打印预览"));
+    BitBtn5 = kind.printing ? command("BitBtn5", QStringLiteral("打印预览")) : nullptr;
     BitBtn6 = command("BitBtn6", kind.saveCaption);
-    BitBtn8 = command("BitBtn8", kind.designCaption);
+    BitBtn8 = kind.printing ? command("BitBtn8", kind.designCaption) : nullptr;
     BitBtn9 = command("BitBtn9", QStringLiteral("返回"));
     auto *commands = new QVBoxLayout;
     for (QPushButton *button : {BitBtn4, BitBtn5, BitBtn6, BitBtn8, BitBtn9})
-        commands->addWidget(button);
+        if (button)
+            commands->addWidget(button);
     commands->addStretch(1);
 
     m_top = new QHBoxLayout;
-    m_top->addWidget(GroupBox4);
+    if (GroupBox4)
+        m_top->addWidget(GroupBox4);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(pg1, 1);
     bottom->addLayout(commands);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(m_top);
+
+    GroupBox1 = nullptr;
+    BitBtn1 = BitBtn2 = BitBtn3 = BitBtn13 = nullptr;
+    if (kind.panel) {
+        GroupBox1 = new QGroupBox(kind.panel->caption, this);
+        GroupBox1->setObjectName("GroupBox1");
+        BitBtn1 = command("BitBtn1", QStringLiteral("输入完一行确定"));
+        BitBtn2 = command("BitBtn2", QStringLiteral("重填一行"));
+        BitBtn3 = command("BitBtn3", QStringLiteral("修改"));
+        BitBtn13 = command("BitBtn13", QStringLiteral("删除一行"));
+        auto *panelLayout = new QVBoxLayout(GroupBox1);
+        auto *buttons = new QHBoxLayout;
+        for (QPushButton *button : {BitBtn1, BitBtn2, BitBtn3, BitBtn13}) {
+            button->setParent(GroupBox1);
+            buttons->addWidget(button);
+        }
+        buttons->addStretch(1);
+        panelLayout->addLayout(buttons);
+        for (const QString &hint : kind.panel->hints) {
+            auto *label = new QLabel(hint, GroupBox1);
+            QPalette red = label->palette();
+            red.setColor(QPalette::WindowText, Qt::red);
+            label->setPalette(red);
+            panelLayout->addWidget(label);
+        }
+        layout->addWidget(GroupBox1);
+        DBGrid1->setToolTip(QStringLiteral("双击可以修改一条记录"));
+        connect(BitBtn1, &QPushButton::clicked, this, [this] { RunCommand(this, [this] { addPanelLine(); }); });
+        connect(BitBtn2, &QPushButton::clicked, this, [this] { RunCommand(this, [this] { clearPanel(); }); });
+        connect(BitBtn3, &QPushButton::clicked, this, &DocumentEditor::BitBtn3Click);
+        connect(BitBtn13, &QPushButton::clicked, this,
+                [this] { RunCommand(this, [this] { deleteCurrentRow(); }); });
+        connect(DBGrid1, &DataGrid::cellDoubleClicked, BitBtn3, &QPushButton::click);
+        if (kind.panel->downArrowAdds)
+            qApp->installEventFilter(this);
+    }
+
     layout->addLayout(bottom, 1);
     sb1 = nullptr;
     if (!kind.statusTotals.isEmpty()) {
@@ -340,22 +386,27 @@ DocumentEditor::DocumentEditor(const DocumentKind &kind, QWidget *owner)
         sb1->setObjectName("sb1");
         sb1->setSizeGripEnabled(false);
         for (const QString &caption : kind.statusTotals) {
-            sb1->addPanel(150, caption);
-            sb1->addPanel(150, "0");
+            sb1->addPanel(kind.statusWidth, caption);
+            sb1->addPanel(kind.statusWidth, "0");
         }
         layout->addWidget(sb1);
     }
 
     connect(BitBtn4, &QPushButton::clicked, this, [this] { RunCommand(this, [this] { ini(); }); });
     connect(BitBtn9, &QPushButton::clicked, this, &QDialog::reject);
-    connect(DBGrid1, &DataGrid::enterPressed, this, &DocumentEditor::DBGrid1KeyPress);
-    connect(DBGrid1, &DataGrid::ellipsisClicked, this, [this] { RunCommand(this, [this] { lookUpGoods(); }); });
     connect(DBGrid1, &DataGrid::columnChanged, this, &DocumentEditor::postCurrentLine);
     connect(DBGrid1, &DataGrid::focusLeft, this, &DocumentEditor::postCurrentLine);
-    connect(DBGrid1, &DataGrid::cellClicked, this, &DocumentEditor::DBGrid1CellClick);
-    if (kind.rowMenu)
-        connect(DBGrid1, &DataGrid::contextMenuRequested, this,
-                [this](int, const QString &, const QPoint &at) { PopupMenu1->popup(at); });
+    if (image88)
+        connect(DBGrid1, &DataGrid::cellClicked, this, &DocumentEditor::DBGrid1CellClick);
+    // Lines typed into the grid: Enter walks along them, the goods cell looks
+    // the goods up, and the row menu adds blank rows.
+    if (!kind.panel) {
+        connect(DBGrid1, &DataGrid::enterPressed, this, &DocumentEditor::DBGrid1KeyPress);
+        connect(DBGrid1, &DataGrid::ellipsisClicked, this, [this] { RunCommand(this, [this] { lookUpGoods(); }); });
+        if (kind.rowMenu)
+            connect(DBGrid1, &DataGrid::contextMenuRequested, this,
+                    [this](int, const QString &, const QPoint &at) { PopupMenu1->popup(at); });
+    }
     if (DBGridEh1) {
         connect(DBGridEh1, &DataGrid::cellClicked, this, &DocumentEditor::postCurrentFee);
         connect(DBGridEh1, &DataGrid::columnChanged, this, &DocumentEditor::postCurrentFee);
@@ -487,7 +538,12 @@ void DocumentEditor::showEvent(QShowEvent *event)
 
 void DocumentEditor::FormShow()
 {
-    RunCommand(this, [this] { ReopenWorkingTable(m_kind.lines); });
+    RunCommand(this, [this] {
+        if (m_kind.panel)
+            refreshLines();
+        else
+            ReopenWorkingTable(m_kind.lines);
+    });
 }
 
 // However the editor closes, the line grid's dataset is closed; the working
@@ -500,7 +556,8 @@ void DocumentEditor::done(int result)
 
 void DocumentEditor::addBlankLines(int count)
 {
-    AddBlankRows(m_kind.lines, documentNumber(), count);
+    if (count > 0)
+        AddBlankRows(m_kind.lines, documentNumber(), count);
 }
 
 void DocumentEditor::addBlankFees(int count)
@@ -554,6 +611,74 @@ void DocumentEditor::DBGrid1KeyPress(const QString &field)
         DBGrid1->setCurrentCell(row + 1, m_kind.goodsColumn);
 }
 
+// ---- The line panel ----------------------------------------------------------
+
+void DocumentEditor::setLinePanel(QWidget *fields, const PanelCommands &commands)
+{
+    m_panel = commands;
+    fields->setParent(GroupBox1);
+    static_cast<QBoxLayout *>(GroupBox1->layout())->insertWidget(0, fields);
+}
+
+void DocumentEditor::refreshLines()
+{
+    ReopenWorkingTable(m_kind.lines);
+    if (sb1)
+        showTotal(0, FloatToStr(SumWorkingLines(m_kind.lines.table, m_kind.quantityColumn, m_kind.amountColumn).quantity));
+}
+
+void DocumentEditor::addPanelLine()
+{
+    const std::optional<QVariantMap> line = m_panel.add();
+    if (!line)
+        return;
+    DataSet &qinsbd = *dbhouse->qinsbd;
+    qinsbd.setSql(m_kind.panel->insertSql);
+    for (auto it = line->cbegin(); it != line->cend(); ++it)
+        qinsbd.setParam(it.key(), it.value());
+    qinsbd.execute();
+    clearPanel();
+}
+
+void DocumentEditor::clearPanel()
+{
+    m_panel.clear();
+    refreshLines();
+}
+
+void DocumentEditor::BitBtn3Click()
+{
+    DataSet &lines = *m_kind.lines.data;
+    if (!lines.isActive() || lines.isEmpty())
+        return;
+    RunCommand(this, [this] { m_panel.change(); });
+}
+
+void DocumentEditor::changeCurrentLine(const QString &update, QVariantMap values)
+{
+    values.insert("iid", m_kind.lines.data->integer("iid"));
+    DataSet &qupbd = *dbhouse->qupbd;
+    qupbd.setSql(update);
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        qupbd.setParam(it.key(), it.value());
+    qupbd.execute();
+    refreshLines();
+}
+
+// The window sees each key before the focused control does, which still
+// gets it; not while a box of its own is open over it.
+bool DocumentEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down
+        && watched == QApplication::focusWidget() && isActiveWindow()
+        && isAncestorOf(static_cast<QWidget *>(watched))) {
+        const QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == this)
+            BitBtn1->click();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void DocumentEditor::DBGrid1CellClick()
 {
     DataSet &lines = *m_kind.lines.data;
@@ -573,8 +698,12 @@ void DocumentEditor::deleteCurrentRow()
     if (!Dialogs::question(DeleteQuestion, this))
         return;
     rows.remove();
-    ReopenWorkingTable(working);
-    Dialogs::message(m_kind.deletedMessage, this);
+    if (m_kind.panel)
+        refreshLines();
+    else
+        ReopenWorkingTable(working);
+    if (!m_kind.deletedMessage.isEmpty())
+        Dialogs::message(m_kind.deletedMessage, this);
 }
 
 void DocumentEditor::N301Click()
@@ -595,7 +724,10 @@ void DocumentEditor::N302Click()
 
 void DocumentEditor::reopenWorkingTables()
 {
-    ReopenWorkingTable(m_kind.lines);
+    if (m_kind.panel)
+        refreshLines();
+    else
+        ReopenWorkingTable(m_kind.lines);
     if (m_kind.fees.exists())
         ReopenWorkingTable(m_kind.fees);
 }

@@ -32,7 +32,8 @@ inline const QColor EntryBackground{255, 255, 204};
 
 // A working table of a document editor in this PC's local file: the lines or
 // fees of the one document open in the editor, padded with blank rows so that
-// they are typed straight into the grid over it.
+// they are typed straight into the grid over it (none in the line-panel mode,
+// which leaves the blank-row members empty).
 struct WorkingTable
 {
     QString table;                       // "dd_ckmxbls"
@@ -43,6 +44,21 @@ struct WorkingTable
     QList<DataGrid::Column> columns;     // the grid, left to right
 
     bool exists() const { return !table.isEmpty(); }
+};
+
+// The line panel of an editor whose lines are not typed into the grid (the
+// line-panel mode): the operator fills the kind's fields in the group box and
+// adds them as one working row with "输入完一行确定" (BitBtn1); "重填一行"
+// (BitBtn2) clears the fields, "修改" (BitBtn3, or a double-click in the grid)
+// changes the current row in the kind's own dialog, "删除一行" (BitBtn13)
+// deletes it after a question. The working table starts empty and gets no
+// blank rows; the grid edits only the columns not marked read-only.
+struct LinePanel
+{
+    QString caption;                     // "输入一行调拨单"
+    QStringList hints;                   // the red lines under the buttons
+    QString insertSql;                   // adds one working row; its parameters are what `add` gives
+    bool downArrowAdds = false;          // Down anywhere in the window also runs BitBtn1
 };
 
 // What a kind of document editor (slip, reservation, stock-in ...) consists
@@ -67,6 +83,16 @@ struct DocumentKind
     // The status bar sb1: per caption a panel holding it and a panel for its
     // total, 150 pixels each ("总数量", "0", "总金额", "0"); none when empty.
     QStringList statusTotals;
+    int statusWidth = 150;
+    // The lines' quantity and amount, which totals and printouts sum.
+    QString quantityColumn = "sl";
+    QString amountColumn = "je";               // of each panel of sb1
+    // The goods picture right of the header.
+    bool picture = true;
+    // 打印预览 (BitBtn5) and the report design (BitBtn8).
+    bool printing = true;
+    // Set for the line-panel mode; the kind then has no fees and no row menu.
+    std::optional<LinePanel> panel;
 };
 
 // The shared steps on working tables, on the local file's datasets of
@@ -123,8 +149,9 @@ QList<QVariantMap> ReadWorkingRows(const QString &table);
 QStringList WarehouseNames();
 
 // What a save and a print do first to the working tables: the blank-row
-// purge of the lines and, when the kind has them, the fees, and the header
-// stamp of every line kept (for a print with its page group). The grids'
+// purge of the lines and, when the kind has them, the fees (none in the
+// line-panel mode, which adds no blank rows), and the header stamp of every
+// line kept (for a print with its page group). The grids'
 // datasets still hold the rows from before: the caller reopens them, or rolls
 // its local transaction back. Gives the totals of the lines before the purge:
 // a quantity without a goods name still counts, as it counts in the editor's
@@ -139,6 +166,24 @@ LineTotals StampAndPurge(const DocumentKind &kind, const QList<QPair<QString, QV
 // grid changes column or loses the focus (the data module then recomputes
 // the line amount and the totals), and errors of such posts are swallowed,
 // leaving the row as typed.
+//
+// In the line-panel mode (DocumentKind::panel) the line panel stands between
+// the header and the grid (the transfer editor TFormxzdb uses it whole). The
+// kind names the panel, and the editor's constructor hands over its fields
+// and what the buttons do:
+//
+//     kind.panel = LinePanel{.caption = "输入一行调拨单", .hints = {...},
+//                            .insertSql = "insert into dd_dbbls(spbh,dbsl) values(:spbh,:dbsl)",
+//                            .downArrowAdds = true};
+//     ...
+//     setLinePanel(fields, {.add = [this] { return panelLine(); },   // nullopt: refused, operator told
+//                           .clear = [this] { Edit6->clear(); ... },
+//                           .change = [this] { TFormdbxg dialog(this); ...
+//                                              changeCurrentLine("update dd_dbbls set dbsl= :sl where iid= :iid ",
+//                                                                {{"sl", quantity}}); }});
+//
+// and refreshes its view of the rows with refreshLines(), which also shows
+// the sum of the quantity column as the first total of sb1, when it has one.
 class DocumentEditor : public QDialog
 {
     Q_OBJECT
@@ -157,14 +202,20 @@ public:
     QMenu *PopupMenu2;
     QAction *N9;                 // 删除一行记录 (fees)
     QAction *N302;               // 添加30行空白行 (fees)
-    QGroupBox *GroupBox4;        // 商品图片
+    QGroupBox *GroupBox4;        // 商品图片; null without the picture
     PictureView *image88;
     QPushButton *BitBtn4;        // reset (重填…)
-    QPushButton *BitBtn5;        // 打印预览
+    QPushButton *BitBtn5;        // 打印预览; null without printing
     QPushButton *BitBtn6;        // save (保存整张…)
-    QPushButton *BitBtn8;        // report design
+    QPushButton *BitBtn8;        // report design; null without printing
     QPushButton *BitBtn9;        // 返回
     PanelStatusBar *sb1;         // the kind's totals; null without them
+    // The line panel; all null outside the line-panel mode.
+    QGroupBox *GroupBox1;
+    QPushButton *BitBtn1;        // 输入完一行确定
+    QPushButton *BitBtn2;        // 重填一行
+    QPushButton *BitBtn3;        // 修改
+    QPushButton *BitBtn13;       // 删除一行
 
     const DocumentKind &kind() const { return m_kind; }
 
@@ -199,9 +250,34 @@ protected:
     // separator between them.
     QMenu *commandMenu(QAction *&first, const char *firstName, const QString &firstCaption, QAction *&second,
                        const char *secondName, const QString &secondCaption);
+    // What the panel's buttons do, besides what the editor does itself.
+    struct PanelCommands
+    {
+        // The values of a new working row (the parameters of the kind's
+        // insertSql), or nothing when a check refused it; the operator was told.
+        std::function<std::optional<QVariantMap>()> add;
+        // Empties the fields and puts the focus where the next line begins;
+        // the editor then refreshes the lines.
+        std::function<void()> clear;
+        // Runs only when there is a current row.
+        std::function<void()> change;
+    };
+    // Puts the kind's fields into the line panel, above its buttons.
+    void setLinePanel(QWidget *fields, const PanelCommands &commands);
+    // BitBtn1: the panel added as a working row, then the panel cleared.
+    void addPanelLine();
+    // BitBtn2: the panel cleared, the lines refreshed.
+    void clearPanel();
+    // Runs `update` on the working table with `values` and the current row's
+    // iid as "iid", then refreshes the lines.
+    void changeCurrentLine(const QString &update, QVariantMap values);
+    // The grid re-read in iid order and the total quantity shown.
+    void refreshLines();
+
     // The number in the header that blank rows carry.
     virtual QString documentNumber() const = 0;
-    // Enter in the goods column of a line, or the column's button.
+    // Enter in the goods column of a line, or the column's button; in the
+    // line-panel mode the kind's own lookup into the panel.
     virtual void lookUpGoods() = 0;
 
     // The number the header shows, after a save stored it under another.
@@ -255,7 +331,11 @@ private:
     void N301Click();
     void N302Click();
 
+    void BitBtn3Click();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
     DocumentKind m_kind;
+    PanelCommands m_panel;
     QBoxLayout *m_top;
     bool m_shown = false;
 };

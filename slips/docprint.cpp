@@ -140,20 +140,21 @@ FeeSummary SummarizeFees(const QString &table)
 
 void StageDocument(const DocumentKind &kind, const DocumentPrint &print)
 {
-    StampAndPurge(kind, print.stamp, PageGrouping{Sql::text(print.number), LinesPerPageGroup()});
+    StampAndPurge(kind, print.stamp,
+                  PageGrouping{Sql::text(print.number), print.perGroup > 0 ? print.perGroup : LinesPerPageGroup()});
     EmptyStaging();
     StageLines(kind.lines.table, print.registered, print.priceDecimals, print.sources);
 
-    const PrintTotals totals = PrintedTotals(kind.lines.table);
+    const PrintTotals totals = PrintedTotals(kind.lines.table, kind.quantityColumn, kind.amountColumn);
     const Company company = OwnCompany();
-    QVariantMap header = print.header;
-    header.insert({{"ddsl", totals.quantity}, {"ddje", totals.amount},
-                   {"jedx", Sql::text(AmountInCapitals(totals.amountText))},
-                   {"gsmc", company.gsmc}, {"gsdh", company.gsdh}, {"gsdz", company.gsdz}});
+    QVariantMap header{{"ddsl", totals.quantity}, {"ddje", totals.amount},
+                       {"jedx", Sql::text(AmountInCapitals(totals.amountText))},
+                       {"gsmc", company.gsmc}, {"gsdh", company.gsdh}, {"gsdz", company.gsdz}};
     if (kind.fees.exists()) {
         const FeeSummary fees = SummarizeFees(kind.fees.table);
         header.insert({{"qtfysm", fees.text}, {"qtje", fees.total}});
     }
+    header.insert(print.header);
     StageHeaders(kind.lines.table, print.headerSql, header);
 }
 

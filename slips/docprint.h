@@ -79,14 +79,15 @@ struct DocumentPrint
     int priceDecimals = 2;
     StagingSources sources;     // where the kind's lines keep what tb_mxb prints
     QString headerSql;          // inserts one tb_khb row, taking zdjh
-    QVariantMap header;         // its values of the document's own
+    QVariantMap header;         // its values of the document's own, over those every printout shares
+    int perGroup = 0;           // lines per page group; LinesPerPageGroup() when 0
 };
 // Stages the working copy of a document of `kind` for its printout, in the
 // caller's transaction on the local file: the blank rows purged, the lines
-// stamped and cut into page groups of LinesPerPageGroup() lines, tb_mxb
-// filled from them, and one tb_khb row per group by `print.headerSql`, with
-// the document's own values and what every printout shares: the totals of
-// the lines (ddsl, ddje; jedx spells the line total, fees and tax not in it),
+// stamped and cut into page groups, tb_mxb filled from them, and one tb_khb
+// row per group by `print.headerSql`, with the document's own values and
+// what every printout shares unless the document gives it: the totals of
+// the kind's lines (ddsl, ddje; jedx spells the line total, fees and tax not in it),
 // the own company (gsmc, gsdh, gsdz) and, when the kind has fees, their
 // summary (qtfysm, qtje). The grids' datasets still hold the rows from
 // before: the caller reopens them, or rolls back.

@@ -98,12 +98,19 @@ void store(Connection &db, const TransferRecord &transfer, const QString &number
 
 }
 
-QString TransferRefusal(const QString &dateText, const QString &from, const QString &to)
+QString TransferDateRefusal(const QString &dateText)
 {
     if (dateText.trimmed().isEmpty())
         return QStringLiteral("日期不能为空！");
     if (!Sql::toDateTime(dateText.trimmed()).isValid())
         return QStringLiteral("“%1”不是有效的日期，格式如：2028-09-01").arg(dateText);
+    return {};
+}
+
+QString TransferRefusal(const QString &dateText, const QString &from, const QString &to)
+{
+    if (const QString refusal = TransferDateRefusal(dateText); !refusal.isEmpty())
+        return refusal;
     return warehouseRefusal(from, to);
 }
 

@@ -24,6 +24,10 @@ struct TransferRecord
     QList<QVariantMap> lines;
 };
 
+// Why the date text of a transfer is refused: empty, or not a date. Empty
+// when it is a date.
+QString TransferDateRefusal(const QString &dateText);
+
 // Why the header of a transfer may not be saved, in the order the operator
 // is told: the date empty or not a date, a warehouse empty, both the same.
 // Empty when it may.

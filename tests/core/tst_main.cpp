@@ -2,6 +2,7 @@
 #include "core/dbware.h"
 #include "core/initdb.h"
 #include "core/main.h"
+#include "core/mainmenu.h"
 #include "core/windowregistry.h"
 #include "mainwindowfixture.h"
 #include "platform/base/clock.h"
@@ -21,6 +22,8 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -606,19 +609,70 @@ private slots:
         QVERIFY(QFileInfo::exists(fixture.file("backup/2024030520djdb.mdb")));
     }
 
+    void helpFolder_data()
+    {
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<bool>("shipped");
+        QTest::newRow("neither") << false << false;
+        QTest::newRow("only the shipped folder") << false << true;
+        QTest::newRow("the program folder's own") << true << true;
+    }
+
     void helpFolder()
     {
+        QFETCH(bool, own);
+        QFETCH(bool, shipped);
         MainWindowFixture fixture;
+        QTemporaryDir program;
+        if (shipped)
+            QVERIFY(QDir().mkpath(program.filePath("操作说明")));
+        if (own)
+            QVERIFY(QDir(fixture.folder()).mkdir("操作说明"));
+        ProgramFolder::setShippedPath(program.path());
+        auto unshipped = qScopeGuard([] { ProgramFolder::setShippedPath({}); });
         ScriptedResponder responder;
         fixture.show();
         menuItem("N12")->trigger();
         QCOMPARE(responder.requests.size(), 1);
-        QCOMPARE(responder.requests[0].kind, Dialogs::Kind::Message);
-        QDir(fixture.folder()).mkdir("操作说明");
-        menuItem("N12")->trigger();
-        QCOMPARE(responder.requests.size(), 2);
-        QCOMPARE(responder.requests[1].kind, Dialogs::Kind::ShowFolder);
-        QCOMPARE(QDir(responder.requests[1].text), QDir(fixture.file("操作说明")));
+        if (!own && !shipped) {
+            QCOMPARE(responder.requests[0].kind, Dialogs::Kind::Message);
+            QCOMPARE(responder.requests[0].text,
+                     "找不到使用说明文件夹：" + QDir::toNativeSeparators(fixture.file("操作说明")));
+            return;
+        }
+        QCOMPARE(responder.requests[0].kind, Dialogs::Kind::ShowFolder);
+        QCOMPARE(QDir(responder.requests[0].text),
+                 QDir(own ? fixture.file("操作说明") : program.filePath("操作说明")));
+    }
+
+    // The guide the build puts beside the program: a UTF-8 page whose menu
+    // paths (“会员管理 → 会员充值”) name the program's own menus.
+    void shippedGuideNamesRealMenus()
+    {
+        const QString folder = QCoreApplication::applicationDirPath() + "/../bin/操作说明";
+        const QStringList pages = QDir(folder).entryList({"*.html"}, QDir::Files);
+        QVERIFY2(!pages.isEmpty(), qPrintable(folder));
+        QFile file(folder + "/" + pages.first());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString page = QString::fromUtf8(file.readAll());
+        QVERIFY(page.contains("<meta charset=\"utf-8\">"));
+        for (const char *topic : {"第一次启动", "打印业务单", "归还", "结算", "会员", "库存", "备份", "PostgreSQL"})
+            QVERIFY2(page.contains(QString::fromUtf8(topic)), topic);
+        static const QRegularExpression quoted("“([^”]+)”");
+        int paths = 0;
+        for (const QRegularExpressionMatch &match : quoted.globalMatch(page)) {
+            const QStringList steps = match.captured(1).split(" → ");
+            if (steps.size() < 2)
+                continue;
+            ++paths;
+            const auto top = std::find_if(MainMenuTree().begin(), MainMenuTree().end(),
+                                          [&](const MainMenuTop &menu) { return menu.caption == steps[0]; });
+            QVERIFY2(top != MainMenuTree().end(), qPrintable(match.captured(1)));
+            QVERIFY2(std::any_of(top->items.begin(), top->items.end(),
+                                 [&](const MainMenuItem &item) { return item.caption == steps[1]; }),
+                     qPrintable(match.captured(1)));
+        }
+        QVERIFY(paths > 0);
     }
 };
 

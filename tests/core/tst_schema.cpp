@@ -497,7 +497,7 @@ private slots:
         const QStringList before = layout(made);
         // The shipped templates and sample workbook come into the new folder.
         const QDir shipped(QCoreApplication::applicationDirPath() + "/../bin");
-        for (const QString &folder : {QStringLiteral("report"), QStringLiteral("导入模板")}) {
+        for (const QString &folder : {QStringLiteral("report"), QStringLiteral("导入模板"), QStringLiteral("操作说明")}) {
             const QStringList files = QDir(shipped.filePath(folder)).entryList(QDir::Files);
             QVERIFY2(!files.isEmpty(), qPrintable(folder));
             QCOMPARE(QDir(home + "/" + folder).entryList(QDir::Files), files);

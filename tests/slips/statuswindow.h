@@ -18,6 +18,7 @@ template <class Form>
 struct StatusWindow
 {
     QPointer<Form> form = new Form;
+    bool owned = true;
 
     StatusWindow()
     {
@@ -27,9 +28,14 @@ struct StatusWindow
         if (!QTest::qWaitForWindowActive(form))
             qWarning("the status window did not become active");
     }
+    // The window as a menu command opened it; it stays the main window's.
+    explicit StatusWindow(Form *shown)
+        : form(shown), owned(false)
+    {
+    }
     ~StatusWindow()
     {
-        if (form) {
+        if (form && owned) {
             form->close();
             delete form;
         }
