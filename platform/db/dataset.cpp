@@ -7,6 +7,7 @@
 #include <QCollator>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -338,6 +339,23 @@ QString unquotedName(QString name)
 
 } // namespace
 
+namespace {
+
+// Closes a dataset for the open that follows. An open one announces the reset
+// here and closes quietly: the views over it see one reset, which the open
+// ends (or the caller, when the open fails). True when it was open.
+bool closeForOpen(DataSet &data)
+{
+    const bool reopening = data.isActive();
+    if (reopening)
+        emit data.aboutToReset();
+    const QSignalBlocker quiet(reopening ? &data : nullptr);
+    data.close();
+    return reopening;
+}
+
+}
+
 DataSet::DataSet(const QString &name, Connection *connection, QObject *parent)
     : QObject(parent), m_name(name), m_connection(connection)
 {
@@ -407,11 +425,18 @@ void DataSet::open()
 {
     if (!m_connection)
         throw AppError(QString("数据集 %1 没有连接").arg(m_name));
-    close();
+    const bool reopening = closeForOpen(*this);
     const QString statement = sql();
-    QSqlQuery query = m_connection->run(statement, m_params);
-    if (!query.isSelect())
-        throw AppError(QString("语句没有返回记录：%1").arg(statement));
+    QSqlQuery query;
+    try {
+        query = m_connection->run(statement, m_params);
+        if (!query.isSelect())
+            throw AppError(QString("语句没有返回记录：%1").arg(statement));
+    } catch (...) {
+        if (reopening)
+            emit reset();
+        throw;
+    }
 
     const QSqlRecord record = query.record();
     const int columns = record.count();
@@ -456,7 +481,6 @@ void DataSet::open()
 
 void DataSet::openOn(const QStringList &fields, QList<QVariantList> rows)
 {
-    close();
     const QStringList tables = tablesRead();
     QList<Kind> kinds;
     for (const QString &field : fields) {
@@ -465,6 +489,7 @@ void DataSet::openOn(const QStringList &fields, QList<QVariantList> rows)
             throw AppError(QString("数据集 %1 没有字段 %2").arg(m_name, field));
         kinds.append(*kind);
     }
+    closeForOpen(*this);
     const qsizetype width = fields.size() + m_calculatedFields.size();
     QList<Row> held;
     held.reserve(rows.size());
