@@ -190,8 +190,9 @@ QList<Table> sharedTables()
         {"dd_ddmxb", S, reservationLines(), {}, {{"xsdh"}}},
         {"x_qtfybdd", S, fees(), {}, {{"djh"}}},
         {"dd_hzb", S,
-         text({"ddbh", "khbh", "khmc", "khdz", "lxr", "lxdh", "pyzjh", "ywy", "czy", "bzsm", "ddzt", "htbh",
-               "fkfs", "shfs"})
+         autoId
+             + text({"ddbh", "khbh", "khmc", "khdz", "lxr", "lxdh", "pyzjh", "ywy", "czy", "bzsm", "ddzt",
+                     "htbh", "fkfs", "shfs"})
              + number({"ddsl", "ddje", "yfkje", "wfkje"}) + dateTime({"drq"}),
          {{"ddbh"}}},
         {"dd_mxb", S, rentalCategoryLines(), {}, {{"ddbh"}, {"khmc"}}},

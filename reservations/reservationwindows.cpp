@@ -3,6 +3,7 @@
 #include "core/windowregistry.h"
 #include "reservations/ckgldd.h"
 #include "reservations/dcydcx.h"
+#include "reservations/xsddgl.h"
 #include "reservations/yddqcx.h"
 
 void RegisterReservationWindows()
@@ -10,4 +11,5 @@ void RegisterReservationWindows()
     WindowRegistry::addDialog<TFormdcydcx>("TFormdcydcx", Formdcydcx);
     WindowRegistry::addChild<TFormckgldd>("TFormckgldd", Formckgldd);
     WindowRegistry::addChild<TFormyddqcx>("TFormyddqcx", Formyddqcx);
+    WindowRegistry::addChild<TFormxsddgl>("TFormxsddgl", Formxsddgl);
 }

@@ -109,8 +109,12 @@ DocumentBrowser::DocumentBrowser(const DocumentListKind &kind, QWidget *parent)
     createFilter(GroupBox1, kind.lookUpParty, kind.partyName, kind.filter);
     spSkinButton5 = command("spSkinButton5", QStringLiteral("查询"));
     spSkinButton3 = command("spSkinButton3", kind.headerExport);
-    spSkinButton7 = command("spSkinButton7", QStringLiteral("导出明细"));
-    spSkinButton7->setObjectName(kind.linesExportName);
+    const bool linesOnly = kind.exports == DocumentListKind::Exports::LinesOnly;
+    spSkinButton7 = nullptr;
+    if (!linesOnly) {
+        spSkinButton7 = command("spSkinButton7", QStringLiteral("导出明细"));
+        spSkinButton7->setObjectName(kind.linesExportName);
+    }
     spSkinButton4 = command("spSkinButton4", QStringLiteral("返回"));
 
     auto *filterBar = new QVBoxLayout(GroupBox1);
@@ -201,8 +205,16 @@ DocumentBrowser::DocumentBrowser(const DocumentListKind &kind, QWidget *parent)
     connect(dbgrid3, &DataGrid::cellClicked, this, &DocumentBrowser::dbgrid3CellClick);
     if (image88)
         connect(DBGrid2, &DataGrid::cellClicked, this, &DocumentBrowser::DBGrid2CellClick);
-    connect(spSkinButton3, &QPushButton::clicked, this, [this] { exportGrid(dbgrid3); });
-    connect(spSkinButton7, &QPushButton::clicked, this, [this] { exportGrid(DBGrid2); });
+    if (linesOnly) {
+        // The lines of the listed document, none without a listed one.
+        connect(spSkinButton3, &QPushButton::clicked, this, [this] {
+            if (hasHeaderRow())
+                exportGrid(DBGrid2);
+        });
+    } else {
+        connect(spSkinButton3, &QPushButton::clicked, this, [this] { exportGrid(dbgrid3); });
+        connect(spSkinButton7, &QPushButton::clicked, this, [this] { exportGrid(DBGrid2); });
+    }
     connect(spSkinButton4, &QPushButton::clicked, this, [this] { CloseChildWindow(this); });
 }
 
@@ -221,7 +233,8 @@ void DocumentBrowser::placeCommands(const QList<QWidget *> &commands)
     while (QLayoutItem *item = m_commands->takeAt(0))
         delete item;
     for (QWidget *command : commands)
-        m_commands->addWidget(command);
+        if (command)
+            m_commands->addWidget(command);
     m_commands->addStretch(1);
 }
 

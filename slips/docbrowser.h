@@ -78,6 +78,10 @@ struct DocumentListKind
     bool documentCommands = true;
     QString hint = QStringLiteral("提示：请先点击“新增”按钮");   // the editing list's Label8
     QString modifyCaption = QStringLiteral("修改/重打印");   // the editing list's spSkinButton6
+    // What spSkinButton3 exports: the headers, with spSkinButton7 for the
+    // lines; or the lines alone, and there is no spSkinButton7.
+    enum class Exports { HeadersAndLines, LinesOnly };
+    Exports exports = Exports::HeadersAndLines;
     // Component names where a kind's window names them otherwise: the lines'
     // export (spSkinButton7) and the editing list's hint (Label8).
     QString linesExportName = "spSkinButton7";
@@ -141,8 +145,8 @@ public:
 
     QGroupBox *GroupBox1;           // 查询条件
     QPushButton *spSkinButton5;     // 查询
-    QPushButton *spSkinButton3;     // export of the headers
-    QPushButton *spSkinButton7;     // 导出明细
+    QPushButton *spSkinButton3;     // export of the headers, or of the lines alone
+    QPushButton *spSkinButton7;     // 导出明细; null when spSkinButton3 exports the lines
     QPushButton *spSkinButton4;     // 返回
     QGroupBox *GroupBox2;           // the header group
     DataGrid *dbgrid3;
@@ -182,7 +186,8 @@ protected:
 
     // A command button of the filter bar, placed by placeCommands.
     QPushButton *command(const char *name, const QString &caption);
-    // Lays the commands (and hints) out in one row under the filters, in this order.
+    // Lays the commands (and hints) out in one row under the filters, in
+    // this order; a null one (a command the kind has not) is left out.
     void placeCommands(const QList<QWidget *> &commands);
     QGridLayout *filterGrid;        // the filter fields in rows 0 and 1, columns 0 to 5
     void presetDates();

@@ -503,6 +503,20 @@ void DocumentEditor::fillWarehouses(QComboBox *box)
     selectItem(box, Settings->str_ckmc);
 }
 
+void DocumentEditor::fillUnits(QComboBox *box)
+{
+    box->clear();
+    DataSet &qy = *dbhouse->qy;
+    qy.setSql("select * from dd_fzb where bz= :bz order by nr ");
+    qy.setParam("bz", QStringLiteral("商品单位"));
+    qy.open();
+    for (qy.first(); !qy.eof(); qy.next())
+        box->addItem(qy.text("nr"));
+    qy.close();
+    box->setCurrentIndex(-1);
+    box->setEditText({});
+}
+
 void DocumentEditor::selectItem(QComboBox *box, const QString &item)
 {
     box->setCurrentIndex(box->findText(item));
@@ -632,12 +646,17 @@ void DocumentEditor::addPanelLine()
     const std::optional<QVariantMap> line = m_panel.add();
     if (!line)
         return;
+    insertPanelRow(*line);
+    clearPanel();
+}
+
+void DocumentEditor::insertPanelRow(const QVariantMap &values)
+{
     DataSet &qinsbd = *dbhouse->qinsbd;
     qinsbd.setSql(m_kind.panel->insertSql);
-    for (auto it = line->cbegin(); it != line->cend(); ++it)
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
         qinsbd.setParam(it.key(), it.value());
     qinsbd.execute();
-    clearPanel();
 }
 
 void DocumentEditor::clearPanel()

@@ -242,6 +242,8 @@ protected:
     static void fillChoices(QComboBox *box, const QString &sql, const char *field);
     // Fills a warehouse list and selects the operator's warehouse, or none.
     static void fillWarehouses(QComboBox *box);
+    // Fills a unit list with the pick list "商品单位", nothing chosen or typed.
+    static void fillUnits(QComboBox *box);
     // Sets an option of a drop-down list, none when it is not in the list.
     static void selectItem(QComboBox *box, const QString &item);
     // Shows the text of a total in the panel after its caption.
@@ -266,6 +268,9 @@ protected:
     void setLinePanel(QWidget *fields, const PanelCommands &commands);
     // BitBtn1: the panel added as a working row, then the panel cleared.
     void addPanelLine();
+    // One working row of the kind's insertSql, from values the kind made
+    // itself (goods picked several at once); the caller refreshes the lines.
+    void insertPanelRow(const QVariantMap &values);
     // BitBtn2: the panel cleared, the lines refreshed.
     void clearPanel();
     // Runs `update` on the working table with `values` and the current row's

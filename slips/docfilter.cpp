@@ -49,8 +49,10 @@ void DocumentFilter::createFilter(QWidget *box, const PartyLookup &lookUpParty, 
     }
     if (options.party) {
         Edit4 = edit("Edit4");
-        BitBtn4 = picker("BitBtn4");
-        ShowButtonWhileFocused(Edit4, BitBtn4);
+        if (lookUpParty) {
+            BitBtn4 = picker("BitBtn4");
+            ShowButtonWhileFocused(Edit4, BitBtn4);
+        }
     }
     if (options.remark)
         Edit5 = edit("Edit5");
@@ -70,7 +72,7 @@ void DocumentFilter::createFilter(QWidget *box, const PartyLookup &lookUpParty, 
         QObject::connect(f.BitBtn3, &QPushButton::clicked, box,
                          [f, pickDate, afterDates] { pickDate(f.Edit3, f.BitBtn3, afterDates); });
     }
-    if (options.party) {
+    if (f.BitBtn4) {
         QObject::connect(f.BitBtn4, &QPushButton::clicked, box, [f, box, lookUpParty, partyName] {
             RunCommand(box->window(), [&] {
                 const LookupOutcome outcome = lookUpParty(f.Edit4->text(), box->window(), [&](const DataSet &row) {

@@ -42,7 +42,7 @@ struct DocumentFilter
     QLineEdit *Edit3 = nullptr;     // 到
     QPushButton *BitBtn3 = nullptr; // >>> date picker
     QLineEdit *Edit4 = nullptr;     // the party
-    QPushButton *BitBtn4 = nullptr; // >>> party search
+    QPushButton *BitBtn4 = nullptr; // >>> party search; none without a lookup
     QLineEdit *Edit5 = nullptr;     // 备注
     QLineEdit *Edit1 = nullptr;     // the number
 
@@ -52,7 +52,8 @@ struct DocumentFilter
 
     // Creates the fields in `box`, in the focus order: the dates, the party,
     // the remark, the number. The party search writes the chosen row's
-    // `partyName` into Edit4 and leaves the query to the caller.
+    // `partyName` into Edit4 and leaves the query to the caller; without
+    // `lookUpParty` the party is a search text alone, with no ">>>".
     void createFilter(QWidget *box, const PartyLookup &lookUpParty, const QString &partyName,
                       const Options &options = {});
 

@@ -28,7 +28,6 @@ namespace {
 
 const QString Lines = QStringLiteral("dd_dbbls");
 const QString Today = QStringLiteral("yyyy-MM-dd");
-const QString Units = QStringLiteral("商品单位");
 
 DocumentKind transferKind()
 {
@@ -94,21 +93,6 @@ QString dateText(const QVariant &value)
 {
     return value.isNull() ? QString() : DateTimeToStr(Sql::toDateTime(value));
 }
-
-void fillUnits(QComboBox *box)
-{
-    box->clear();
-    DataSet &qy = *dbhouse->qy;
-    qy.setSql("select * from dd_fzb where bz= :bz order by nr ");
-    qy.setParam("bz", Units);
-    qy.open();
-    for (qy.first(); !qy.eof(); qy.next())
-        box->addItem(qy.text("nr"));
-    qy.close();
-    box->setCurrentIndex(-1);
-    box->setEditText({});
-}
-
 }
 
 TFormxzdb::TFormxzdb(QWidget *owner)
@@ -116,6 +100,7 @@ TFormxzdb::TFormxzdb(QWidget *owner)
 {
     Formxzdb = this;
     resize(976, 586);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint & ~Qt::WindowCloseButtonHint);
 
     // Created in the order the focus takes through the header and the panel.
     Edit1 = headerEdit("Edit1");

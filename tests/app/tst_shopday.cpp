@@ -43,6 +43,8 @@
 #include "slips/xzgk.h"
 #include "stock/ckmcgl.h"
 #include "stock/ckpdgl.h"
+#include "stock/dbgl.h"
+#include "stock/xzdb.h"
 #include "stock/dcsp.h"
 #include "stock/kccxr.h"
 #include "stock/rkgl.h"
@@ -646,6 +648,31 @@ private slots:
         }
         CHECK_BOOKS(books);
 
+        // 5 红旗袍 go to the branch shop.
+        {
+            auto *transfers = opened<TFormdbgl>("N5");
+            QVERIFY(transfers);
+            QVERIFY(withModal(Formxzdb, [](TFormxzdb &editor) {
+                pick(editor.ComboBox1, QStringLiteral("总仓"));
+                editor.Edit6->setFocus();
+                editor.Edit6->setText("F001");
+                QVERIFY(withModal(Formdckcxx, [](TFormdckcxx &lookup) {
+                    QVERIFY(dbhouse->qdckc->locate({"spbh", "ckmc"}, {"F001", QStringLiteral("总仓")}));
+                    lookup.BitBtn1->click();
+                }, [&] { editor.BitBtn11->click(); }));
+                QCOMPARE(editor.Edit7->text(), QStringLiteral("红旗袍"));
+                editor.Edit12->setText("5");
+                editor.BitBtn1->click();
+                pick(editor.ComboBox2, QStringLiteral("分店"));
+                editor.BitBtn6->click();
+                editor.BitBtn9->click();
+            }, [&] { transfers->spSkinButton2->click(); }));
+            books.move("F001", QStringLiteral("总仓"), -5);
+            books.move("F001", QStringLiteral("分店"), 5);
+            books.documents["dd_dbhzb"] += 1;
+        }
+        CHECK_BOOKS(books);
+
         // At closing time the operator counts the 红旗袍 in 总仓 and finds
         // one fewer than the books hold.
         {
@@ -686,6 +713,8 @@ private slots:
             " group by m.spbh, h.ckmc", -1);
         add("select m.spbh, h.ckmc, sum(m.ghsl) from dd_ckmxb m join dd_ckhzb h on h.xsdh = m.xsdh"
             " where h.sfzdrk = '是' group by m.spbh, h.ckmc", 1);
+        add("select spbh, dcckmc, sum(dbsl) from dd_dbmxb group by spbh, dcckmc", -1);
+        add("select spbh, drckmc, sum(dbsl) from dd_dbmxb group by spbh, drckmc", 1);
         add("select spbh, ckmc, sum(yksl) from dd_ckpdb group by spbh, ckmc", 1);
         QCOMPARE(Books::describe(accounted), Books::describe(books.stock));
         QSqlQuery slips = db().run("select xsdh, yfkje, wfkje, hjyskje from dd_ckhzb");

@@ -241,28 +241,41 @@ private slots:
         }
     }
 
-    // A table of an older store without its autonumber gets one, its rows kept
-    // and numbered apart.
+    void initAddsAMissingAutonumberKeepingTheRows_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("numberColumn");
+        QTest::newRow("reservations") << "dd_ddhzb" << "xsdh";
+        QTest::newRow("rental categories") << "dd_hzb" << "ddbh";
+        QTest::newRow("transfers") << "dd_dbhzb" << "djh";
+    }
+
+    // A header table of an older store without its autonumber gets one, its
+    // rows kept and numbered apart, and its unique number.
     void initAddsAMissingAutonumberKeepingTheRows()
     {
-        const Schema::Table *reservations = Schema::table("dd_ddhzb");
-        QVERIFY(reservations);
-        Schema::Table older = *reservations;
+        QFETCH(QString, table);
+        QFETCH(QString, numberColumn);
+        const Schema::Table *headers = Schema::table(table);
+        QVERIFY(headers);
+        Schema::Table older = *headers;
         older.columns.removeIf([](const Schema::Column &column) { return column.kind == Schema::Kind::AutoId; });
         older.uniqueKeys.clear();
         older.indexes.clear();
         createByHand(older);
-        shared.execute("insert into dd_ddhzb (xsdh, khmc) values ('YD1', '张三')");
-        shared.execute("insert into dd_ddhzb (xsdh, khmc) values ('YD2', '李四')");
+        const QString insert = QString("insert into %1 (%2, czy) values (:n, :c)").arg(table, numberColumn);
+        shared.execute(insert, {{"n", "N1"}, {"c", QStringLiteral("张三")}});
+        shared.execute(insert, {{"n", "N2"}, {"c", QStringLiteral("李四")}});
 
         InitSharedDatabase(shared);
 
-        QCOMPARE(count(shared, "dd_ddhzb", "xsdh = 'YD1' and khmc = '张三' and iid is not null"), 1);
-        QCOMPARE(count(shared, "dd_ddhzb", "xsdh = 'YD2' and khmc = '李四' and iid is not null"), 1);
-        QCOMPARE(shared.scalar("select count(distinct iid) from dd_ddhzb").toInt(), 2);
-        shared.execute("insert into dd_ddhzb (xsdh) values ('YD3')");
-        QCOMPARE(shared.scalar("select count(distinct iid) from dd_ddhzb").toInt(), 3);
-        QVERIFY(Ddl::existingIndexes(shared).contains(Ddl::uniqueIndexName("dd_ddhzb", {"xsdh"})));
+        const QString kept = numberColumn + " = :n and czy = :c and iid is not null";
+        QCOMPARE(count(shared, table, kept, {{"n", "N1"}, {"c", QStringLiteral("张三")}}), 1);
+        QCOMPARE(count(shared, table, kept, {{"n", "N2"}, {"c", QStringLiteral("李四")}}), 1);
+        QCOMPARE(shared.scalar("select count(distinct iid) from " + table).toInt(), 2);
+        shared.execute(insert, {{"n", "N3"}, {"c", QString()}});
+        QCOMPARE(shared.scalar("select count(distinct iid) from " + table).toInt(), 3);
+        QVERIFY(Ddl::existingIndexes(shared).contains(Ddl::uniqueIndexName(table, {numberColumn})));
     }
 
     void initThatCannotCompleteWritesNothing()

@@ -8,6 +8,7 @@
 #include "testmain.h"
 #include "transfertest.h"
 #include "twopcs.h"
+#include "xlsrecords.h"
 
 #include <QMdiArea>
 #include <QPointer>
@@ -317,6 +318,45 @@ private slots:
         QCOMPARE(StockTest::quantity("C400", Branch).toDouble(), 1.0);
         QCOMPARE(StockTest::quantity("A200", Main).toDouble(), changed ? 3.0 : 4.0);
         QCOMPARE(shared().scalar("select count(*) from dd_dbhzb").toInt(), changed ? 1 : 0);
+    }
+
+    void exports_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("导出Excel") << "spSkinButton3"
+                                   << QStringList{QStringLiteral("调拨单号"), QStringLiteral("调入仓库名称"), QStringLiteral("调出仓库名称")}
+                                   << 1;
+        QTest::newRow("导出明细") << "spSkinButton7"
+                                 << QStringList{QStringLiteral("调拨单号"), QStringLiteral("调入分店名称"), QStringLiteral("调出分店名称")}
+                                 << 2;
+    }
+
+    // Each export writes the listed rows of its grid under the grid's titles.
+    void exports()
+    {
+        QFETCH(QString, button);
+        QFETCH(QStringList, titles);
+        QFETCH(int, rows);
+        Shop shop;
+        storeTransfer(1, 0, {{"A100", 2}, {"C400", 3}});
+        ListWindow window;
+        const QString fileName = shop.fixture.file("transfers.xls");
+        ScriptedResponder responder;
+        responder.answer(fileName);
+        window->findChild<QPushButton *>(button)->click();
+        QCOMPARE(responder.texts().value(1), QStringLiteral("数据导出完毕！"));
+        QString error;
+        const QList<XlsCellRead> cells = xlsCells(readXlsRecords(fileName, &error));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const auto rowText = [&cells](int row) {
+            return QStringList{xlsCellText(cells, row, 0), xlsCellText(cells, row, 1), xlsCellText(cells, row, 2)};
+        };
+        QCOMPARE(rowText(0), titles);
+        for (int row = 1; row <= rows; ++row)
+            QCOMPARE(rowText(row), (QStringList{number(1), Branch, Main}));
+        QVERIFY(!xlsCell(cells, rows + 1, 0));
     }
 
     // The main road: a transfer entered from the list moves the goods, and

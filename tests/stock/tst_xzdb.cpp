@@ -1,4 +1,5 @@
 #include "errorof.h"
+#include "refusewrites.h"
 #include "responder.h"
 #include "stock/dbxg.h"
 #include "testmain.h"
@@ -81,6 +82,7 @@ private slots:
     void theLookupFillsThePanel()
     {
         Shop shop;
+        shared().execute("update dd_spmcb set sfxz= :t, sfzx= :t where spbh='D500'", {{"t", true}});
         Editor editor;
         TFormxzdb &f = editor.form;
         QStringList offered;
@@ -104,8 +106,9 @@ private slots:
         QCOMPARE(lines().text("ph"), QStringLiteral("A1批"));
         QCOMPARE(lines().text("sccj"), QStringLiteral("温州"));
         QCOMPARE(total(f), QString("1"));
-        // The ticks of the shared goods table are left alone.
-        QCOMPARE(shared().scalar("select count(*) from dd_spmcb where sfxz= :t", {{"t", true}}).toInt(), 0);
+        // The ticks of the shared goods table, another PC's, are left alone.
+        QCOMPARE(shared().scalar("select spbh from dd_spmcb where sfxz= :t and sfzx= :t", {{"t", true}}).toString(),
+                 QString("D500"));
     }
 
     // A search without a stock row shows nothing and sends the operator to
@@ -323,6 +326,28 @@ private slots:
         QCOMPARE(shared().scalar("select count(*) from dd_dbhzb").toInt(), 0);
         QCOMPARE(stock("A100", Main), QString("10"));
         QCOMPARE(shownLines(), QStringList{"A100 4 件 10/40"});
+    }
+
+    // A save failing part-way stores nothing, moves no stock and keeps the
+    // lines and the number for another try.
+    void aFailingSaveKeepsTheWork()
+    {
+        Shop shop;
+        Editor editor;
+        TFormxzdb &f = editor.form;
+        addLine(f, "A100", QStringLiteral("长袍"), "4");
+        addLine(f, "B300", QStringLiteral("帽子A1"), "1");
+        f.ComboBox2->setCurrentIndex(f.ComboBox2->findText(Branch));
+        RefuseWrites(shared(), "noheader", "insert", "dd_dbhzb", "1 = 1");
+        ScriptedResponder responder;
+        f.BitBtn6->click();
+        QCOMPARE(responder.texts().size(), 1);
+        QCOMPARE(shared().scalar("select count(*) from dd_dbmxb").toInt(), 0);
+        QCOMPARE(stock("A100", Main), QString("10"));
+        QCOMPARE(stock("B300", Branch), QString("none"));
+        QCOMPARE(shownLines(), (QStringList{"A100 4 件 10/40", "B300 1 件 2/2"}));
+        QCOMPARE(f.Edit2->text(), number(1));
+        QCOMPARE(total(f), QString("5"));
     }
 
     // A stored transfer loaded, changed and saved again: the stored lines
