@@ -19,6 +19,7 @@ int CompensationMode = 0;
 QString SelectedDocNo;
 QString SelectedMasterKey;
 QString SelectedCategory;
+int SelectedRechargeId = 0;
 int FormTopPos = 0;
 int FormLeftPos = 0;
 

@@ -91,6 +91,7 @@ extern int CompensationMode;           // 1 while the ended-status window is ope
 extern QString SelectedDocNo;
 extern QString SelectedMasterKey;
 extern QString SelectedCategory;
+extern int SelectedRechargeId;          // iid of the recharge last clicked in the recharge list
 extern int FormTopPos;
 extern int FormLeftPos;
 

@@ -75,6 +75,29 @@ LookupOutcome LookUpCustomer(const QString &text, CustomerMatch match, QWidget *
     return SearchFirst(qkhcx, LookupRule::TakeSingleMatch, [owner] { return RunPartyLookup<TFormdckhtqb>(owner, false); }, take);
 }
 
+LookupOutcome LookUpMember(const QString &text, QWidget *owner, const std::function<void(const DataSet &)> &take)
+{
+    const QString member = QStringLiteral("是");
+    DataSet &qkhcx = *dbhouse->qkhcx;
+    qkhcx.close();
+    qkhcx.setSql("select * from dd_khmcb where (khbh like :khbh or khmc like :khmc or pyzjh like :pyzjh or lxdh like "
+                 ":lxdh ) and sffy= :sffy order by khmc ");
+    qkhcx.setParam("khbh", text + "%");
+    for (const char *field : {"khmc", "pyzjh", "lxdh"})
+        qkhcx.setParam(field, "%" + text + "%");
+    qkhcx.setParam("sffy", member);
+    qkhcx.open();
+    return SearchFirst(
+        qkhcx, LookupRule::TakeSingleMatch,
+        [owner, &member] {
+            TFormdckhtqb dialog(owner);
+            dialog.showEditing(false);
+            dialog.esffy = member;
+            return dialog.exec();
+        },
+        take);
+}
+
 LookupOutcome ChooseOrAddCustomer(QWidget *owner, const std::function<void(const DataSet &)> &take)
 {
     DataSet &qkhcx = *dbhouse->qkhcx;

@@ -41,6 +41,11 @@ enum class CustomerMatch { Editor, ListFilter };
 LookupOutcome LookUpCustomer(const QString &text, CustomerMatch match, QWidget *owner,
                              const std::function<void(const DataSet &)> &take);
 
+// The search-first pick of a member (sffy "是"): the code by its beginning,
+// the name, pinyin initials or phone anywhere; several members are offered in
+// the customer lookup, whose own searches keep to members.
+LookupOutcome LookUpMember(const QString &text, QWidget *owner, const std::function<void(const DataSet &)> &take);
+
 // "先添加客户": every customer in the lookup, with 新增 and 修改, so that the
 // operator may add or change a customer before choosing one.
 LookupOutcome ChooseOrAddCustomer(QWidget *owner, const std::function<void(const DataSet &)> &take);

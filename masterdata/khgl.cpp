@@ -108,15 +108,18 @@ void TFormkhgl::BitBtn1Click()
 
 void TFormkhgl::BitBtn6Click()
 {
-    searchWithPrompt(QStringLiteral("输入客户编号或名称或助记符"), [](DataSet &qkhcx, const QString &text) {
-        qkhcx.close();
-        qkhcx.setSql("select * from dd_khmcb where khbh like :khbh or khmc like :khmc   or pyzjh like :pyzjh "
-                     "order by khbh,khmc ");
-        qkhcx.setParam("khbh", text + "%");
-        qkhcx.setParam("khmc", "%" + text + "%");
-        qkhcx.setParam("pyzjh", "%" + text + "%");
-        qkhcx.open();
-    });
+    searchWithPrompt(QStringLiteral("输入客户编号或名称或助记符"), SearchCustomers);
+}
+
+void SearchCustomers(DataSet &qkhcx, const QString &text)
+{
+    qkhcx.close();
+    qkhcx.setSql("select * from dd_khmcb where khbh like :khbh or khmc like :khmc   or pyzjh like :pyzjh "
+                 "order by khbh,khmc ");
+    qkhcx.setParam("khbh", text + "%");
+    qkhcx.setParam("khmc", "%" + text + "%");
+    qkhcx.setParam("pyzjh", "%" + text + "%");
+    qkhcx.open();
 }
 
 void TFormkhgl::N9Click()

@@ -2,6 +2,7 @@
 
 #include "masterdata/masterlist.h"
 
+class DataSet;
 class QAction;
 class QPushButton;
 
@@ -36,3 +37,7 @@ private:
 
 // The customer list while it is open; null otherwise.
 extern TFormkhgl *Formkhgl;
+
+// 查询 of the customer lists: every customer whose code begins with the text
+// or whose name or pinyin initials hold it, by code and name, into qkhcx.
+void SearchCustomers(DataSet &qkhcx, const QString &text);

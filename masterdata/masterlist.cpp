@@ -34,8 +34,10 @@ MasterListWindow::MasterListWindow(const MasterListSetup &setup, QWidget *parent
     tree1 = new QTreeWidget(this);
     tree1->setObjectName("tree1");
     tree1->setHeaderHidden(true);
-    tree1->setToolTip(QStringLiteral("鼠标右键有新增修改功能"));
-    tree1->setContextMenuPolicy(Qt::CustomContextMenu);
+    if (setup.categoryMenu) {
+        tree1->setToolTip(QStringLiteral("鼠标右键有新增修改功能"));
+        tree1->setContextMenuPolicy(Qt::CustomContextMenu);
+    }
     categories = new CategoryTree(tree1, setup.categoryTable, this);
 
     expandButton = new QPushButton(QStringLiteral("树型展开"), this);

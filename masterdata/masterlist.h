@@ -37,6 +37,8 @@ struct MasterListSetup
     QStringList deleteStatements;
     // Where 删除类别 looks for records of the category; the grid's dataset when null.
     DataSet *categoryCheck = nullptr;
+    // false: the tree only filters the list, without the category menu.
+    bool categoryMenu = true;
 };
 
 // The list window of a kind of master records: its category tree at the left
