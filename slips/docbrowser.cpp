@@ -48,6 +48,21 @@ DataGrid *listGrid(QWidget *parent, const char *name, QList<DataGrid::Column> co
 
 }
 
+namespace {
+
+// The statement stays set from one document to the next: reopened with the
+// new number, the grid over the dataset is reset once, not closed and opened.
+void reopenFor(DataSet &data, const QString &sql, const QVariantMap &params)
+{
+    if (!data.isActive() || data.sql() != sql)
+        data.setSql(sql);
+    for (auto param = params.cbegin(); param != params.cend(); ++param)
+        data.setParam(param.key(), param.value());
+    data.open();
+}
+
+}
+
 DataGrid::Column ListColumn(const char *field, const QString &title, int width, DataGrid::Footer footer)
 {
     return {.field = field, .title = title, .width = width, .footer = footer,
@@ -320,24 +335,13 @@ void DocumentBrowser::requeryAt(const QString &number)
 void DocumentBrowser::loadDetails(const QString &number)
 {
     setFooters(false, false);
-    DataSet &lines = *m_kind.lines;
-    lines.close();
-    lines.setSql(m_kind.linesSql);
-    lines.setParam(m_kind.linesParam, number);
-    lines.open();
-    if (DataSet *fees = m_kind.fees) {
-        fees->close();
-        fees->setSql(m_kind.feesSql);
-        fees->setParam(m_kind.feesParam, number);
-        fees->open();
-    }
+    reopenFor(*m_kind.lines, m_kind.linesSql, {{m_kind.linesParam, number}});
+    if (DataSet *fees = m_kind.fees)
+        reopenFor(*fees, m_kind.feesSql, {{m_kind.feesParam, number}});
     if (const auto &first = m_kind.firstPage) {
-        first->data->close();
-        first->data->setSql(first->sql);
-        first->data->setParam(first->param, number);
-        for (auto param = first->fixedParams.cbegin(); param != first->fixedParams.cend(); ++param)
-            first->data->setParam(param.key(), param.value());
-        first->data->open();
+        QVariantMap params = first->fixedParams;
+        params.insert(first->param, number);
+        reopenFor(*first->data, first->sql, params);
     }
     setFooters(true, false);
 }

@@ -47,6 +47,105 @@ void freeText(QComboBox *box)
     box->setCompleter(nullptr);
 }
 
+// Refills a working table with rows built here and opens the grid's dataset
+// on the same values, without reading the table back: a category brings
+// thousands of lines. Each row is written with its iid, continuing the
+// table's numbers; the columns a row does not give hold their defaults, in
+// the table and in the dataset alike. Runs in the caller's transaction on
+// the local file.
+class WorkingRows
+{
+public:
+    // `columns` name the values add() takes.
+    WorkingRows(const WorkingTable &working, const QStringList &columns)
+        : m_working(working)
+    {
+        const Schema::Table *table = Schema::table(working.table);
+        if (!table)
+            throw AppError(QString("没有表 %1").arg(working.table));
+        Connection &local = dbhouse->adobd;
+        m_nextId = local.scalar("select coalesce(max(iid),0) from " + working.table + " ").toLongLong() + 1;
+        EmptyWorkingTable(working);
+        QStringList written{"iid"};
+        written += columns;
+        for (auto it = working.blankRow.cbegin(); it != working.blankRow.cend(); ++it)
+            if (!written.contains(it.key(), Qt::CaseInsensitive))
+                written.append(it.key());
+        if (!written.contains(working.numberParam, Qt::CaseInsensitive))
+            written.append(working.numberParam);
+        for (const Schema::Column &column : table->columns) {
+            m_fields.append(column.name);
+            m_defaults.append(column.defaultValue);
+        }
+        for (const QString &column : written)
+            m_written.append(position(column));
+        for (const QString &column : columns)
+            m_taken.append(position(column));
+        m_inserter.emplace(local, working.table, written);
+    }
+
+    void add(const QVariantList &values)
+    {
+        QVariantList row = m_defaults;
+        for (qsizetype i = 0; i < values.size(); ++i)
+            row[m_taken.at(i)] = values.at(i);
+        write(std::move(row));
+    }
+
+    // Blank rows as AddBlankRows adds them.
+    void addBlank(const QString &number, int count)
+    {
+        QVariantList blank = m_defaults;
+        for (auto it = m_working.blankRow.cbegin(); it != m_working.blankRow.cend(); ++it)
+            blank[position(it.key())] = it.value();
+        blank[position(m_working.numberParam)] = number;
+        for (int i = 0; i < count; ++i)
+            write(blank);
+    }
+
+    // Writes what is left; the grid's dataset then stands on the first row.
+    void finish()
+    {
+        m_inserter->finish();
+        DataSet &rows = *m_working.data;
+        rows.setSql("select * from " + m_working.table + " order by iid ");
+        rows.openOn(m_fields, std::move(m_rows));
+        rows.first();
+    }
+
+private:
+    qsizetype position(const QString &column) const
+    {
+        for (qsizetype i = 0; i < m_fields.size(); ++i)
+            if (m_fields.at(i).compare(column, Qt::CaseInsensitive) == 0)
+                return i;
+        throw AppError(QString("表 %1 没有字段 %2").arg(m_working.table, column));
+    }
+
+    void write(QVariantList row)
+    {
+        row[m_written.first()] = m_nextId++;
+        m_given.clear();
+        for (const qsizetype at : std::as_const(m_written))
+            m_given.append(row.at(at));
+        m_inserter->add(m_given, &m_bound);
+        // The dataset holds what the table holds: dates to the second, flags as stored.
+        for (qsizetype i = 0; i < m_written.size(); ++i)
+            row[m_written.at(i)] = m_bound.at(i);
+        m_rows.append(std::move(row));
+    }
+
+    const WorkingTable &m_working;
+    QStringList m_fields;              // every column of the table, in its order
+    QVariantList m_defaults;
+    QList<qsizetype> m_written;        // the columns written, iid first
+    QList<qsizetype> m_taken;          // the columns add() takes
+    QVariantList m_given, m_bound;     // of the row being written
+    qlonglong m_nextId = 1;
+    std::optional<RowInserter> m_inserter;
+    QList<QVariantList> m_rows;
+};
+
 }
 
 DocumentKind RentalKind(const QString &linesTable, const QString &feesTable)
@@ -472,34 +571,29 @@ void RentalEditor::ComboBox2Change()
 
 void RentalEditor::loadCategory(const QString &name, double days)
 {
-    const WorkingTable &working = kind().lines;
-    EmptyWorkingTable(working);
-    DataSet &qcx = *dbhouse->qcx;
-    qcx.setSql("select * from dd_mxb where khmc= :khmc order by iid ");
-    qcx.setParam("khmc", name);
-    qcx.open();
-    {
-        Transaction transaction(dbhouse->adobd);
-        RowInserter lines(dbhouse->adobd, working.table,
-                          {"ddbh", "xsdh", "spbh", "spmc", "xhgg", "sppyzjh", "dw", "sl", "dj", "je", "czy", "drq",
-                           "bzsm", "jhdj", "sfzx", "scrq", "qx", "qxdw", "yxrq", "ph", "pzwh", "ts", "sfwc", "jszt"});
-        const QString number = documentNumber();
-        const QDateTime entered = Sql::toDateTime(Edit1->text());
-        for (qcx.first(); !qcx.eof(); qcx.next()) {
-            const QString name = qcx.text("spmc");
-            const double price = qcx.number("dj");
-            // Rounded like every line amount, not only at the line's next post.
-            lines.add({QString(""), number, qcx.text("spbh"), name, qcx.text("xhgg"), PinyinInitials(name),
-                       qcx.text("dw"), 1, price, RoundDecimals(2, days * price), CurrentUserName, entered,
-                       QString(""), 0, false, QVariant(), 1, QString(""), QVariant(), qcx.text("ph"), QString(""),
-                       days, QStringLiteral("否"), QStringLiteral("否")});
-        }
-        lines.finish();
-        transaction.commit();
+    WorkingRows lines(kind().lines, {"ddbh", "xsdh", "spbh", "spmc", "xhgg", "sppyzjh", "dw", "sl", "dj", "je", "czy",
+                                     "drq", "bzsm", "jhdj", "sfzx", "scrq", "qx", "qxdw", "yxrq", "ph", "pzwh", "ts",
+                                     "sfwc", "jszt"});
+    const QString number = documentNumber();
+    // Converted once: every line has the same date.
+    const QVariant entered = dbhouse->adobd.bindable(Sql::toDateTime(Edit1->text()), Schema::Kind::DateTime);
+    QSqlQuery goods = dbhouse->adoconn.run("select * from dd_mxb where khmc= :khmc order by iid ", {{"khmc", name}});
+    const QSqlRecord record = goods.record();
+    const int spbh = record.indexOf("spbh"), spmc = record.indexOf("spmc"), xhgg = record.indexOf("xhgg"),
+              dw = record.indexOf("dw"), dj = record.indexOf("dj"), ph = record.indexOf("ph");
+    const auto text = [&goods](int column) { return Sql::text(goods.value(column).toString()); };
+    while (goods.next()) {
+        const QString goodsName = text(spmc);
+        const double price = goods.value(dj).toDouble();
+        // Rounded like every line amount, not only at the line's next post.
+        lines.add({QString(""), number, text(spbh), goodsName, text(xhgg), PinyinInitials(goodsName), text(dw), 1,
+                   price, RoundDecimals(2, days * price), CurrentUserName, entered, QString(""), 0, false, QVariant(),
+                   1, QString(""), QVariant(), text(ph), QString(""), days, QStringLiteral("否"),
+                   QStringLiteral("否")});
     }
-    qcx.close();
-    addBlankLines(70);
-    ReopenWorkingTable(working);
+    goods.finish();
+    lines.addBlank(number, 70);
+    lines.finish();
     dbhouse->pushDocumentTotals();
 }
 

@@ -9,8 +9,11 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+
+#include <sqlite3.h>
 
 #include <chrono>
 #include <thread>
@@ -428,7 +431,81 @@ QString multiRowInsert(const QString &table, const QStringList &columns, qsizety
     return "insert into " + table + " (" + columns.join(',') + ") values " + QStringList(rows, row).join(',');
 }
 
+// The library's connection under Qt's, or null.
+sqlite3 *sqliteHandle(const QSqlDatabase &database)
+{
+    const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 *const *>(handle.constData());
+    return nullptr;
 }
+
+// What the library refused, as Qt's driver reports it.
+QSqlError sqliteError(sqlite3 *database)
+{
+    return QSqlError(QStringLiteral("无法执行语句"), QString::fromUtf8(sqlite3_errmsg(database)),
+                     QSqlError::StatementError, QString::number(sqlite3_extended_errcode(database)));
+}
+
+// NULL as Qt's drivers take it: a null variant, text or bytes, an invalid date.
+bool isSqlNull(const QVariant &value)
+{
+    if (value.isNull())
+        return true;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString *>(value.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray *>(value.constData())->isNull();
+    case QMetaType::QDateTime:
+        return !value.toDateTime().isValid();
+    case QMetaType::QDate:
+        return !value.toDate().isValid();
+    default:
+        return false;
+    }
+}
+
+// Binds as Qt's SQLite driver binds: whole numbers and flags as integers,
+// numbers as reals, bytes as a blob, anything else as its text.
+int bindSqlite(sqlite3_stmt *statement, int index, const QVariant &value)
+{
+    if (isSqlNull(value))
+        return sqlite3_bind_null(statement, index);
+    const auto text = [&](const QString &t) {
+        return sqlite3_bind_text16(statement, index, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    };
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return text(*static_cast<const QString *>(value.constData()));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(statement, index, value.toDouble());
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return sqlite3_bind_int64(statement, index, value.toLongLong());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    default:
+        return text(value.toString());
+    }
+}
+
+}
+
+struct RowInserter::SqliteStatement
+{
+    sqlite3 *database = nullptr;
+    sqlite3_stmt *statement = nullptr;
+    QString sql;
+    ~SqliteStatement() { sqlite3_finalize(statement); }
+};
 
 RowInserter::RowInserter(const Connection &connection, const QString &table, const QStringList &columns)
     : m_connection(connection), m_table(table), m_columns(columns),
@@ -440,14 +517,39 @@ RowInserter::RowInserter(const Connection &connection, const QString &table, con
         const Schema::Column *found = described ? described->column(column) : nullptr;
         m_kinds.append(found ? std::optional(found->kind) : std::nullopt);
     }
+    if (connection.backend() == Backend::SQLite) {
+        if (sqlite3 *database = sqliteHandle(connection.database())) {
+            m_sqlite = std::make_unique<SqliteStatement>();
+            m_sqlite->database = database;
+            m_sqlite->sql = multiRowInsert(table, columns, 1);
+        }
+    }
     m_pending.reserve(m_chunk * columns.size());
 }
 
-void RowInserter::add(const QVariantList &values)
+RowInserter::~RowInserter() = default;
+
+void RowInserter::add(const QVariantList &values, QVariantList *bound)
 {
     Q_ASSERT(values.size() == m_columns.size());
-    for (qsizetype i = 0; i < values.size(); ++i)
-        m_pending.append(m_connection.bindable(values.at(i), m_kinds.at(i)));
+    if (m_lastGiven.isEmpty()) {
+        m_lastGiven.resize(m_columns.size());
+        m_lastBound.resize(m_columns.size());
+    }
+    if (bound)
+        bound->clear();
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QVariant &value = values.at(i);
+        QVariant &last = m_lastGiven[i];
+        // Equal values may differ as bound: a null text is NULL, an empty one is not.
+        if (value.typeId() != last.typeId() || isSqlNull(value) != isSqlNull(last) || value != last) {
+            last = value;
+            m_lastBound[i] = m_connection.bindable(value, m_kinds.at(i));
+        }
+        m_pending.append(m_lastBound.at(i));
+        if (bound)
+            bound->append(m_lastBound.at(i));
+    }
     if (m_pending.size() == m_chunk * m_columns.size())
         write(m_chunk);
 }
@@ -460,6 +562,31 @@ void RowInserter::finish()
 
 void RowInserter::write(qsizetype rows)
 {
+    if (m_sqlite) {
+        if (!m_sqlite->statement) {
+            const QByteArray text = m_sqlite->sql.toUtf8();
+            if (sqlite3_prepare_v2(m_sqlite->database, text.constData(), int(text.size()), &m_sqlite->statement,
+                                   nullptr)
+                != SQLITE_OK)
+                throw refusal(Backend::SQLite, sqliteError(m_sqlite->database), m_sqlite->sql);
+        }
+        sqlite3_stmt *statement = m_sqlite->statement;
+        const qsizetype width = m_columns.size();
+        for (qsizetype row = 0; row < rows; ++row) {
+            int result = SQLITE_OK;
+            for (qsizetype i = 0; i < width && result == SQLITE_OK; ++i)
+                result = bindSqlite(statement, int(i + 1), m_pending.at(row * width + i));
+            if (result == SQLITE_OK)
+                result = sqlite3_step(statement);
+            const QSqlError error = result == SQLITE_DONE ? QSqlError() : sqliteError(m_sqlite->database);
+            sqlite3_reset(statement);
+            sqlite3_clear_bindings(statement);
+            if (result != SQLITE_DONE)
+                throw refusal(Backend::SQLite, error, m_sqlite->sql);
+        }
+        m_pending.clear();
+        return;
+    }
     const QString sql = multiRowInsert(m_table, m_columns, rows);
     QSqlQuery rest(m_connection.database());
     const bool full = rows == m_chunk;

@@ -112,9 +112,10 @@ private:
     bool m_done = false;
 };
 
-// Inserts many rows into one table through statements of many rows each: a
-// few thousand lines reach the database in a few dozen statements instead of
-// one each. Values are given in the order of `columns` and bound as
+// Inserts many rows into one table, a few hundred values at a time: on
+// PostgreSQL in one statement of many rows, so that a few thousand lines
+// reach the server in a few dozen statements instead of one each; on SQLite
+// through one statement of one row prepared once. Values are given in the order of `columns` and bound as
 // Connection::bindable binds them for the column's kind. Run it inside a
 // transaction; finish() writes what is left.
 //     RowInserter lines(db, "dd_ckbd", {"xsdh", "spbh", "sl"});
@@ -124,12 +125,15 @@ class RowInserter
 {
 public:
     RowInserter(const Connection &connection, const QString &table, const QStringList &columns);
+    ~RowInserter();
     RowInserter(const RowInserter &) = delete;
     RowInserter &operator=(const RowInserter &) = delete;
-    void add(const QVariantList &values);
+    // `bound`, when given, receives the values as bound: what the table holds.
+    void add(const QVariantList &values, QVariantList *bound = nullptr);
     void finish();
 
 private:
+    struct SqliteStatement;
     void write(qsizetype rows);
 
     const Connection &m_connection;
@@ -139,7 +143,14 @@ private:
     qsizetype m_chunk;                 // rows per full statement
     QSqlQuery m_full;                  // prepared on the first full chunk
     bool m_fullPrepared = false;
+    // On SQLite a row at a time through the library's own statement: binding
+    // through Qt costs more than SQLite's insert.
+    std::unique_ptr<SqliteStatement> m_sqlite;
     QVariantList m_pending;            // values of the rows not yet written
+    // Per column the last value given and its bound form: the lines of one
+    // document repeat its number and date, whose conversion costs more than
+    // the insert.
+    QVariantList m_lastGiven, m_lastBound;
 };
 
 // How often a unit of work runs before a busy database is reported.

@@ -7,6 +7,7 @@
 #include <QCollator>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -338,6 +339,23 @@ QString unquotedName(QString name)
 
 } // namespace
 
+namespace {
+
+// Closes a dataset for the open that follows. An open one announces the reset
+// here and closes quietly: the views over it see one reset, which the open
+// ends (or the caller, when the open fails). True when it was open.
+bool closeForOpen(DataSet &data)
+{
+    const bool reopening = data.isActive();
+    if (reopening)
+        emit data.aboutToReset();
+    const QSignalBlocker quiet(reopening ? &data : nullptr);
+    data.close();
+    return reopening;
+}
+
+}
+
 DataSet::DataSet(const QString &name, Connection *connection, QObject *parent)
     : QObject(parent), m_name(name), m_connection(connection)
 {
@@ -407,11 +425,18 @@ void DataSet::open()
 {
     if (!m_connection)
         throw AppError(QString("数据集 %1 没有连接").arg(m_name));
-    close();
+    const bool reopening = closeForOpen(*this);
     const QString statement = sql();
-    QSqlQuery query = m_connection->run(statement, m_params);
-    if (!query.isSelect())
-        throw AppError(QString("语句没有返回记录：%1").arg(statement));
+    QSqlQuery query;
+    try {
+        query = m_connection->run(statement, m_params);
+        if (!query.isSelect())
+            throw AppError(QString("语句没有返回记录：%1").arg(statement));
+    } catch (...) {
+        if (reopening)
+            emit reset();
+        throw;
+    }
 
     const QSqlRecord record = query.record();
     const int columns = record.count();
@@ -451,6 +476,39 @@ void DataSet::open()
         }
         m_kinds.append(kind);
     }
+    settleOpen(std::move(rows));
+}
+
+void DataSet::openOn(const QStringList &fields, QList<QVariantList> rows)
+{
+    const QStringList tables = tablesRead();
+    QList<Kind> kinds;
+    for (const QString &field : fields) {
+        const std::optional<Kind> kind = Schema::kindOf(tables, field);
+        if (!kind)
+            throw AppError(QString("数据集 %1 没有字段 %2").arg(m_name, field));
+        kinds.append(*kind);
+    }
+    closeForOpen(*this);
+    const qsizetype width = fields.size() + m_calculatedFields.size();
+    QList<Row> held;
+    held.reserve(rows.size());
+    for (QVariantList &values : rows) {
+        Q_ASSERT(values.size() == fields.size());
+        values.resize(width);
+        Row row{std::move(values), {}};
+        row.original = row.values;   // shared until the row is written
+        held.append(std::move(row));
+    }
+    m_fields = fields;
+    m_kinds = kinds;
+    m_calculated = QList<bool>(fields.size(), false);
+    settleOpen(std::move(held));
+}
+
+// The calculated fields after the read ones, then the rows.
+void DataSet::settleOpen(QList<Row> rows)
+{
     for (const auto &[name, kind] : std::as_const(m_calculatedFields)) {
         m_fields.append(name);
         m_kinds.append(kind);

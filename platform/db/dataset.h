@@ -43,6 +43,12 @@ public:
     void setParam(const QString &name, const QVariant &value);   // ParamByName
     void open();                                           // throws AppError
     int execute();                                         // rows affected; throws AppError
+    // Opens on rows the caller has just written to the one table the text
+    // reads, instead of reading them back (thousands of working lines):
+    // `fields` are columns of that table, each row's values in their order,
+    // as the table holds them (converted to the fields' kinds when read, as
+    // the driver's are).
+    void openOn(const QStringList &fields, QList<QVariantList> rows);
     void requery();                                        // reopen with the same text and values
     bool isActive() const { return m_state != State::Inactive; }
     State state() const { return m_state; }
@@ -156,6 +162,7 @@ private:
     void scrolled();
     void computeCalculated(Row &row);
     QStringList tablesRead() const;
+    void settleOpen(QList<Row> rows);
 
     QString m_name;
     Connection *m_connection;

@@ -7,8 +7,16 @@
 DataSetModel::DataSetModel(DataSet *dataSet, QObject *parent)
     : QAbstractTableModel(parent), m_dataSet(dataSet)
 {
-    connect(dataSet, &DataSet::aboutToReset, this, &DataSetModel::beginResetModel);
+    connect(dataSet, &DataSet::aboutToReset, this, [this] {
+        if (m_resetting)
+            return;
+        m_resetting = true;
+        beginResetModel();
+    });
     connect(dataSet, &DataSet::reset, this, [this] {
+        if (!m_resetting)
+            return;
+        m_resetting = false;
         refreshColumns();
         endResetModel();
     });

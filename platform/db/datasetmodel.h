@@ -54,4 +54,7 @@ private:
     QPointer<DataSet> m_dataSet;
     QList<Column> m_configured;
     QList<Column> m_columns;        // the configured ones, or every field
+    // A dataset reopened announces its reset before the close and the open
+    // inside it: the one reset ends with the open.
+    bool m_resetting = false;
 };

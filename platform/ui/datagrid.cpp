@@ -344,7 +344,9 @@ void DataGrid::applyColumns()
     }
     m_footer->setVisible(hasFooter());
     footersChanged();
-    updateGeometries();
+    // Laid out once when the events are next processed, not at every reset:
+    // a list click reopens three datasets, each closed and opened.
+    scheduleDelayedItemsLayout();
 }
 
 DataGrid::Column DataGrid::column(int index) const
@@ -504,6 +506,7 @@ void DataGrid::updateGeometries()
 
 void DataGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
+    executeDelayedItemsLayout();   // the scroll range of the rows as they are now
     QTableView::scrollTo(index, hint);
     if (!index.isValid() || m_footer->isHidden())
         return;

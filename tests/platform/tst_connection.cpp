@@ -163,6 +163,19 @@ private slots:
         QCOMPARE(db.scalar("select count(*) from t where sfxz = :s", {{"s", true}}).toInt(), (rows + 2) / 3);
         QCOMPARE(db.scalar("select count(*) from t where drq = :d", {{"d", QDate(2026, 12, 12)}}).toInt(), rows / 2);
         QCOMPARE(db.scalar("select khbh from t where iid = (select max(iid) from t)").toString(), QString("999"));
+        QCOMPARE(db.scalar("select count(*) from t where drq is null").toInt(), rows - rows / 2);
+        // An empty text stays a text, a null one and a missing value are NULL.
+        {
+            Transaction transaction(db);
+            RowInserter inserter(db, "t", {"khbh", "je"});
+            inserter.add({QString(""), QVariant()});
+            inserter.add({QString(), 1});
+            inserter.finish();
+            transaction.commit();
+        }
+        QCOMPARE(db.scalar("select count(*) from t where khbh = '' and je is null").toInt(), 1);
+        QCOMPARE(db.scalar("select count(*) from t where khbh is null and je = 1").toInt(), 1);
+        db.execute("delete from t where khbh = '' or khbh is null");
 
         Transaction transaction(db);
         RowInserter inserter(db, "t", {"khbh", "nowhere"});

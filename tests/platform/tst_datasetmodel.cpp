@@ -73,6 +73,36 @@ private slots:
         QCOMPARE(model.data(model.index(0, 0), Qt::EditRole).toString(), text);
     }
 
+    // Reopening an open dataset (another document's lines) resets the views
+    // once; an open that fails ends that reset over the closed dataset.
+    void aReopenResetsTheModelOnce()
+    {
+        db.execute("insert into lines (spmc, sl) values ('a', 1), ('b', 2), ('b', 3)");
+        DataSet ds("qckmxcx", &db);
+        ds.setSql("select * from lines where spmc= :spmc order by iid ");
+        ds.setParam("spmc", "a");
+        ds.open();
+        DataSetModel model(&ds);
+        model.setColumns({{"sl", "数量", false, false}});
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy starts(&model, &QAbstractItemModel::modelAboutToBeReset);
+        QSignalSpy ends(&model, &QAbstractItemModel::modelReset);
+
+        ds.setParam("spmc", "b");
+        ds.open();
+        QCOMPARE(starts.count(), 1);
+        QCOMPARE(ends.count(), 1);
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.data(model.index(1, 0)).toString(), QString("3"));
+
+        db.execute("alter table lines rename to lines_gone");
+        QVERIFY_THROWS_EXCEPTION(AppError, ds.open());
+        QCOMPARE(starts.count(), 2);
+        QCOMPARE(ends.count(), 2);
+        QVERIFY(!ds.isActive());
+        QCOMPARE(model.rowCount(), 0);
+    }
+
     void editingACellEditsThatRowAndTheViewPosts()
     {
         db.execute("insert into lines (spmc, sl) values ('a', 1), ('b', 2), ('c', 3)");

@@ -810,6 +810,52 @@ private slots:
         QCOMPARE(count("x_qtfylsb"), 30);
     }
 
+    // The grid shows a category's lines without reading them back: what it
+    // holds is what the working table holds, field by field; a line typed
+    // into is written to its own row, and blank rows added later come after.
+    void aCategoryShowsTheStoredLines()
+    {
+        DbFixture fixture;
+        PinnedClock clock;
+        addShop();
+        addCategories();
+        Editor editor;
+        TFormxzck &f = editor.form;
+        typeAndEnter(f.Edit21, "ls");
+        f.Edit23->setText("3");
+        ScriptedResponder responder;
+        pick(f.ComboBox2, QStringLiteral("婚礼套装"));
+        QCOMPARE(responder.texts(), QStringList());
+
+        DataSet stored("stored", &dbhouse->adobd);
+        stored.setSql("select * from dd_ckmxbls order by iid ");
+        stored.open();
+        const DataSet &shown = *dbhouse->qckbd;
+        QCOMPARE(shown.recordCount(), 72);
+        QCOMPARE(shown.recordCount(), stored.recordCount());
+        for (const QString &field : stored.fieldNames()) {
+            QCOMPARE(shown.fieldKind(field), stored.fieldKind(field));
+            for (int row = 0; row < stored.recordCount(); ++row)
+                QVERIFY2(shown.value(row, field) == stored.value(row, field),
+                         qPrintable(QString("%1 of line %2: %3 shown, %4 stored")
+                                        .arg(field).arg(row + 1)
+                                        .arg(DataSet::textOf(shown.value(row, field)),
+                                             DataSet::textOf(stored.value(row, field)))));
+        }
+
+        typeCell(f.DBGrid1, 1, "sl", "4");
+        pressInGrid(Qt::Key_Return);
+        const QList<QVariantMap> lines = working("dd_ckmxbls");
+        QCOMPARE(column(lines, "sl").mid(0, 3), (QStringList{"1", "4", ""}));
+        QCOMPARE(column(lines, "je").mid(0, 3), (QStringList{"37.5", "88", ""}));   // 87.996 rounded
+        QCOMPARE(f.Edit24->text(), QString("125.5"));
+
+        f.N301->trigger();
+        QCOMPARE(column(working("dd_ckmxbls"), "spbh").mid(0, 2), (QStringList{"80001", "80003"}));
+        QCOMPARE(dbhouse->qckbd->recordCount(), 102);
+        QCOMPARE(count("dd_ckmxbls", "xsdh = 'CK2605100010001'"), 102);
+    }
+
     void aCategoryWithoutLinesLeavesBlankLines()
     {
         DbFixture fixture;
