@@ -5,6 +5,7 @@
 // statement alone opened into a dataset. A click on a slip of the open list
 // (its lines and fees loaded by their indexed number, the footers summed)
 // should stay within 2x of the two statements alone and under 0.1 s.
+#include "benchfolder.h"
 #include "benchratio.h"
 #include "core/Global.h"
 #include "core/dbware.h"
@@ -161,14 +162,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    ProgramFolder::setPath(dir.path());
-    QDir(dir.path()).mkpath("dat");
-    Settings = new TGlobal(dir.filePath("chenghe.ini"));
-    DefineSchema();
-    dbhouse = new Tdbhouse;
-    dbhouse->adoconn.openSqlite(dir.filePath("dat/sbzldb.db"), true);
-    dbhouse->adobd.openSqlite(dir.filePath("dat/djdb.mdb"), true);
-    InitDatabase(dbhouse->adoconn, dbhouse->adobd);
+    OpenBenchFolder(dir);
     fill(dbhouse->adoconn);
     Clock::pin(QDateTime(today, QTime(9, 30)));
     benchmark::Initialize(&argc, argv);

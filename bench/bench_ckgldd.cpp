@@ -9,6 +9,7 @@
 // writing the editor's working rows by prepared statements in one local
 // transaction; up to the editor painted it adds building and painting the
 // editor, which is timed on its own.
+#include "benchfolder.h"
 #include "benchratio.h"
 #include "core/Global.h"
 #include "core/dbware.h"
@@ -300,14 +301,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    ProgramFolder::setPath(dir.path());
-    QDir(dir.path()).mkpath("dat");
-    Settings = new TGlobal(dir.filePath("chenghe.ini"));
-    DefineSchema();
-    dbhouse = new Tdbhouse;
-    dbhouse->adoconn.openSqlite(dir.filePath("dat/sbzldb.db"), true);
-    dbhouse->adobd.openSqlite(dir.filePath("dat/djdb.mdb"), true);
-    InitDatabase(dbhouse->adoconn, dbhouse->adobd);
+    OpenBenchFolder(dir);
     fill(dbhouse->adoconn);
     Clock::pin(QDateTime(today, QTime(9, 30)));
     benchmark::Initialize(&argc, argv);

@@ -2,6 +2,7 @@
 // it opens on, on SQLite. Opening it (its query and the footer sum, up to the
 // first painted screen) should stay within 1.5x of the bare query, the
 // statement alone opened into a dataset.
+#include "benchfolder.h"
 #include "benchratio.h"
 #include "core/Global.h"
 #include "core/dbware.h"
@@ -95,14 +96,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    ProgramFolder::setPath(dir.path());
-    QDir(dir.path()).mkpath("dat");
-    Settings = new TGlobal(dir.filePath("chenghe.ini"));
-    DefineSchema();
-    dbhouse = new Tdbhouse;
-    dbhouse->adoconn.openSqlite(dir.filePath("dat/sbzldb.db"), true);
-    dbhouse->adobd.openSqlite(dir.filePath("dat/djdb.mdb"), true);
-    InitDatabase(dbhouse->adoconn, dbhouse->adobd);
+    OpenBenchFolder(dir);
     fill(dbhouse->adoconn);
     Clock::pin(QDateTime(today, QTime(9, 30)));
     const int status = RunAndJudge(argc, argv, "QueryOpenAndFirstPaint", "BareLineQuery", 1.5,

@@ -4,6 +4,7 @@
 // of the same two statements opened into bare datasets; 200 opening-stock
 // saves through their window with the view open within 2x of the bare
 // statements of those saves.
+#include "benchfolder.h"
 #include "benchratio.h"
 #include "stockrows.h"
 #include "core/Global.h"
@@ -161,14 +162,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    ProgramFolder::setPath(dir.path());
-    QDir(dir.path()).mkpath("dat");
-    Settings = new TGlobal(dir.filePath("chenghe.ini"));
-    DefineSchema();
-    dbhouse = new Tdbhouse;
-    dbhouse->adoconn.openSqlite(dir.filePath("dat/sbzldb.db"), true);
-    dbhouse->adobd.openSqlite(dir.filePath("dat/djdb.mdb"), true);
-    InitDatabase(dbhouse->adoconn, dbhouse->adobd);
+    OpenBenchFolder(dir);
     fill(dbhouse->adoconn);
     Dialogs::setResponder([](const Dialogs::Request &) { return QVariant(true); });
 

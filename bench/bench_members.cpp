@@ -4,6 +4,7 @@
 // within 1.5x of its bare query; opening the balance window (every customer,
 // the category tree started, the first painted screen) within 1.5x of the
 // bare customer query.
+#include "benchfolder.h"
 #include "benchratio.h"
 #include "core/Global.h"
 #include "core/dbware.h"
@@ -135,14 +136,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    ProgramFolder::setPath(dir.path());
-    QDir(dir.path()).mkpath("dat");
-    Settings = new TGlobal(dir.filePath("chenghe.ini"));
-    DefineSchema();
-    dbhouse = new Tdbhouse;
-    dbhouse->adoconn.openSqlite(dir.filePath("dat/sbzldb.db"), true);
-    dbhouse->adobd.openSqlite(dir.filePath("dat/djdb.mdb"), true);
-    InitDatabase(dbhouse->adoconn, dbhouse->adobd);
+    OpenBenchFolder(dir);
     fill(dbhouse->adoconn);
     // Both tables read once, so that no run pays for a cold file.
     dbhouse->adoconn.scalar("select sum(kxhje) from dd_khczb");

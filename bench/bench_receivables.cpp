@@ -8,6 +8,7 @@
 // and member locked, receipt inserted, paid amounts recomputed, balance
 // written) should stay within 3x of its statements prepared in one
 // transaction.
+#include "benchfolder.h"
 #include "benchratio.h"
 #include "core/CommonFuncs.h"
 #include "core/Global.h"
@@ -230,14 +231,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    ProgramFolder::setPath(dir.path());
-    QDir(dir.path()).mkpath("dat");
-    Settings = new TGlobal(dir.filePath("chenghe.ini"));
-    DefineSchema();
-    dbhouse = new Tdbhouse;
-    dbhouse->adoconn.openSqlite(dir.filePath("dat/sbzldb.db"), true);
-    dbhouse->adobd.openSqlite(dir.filePath("dat/djdb.mdb"), true);
-    InitDatabase(dbhouse->adoconn, dbhouse->adobd);
+    OpenBenchFolder(dir);
     fill(dbhouse->adoconn);
     Clock::pin(QDateTime(today, QTime(9, 30)));
     benchmark::Initialize(&argc, argv);

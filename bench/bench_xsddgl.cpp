@@ -2,6 +2,7 @@
 // each), on SQLite. Opening it (the header query, the lines of the first
 // category and the first painted screen) should stay within 1.5x of the bare
 // header query, the statement alone opened into a dataset.
+#include "benchfolder.h"
 #include "benchratio.h"
 #include "core/Global.h"
 #include "core/dbware.h"
@@ -94,14 +95,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    ProgramFolder::setPath(dir.path());
-    QDir(dir.path()).mkpath("dat");
-    Settings = new TGlobal(dir.filePath("chenghe.ini"));
-    DefineSchema();
-    dbhouse = new Tdbhouse;
-    dbhouse->adoconn.openSqlite(dir.filePath("dat/sbzldb.db"), true);
-    dbhouse->adobd.openSqlite(dir.filePath("dat/djdb.mdb"), true);
-    InitDatabase(dbhouse->adoconn, dbhouse->adobd);
+    OpenBenchFolder(dir);
     fill(dbhouse->adoconn);
     benchmark::Initialize(&argc, argv);
     Collect reporter;
