@@ -3,6 +3,8 @@
 #include "core/HzSpellTable.h"
 #include "platform/files/gbk.h"
 
+#include <QVarLengthArray>
+
 #include <array>
 
 namespace {
@@ -158,12 +160,40 @@ QByteArray PinyinInitials(QByteArrayView gbk)
     return code;
 }
 
-QString PinyinInitials(const QString &text)
+namespace {
+
+// The initial of every character of the Basic Multilingual Plane, taken once
+// over the GBK form of them all: converting each name on its own costs more
+// than the rest of a category's load. A character GBK lacks has none.
+const std::array<char, 0x10000> &bmpInitials()
 {
-    const QByteArray gbk = Gbk::encode(text);
-    if (gbk.count('?') == text.count('?'))
-        return QString::fromLatin1(PinyinInitials(QByteArrayView(gbk)));
-    // A character that GBK lacks came out as '?': it has no reading.
+    static const std::array<char, 0x10000> table = [] {
+        std::array<char, 0x10000> initials{};
+        QString all;
+        all.reserve(0x10000);
+        for (char32_t c = 1; c < 0x10000; ++c)
+            if (!QChar::isSurrogate(c))
+                all.append(QChar(c));
+        // One GBK character or one '?' per character.
+        const QByteArray gbk = Gbk::encode(all);
+        const char *p = gbk.constData();
+        const char *end = p + gbk.size();
+        for (const QChar character : std::as_const(all)) {
+            if (p >= end)
+                break;
+            const int count = IsGbkLeadByte(static_cast<unsigned char>(*p)) && p + 1 < end ? 2 : 1;
+            const bool lacking = count == 1 && *p == '?' && character != u'?';
+            initials[character.unicode()] = lacking ? 0 : initialOf(p, count);
+            p += count;
+        }
+        return initials;
+    }();
+    return table;
+}
+
+// Character by character, for a text beyond the Basic Multilingual Plane.
+QString initialsOneByOne(const QString &text)
+{
     QByteArray code;
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype width = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
@@ -174,4 +204,19 @@ QString PinyinInitials(const QString &text)
         i += width;
     }
     return QString::fromLatin1(code);
+}
+
+}
+
+QString PinyinInitials(const QString &text)
+{
+    const std::array<char, 0x10000> &initials = bmpInitials();
+    QVarLengthArray<char, 64> code;
+    for (const QChar character : text) {
+        if (character.isSurrogate())
+            return initialsOneByOne(text);
+        if (const char initial = initials[character.unicode()])
+            code.append(initial);
+    }
+    return QString::fromLatin1(code.constData(), code.size());
 }

@@ -51,44 +51,59 @@ void freeText(QComboBox *box)
 // on the same values, without reading the table back: a category brings
 // thousands of lines. Each row is written with its iid, continuing the
 // table's numbers; the columns a row does not give hold their defaults, in
-// the table and in the dataset alike. Runs in the caller's transaction on
-// the local file.
+// the table and in the dataset alike. The values every line shares are
+// given once, those of each line to add(). Runs in the caller's transaction
+// on the local file.
 class WorkingRows
 {
 public:
-    // `columns` name the values add() takes.
-    WorkingRows(const WorkingTable &working, const QStringList &columns)
+    WorkingRows(const WorkingTable &working, const QVariantMap &shared, const QStringList &perLine)
         : m_working(working)
     {
         const Schema::Table *table = Schema::table(working.table);
         if (!table)
             throw AppError(QString("没有表 %1").arg(working.table));
-        Connection &local = dbhouse->adobd;
-        m_nextId = local.scalar("select coalesce(max(iid),0) from " + working.table + " ").toLongLong() + 1;
-        EmptyWorkingTable(working);
-        QStringList written{"iid"};
-        written += columns;
-        for (auto it = working.blankRow.cbegin(); it != working.blankRow.cend(); ++it)
-            if (!written.contains(it.key(), Qt::CaseInsensitive))
-                written.append(it.key());
-        if (!written.contains(working.numberParam, Qt::CaseInsensitive))
-            written.append(working.numberParam);
         for (const Schema::Column &column : table->columns) {
             m_fields.append(column.name);
             m_defaults.append(column.defaultValue);
         }
-        for (const QString &column : written)
+        Connection &local = dbhouse->adobd;
+        m_nextId = local.scalar("select coalesce(max(iid),0) from " + working.table + " ").toLongLong() + 1;
+        EmptyWorkingTable(working);
+        QStringList written{"iid"};
+        const auto write = [&written](const QString &column) {
+            if (!written.contains(column, Qt::CaseInsensitive))
+                written.append(column);
+        };
+        for (const QString &column : perLine)
+            write(column);
+        for (auto it = shared.cbegin(); it != shared.cend(); ++it)
+            write(it.key());
+        for (auto it = working.blankRow.cbegin(); it != working.blankRow.cend(); ++it)
+            write(it.key());
+        write(working.numberParam);
+        for (const QString &column : std::as_const(written))
             m_written.append(position(column));
-        for (const QString &column : columns)
-            m_taken.append(position(column));
+        m_lineValues = m_defaults;
+        for (auto it = shared.cbegin(); it != shared.cend(); ++it)
+            m_lineValues[position(it.key())] = it.value();
         m_inserter.emplace(local, working.table, written);
     }
 
-    void add(const QVariantList &values)
+    // A line: the values of `perLine`, in its order.
+    void add(std::initializer_list<QVariant> values)
     {
-        QVariantList row = m_defaults;
-        for (qsizetype i = 0; i < values.size(); ++i)
-            row[m_taken.at(i)] = values.at(i);
+        if (!m_linesSet) {
+            m_template = setAll(m_lineValues);
+            m_linesSet = true;
+        }
+        RowInserter &inserter = *m_inserter;
+        qsizetype column = 1;
+        for (const QVariant &value : values)
+            inserter.set(column++, value);
+        QVariantList row = m_template;
+        for (qsizetype i = 1; i < column; ++i)
+            row[m_written.at(i)] = inserter.bound(i);
         write(std::move(row));
     }
 
@@ -99,6 +114,8 @@ public:
         for (auto it = m_working.blankRow.cbegin(); it != m_working.blankRow.cend(); ++it)
             blank[position(it.key())] = it.value();
         blank[position(m_working.numberParam)] = number;
+        blank = setAll(blank);
+        m_linesSet = false;
         for (int i = 0; i < count; ++i)
             write(blank);
     }
@@ -122,25 +139,31 @@ private:
         throw AppError(QString("表 %1 没有字段 %2").arg(m_working.table, column));
     }
 
+    // Sets every written column but iid from `row`; the row as the table holds it.
+    QVariantList setAll(QVariantList row)
+    {
+        for (qsizetype i = 1; i < m_written.size(); ++i) {
+            m_inserter->set(i, row.at(m_written.at(i)));
+            row[m_written.at(i)] = m_inserter->bound(i);
+        }
+        return row;
+    }
+
     void write(QVariantList row)
     {
-        row[m_written.first()] = m_nextId++;
-        m_given.clear();
-        for (const qsizetype at : std::as_const(m_written))
-            m_given.append(row.at(at));
-        m_inserter->add(m_given, &m_bound);
-        // The dataset holds what the table holds: dates to the second, flags as stored.
-        for (qsizetype i = 0; i < m_written.size(); ++i)
-            row[m_written.at(i)] = m_bound.at(i);
+        m_inserter->set(0, m_nextId++);
+        m_inserter->addRow();
+        row[m_written.first()] = m_inserter->bound(0);
         m_rows.append(std::move(row));
     }
 
     const WorkingTable &m_working;
     QStringList m_fields;              // every column of the table, in its order
     QVariantList m_defaults;
-    QList<qsizetype> m_written;        // the columns written, iid first
-    QList<qsizetype> m_taken;          // the columns add() takes
-    QVariantList m_given, m_bound;     // of the row being written
+    QVariantList m_lineValues;         // a line's row before its own values
+    QVariantList m_template;           // the same as bound
+    bool m_linesSet = false;           // whether the inserter holds a line's shared values
+    QList<qsizetype> m_written;        // the columns written, iid first, a line's own next
     qlonglong m_nextId = 1;
     std::optional<RowInserter> m_inserter;
     QList<QVariantList> m_rows;
@@ -571,25 +594,24 @@ void RentalEditor::ComboBox2Change()
 
 void RentalEditor::loadCategory(const QString &name, double days)
 {
-    WorkingRows lines(kind().lines, {"ddbh", "xsdh", "spbh", "spmc", "xhgg", "sppyzjh", "dw", "sl", "dj", "je", "czy",
-                                     "drq", "bzsm", "jhdj", "sfzx", "scrq", "qx", "qxdw", "yxrq", "ph", "pzwh", "ts",
-                                     "sfwc", "jszt"});
     const QString number = documentNumber();
-    // Converted once: every line has the same date.
-    const QVariant entered = dbhouse->adobd.bindable(Sql::toDateTime(Edit1->text()), Schema::Kind::DateTime);
-    QSqlQuery goods = dbhouse->adoconn.run("select * from dd_mxb where khmc= :khmc order by iid ", {{"khmc", name}});
-    const QSqlRecord record = goods.record();
-    const int spbh = record.indexOf("spbh"), spmc = record.indexOf("spmc"), xhgg = record.indexOf("xhgg"),
-              dw = record.indexOf("dw"), dj = record.indexOf("dj"), ph = record.indexOf("ph");
+    const QVariantMap shared{{"ddbh", QString("")}, {"xsdh", number}, {"sl", 1}, {"czy", CurrentUserName},
+                             {"drq", Sql::toDateTime(Edit1->text())}, {"bzsm", QString("")}, {"jhdj", 0},
+                             {"sfzx", false}, {"scrq", QVariant()}, {"qx", 1}, {"qxdw", QString("")},
+                             {"yxrq", QVariant()}, {"pzwh", QString("")}, {"ts", days},
+                             {"sfwc", QStringLiteral("否")}, {"jszt", QStringLiteral("否")}};
+    WorkingRows lines(kind().lines, shared, {"spbh", "spmc", "xhgg", "sppyzjh", "dw", "dj", "je", "ph"});
+    // Only what a line takes: a category has thousands of lines.
+    QSqlQuery goods = dbhouse->adoconn.run("select spbh,spmc,xhgg,dw,dj,ph from dd_mxb where khmc= :khmc order by iid ",
+                                           {{"khmc", name}});
+    enum { spbh, spmc, xhgg, dw, dj, ph };
     const auto text = [&goods](int column) { return Sql::text(goods.value(column).toString()); };
     while (goods.next()) {
         const QString goodsName = text(spmc);
         const double price = goods.value(dj).toDouble();
         // Rounded like every line amount, not only at the line's next post.
-        lines.add({QString(""), number, text(spbh), goodsName, text(xhgg), PinyinInitials(goodsName), text(dw), 1,
-                   price, RoundDecimals(2, days * price), CurrentUserName, entered, QString(""), 0, false, QVariant(),
-                   1, QString(""), QVariant(), text(ph), QString(""), days, QStringLiteral("否"),
-                   QStringLiteral("否")});
+        lines.add({text(spbh), goodsName, text(xhgg), PinyinInitials(goodsName), text(dw), price,
+                   RoundDecimals(2, days * price), text(ph)});
     }
     goods.finish();
     lines.addBlank(number, 70);
@@ -673,9 +695,6 @@ void RentalEditor::restartLines()
 {
     Edit1->setText(Clock::today().toString(Today));
     fillWarehouses();
-    EmptyWorkingTable(kind().lines);
-    addBlankLines(50);
-    ReopenWorkingTable(kind().lines);
     fillSalesmen();
     skfs = QStringLiteral("现金");
     fillGrades();

@@ -124,8 +124,9 @@ protected:
     // The steps of ini2 that every kind shares.
     void startStored();
     // The steps of ini3 that every kind shares, after the kind reset its
-    // amounts: 登记日期 today, the warehouse, 50 blank lines, the lists of
-    // salesmen and grades.
+    // amounts: 登记日期 today, the warehouse, the lists of salesmen and
+    // grades. The lines are left to the category's load, which replaces them
+    // all in the same transaction.
     void restartLines();
     void refillLists();
     // A stored document into the editor: `header` reads its header, `fees`

@@ -466,14 +466,35 @@ bool isSqlNull(const QVariant &value)
     }
 }
 
+// Whether `value` binds as `last` does. Equal values may differ as bound: a
+// null text is NULL, an empty one is not.
+bool sameAsBound(const QVariant &value, const QVariant &last)
+{
+    const int type = value.typeId();
+    if (type != last.typeId() || value != last)
+        return false;
+    switch (type) {
+    case QMetaType::QString:
+        return static_cast<const QString *>(value.constData())->isNull()
+               == static_cast<const QString *>(last.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray *>(value.constData())->isNull()
+               == static_cast<const QByteArray *>(last.constData())->isNull();
+    default:
+        return true;
+    }
+}
+
 // Binds as Qt's SQLite driver binds: whole numbers and flags as integers,
 // numbers as reals, bytes as a blob, anything else as its text.
 int bindSqlite(sqlite3_stmt *statement, int index, const QVariant &value)
 {
     if (isSqlNull(value))
         return sqlite3_bind_null(statement, index);
+    // As UTF-8, the file's encoding: Qt converts faster than the library.
     const auto text = [&](const QString &t) {
-        return sqlite3_bind_text16(statement, index, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+        const QByteArray utf8 = t.toUtf8();
+        return sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
     };
     switch (value.typeId()) {
     case QMetaType::QString:
@@ -505,12 +526,33 @@ struct RowInserter::SqliteStatement
     sqlite3_stmt *statement = nullptr;
     QString sql;
     ~SqliteStatement() { sqlite3_finalize(statement); }
+
+    void prepare()
+    {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(database, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK)
+            throw refusal(Backend::SQLite, sqliteError(database), sql);
+    }
+    void bind(int index, const QVariant &value)
+    {
+        if (bindSqlite(statement, index, value) != SQLITE_OK)
+            throw refusal(Backend::SQLite, sqliteError(database), sql);
+    }
+    // Writes the row bound; the values stay bound for the next.
+    void step()
+    {
+        const int result = sqlite3_step(statement);
+        const QSqlError error = result == SQLITE_DONE ? QSqlError() : sqliteError(database);
+        sqlite3_reset(statement);
+        if (result != SQLITE_DONE)
+            throw refusal(Backend::SQLite, error, sql);
+    }
 };
 
 RowInserter::RowInserter(const Connection &connection, const QString &table, const QStringList &columns)
     : m_connection(connection), m_table(table), m_columns(columns),
       m_chunk(std::max<qsizetype>(1, ParametersPerStatement / std::max<qsizetype>(1, columns.size()))),
-      m_full(connection.database())
+      m_full(connection.database()), m_lastGiven(columns.size()), m_lastBound(columns.size())
 {
     const Schema::Table *described = Schema::table(table);
     for (const QString &column : columns) {
@@ -522,6 +564,8 @@ RowInserter::RowInserter(const Connection &connection, const QString &table, con
             m_sqlite = std::make_unique<SqliteStatement>();
             m_sqlite->database = database;
             m_sqlite->sql = multiRowInsert(table, columns, 1);
+            m_sqlite->prepare();
+            return;
         }
     }
     m_pending.reserve(m_chunk * columns.size());
@@ -529,29 +573,32 @@ RowInserter::RowInserter(const Connection &connection, const QString &table, con
 
 RowInserter::~RowInserter() = default;
 
-void RowInserter::add(const QVariantList &values, QVariantList *bound)
+void RowInserter::set(qsizetype column, const QVariant &value)
 {
-    Q_ASSERT(values.size() == m_columns.size());
-    if (m_lastGiven.isEmpty()) {
-        m_lastGiven.resize(m_columns.size());
-        m_lastBound.resize(m_columns.size());
-    }
-    if (bound)
-        bound->clear();
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        const QVariant &value = values.at(i);
-        QVariant &last = m_lastGiven[i];
-        // Equal values may differ as bound: a null text is NULL, an empty one is not.
-        if (value.typeId() != last.typeId() || isSqlNull(value) != isSqlNull(last) || value != last) {
-            last = value;
-            m_lastBound[i] = m_connection.bindable(value, m_kinds.at(i));
-        }
-        m_pending.append(m_lastBound.at(i));
-        if (bound)
-            bound->append(m_lastBound.at(i));
-    }
+    QVariant &last = m_lastGiven[column];
+    if (sameAsBound(value, last))
+        return;
+    last = value;
+    m_lastBound[column] = m_connection.bindable(value, m_kinds.at(column));
+    if (m_sqlite)
+        m_sqlite->bind(int(column + 1), m_lastBound.at(column));
+}
+
+void RowInserter::addRow()
+{
+    if (m_sqlite)
+        return m_sqlite->step();
+    m_pending.append(m_lastBound);
     if (m_pending.size() == m_chunk * m_columns.size())
         write(m_chunk);
+}
+
+void RowInserter::add(const QVariantList &values)
+{
+    Q_ASSERT(values.size() == m_columns.size());
+    for (qsizetype i = 0; i < values.size(); ++i)
+        set(i, values.at(i));
+    addRow();
 }
 
 void RowInserter::finish()
@@ -562,31 +609,6 @@ void RowInserter::finish()
 
 void RowInserter::write(qsizetype rows)
 {
-    if (m_sqlite) {
-        if (!m_sqlite->statement) {
-            const QByteArray text = m_sqlite->sql.toUtf8();
-            if (sqlite3_prepare_v2(m_sqlite->database, text.constData(), int(text.size()), &m_sqlite->statement,
-                                   nullptr)
-                != SQLITE_OK)
-                throw refusal(Backend::SQLite, sqliteError(m_sqlite->database), m_sqlite->sql);
-        }
-        sqlite3_stmt *statement = m_sqlite->statement;
-        const qsizetype width = m_columns.size();
-        for (qsizetype row = 0; row < rows; ++row) {
-            int result = SQLITE_OK;
-            for (qsizetype i = 0; i < width && result == SQLITE_OK; ++i)
-                result = bindSqlite(statement, int(i + 1), m_pending.at(row * width + i));
-            if (result == SQLITE_OK)
-                result = sqlite3_step(statement);
-            const QSqlError error = result == SQLITE_DONE ? QSqlError() : sqliteError(m_sqlite->database);
-            sqlite3_reset(statement);
-            sqlite3_clear_bindings(statement);
-            if (result != SQLITE_DONE)
-                throw refusal(Backend::SQLite, error, m_sqlite->sql);
-        }
-        m_pending.clear();
-        return;
-    }
     const QString sql = multiRowInsert(m_table, m_columns, rows);
     QSqlQuery rest(m_connection.database());
     const bool full = rows == m_chunk;

@@ -115,11 +115,19 @@ private:
 // Inserts many rows into one table, a few hundred values at a time: on
 // PostgreSQL in one statement of many rows, so that a few thousand lines
 // reach the server in a few dozen statements instead of one each; on SQLite
-// through one statement of one row prepared once. Values are given in the order of `columns` and bound as
-// Connection::bindable binds them for the column's kind. Run it inside a
-// transaction; finish() writes what is left.
+// through one statement of one row prepared once, each row written as it is
+// added. Values are given in the order of `columns` and bound as
+// Connection::bindable binds them for the column's kind; a value stays set
+// for the next row until it is set again, and is converted and bound again
+// only when it differs. Run it inside a transaction; finish() writes what is
+// left.
 //     RowInserter lines(db, "dd_ckbd", {"xsdh", "spbh", "sl"});
-//     for (...) lines.add({number, code, 1});
+//     lines.set(0, number);          // the same on every line
+//     for (...) {
+//         lines.set(1, code);
+//         lines.set(2, 1);
+//         lines.addRow();
+//     }
 //     lines.finish();
 class RowInserter
 {
@@ -128,8 +136,13 @@ public:
     ~RowInserter();
     RowInserter(const RowInserter &) = delete;
     RowInserter &operator=(const RowInserter &) = delete;
-    // `bound`, when given, receives the values as bound: what the table holds.
-    void add(const QVariantList &values, QVariantList *bound = nullptr);
+    void set(qsizetype column, const QVariant &value);
+    // The column's value as bound: what the table holds.
+    const QVariant &bound(qsizetype column) const { return m_lastBound.at(column); }
+    // Writes a row of the values set.
+    void addRow();
+    // Sets every column and writes the row.
+    void add(const QVariantList &values);
     void finish();
 
 private:
@@ -147,9 +160,8 @@ private:
     // through Qt costs more than SQLite's insert.
     std::unique_ptr<SqliteStatement> m_sqlite;
     QVariantList m_pending;            // values of the rows not yet written
-    // Per column the last value given and its bound form: the lines of one
-    // document repeat its number and date, whose conversion costs more than
-    // the insert.
+    // Per column the value set and its bound form: the lines of one document
+    // repeat its number and date, whose conversion costs more than the insert.
     QVariantList m_lastGiven, m_lastBound;
 };
 

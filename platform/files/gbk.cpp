@@ -9,14 +9,38 @@
 
 namespace {
 
+// A converter opened once per thread and direction: opening one costs more
+// than converting a name.
+class Converter
+{
+public:
+    Converter(const char *to, const char *from) : m_cd(iconv_open(to, from)) {}
+    ~Converter()
+    {
+        if (valid())
+            iconv_close(m_cd);
+    }
+    Converter(const Converter &) = delete;
+    Converter &operator=(const Converter &) = delete;
+    bool valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+    // In its initial state, as after opening.
+    iconv_t reset() const
+    {
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        return m_cd;
+    }
+
+private:
+    iconv_t m_cd;
+};
+
 // Runs iconv over the whole input; on an invalid or unmappable sequence writes
 // `replacement` and skips one input unit of `step` bytes.
-QByteArray convert(const char *to, const char *from, const QByteArray &input,
-                   const QByteArray &replacement, int step)
+QByteArray convert(const Converter &converter, const QByteArray &input, const QByteArray &replacement, int step)
 {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
+    if (!converter.valid())
         return {};
+    iconv_t cd = converter.reset();
     QByteArray out;
     out.reserve(input.size() * 2 + 16);
     char *in = const_cast<char *>(input.constData());
@@ -34,7 +58,6 @@ QByteArray convert(const char *to, const char *from, const QByteArray &input,
             inLeft -= skip;
         }
     }
-    iconv_close(cd);
     return out;
 }
 
@@ -49,12 +72,14 @@ QByteArray encode(const QString &text)
     const QByteArray utf32(reinterpret_cast<const char *>(ucs4.constData()),
                            int(ucs4.size() * sizeof(uint)));
     const char *hostOrder = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-32LE" : "UTF-32BE";
-    return convert("GBK", hostOrder, utf32, "?", 4);
+    thread_local const Converter toGbk("GBK", hostOrder);
+    return convert(toGbk, utf32, "?", 4);
 }
 
 QString decode(const QByteArray &bytes)
 {
-    const QByteArray utf8 = convert("UTF-8", "GBK", bytes, "\xEF\xBF\xBD", 1);
+    thread_local const Converter fromGbk("UTF-8", "GBK");
+    const QByteArray utf8 = convert(fromGbk, bytes, "\xEF\xBF\xBD", 1);
     return QString::fromUtf8(utf8);
 }
 

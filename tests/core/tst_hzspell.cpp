@@ -101,6 +101,24 @@ private slots:
         QCOMPARE(QString(PinyinInitialOfChar(bytes.constData(), int(bytes.size()))), reading.left(1));
     }
 
+    // A text's code is that of its GBK bytes, character by character, for
+    // every character GBK has; one it lacks has none.
+    void everyCharacterReadsAsItsGbkForm()
+    {
+        QStringList wrong;
+        for (char32_t c = 1; c < 0x10000; ++c) {
+            if (QChar::isSurrogate(c))
+                continue;
+            const QString character(QChar{c});
+            const QByteArray gbk = Gbk::encode(character);
+            const QString expected =
+                gbk == "?" && c != u'?' ? QString() : QString::fromLatin1(PinyinInitials(QByteArrayView(gbk)));
+            if (PinyinInitials(character) != expected || PinyinInitials("a" + character + "b") != "a" + expected + "b")
+                wrong.append(QString::number(uint(c), 16));
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(' ')));
+    }
+
     // Every character of GB2312 (rows 0xB0-0xF7) is found by its initials.
     void everyCommonCharacterHasAReading()
     {

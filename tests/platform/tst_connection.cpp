@@ -170,17 +170,42 @@ private slots:
             RowInserter inserter(db, "t", {"khbh", "je"});
             inserter.add({QString(""), QVariant()});
             inserter.add({QString(), 1});
+            inserter.add({QString(), 1});
+            inserter.add({QString(""), QVariant()});
             inserter.finish();
             transaction.commit();
         }
-        QCOMPARE(db.scalar("select count(*) from t where khbh = '' and je is null").toInt(), 1);
-        QCOMPARE(db.scalar("select count(*) from t where khbh is null and je = 1").toInt(), 1);
+        QCOMPARE(db.scalar("select count(*) from t where khbh = '' and je is null").toInt(), 2);
+        QCOMPARE(db.scalar("select count(*) from t where khbh is null and je = 1").toInt(), 2);
         db.execute("delete from t where khbh = '' or khbh is null");
+        // A value set once stays for the rows after it, until it is set again.
+        {
+            Transaction transaction(db);
+            RowInserter inserter(db, "t", {"khbh", "drq", "je"});
+            inserter.set(0, "same");
+            inserter.set(1, QDate(2026, 12, 13));
+            QCOMPARE(inserter.bound(1), QVariant("2026-12-13 00:00:00"));
+            for (int i = 0; i < 3; ++i) {
+                inserter.set(2, i);
+                inserter.addRow();
+            }
+            inserter.set(2, QVariant());
+            inserter.addRow();
+            inserter.finish();
+            transaction.commit();
+        }
+        QCOMPARE(db.scalar("select count(*) from t where khbh = 'same' and drq = :d", {{"d", QDate(2026, 12, 13)}})
+                     .toInt(), 4);
+        QCOMPARE(db.scalar("select sum(je) from t where khbh = 'same'").toInt(), 3);
+        QCOMPARE(db.scalar("select count(*) from t where khbh = 'same' and je is null").toInt(), 1);
+        db.execute("delete from t where khbh = 'same'");
 
         Transaction transaction(db);
-        RowInserter inserter(db, "t", {"khbh", "nowhere"});
-        inserter.add({"x", 1});
-        QVERIFY_THROWS_EXCEPTION(AppError, inserter.finish());
+        QVERIFY_THROWS_EXCEPTION(AppError, {
+            RowInserter inserter(db, "t", {"khbh", "nowhere"});
+            inserter.add({"x", 1});
+            inserter.finish();
+        });
         transaction.rollback();
         QCOMPARE(db.scalar("select count(*) from t").toInt(), rows);
     }
