@@ -162,29 +162,23 @@ QByteArray PinyinInitials(QByteArrayView gbk)
 
 namespace {
 
-// The initial of every character of the Basic Multilingual Plane, taken once
-// over the GBK form of them all: converting each name on its own costs more
-// than the rest of a category's load. A character GBK lacks has none.
+// The initial of every character of the Basic Multilingual Plane that GBK
+// has, found once from the GBK side (each double-byte code decoded): encoding
+// each name on its own costs more than the rest of a category's load, and
+// encoding the whole plane at once is slow for the characters GBK lacks.
 const std::array<char, 0x10000> &bmpInitials()
 {
     static const std::array<char, 0x10000> table = [] {
         std::array<char, 0x10000> initials{};
-        QString all;
-        all.reserve(0x10000);
-        for (char32_t c = 1; c < 0x10000; ++c)
-            if (!QChar::isSurrogate(c))
-                all.append(QChar(c));
-        // One GBK character or one '?' per character.
-        const QByteArray gbk = Gbk::encode(all);
-        const char *p = gbk.constData();
-        const char *end = p + gbk.size();
-        for (const QChar character : std::as_const(all)) {
-            if (p >= end)
-                break;
-            const int count = IsGbkLeadByte(static_cast<unsigned char>(*p)) && p + 1 < end ? 2 : 1;
-            const bool lacking = count == 1 && *p == '?' && character != u'?';
-            initials[character.unicode()] = lacking ? 0 : initialOf(p, count);
-            p += count;
+        for (int c = 1; c < 0x80; ++c)
+            initials[c] = selfReading[c];
+        for (int lead = 0x81; lead <= 0xFE; ++lead) {
+            for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                const char bytes[2] = {char(lead), char(trail)};
+                const QString character = Gbk::decode(QByteArray(bytes, 2));
+                if (character.size() == 1 && character.front() != QChar::ReplacementCharacter)
+                    initials[character.front().unicode()] = initialOf(bytes, 2);
+            }
         }
         return initials;
     }();

@@ -602,18 +602,16 @@ void RentalEditor::loadCategory(const QString &name, double days)
                              {"sfwc", QStringLiteral("否")}, {"jszt", QStringLiteral("否")}};
     WorkingRows lines(kind().lines, shared, {"spbh", "spmc", "xhgg", "sppyzjh", "dw", "dj", "je", "ph"});
     // Only what a line takes: a category has thousands of lines.
-    QSqlQuery goods = dbhouse->adoconn.run("select spbh,spmc,xhgg,dw,dj,ph from dd_mxb where khmc= :khmc order by iid ",
-                                           {{"khmc", name}});
+    RowReader goods(dbhouse->adoconn, "select spbh,spmc,xhgg,dw,dj,ph from dd_mxb where khmc= :khmc order by iid ",
+                    {{"khmc", name}});
     enum { spbh, spmc, xhgg, dw, dj, ph };
-    const auto text = [&goods](int column) { return Sql::text(goods.value(column).toString()); };
     while (goods.next()) {
-        const QString goodsName = text(spmc);
-        const double price = goods.value(dj).toDouble();
+        const QString goodsName = goods.text(spmc);
+        const double price = goods.number(dj);
         // Rounded like every line amount, not only at the line's next post.
-        lines.add({text(spbh), goodsName, text(xhgg), PinyinInitials(goodsName), text(dw), price,
-                   RoundDecimals(2, days * price), text(ph)});
+        lines.add({goods.text(spbh), goodsName, goods.text(xhgg), PinyinInitials(goodsName), goods.text(dw), price,
+                   RoundDecimals(2, days * price), goods.text(ph)});
     }
-    goods.finish();
     lines.addBlank(number, 70);
     lines.finish();
     dbhouse->pushDocumentTotals();

@@ -274,6 +274,10 @@ void Connection::openSqlite(const QString &fileName, bool mayCreate)
     db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
     if (!db.open())
         throw AppError(QStringLiteral("无法打开数据库 %1：%2").arg(fileName, db.lastError().text()));
+    // A file kept in WAL mode (the PC's working file) stays whole when only
+    // its checkpoints wait for the disk, not every commit.
+    if (QSqlQuery mode(db); mode.exec("pragma journal_mode") && mode.next() && mode.value(0).toString() == "wal")
+        QSqlQuery(db).exec("pragma synchronous=normal");
 }
 
 void Connection::openPostgres(const QString &host, int port, const QString &databaseName,
@@ -623,6 +627,73 @@ void RowInserter::write(qsizetype rows)
     if (!query.exec())
         throw refusal(m_connection.backend(), query.lastError(), sql);
     m_pending.clear();
+}
+
+// ---- RowReader -----------------------------------------------------------
+
+struct RowReader::SqliteStatement
+{
+    sqlite3 *database = nullptr;
+    sqlite3_stmt *statement = nullptr;
+    QString sql;
+    ~SqliteStatement() { sqlite3_finalize(statement); }
+};
+
+RowReader::RowReader(const Connection &connection, const QString &sql, const QVariantMap &parameters)
+{
+    sqlite3 *database = connection.isOpen() && connection.backend() == Backend::SQLite
+                            ? sqliteHandle(connection.database())
+                            : nullptr;
+    if (!database) {
+        m_query = connection.run(sql, parameters);
+        return;
+    }
+    m_sqlite = std::make_unique<SqliteStatement>();
+    m_sqlite->database = database;
+    m_sqlite->sql = sql;
+    const QByteArray text = connection.prepare(sql).toUtf8();
+    if (sqlite3_prepare_v2(database, text.constData(), int(text.size()), &m_sqlite->statement, nullptr) != SQLITE_OK)
+        throw refusal(Backend::SQLite, sqliteError(database), sql);
+    const QHash<QString, Schema::Kind> kinds = Sql::parameterKinds(sql);
+    for (int i = 1; i <= sqlite3_bind_parameter_count(m_sqlite->statement); ++i) {
+        // ":name", matched without regard to case as run() matches it.
+        const QString name = QString::fromUtf8(sqlite3_bind_parameter_name(m_sqlite->statement, i)).mid(1);
+        QVariant value;
+        for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
+            if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+                value = connection.bindable(it.value(), Sql::kindOf(kinds, name));
+        if (bindSqlite(m_sqlite->statement, i, value) != SQLITE_OK)
+            throw refusal(Backend::SQLite, sqliteError(database), sql);
+    }
+}
+
+RowReader::~RowReader() = default;
+
+bool RowReader::next()
+{
+    if (!m_sqlite)
+        return m_query.next();
+    const int result = sqlite3_step(m_sqlite->statement);
+    if (result == SQLITE_ROW)
+        return true;
+    if (result != SQLITE_DONE)
+        throw refusal(Backend::SQLite, sqliteError(m_sqlite->database), m_sqlite->sql);
+    return false;
+}
+
+QString RowReader::text(int column) const
+{
+    if (!m_sqlite)
+        return Sql::text(m_query.value(column).toString());
+    const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_sqlite->statement, column));
+    return bytes ? QString::fromUtf8(bytes, sqlite3_column_bytes(m_sqlite->statement, column)) : QString("");
+}
+
+double RowReader::number(int column) const
+{
+    if (!m_sqlite)
+        return m_query.value(column).toDouble();
+    return sqlite3_column_double(m_sqlite->statement, column);
 }
 
 QSqlQuery Connection::run(const QString &sql, const QVariantMap &parameters) const

@@ -165,6 +165,30 @@ private:
     QVariantList m_lastGiven, m_lastBound;
 };
 
+// Reads the rows of one select forward, for a command that takes thousands
+// of them and keeps none of the query: on SQLite through the library's own
+// statement (Qt's driver converts every text twice and copies each row
+// before it is read), elsewhere through Connection::run.
+//     RowReader goods(db, "select spbh,dj from dd_mxb where khmc= :khmc", {{"khmc", name}});
+//     while (goods.next())
+//         use(goods.text(0), goods.number(1));
+class RowReader
+{
+public:
+    RowReader(const Connection &connection, const QString &sql, const QVariantMap &parameters = {});
+    ~RowReader();
+    RowReader(const RowReader &) = delete;
+    RowReader &operator=(const RowReader &) = delete;
+    bool next();
+    QString text(int column) const;    // NULL reads ""
+    double number(int column) const;   // NULL and non-numbers read 0
+
+private:
+    struct SqliteStatement;
+    std::unique_ptr<SqliteStatement> m_sqlite;
+    QSqlQuery m_query;
+};
+
 // How often a unit of work runs before a busy database is reported.
 constexpr int RetryAttempts = 3;
 // Runs `work` in one transaction on `db` and commits. When the database is

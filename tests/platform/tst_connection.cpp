@@ -210,6 +210,29 @@ private slots:
         QCOMPARE(db.scalar("select count(*) from t").toInt(), rows);
     }
 
+    // The reader sees what run() sees: parameters by name in any case and of
+    // their column's kind, NULL as "" and 0, texts whole.
+    void rowReaderReadsAsRunDoes()
+    {
+        db.execute("insert into t (khbh, drq, je) values ('张三 ', :d, 1.25)", {{"d", QDate(2026, 12, 13)}});
+        db.execute("insert into t (khbh, drq, je) values (null, :d, null)", {{"d", QDate(2026, 12, 13)}});
+        db.execute("insert into t (khbh, drq, je) values ('later', :d, 2)", {{"d", QDate(2026, 12, 14)}});
+        RowReader rows(db, "select khbh, je from t where drq = :Day order by iid", {{"day", QDate(2026, 12, 13)}});
+        QVERIFY(rows.next());
+        QCOMPARE(rows.text(0), QString("张三 "));
+        QCOMPARE(rows.number(1), 1.25);
+        QVERIFY(rows.next());
+        QVERIFY(!rows.text(0).isNull());
+        QCOMPARE(rows.text(0), QString(""));
+        QCOMPARE(rows.number(1), 0.0);
+        QVERIFY(!rows.next());
+
+        QVERIFY_THROWS_EXCEPTION(AppError, {
+            RowReader refused(db, "select nowhere from t");
+            refused.next();
+        });
+    }
+
     void transactionRollsBackOnUnwindAndCommits()
     {
         try {
