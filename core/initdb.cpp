@@ -113,10 +113,6 @@ void InitLocalFile(Connection &local)
 {
     DefineSchema();
     Ddl::ensureStore(local, tablesOf(Schema::Store::Local), SchemaVersion);
-    // Write-ahead logging, kept by the file: the editors refill its tables
-    // with thousands of rows at a time, and a commit then appends to the log
-    // instead of waiting for the disk. The file is one PC's own.
-    local.run("pragma journal_mode=wal");
 }
 
 void InitDatabase(Connection &shared, Connection &local)

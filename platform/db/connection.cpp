@@ -274,10 +274,6 @@ void Connection::openSqlite(const QString &fileName, bool mayCreate)
     db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
     if (!db.open())
         throw AppError(QStringLiteral("无法打开数据库 %1：%2").arg(fileName, db.lastError().text()));
-    // A file kept in WAL mode (the PC's working file) stays whole when only
-    // its checkpoints wait for the disk, not every commit.
-    if (QSqlQuery mode(db); mode.exec("pragma journal_mode") && mode.next() && mode.value(0).toString() == "wal")
-        QSqlQuery(db).exec("pragma synchronous=normal");
 }
 
 void Connection::openPostgres(const QString &host, int port, const QString &databaseName,
@@ -524,33 +520,69 @@ int bindSqlite(sqlite3_stmt *statement, int index, const QVariant &value)
 
 }
 
-struct RowInserter::SqliteStatement
+// One statement of a fixed number of rows, with what each of its parameters
+// holds: a parameter is bound again only when its row's value changed.
+class RowInserter::SqliteInsert
 {
-    sqlite3 *database = nullptr;
-    sqlite3_stmt *statement = nullptr;
-    QString sql;
-    ~SqliteStatement() { sqlite3_finalize(statement); }
-
-    void prepare()
+public:
+    SqliteInsert(sqlite3 *database, const QString &sql, qsizetype parameters)
+        : m_database(database), m_sql(sql), m_bound(parameters, -1)
     {
         const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(database, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(database, text.constData(), int(text.size()), &m_statement, nullptr) != SQLITE_OK)
             throw refusal(Backend::SQLite, sqliteError(database), sql);
     }
-    void bind(int index, const QVariant &value)
+    ~SqliteInsert() { sqlite3_finalize(m_statement); }
+    SqliteInsert(const SqliteInsert &) = delete;
+    SqliteInsert &operator=(const SqliteInsert &) = delete;
+
+    // Binds parameter `index` (from 0) to the value of change `serial`, unless it holds it.
+    void bind(qsizetype index, int serial, const QVariant &value)
     {
-        if (bindSqlite(statement, index, value) != SQLITE_OK)
-            throw refusal(Backend::SQLite, sqliteError(database), sql);
+        int &bound = m_bound[index];
+        if (bound == serial)
+            return;
+        if (bindSqlite(m_statement, int(index + 1), value) != SQLITE_OK)
+            throw refusal(Backend::SQLite, sqliteError(m_database), m_sql);
+        bound = serial;
     }
-    // Writes the row bound; the values stay bound for the next.
+    // Writes the rows bound; the values stay bound for the next time.
     void step()
     {
-        const int result = sqlite3_step(statement);
-        const QSqlError error = result == SQLITE_DONE ? QSqlError() : sqliteError(database);
-        sqlite3_reset(statement);
+        const int result = sqlite3_step(m_statement);
+        const QSqlError error = result == SQLITE_DONE ? QSqlError() : sqliteError(m_database);
+        sqlite3_reset(m_statement);
         if (result != SQLITE_DONE)
-            throw refusal(Backend::SQLite, error, sql);
+            throw refusal(Backend::SQLite, error, m_sql);
     }
+
+private:
+    sqlite3 *m_database;
+    QString m_sql;
+    sqlite3_stmt *m_statement = nullptr;
+    QList<int> m_bound;   // per parameter the serial of the value it holds, -1 none
+};
+
+// The rows not yet written are kept as the changes made to the values while
+// they were added: most columns of a document's lines hold the same value on
+// every line.
+struct RowInserter::SqliteRows
+{
+    struct Change
+    {
+        qsizetype row;      // of the rows pending
+        qsizetype column;
+        int serial;         // counts the column's changes
+        QVariant bound;
+    };
+
+    sqlite3 *database = nullptr;
+    std::unique_ptr<SqliteInsert> full;   // of a whole chunk, prepared when first written
+    QList<Change> changes;
+    QVariantList atStart;                 // the values before the first pending row
+    QList<int> serialsAtStart;
+    QList<int> serials;                   // the serial of each column's value now
+    qsizetype rows = 0;                   // pending
 };
 
 RowInserter::RowInserter(const Connection &connection, const QString &table, const QStringList &columns)
@@ -565,10 +597,11 @@ RowInserter::RowInserter(const Connection &connection, const QString &table, con
     }
     if (connection.backend() == Backend::SQLite) {
         if (sqlite3 *database = sqliteHandle(connection.database())) {
-            m_sqlite = std::make_unique<SqliteStatement>();
+            m_sqlite = std::make_unique<SqliteRows>();
             m_sqlite->database = database;
-            m_sqlite->sql = multiRowInsert(table, columns, 1);
-            m_sqlite->prepare();
+            m_sqlite->atStart.resize(columns.size());
+            m_sqlite->serialsAtStart.resize(columns.size(), 0);
+            m_sqlite->serials.resize(columns.size(), 0);
             return;
         }
     }
@@ -585,13 +618,20 @@ void RowInserter::set(qsizetype column, const QVariant &value)
     last = value;
     m_lastBound[column] = m_connection.bindable(value, m_kinds.at(column));
     if (m_sqlite)
-        m_sqlite->bind(int(column + 1), m_lastBound.at(column));
+        m_sqlite->changes.append({m_sqlite->rows, column, ++m_sqlite->serials[column], m_lastBound.at(column)});
 }
 
 void RowInserter::addRow()
 {
-    if (m_sqlite)
-        return m_sqlite->step();
+    if (m_sqlite) {
+        if (++m_sqlite->rows == m_chunk) {
+            if (!m_sqlite->full)
+                m_sqlite->full = std::make_unique<SqliteInsert>(
+                    m_sqlite->database, multiRowInsert(m_table, m_columns, m_chunk), m_chunk * m_columns.size());
+            writeSqlite(*m_sqlite->full);
+        }
+        return;
+    }
     m_pending.append(m_lastBound);
     if (m_pending.size() == m_chunk * m_columns.size())
         write(m_chunk);
@@ -607,8 +647,38 @@ void RowInserter::add(const QVariantList &values)
 
 void RowInserter::finish()
 {
+    if (m_sqlite) {
+        if (m_sqlite->rows > 0) {
+            SqliteInsert rest(m_sqlite->database, multiRowInsert(m_table, m_columns, m_sqlite->rows),
+                              m_sqlite->rows * m_columns.size());
+            writeSqlite(rest);
+        }
+        return;
+    }
     if (!m_pending.isEmpty())
         write(m_pending.size() / m_columns.size());
+}
+
+// The pending rows through `insert`, of as many rows: each row's values are
+// those at its start changed as its changes say.
+void RowInserter::writeSqlite(SqliteInsert &insert)
+{
+    SqliteRows &rows = *m_sqlite;
+    const qsizetype width = m_columns.size();
+    QVariantList &values = rows.atStart;
+    QList<int> &serials = rows.serialsAtStart;
+    auto change = rows.changes.cbegin();
+    for (qsizetype row = 0; row < rows.rows; ++row) {
+        for (; change != rows.changes.cend() && change->row == row; ++change) {
+            values[change->column] = change->bound;
+            serials[change->column] = change->serial;
+        }
+        for (qsizetype column = 0; column < width; ++column)
+            insert.bind(row * width + column, serials.at(column), values.at(column));
+    }
+    insert.step();
+    rows.changes.clear();
+    rows.rows = 0;
 }
 
 void RowInserter::write(qsizetype rows)

@@ -112,15 +112,14 @@ private:
     bool m_done = false;
 };
 
-// Inserts many rows into one table, a few hundred values at a time: on
-// PostgreSQL in one statement of many rows, so that a few thousand lines
-// reach the server in a few dozen statements instead of one each; on SQLite
-// through one statement of one row prepared once, each row written as it is
-// added. Values are given in the order of `columns` and bound as
-// Connection::bindable binds them for the column's kind; a value stays set
-// for the next row until it is set again, and is converted and bound again
-// only when it differs. Run it inside a transaction; finish() writes what is
-// left.
+// Inserts many rows into one table, a few hundred values at a time in one
+// statement of many rows, so that a few thousand lines take a few dozen
+// statements instead of one each (on SQLite through the library's own
+// statement, prepared once). Values are given in the order of `columns` and
+// bound as Connection::bindable binds them for the column's kind; a value
+// stays set for the next row until it is set again, and is converted and
+// bound again only when it differs. Run it inside a transaction; finish()
+// writes what is left.
 //     RowInserter lines(db, "dd_ckbd", {"xsdh", "spbh", "sl"});
 //     lines.set(0, number);          // the same on every line
 //     for (...) {
@@ -139,15 +138,17 @@ public:
     void set(qsizetype column, const QVariant &value);
     // The column's value as bound: what the table holds.
     const QVariant &bound(qsizetype column) const { return m_lastBound.at(column); }
-    // Writes a row of the values set.
+    // Adds a row of the values set, written with the rows after it.
     void addRow();
-    // Sets every column and writes the row.
+    // Sets every column and adds the row.
     void add(const QVariantList &values);
     void finish();
 
 private:
-    struct SqliteStatement;
+    class SqliteInsert;
+    struct SqliteRows;
     void write(qsizetype rows);
+    void writeSqlite(SqliteInsert &insert);
 
     const Connection &m_connection;
     QString m_table;
@@ -156,10 +157,10 @@ private:
     qsizetype m_chunk;                 // rows per full statement
     QSqlQuery m_full;                  // prepared on the first full chunk
     bool m_fullPrepared = false;
-    // On SQLite a row at a time through the library's own statement: binding
-    // through Qt costs more than SQLite's insert.
-    std::unique_ptr<SqliteStatement> m_sqlite;
-    QVariantList m_pending;            // values of the rows not yet written
+    // On SQLite through the library: binding through Qt costs more than
+    // SQLite's insert.
+    std::unique_ptr<SqliteRows> m_sqlite;
+    QVariantList m_pending;            // elsewhere the values of the rows not yet written
     // Per column the value set and its bound form: the lines of one document
     // repeat its number and date, whose conversion costs more than the insert.
     QVariantList m_lastGiven, m_lastBound;

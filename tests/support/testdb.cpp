@@ -159,8 +159,6 @@ void openPreparedShared(Connection &connection, const QString &folder,
 void openPreparedLocal(Connection &connection, const QString &fileName,
                        const std::function<void(Connection &)> &prepare)
 {
-    // Closed first: a file in WAL mode is not replaced under an open connection.
-    connection.close();
     copyFile(preparedSqliteFile("local", prepare), fileName);
     connection.openSqlite(fileName);
 }
