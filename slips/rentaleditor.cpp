@@ -71,17 +71,17 @@ public:
         m_nextId = local.scalar("select coalesce(max(iid),0) from " + working.table + " ").toLongLong() + 1;
         EmptyWorkingTable(working);
         QStringList written{"iid"};
-        const auto write = [&written](const QString &column) {
+        const auto take = [&written](const QString &column) {
             if (!written.contains(column, Qt::CaseInsensitive))
                 written.append(column);
         };
         for (const QString &column : perLine)
-            write(column);
+            take(column);
         for (auto it = shared.cbegin(); it != shared.cend(); ++it)
-            write(it.key());
+            take(it.key());
         for (auto it = working.blankRow.cbegin(); it != working.blankRow.cend(); ++it)
-            write(it.key());
-        write(working.numberParam);
+            take(it.key());
+        take(working.numberParam);
         for (const QString &column : std::as_const(written))
             m_written.append(position(column));
         m_lineValues = m_defaults;
