@@ -634,6 +634,34 @@ void DocumentEditor::setLinePanel(QWidget *fields, const PanelCommands &commands
     static_cast<QBoxLayout *>(GroupBox1->layout())->insertWidget(0, fields);
 }
 
+void DocumentEditor::loadStored(const StoredDocument &stored, const QString &number,
+                                const std::function<void()> &reset,
+                                const std::function<void(const DataSet &header)> &fill)
+{
+    DataSet &qcx = *dbhouse->qcx;
+    const auto readHeader = [&] {
+        qcx.setSql(stored.header);
+        for (const QString &key : parametersOf(stored.header))
+            qcx.setParam(key, number);
+        qcx.open();
+    };
+    readHeader();
+    if (qcx.isEmpty())
+        throw AppError(stored.vanished);
+    const qlonglong loaded = qcx.integer("iid");
+    {
+        Transaction local(dbhouse->adobd);
+        EmptyWorkingTable(m_kind.lines);
+        CopyStoredRows(stored.lines, number, stored.insert, stored.fixed);
+        local.commit();
+    }
+    reset();
+    readHeader();
+    fill(qcx);
+    qcx.close();
+    loadedIid = loaded;
+}
+
 void DocumentEditor::refreshLines()
 {
     ReopenWorkingTable(m_kind.lines);

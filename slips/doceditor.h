@@ -298,6 +298,24 @@ protected:
     // new document. Kept from the load, and from the commit of a save.
     qlonglong loadedIid = 0;
 
+    // A stored document taken for change: `header` reads its header and
+    // `lines` its lines, each with the number as its one parameter, `insert`
+    // writes a line into the working table (CopyStoredRows, with `fixed`).
+    struct StoredDocument
+    {
+        QString header;
+        QString lines;
+        QString insert;
+        QVariantMap fixed = {};
+        QString vanished;    // the message when it is no longer stored
+    };
+    // Reads the header into dbhouse->qcx, throwing AppError with `vanished`
+    // when there is none; copies the lines into the working table in one
+    // local transaction; runs `reset`, reads the header once more (the reset
+    // may read through the same dataset) for `fill`, and holds the header.
+    void loadStored(const StoredDocument &stored, const QString &number, const std::function<void()> &reset,
+                    const std::function<void(const DataSet &header)> &fill);
+
     // What a store gives back: the number and the header the document was stored under.
     struct Stored
     {

@@ -222,36 +222,23 @@ void TFormxzdb::reset(bool keepLines)
 
 void TFormxzdb::loadTransfer(const QString &number)
 {
-    DataSet &qcx = *dbhouse->qcx;
-    const auto readHeader = [&qcx, &number] {
-        qcx.setSql("select * from dd_dbhzb where djh= :djh ");
-        qcx.setParam("djh", number);
-        qcx.open();
+    const StoredDocument stored{
+        .header = "select * from dd_dbhzb where djh= :djh ",
+        .lines = "select * from dd_dbmxb where djh= :djh order by iid ",
+        .insert = "insert into dd_dbbls(djh,drckmc,dcckmc,spbh,spmc,xhgg,dw,scrq,yxrq,ph,pzwh,sccj,dbsl,dbdj,dbje,"
+                  "drq,czy,sfzx)"
+                  " values(:djh,:drckmc,:dcckmc,:spbh,:spmc,:xhgg,:dw,:scrq,:yxrq,:ph,:pzwh,:sccj,:dbsl,:dbdj,"
+                  ":dbje,:drq,:czy,:sfzx )",
+        .fixed = {{"dbdj", 0.0}, {"dbje", 0.0}, {"czy", Sql::text(CurrentUserName)}},
+        .vanished = QStringLiteral("调拨单%1已不存在，可能已被删除！").arg(number),
     };
-    readHeader();
-    if (qcx.isEmpty())
-        throw AppError(QStringLiteral("调拨单%1已不存在，可能已被删除！").arg(number));
-    const qlonglong loaded = qcx.integer("iid");
-    {
-        Transaction local(dbhouse->adobd);
-        EmptyWorkingTable(kind().lines);
-        CopyStoredRows("select * from dd_dbmxb where djh= :djh order by iid ", number,
-                       "insert into dd_dbbls(djh,drckmc,dcckmc,spbh,spmc,xhgg,dw,scrq,yxrq,ph,pzwh,sccj,dbsl,dbdj,dbje,"
-                       "drq,czy,sfzx)"
-                       " values(:djh,:drckmc,:dcckmc,:spbh,:spmc,:xhgg,:dw,:scrq,:yxrq,:ph,:pzwh,:sccj,:dbsl,:dbdj,"
-                       ":dbje,:drq,:czy,:sfzx )",
-                       {{"dbdj", 0.0}, {"dbje", 0.0}, {"czy", Sql::text(CurrentUserName)}});
-        local.commit();
-    }
-    ini2();
-    readHeader();   // the reset read through the shared datasets
-    Edit1->setText(DateTimeToStr(qcx.dateTime("drq")));
-    Edit2->setText(qcx.text("djh"));
-    Edit4->setText(qcx.text("bzsm"));
-    selectItem(ComboBox1, qcx.text("dcckmc"));
-    selectItem(ComboBox2, qcx.text("drckmc"));
-    qcx.close();
-    loadedIid = loaded;
+    loadStored(stored, number, [this] { ini2(); }, [this](const DataSet &header) {
+        Edit1->setText(DateTimeToStr(header.dateTime("drq")));
+        Edit2->setText(header.text("djh"));
+        Edit4->setText(header.text("bzsm"));
+        selectItem(ComboBox1, header.text("dcckmc"));
+        selectItem(ComboBox2, header.text("drckmc"));
+    });
 }
 
 // ---- The line panel ----------------------------------------------------------

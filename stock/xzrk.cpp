@@ -241,44 +241,31 @@ void TFormxzrk::ini2()
 
 void TFormxzrk::loadStockIn(const QString &number)
 {
-    DataSet &qcx = *dbhouse->qcx;
-    const auto readHeader = [&qcx, &number] {
-        qcx.setSql("select * from dd_rkhzb where ddbh= :ddbh ");
-        qcx.setParam("ddbh", number);
-        qcx.open();
+    const StoredDocument stored{
+        .header = "select * from dd_rkhzb where ddbh= :ddbh ",
+        .lines = "select * from dd_rkmxb where ddbh= :ddbh order by iid ",
+        .insert = "insert into dd_rkmxbls(ddbh,cgdh,khbh,khmc,khdz,khpyzjh,lxr,lxdh,ywy,spbh,spmc,xhgg,sppyzjh,dw,"
+                  "sl,dj,je  ,czy,drq,bzsm,jhdj,htbh,ddzt,sfzx,scrq,qx,qxdw,yxrq,ph,pzwh,ckmc,slz,se )"
+                  " values(:ddbh,:cgdh,:khbh,:khmc,:khdz,:khpyzjh,:lxr,:lxdh,:ywy,:spbh,:spmc,:xhgg,:sppyzjh,:dw,"
+                  ":sl,:dj,:je,:czy,:drq,:bzsm,:jhdj,:htbh,:ddzt,:sfzx,:scrq,:qx,:qxdw,:yxrq,:ph,:pzwh,:ckmc,:slz,"
+                  ":se  )",
+        .vanished = StockInGoneMessage(number),
     };
-    readHeader();
-    if (qcx.isEmpty())
-        throw AppError(StockInGoneMessage(number));
-    const qlonglong loaded = qcx.integer("iid");
-    {
-        Transaction local(dbhouse->adobd);
-        EmptyWorkingTable(kind().lines);
-        CopyStoredRows("select * from dd_rkmxb where ddbh= :ddbh order by iid ", number,
-                       "insert into dd_rkmxbls(ddbh,cgdh,khbh,khmc,khdz,khpyzjh,lxr,lxdh,ywy,spbh,spmc,xhgg,sppyzjh,dw,"
-                       "sl,dj,je  ,czy,drq,bzsm,jhdj,htbh,ddzt,sfzx,scrq,qx,qxdw,yxrq,ph,pzwh,ckmc,slz,se )"
-                       " values(:ddbh,:cgdh,:khbh,:khmc,:khdz,:khpyzjh,:lxr,:lxdh,:ywy,:spbh,:spmc,:xhgg,:sppyzjh,:dw,"
-                       ":sl,:dj,:je,:czy,:drq,:bzsm,:jhdj,:htbh,:ddzt,:sfzx,:scrq,:qx,:qxdw,:yxrq,:ph,:pzwh,:ckmc,:slz,"
-                       ":se  )");
-        local.commit();
-    }
-    ini2();
-    readHeader();   // the reset read the warehouses through the same dataset
-    Edit9->setText(qcx.text("cgdh"));
-    Edit1->setText(DateTimeToStr(qcx.dateTime("drq")));
-    Edit2->setText(qcx.text("ddbh"));
-    Edit21->setText(qcx.text("khbh"));
-    Edit3->setText(qcx.text("khmc"));
-    Edit4->setText(qcx.text("lxr"));
-    Edit16->setText(qcx.text("lxdh"));
-    Edit5->setText(qcx.text("khdz"));
-    Edit19->setText(qcx.text("htbh"));
-    Edit20->setText(qcx.text("bzsm"));
-    ComboBox4->setEditText(qcx.text("ywy"));
-    ComboBox5->setEditText(qcx.text("skfs"));
-    selectItem(ComboBox1, qcx.text("ckmc"));
-    qcx.close();
-    loadedIid = loaded;
+    loadStored(stored, number, [this] { ini2(); }, [this](const DataSet &header) {
+        Edit9->setText(header.text("cgdh"));
+        Edit1->setText(DateTimeToStr(header.dateTime("drq")));
+        Edit2->setText(header.text("ddbh"));
+        Edit21->setText(header.text("khbh"));
+        Edit3->setText(header.text("khmc"));
+        Edit4->setText(header.text("lxr"));
+        Edit16->setText(header.text("lxdh"));
+        Edit5->setText(header.text("khdz"));
+        Edit19->setText(header.text("htbh"));
+        Edit20->setText(header.text("bzsm"));
+        ComboBox4->setEditText(header.text("ywy"));
+        ComboBox5->setEditText(header.text("skfs"));
+        selectItem(ComboBox1, header.text("ckmc"));
+    });
     addBlankLines(100);
     ReopenWorkingTable(kind().lines);
     showTotals();
