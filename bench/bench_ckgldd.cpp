@@ -11,6 +11,7 @@
 // editor, which is timed on its own.
 #include "benchfolder.h"
 #include "benchratio.h"
+#include "listbench.h"
 #include "core/Global.h"
 #include "core/dbware.h"
 #include "core/initdb.h"
@@ -99,38 +100,22 @@ void fill(Connection &db)
 // The header statement alone, as the list runs it, opened into a dataset.
 void BareHeaderQuery(benchmark::State &state)
 {
-    for (auto _ : state) {
-        DataSet ds("qckhzcx", &dbhouse->adoconn);
-        ds.setSql(headerSql);
-        ds.setParam("khbh", "%");
-        ds.setParam("khmc", "%%");
-        ds.setParam("pyzjh", "%%");
-        ds.setParam("rq0", QDateTime(today.addDays(-180), QTime(0, 0)));
-        ds.setParam("rq1", QDateTime(today, QTime(23, 59, 59)));
-        ds.open();
-        if (ds.recordCount() != listedCount)
+    for (auto _ : state)
+        if (BareListHeaders("qckhzcx", headerSql, today, 180) != listedCount)
             state.SkipWithError("the query does not find every reservation");
-    }
 }
 BENCHMARK(BareHeaderQuery)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 // The list opened as the main window opens it, up to its first painted screen.
 void ListOpenAndFirstPaint(benchmark::State &state)
 {
-    for (auto _ : state) {
-        auto *list = new TFormckgldd;
-        list->resize(1280, 760);
-        list->show();
-        const QPixmap screen = list->grab();
-        benchmark::DoNotOptimize(screen.cacheKey());
-        if (dbhouse->qckhzcx->recordCount() != listedCount || dbhouse->qckmxcx->recordCount() != 2
-            || list->dbgrid3->footerText(list->dbgrid3->columnOf("dzje")).isEmpty())
-            state.SkipWithError("the list does not show the reservations expected");
-        state.PauseTiming();
-        list->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
-    }
+    OpenAndFirstPaint<TFormckgldd>(
+        state,
+        [](TFormckgldd &list) {
+            return dbhouse->qckhzcx->recordCount() == listedCount && dbhouse->qckmxcx->recordCount() == 2
+                   && !list.dbgrid3->footerText(list.dbgrid3->columnOf("dzje")).isEmpty();
+        },
+        "the list does not show the reservations expected");
 }
 BENCHMARK(ListOpenAndFirstPaint)->Unit(benchmark::kMillisecond)->Repetitions(3);
 

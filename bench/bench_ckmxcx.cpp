@@ -4,6 +4,7 @@
 // statement alone opened into a dataset.
 #include "benchfolder.h"
 #include "benchratio.h"
+#include "listbench.h"
 #include "core/Global.h"
 #include "core/dbware.h"
 #include "core/initdb.h"
@@ -72,19 +73,12 @@ BENCHMARK(BareLineQuery)->Unit(benchmark::kMillisecond);
 // The window opened as the main window opens it, up to its first painted screen.
 void QueryOpenAndFirstPaint(benchmark::State &state)
 {
-    for (auto _ : state) {
-        auto *form = new TFormckmxcx;
-        form->resize(1280, 760);
-        form->show();
-        const QPixmap screen = form->grab();
-        benchmark::DoNotOptimize(screen.cacheKey());
-        if (dbhouse->qckmxcx->recordCount() != lineCount || form->DBGrid2->footerText(10).isEmpty())
-            state.SkipWithError("the query does not show the lines expected");
-        state.PauseTiming();
-        form->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
-    }
+    OpenAndFirstPaint<TFormckmxcx>(
+        state,
+        [](TFormckmxcx &form) {
+            return dbhouse->qckmxcx->recordCount() == lineCount && !form.DBGrid2->footerText(10).isEmpty();
+        },
+        "the query does not show the lines expected");
 }
 BENCHMARK(QueryOpenAndFirstPaint)->Unit(benchmark::kMillisecond);
 

@@ -6,6 +6,7 @@
 
 #include "benchdb.h"
 #include "benchratio.h"
+#include "listbench.h"
 #include "tests/stock/transfertest.h"
 #include "stock/dbgl.h"
 
@@ -70,20 +71,13 @@ BENCHMARK(BareHeaderQuery)->Unit(benchmark::kMillisecond);
 // The list opened as the main window opens it, up to its first painted screen.
 void ListOpenAndFirstPaint(benchmark::State &state)
 {
-    for (auto _ : state) {
-        auto *list = new TFormdbgl;
-        list->resize(1280, 760);
-        list->show();
-        const QPixmap screen = list->grab();
-        benchmark::DoNotOptimize(screen.cacheKey());
-        if (dbhouse->qdbhzcx->recordCount() != Transfers || dbhouse->qdbmxcx->recordCount() != 2
-            || list->sb1->panel(1)->text() != QString::number(3 * Transfers))
-            state.SkipWithError("the list does not show the transfers expected");
-        state.PauseTiming();
-        list->close();
-        delete list;
-        state.ResumeTiming();
-    }
+    OpenAndFirstPaint<TFormdbgl>(
+        state,
+        [](TFormdbgl &list) {
+            return dbhouse->qdbhzcx->recordCount() == Transfers && dbhouse->qdbmxcx->recordCount() == 2
+                   && list.sb1->panel(1)->text() == QString::number(3 * Transfers);
+        },
+        "the list does not show the transfers expected");
 }
 BENCHMARK(ListOpenAndFirstPaint)->Unit(benchmark::kMillisecond);
 

@@ -6,6 +6,7 @@
 // bare customer query.
 #include "benchfolder.h"
 #include "benchratio.h"
+#include "listbench.h"
 #include "core/Global.h"
 #include "core/dbware.h"
 #include "core/initdb.h"
@@ -82,19 +83,12 @@ BENCHMARK(BareRechargeListQuery)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 void RechargeListOpenAndFirstPaint(benchmark::State &state)
 {
-    for (auto _ : state) {
-        auto *list = new TFormykczcx;
-        list->resize(1280, 760);
-        list->show();
-        const QPixmap screen = list->grab();
-        benchmark::DoNotOptimize(screen.cacheKey());
-        if (dbhouse->qfyczcx->recordCount() != rechargeCount || list->dbgrid1->footerText(5).isEmpty())
-            state.SkipWithError("the window does not show the recharges expected");
-        state.PauseTiming();
-        list->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
-    }
+    OpenAndFirstPaint<TFormykczcx>(
+        state,
+        [](TFormykczcx &list) {
+            return dbhouse->qfyczcx->recordCount() == rechargeCount && !list.dbgrid1->footerText(5).isEmpty();
+        },
+        "the window does not show the recharges expected");
 }
 BENCHMARK(RechargeListOpenAndFirstPaint)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
@@ -112,19 +106,12 @@ BENCHMARK(BareCustomerQuery)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 void BalancesOpenAndFirstPaint(benchmark::State &state)
 {
-    for (auto _ : state) {
-        auto *window = new TFormkhyecx;
-        window->resize(1280, 760);
-        window->show();
-        const QPixmap screen = window->grab();
-        benchmark::DoNotOptimize(screen.cacheKey());
-        if (dbhouse->qkhcx->recordCount() != customerCount)
-            state.SkipWithError("the window does not show every customer");
-        state.PauseTiming();
-        window->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
-    }
+    OpenAndFirstPaint<TFormkhyecx>(
+        state,
+        [](TFormkhyecx &) {
+            return dbhouse->qkhcx->recordCount() == customerCount;
+        },
+        "the window does not show every customer");
 }
 BENCHMARK(BalancesOpenAndFirstPaint)->Unit(benchmark::kMillisecond)->Repetitions(3);
 

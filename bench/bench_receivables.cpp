@@ -10,6 +10,7 @@
 // transaction.
 #include "benchfolder.h"
 #include "benchratio.h"
+#include "listbench.h"
 #include "core/CommonFuncs.h"
 #include "core/Global.h"
 #include "core/dbware.h"
@@ -85,36 +86,20 @@ int clickedRow(int click)
 
 void BareHeaderQuery(benchmark::State &state)
 {
-    for (auto _ : state) {
-        DataSet ds("qckhzcx", &dbhouse->adoconn);
-        ds.setSql(headerSql);
-        ds.setParam("khbh", "%");
-        ds.setParam("khmc", "%%");
-        ds.setParam("pyzjh", "%%");
-        ds.setParam("rq0", QDateTime(today.addDays(-180), QTime(0, 0)));
-        ds.setParam("rq1", QDateTime(today, QTime(23, 59, 59)));
-        ds.open();
-        if (ds.recordCount() != slipCount)
+    for (auto _ : state)
+        if (BareListHeaders("qckhzcx", headerSql, today, 180) != slipCount)
             state.SkipWithError("the query does not find every slip");
-    }
 }
 BENCHMARK(BareHeaderQuery)->Unit(benchmark::kMillisecond);
 
 void ReceivablesOpenAndFirstPaint(benchmark::State &state)
 {
-    for (auto _ : state) {
-        auto *list = new TFormywdyskgl;
-        list->resize(1280, 760);
-        list->show();
-        const QPixmap screen = list->grab();
-        benchmark::DoNotOptimize(screen.cacheKey());
-        if (dbhouse->qckhzcx->recordCount() != slipCount || dbhouse->qhkmxcx->recordCount() != 1)
-            state.SkipWithError("the window does not show the slips expected");
-        state.PauseTiming();
-        list->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
-    }
+    OpenAndFirstPaint<TFormywdyskgl>(
+        state,
+        [](TFormywdyskgl &) {
+            return dbhouse->qckhzcx->recordCount() == slipCount && dbhouse->qhkmxcx->recordCount() == 1;
+        },
+        "the window does not show the slips expected");
 }
 BENCHMARK(ReceivablesOpenAndFirstPaint)->Unit(benchmark::kMillisecond);
 

@@ -6,6 +6,7 @@
 
 #include "benchdb.h"
 #include "benchratio.h"
+#include "listbench.h"
 #include "tests/stock/stockintest.h"
 #include "stock/rkgl.h"
 
@@ -57,38 +58,22 @@ void fill(Connection &db)
 // The header statement alone, as the list runs it, opened into a dataset.
 void BareHeaderQuery(benchmark::State &state)
 {
-    for (auto _ : state) {
-        DataSet ds("qrkhzcx", &dbhouse->adoconn);
-        ds.setSql(HeaderSql);
-        ds.setParam("khbh", "%");
-        ds.setParam("khmc", "%%");
-        ds.setParam("pyzjh", "%%");
-        ds.setParam("rq0", QDateTime(Today.addDays(-180), QTime(0, 0)));
-        ds.setParam("rq1", QDateTime(Today, QTime(23, 59, 59)));
-        ds.open();
-        if (ds.recordCount() != StockIns)
+    for (auto _ : state)
+        if (BareListHeaders("qrkhzcx", HeaderSql, Today, 180) != StockIns)
             state.SkipWithError("the query does not find every stock-in");
-    }
 }
 BENCHMARK(BareHeaderQuery)->Unit(benchmark::kMillisecond);
 
 // The list opened as the main window opens it, up to its first painted screen.
 void ListOpenAndFirstPaint(benchmark::State &state)
 {
-    for (auto _ : state) {
-        auto *list = new TFormrkgl;
-        list->resize(1280, 760);
-        list->show();
-        const QPixmap screen = list->grab();
-        benchmark::DoNotOptimize(screen.cacheKey());
-        if (dbhouse->qrkhzcx->recordCount() != StockIns || dbhouse->qrkmxcx->recordCount() != 2
-            || list->dbgrid3->footerText(list->dbgrid3->columnOf("je")).isEmpty())
-            state.SkipWithError("the list does not show the stock-ins expected");
-        state.PauseTiming();
-        list->close();
-        delete list;
-        state.ResumeTiming();
-    }
+    OpenAndFirstPaint<TFormrkgl>(
+        state,
+        [](TFormrkgl &list) {
+            return dbhouse->qrkhzcx->recordCount() == StockIns && dbhouse->qrkmxcx->recordCount() == 2
+                   && !list.dbgrid3->footerText(list.dbgrid3->columnOf("je")).isEmpty();
+        },
+        "the list does not show the stock-ins expected");
 }
 BENCHMARK(ListOpenAndFirstPaint)->Unit(benchmark::kMillisecond);
 

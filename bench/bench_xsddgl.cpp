@@ -4,6 +4,7 @@
 // header query, the statement alone opened into a dataset.
 #include "benchfolder.h"
 #include "benchratio.h"
+#include "listbench.h"
 #include "core/Global.h"
 #include "core/dbware.h"
 #include "core/initdb.h"
@@ -55,35 +56,21 @@ void fill(Connection &db)
 // The header statement alone, as the list runs it, opened into a dataset.
 void BareHeaderQuery(benchmark::State &state)
 {
-    for (auto _ : state) {
-        DataSet ds("qddhzcx", &dbhouse->adoconn);
-        ds.setSql(headerSql);
-        ds.setParam("khbh", "%");
-        ds.setParam("khmc", "%%");
-        ds.setParam("pyzjh", "%%");
-        ds.open();
-        if (ds.recordCount() != categoryCount)
+    for (auto _ : state)
+        if (BareListHeaders("qddhzcx", headerSql, QDate(), 0) != categoryCount)
             state.SkipWithError("the query does not find every category");
-    }
 }
 BENCHMARK(BareHeaderQuery)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 // The list opened as the main window opens it, up to its first painted screen.
 void ListOpenAndFirstPaint(benchmark::State &state)
 {
-    for (auto _ : state) {
-        auto *list = new TFormxsddgl;
-        list->resize(1280, 760);
-        list->show();
-        const QPixmap screen = list->grab();
-        benchmark::DoNotOptimize(screen.cacheKey());
-        if (dbhouse->qddhzcx->recordCount() != categoryCount || dbhouse->qddmxcx->recordCount() != 3)
-            state.SkipWithError("the list does not show the categories expected");
-        state.PauseTiming();
-        list->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
-    }
+    OpenAndFirstPaint<TFormxsddgl>(
+        state,
+        [](TFormxsddgl &) {
+            return dbhouse->qddhzcx->recordCount() == categoryCount && dbhouse->qddmxcx->recordCount() == 3;
+        },
+        "the list does not show the categories expected");
 }
 BENCHMARK(ListOpenAndFirstPaint)->Unit(benchmark::kMillisecond)->Repetitions(3);
 

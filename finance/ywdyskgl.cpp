@@ -118,13 +118,9 @@ TFormywdyskgl::~TFormywdyskgl()
 void TFormywdyskgl::restrictHeaders(DataSet &headers)
 {
     DocumentList::restrictHeaders(headers);
-    if (rbb2->isChecked())
-        headers.addSql(" and wfkje<= :wfkje ");
-    else if (rbb3->isChecked())
-        headers.addSql(" and wfkje> :wfkje ");
-    else
-        return;
-    headers.setParam("wfkje", 0.0);
+    RestrictByPayment(headers, rbb2->isChecked()   ? PaymentFilter::Paid
+                               : rbb3->isChecked() ? PaymentFilter::Unpaid
+                                                   : PaymentFilter::All);
 }
 
 bool TFormywdyskgl::hasReceiptRow() const

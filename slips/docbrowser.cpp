@@ -97,6 +97,14 @@ QList<DataGrid::Column> RentalFeeColumns()
     };
 }
 
+void RestrictByPayment(DataSet &headers, PaymentFilter filter)
+{
+    if (filter == PaymentFilter::All)
+        return;
+    headers.addSql(filter == PaymentFilter::Paid ? " and wfkje<= :wfkje " : " and wfkje> :wfkje ");
+    headers.setParam("wfkje", 0.0);
+}
+
 DocumentBrowser::DocumentBrowser(const DocumentListKind &kind, QWidget *parent)
     : QWidget(parent)
     , m_kind(kind)

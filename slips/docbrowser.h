@@ -104,6 +104,10 @@ DataGrid::Column ListColumn(const char *field, const QString &title, int width,
 // reservations); the number column is titled `numberTitle`.
 QList<DataGrid::Column> RentalLineColumns(const QString &numberTitle);
 QList<DataGrid::Column> RentalFeeColumns();
+// The payment filter of the slip lists: 所有, 已付清 (nothing left unpaid) or
+// 未付清; the last two add their condition on wfkje to the header statement.
+enum class PaymentFilter { All, Paid, Unpaid };
+void RestrictByPayment(DataSet &headers, PaymentFilter filter);
 
 // The browsing half of a document list: a filter bar (GroupBox1), the header
 // grid dbgrid3, and below it the lines (DBGrid2, with the picture of the

@@ -105,11 +105,7 @@ TFormywjscxz::~TFormywjscxz()
 
 void TFormywjscxz::restrictStatus(DataSet &headers) const
 {
-    if (rbb2->isChecked())
-        headers.addSql(" and wfkje<= :wfkje ");
-    else if (rbb3->isChecked())
-        headers.addSql(" and wfkje> :wfkje ");
-    else
-        return;
-    headers.setParam("wfkje", 0.0);
+    RestrictByPayment(headers, rbb2->isChecked()   ? PaymentFilter::Paid
+                               : rbb3->isChecked() ? PaymentFilter::Unpaid
+                                                   : PaymentFilter::All);
 }
