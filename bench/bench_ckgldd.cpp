@@ -150,20 +150,13 @@ BENCHMARK(BareLinesAndFees)->Unit(benchmark::kMillisecond);
 // A click on a reservation of the open list, as the grid signals it.
 void ListHeaderClick(benchmark::State &state)
 {
-    auto *list = new TFormckgldd;
-    list->resize(1280, 760);
-    list->show();
-    int click = 0;
-    for (auto _ : state) {
-        const int row = clickedRow(click++);
-        dbhouse->qckhzcx->moveTo(row);
-        emit list->dbgrid3->cellClicked(row, "xsdh");
-        if (dbhouse->qckmxcx->recordCount() != 2 || dbhouse->qqt->recordCount() != 1
-            || dbhouse->qckmxcx->text("xsdh") != dbhouse->qckhzcx->text("xsdh"))
-            state.SkipWithError("the click does not show the reservation's lines and fee");
-    }
-    list->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ClickThroughHeaders<TFormckgldd>(
+        state, clickedRow,
+        [] {
+            return dbhouse->qckmxcx->recordCount() == 2 && dbhouse->qqt->recordCount() == 1
+                   && dbhouse->qckmxcx->text("xsdh") == dbhouse->qckhzcx->text("xsdh");
+        },
+        "the click does not show the reservation's lines and fee");
 }
 BENCHMARK(ListHeaderClick)->Unit(benchmark::kMillisecond);
 

@@ -142,20 +142,13 @@ BENCHMARK(BareDetailQueries)->Unit(benchmark::kMicrosecond);
 
 void SlipClickDetails(benchmark::State &state)
 {
-    auto *list = new TFormywdyskgl;
-    list->resize(1280, 760);
-    list->show();
-    int click = 0;
-    for (auto _ : state) {
-        const int row = clickedRow(click++);
-        dbhouse->qckhzcx->moveTo(row);
-        emit list->dbgrid3->cellClicked(row, "xsdh");
-        if (dbhouse->qckmxcx->recordCount() != 2 || dbhouse->qhkmxcx->recordCount() != 1
-            || dbhouse->qhkmxcx->text("qkdh") != dbhouse->qckhzcx->text("xsdh"))
-            state.SkipWithError("the click does not show the slip's rows");
-    }
-    list->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ClickThroughHeaders<TFormywdyskgl>(
+        state, clickedRow,
+        [] {
+            return dbhouse->qckmxcx->recordCount() == 2 && dbhouse->qhkmxcx->recordCount() == 1
+                   && dbhouse->qhkmxcx->text("qkdh") == dbhouse->qckhzcx->text("xsdh");
+        },
+        "the click does not show the slip's rows");
 }
 BENCHMARK(SlipClickDetails)->Unit(benchmark::kMicrosecond);
 

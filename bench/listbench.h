@@ -57,3 +57,27 @@ void OpenAndFirstPaint(benchmark::State &state, const std::function<bool(Window 
         state.ResumeTiming();
     }
 }
+
+// Clicks through the rows of an open `Window`'s header grid dbgrid3 over the
+// data module's qckhzcx, as the grid signals a click; `rowOf` spreads the
+// clicks over the list, `shows` says whether what the clicked row brings came.
+template <class Window>
+void ClickThroughHeaders(benchmark::State &state, const std::function<int(int click)> &rowOf,
+                         const std::function<bool()> &shows, const char *failure)
+{
+    auto *window = new Window;
+    window->resize(1280, 760);
+    window->show();
+    int click = 0;
+    for (auto _ : state) {
+        const int row = rowOf(click++);
+        dbhouse->qckhzcx->moveTo(row);
+        emit window->dbgrid3->cellClicked(row, "xsdh");
+        if (!shows())
+            state.SkipWithError(failure);
+    }
+    const QPointer<Window> open(window);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete open.data();
+}
