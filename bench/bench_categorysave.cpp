@@ -6,6 +6,7 @@
 
 #include "benchdb.h"
 #include "benchratio.h"
+#include "prepared.h"
 #include "core/dbware.h"
 #include "platform/db/connection.h"
 #include "reservations/xzdd.h"
@@ -68,39 +69,14 @@ void editorSave(benchmark::State &state)
     }
 }
 
-// A statement prepared once on the shared database, bound by name.
-struct Prepared
-{
-    QSqlQuery query;
-    QStringList names;
-
-    Prepared(const QString &sql, const QStringList &parameters)
-        : query(dbhouse->adoconn.database())
-        , names(parameters)
-    {
-        if (!query.prepare(dbhouse->adoconn.prepare(sql)))
-            qFatal("%s", qPrintable(sql));
-    }
-
-    void run(const QVariantMap &values)
-    {
-        for (const QString &name : names)
-            query.bindValue(':' + name, dbhouse->adoconn.bindable(values.value(name)));
-        if (!query.exec())
-            qFatal("%s", qPrintable(query.lastError().text()));
-    }
-};
-
 void floorSave(benchmark::State &state)
 {
     const QString lineColumns = "ddbh,khbh,khmc,khdz,khpyzjh,lxr,lxdh,ywy,spbh,spmc,xhgg,sppyzjh,dw,ddsl,dj,ddje,czy,"
                                 "yjrq,drq,bzsm,yjsl,jhdj,htbh,fkfs,shfs,ddzt,sfzx,scrq,qx,qxdw,yxrq,ph,pzwh";
     const QString headerColumns = "ddbh,khbh,khmc,khdz,pyzjh,lxr,lxdh,ywy,ddsl,ddje,drq,czy,bzsm,htbh,fkfs,shfs,ddzt";
     const auto values = [](const QString &columns) { return ":" + QString(columns).replace(",", ",:"); };
-    Prepared insertLine("insert into dd_mxb(" + lineColumns + ") values(" + values(lineColumns) + ")",
-                        lineColumns.split(','));
-    Prepared insertHeader("insert into dd_hzb(" + headerColumns + ") values(" + values(headerColumns) + ")",
-                          headerColumns.split(','));
+    Prepared insertLine("insert into dd_mxb(" + lineColumns + ") values(" + values(lineColumns) + ")");
+    Prepared insertHeader("insert into dd_hzb(" + headerColumns + ") values(" + values(headerColumns) + ")");
     const QString none("");
     const QVariantMap common = {{"khbh", QStringLiteral("大型晚会套装")}, {"khmc", QStringLiteral("大型晚会套装")},
                                 {"khdz", none}, {"khpyzjh", none}, {"pyzjh", "dxwhtz"}, {"lxr", none}, {"lxdh", none},

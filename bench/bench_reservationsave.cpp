@@ -6,6 +6,7 @@
 
 #include "benchdb.h"
 #include "benchratio.h"
+#include "prepared.h"
 #include "core/dbware.h"
 #include "responder.h"
 #include "tests/reservations/reservationeditor.h"
@@ -71,29 +72,6 @@ void editorSave(benchmark::State &state)
     }
 }
 
-// A statement prepared once on the shared database, bound by name.
-struct Prepared
-{
-    QSqlQuery query;
-    QStringList names;
-
-    Prepared(const QString &sql, const QStringList &parameters)
-        : query(dbhouse->adoconn.database())
-        , names(parameters)
-    {
-        if (!query.prepare(dbhouse->adoconn.prepare(sql)))
-            qFatal("%s", qPrintable(sql));
-    }
-
-    void run(const QVariantMap &values)
-    {
-        for (const QString &name : names)
-            query.bindValue(':' + name, dbhouse->adoconn.bindable(values.value(name)));
-        if (!query.exec())
-            qFatal("%s", qPrintable(query.lastError().text()));
-    }
-};
-
 void floorSave(benchmark::State &state)
 {
     const QString lineColumns = "ddbh,xsdh,khbh,khmc,khdz,khpyzjh,lxr,lxdh,ywy,spbh,spmc,xhgg,sppyzjh,dw,sl,dj,je,"
@@ -103,12 +81,9 @@ void floorSave(benchmark::State &state)
                                   "skfs,xslx,jf,ckmc,xmmc,xmdz,xmfzr,xmfzrdh,ts,zllb,slz,se,jshjje,sfwc,jszt,dzje,"
                                   "ksrq,jsrq,djje,sffy,fydj,zk,yhje,yhhje,fyye";
     const auto values = [](const QString &columns) { return ":" + QString(columns).replace(",", ",:"); };
-    Prepared insertLine("insert into dd_ddmxb(" + lineColumns + ") values(" + values(lineColumns) + ")",
-                        lineColumns.split(','));
-    Prepared insertHeader("insert into dd_ddhzb(" + headerColumns + ") values(" + values(headerColumns) + ")",
-                          headerColumns.split(','));
-    Prepared insertFee("insert into x_qtfybdd(djh,fymc,je,bzsm) values(:djh,:fymc,:je,:bzsm) ",
-                       {"djh", "fymc", "je", "bzsm"});
+    Prepared insertLine("insert into dd_ddmxb(" + lineColumns + ") values(" + values(lineColumns) + ")");
+    Prepared insertHeader("insert into dd_ddhzb(" + headerColumns + ") values(" + values(headerColumns) + ")");
+    Prepared insertFee("insert into x_qtfybdd(djh,fymc,je,bzsm) values(:djh,:fymc,:je,:bzsm) ");
 
     const QVariantMap common = {{"khbh", "K002"}, {"khmc", QStringLiteral("李四")}, {"khdz", QStringLiteral("西街2号")},
                                 {"khpyzjh", "ls"}, {"pyzjh", "ls"}, {"lxr", QStringLiteral("李女士")},

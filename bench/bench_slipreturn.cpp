@@ -5,6 +5,7 @@
 
 #include "benchdb.h"
 #include "benchratio.h"
+#include "prepared.h"
 #include "core/dbware.h"
 #include "slips/slipreturn.h"
 #include "tests/slips/slipeditor.h"
@@ -72,29 +73,6 @@ void putBack(benchmark::State &state)
             state.SkipWithError("not every slip was put back");
     }
 }
-
-struct Prepared
-{
-    QSqlQuery query;
-    QHash<QString, Schema::Kind> kinds;
-
-    explicit Prepared(const QString &sql)
-        : query(dbhouse->adoconn.database())
-        , kinds(Sql::parameterKinds(sql))
-    {
-        if (!query.prepare(dbhouse->adoconn.prepare(sql)))
-            qFatal("%s", qPrintable(sql));
-    }
-
-    QSqlQuery &run(const QVariantMap &values)
-    {
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            query.bindValue(':' + it.key(), dbhouse->adoconn.bindable(it.value(), Sql::kindOf(kinds, it.key())));
-        if (!query.exec())
-            qFatal("%s", qPrintable(query.lastError().text()));
-        return query;
-    }
-};
 
 void floorPutBack(benchmark::State &state)
 {

@@ -6,6 +6,7 @@
 
 #include "benchdb.h"
 #include "benchratio.h"
+#include "prepared.h"
 #include "core/dbware.h"
 #include "responder.h"
 #include "slipentry.h"
@@ -65,36 +66,6 @@ void editorSave(benchmark::State &state)
     }
 }
 
-// A statement prepared once on the shared database, bound by name.
-struct Prepared
-{
-    QSqlQuery query;
-    QStringList names;
-    QHash<QString, Schema::Kind> kinds;
-
-    Prepared(const QString &sql, const QStringList &parameters)
-        : query(dbhouse->adoconn.database())
-        , names(parameters)
-        , kinds(Sql::parameterKinds(sql))
-    {
-        if (!query.prepare(dbhouse->adoconn.prepare(sql)))
-            qFatal("%s", qPrintable(sql));
-    }
-
-    void run(const QVariantMap &values)
-    {
-        for (const QString &name : names)
-            query.bindValue(':' + name, dbhouse->adoconn.bindable(values.value(name), Sql::kindOf(kinds, name)));
-        if (!query.exec())
-            qFatal("%s", qPrintable(query.lastError().text()));
-    }
-};
-
-QStringList placeholders(const QString &columns)
-{
-    return columns.split(',');
-}
-
 void floorSave(benchmark::State &state)
 {
     const QString lineColumns = "ddbh,xsdh,khbh,khmc,khdz,khpyzjh,lxr,lxdh,ywy,spbh,spmc,xhgg,sppyzjh,dw,sl,dj,je,"
@@ -105,18 +76,13 @@ void floorSave(benchmark::State &state)
                                   "ksrq,jsrq,djje,sffy,fydj,zk,yhje,yhhje,hjyskje,yddjh,fyye";
     const QString stockColumns = "spbh,spmc,xhgg,sppyzjh,dw,kcsl,dj,kcje,scrq,yxrq,ph,pzwh,cd,ckmc";
     const auto values = [](const QString &columns) { return ":" + QString(columns).replace(",", ",:"); };
-    Prepared insertLine("insert into dd_ckmxb(" + lineColumns + ") values(" + values(lineColumns) + ")",
-                        placeholders(lineColumns));
+    Prepared insertLine("insert into dd_ckmxb(" + lineColumns + ") values(" + values(lineColumns) + ")");
     Prepared insertStock("insert into dd_kcb(" + stockColumns + ") values(" + values(stockColumns)
-                             + ") on conflict do nothing",
-                         placeholders(stockColumns));
-    Prepared takeStock("update dd_kcb set kcsl=kcsl+ :t0 where spbh= :spbh and ckmc= :ckmc ",
-                       {"t0", "spbh", "ckmc"});
-    Prepared insertHeader("insert into dd_ckhzb(" + headerColumns + ") values(" + values(headerColumns) + ")",
-                          placeholders(headerColumns));
-    Prepared insertFee("insert into x_qtfyb(djh,fymc,je,bzsm) values(:djh,:fymc,:je,:bzsm) ",
-                       {"djh", "fymc", "je", "bzsm"});
-    Prepared paid("update dd_ckhzb set yfkje= :yfkje,wfkje= :wfkje where xsdh= :xsdh ", {"yfkje", "wfkje", "xsdh"});
+                             + ") on conflict do nothing");
+    Prepared takeStock("update dd_kcb set kcsl=kcsl+ :t0 where spbh= :spbh and ckmc= :ckmc ");
+    Prepared insertHeader("insert into dd_ckhzb(" + headerColumns + ") values(" + values(headerColumns) + ")");
+    Prepared insertFee("insert into x_qtfyb(djh,fymc,je,bzsm) values(:djh,:fymc,:je,:bzsm) ");
+    Prepared paid("update dd_ckhzb set yfkje= :yfkje,wfkje= :wfkje where xsdh= :xsdh ");
 
     const QString warehouse = QStringLiteral("总仓");
     const QVariantMap common = {{"khbh", "K002"}, {"khmc", QStringLiteral("李四")}, {"khdz", QStringLiteral("西街2号")},

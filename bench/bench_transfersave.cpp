@@ -7,6 +7,7 @@
 
 #include "benchdb.h"
 #include "benchratio.h"
+#include "prepared.h"
 #include "core/dbware.h"
 #include "dbfixture.h"
 #include "platform/db/connection.h"
@@ -63,40 +64,6 @@ void storeSave(benchmark::State &state)
         StoreTransfer(shared(), transfer);
     }
 }
-
-QStringList parametersOf(const QString &sql)
-{
-    static const QRegularExpression parameter(":(\\w+)");
-    QStringList names;
-    for (const QRegularExpressionMatch &match : parameter.globalMatch(sql))
-        names.append(match.captured(1));
-    return names;
-}
-
-// A statement prepared once on the shared database, bound by name.
-struct Prepared
-{
-    QSqlQuery query;
-    QStringList names;
-    QHash<QString, Schema::Kind> kinds;
-
-    explicit Prepared(const QString &sql)
-        : query(shared().database())
-        , names(parametersOf(sql))
-        , kinds(Sql::parameterKinds(sql))
-    {
-        if (!query.prepare(shared().prepare(sql)))
-            qFatal("%s", qPrintable(sql));
-    }
-
-    void run(const QVariantMap &values)
-    {
-        for (const QString &name : names)
-            query.bindValue(':' + name, shared().bindable(values.value(name), Sql::kindOf(kinds, name)));
-        if (!query.exec())
-            qFatal("%s", qPrintable(query.lastError().text()));
-    }
-};
 
 QString insertSql(const QString &table, const QString &columns)
 {
