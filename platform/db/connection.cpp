@@ -766,23 +766,55 @@ double RowReader::number(int column) const
     return sqlite3_column_double(m_sqlite->statement, column);
 }
 
+namespace {
+
+// What run() works out of a statement's text for a backend.
+struct StatementText
+{
+    QString text;
+    QStringList names;
+    QHash<QString, Schema::Kind> kinds;
+};
+
+// Kept per thread and backend while the tables stay as defined: a command
+// runs the same few statements for every slip or line, and working them out
+// costs more than a small statement itself.
+StatementText statementText(const Connection &connection, const QString &sql)
+{
+    thread_local QHash<QString, StatementText> kept[2];
+    thread_local int generation = -1;
+    if (generation != Schema::generation()) {
+        generation = Schema::generation();
+        for (auto &backend : kept)
+            backend.clear();
+    }
+    auto &known = kept[connection.backend() == Backend::PostgreSQL ? 1 : 0];
+    if (const auto it = known.constFind(sql); it != known.cend())
+        return *it;
+    if (known.size() >= 4 * MaxPrepared)
+        known.clear();
+    const QString text = connection.prepare(sql);
+    return *known.insert(sql, {text, placeholders(text), Sql::parameterKinds(sql)});
+}
+
+}
+
 QSqlQuery Connection::run(const QString &sql, const QVariantMap &parameters) const
 {
     if (!isOpen())
         throw AppError(QStringLiteral("数据库未连接"));
     QSqlQuery query(database());
     query.setForwardOnly(true);
-    const QString text = prepare(sql);
-    const QStringList names = placeholders(text);
+    const StatementText statement = statementText(*this, sql);
     // Statements without parameters run directly: the server cannot prepare DDL.
-    if (names.isEmpty()) {
-        if (!query.exec(text))
+    if (statement.names.isEmpty()) {
+        if (!query.exec(statement.text))
             throw refusal(m_backend, query.lastError(), sql);
         return query;
     }
-    if (!query.prepare(text))
+    if (!query.prepare(statement.text))
         throw refusal(m_backend, query.lastError(), sql);
-    bindAll(*this, query, names, Sql::parameterKinds(sql), parameters);
+    bindAll(*this, query, statement.names, statement.kinds, parameters);
     if (!query.exec())
         throw refusal(m_backend, query.lastError(), sql);
     return query;

@@ -1,5 +1,7 @@
 #include "platform/db/schema.h"
 
+#include <atomic>
+
 namespace Schema {
 
 namespace {
@@ -8,6 +10,8 @@ QList<Table> &registry()
     static QList<Table> all;
     return all;
 }
+
+std::atomic<int> defined{0};
 }
 
 const Column *Table::column(const QString &columnName) const
@@ -27,8 +31,14 @@ QStringList Table::rowKey() const
     return {};
 }
 
+int generation()
+{
+    return defined.load();
+}
+
 void define(const QList<Table> &tables)
 {
+    ++defined;
     for (const Table &t : tables) {
         auto &all = registry();
         auto same = std::find_if(all.begin(), all.end(), [&](const Table &known) {

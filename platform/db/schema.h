@@ -37,6 +37,9 @@ struct Table
 
 // Registers the tables of one store (the data module does this once at start).
 void define(const QList<Table> &tables);
+// Counts the calls of define(): what was worked out of the tables before
+// holds while it is unchanged.
+int generation();
 const QList<Table> &tables();
 const Table *table(const QString &name);               // case-insensitive; null when unknown
 // The kind of a column in the first of `tables` that has it, else nothing.
