@@ -15,7 +15,7 @@
 #include "platform/base/clock.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
-#include "slips/docfilter.h"
+#include "documents/docfilter.h"
 #include "stock/ckpdgl.h"
 #include "stock/xzpd.h"
 

@@ -5,7 +5,7 @@
 // written into the working table, and the first fees of the working fees.
 
 #include "core/dbware.h"
-#include "slips/doceditor.h"
+#include "documents/doceditor.h"
 #include "slips/xzgk.h"
 
 #include <QLineEdit>

@@ -4,6 +4,7 @@
 #include "core/FormFrame.h"
 #include "core/Pickdate.h"
 #include "core/dbware.h"
+#include "documents/docprint.h"
 #include "finance/dczyxx.h"
 #include "finance/receiptstore.h"
 #include "masterdata/command.h"
@@ -13,7 +14,6 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
-#include "slips/docprint.h"
 
 #include <QComboBox>
 #include <QGridLayout>

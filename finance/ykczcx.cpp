@@ -4,6 +4,7 @@
 #include "core/FormFrame.h"
 #include "core/Pickdate.h"
 #include "core/dbware.h"
+#include "documents/docfilter.h"
 #include "finance/rechargestore.h"
 #include "finance/xgykcz.h"
 #include "finance/ykcz.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/fieldbutton.h"
 #include "platform/ui/gridexport.h"
-#include "slips/docfilter.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

@@ -1,13 +1,13 @@
 #include "finance/ywdyskgl.h"
 
 #include "core/dbware.h"
+#include "documents/docprint.h"
 #include "finance/receiptstore.h"
 #include "finance/xzysk.h"
 #include "masterdata/command.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
 #include "slips/ckgl.h"
-#include "slips/docprint.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

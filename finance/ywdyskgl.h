@@ -1,7 +1,7 @@
 #pragma once
 
+#include "documents/doclist.h"
 #include "platform/report/report.h"
-#include "slips/doclist.h"
 
 class QLabel;
 class QRadioButton;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "slips/doclist.h"
+#include "documents/doclist.h"
 
 // "客户产品预定管理": the stored reservations. 新增 and 修改/重打印 run the
 // reservation editor TFormxzckdd, which also prints them; 删除 takes a

@@ -2,12 +2,12 @@
 
 #include "core/FormFrame.h"
 #include "core/dbware.h"
+#include "documents/docfilter.h"
 #include "masterdata/command.h"
 #include "masterdata/dckhtqb.h"
 #include "platform/base/clock.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/datagrid.h"
-#include "slips/docfilter.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "slips/docfilter.h"
+#include "documents/docfilter.h"
 
 #include <QDialog>
 

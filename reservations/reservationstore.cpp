@@ -1,8 +1,8 @@
 #include "reservations/reservationstore.h"
 
 #include "core/CommonFuncs.h"
+#include "documents/docstore.h"
 #include "platform/db/connection.h"
-#include "slips/docstore.h"
 
 namespace {
 

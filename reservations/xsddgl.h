@@ -1,6 +1,6 @@
 #pragma once
 
-#include "slips/doclist.h"
+#include "documents/doclist.h"
 
 // "租赁项目类别管理": the rental categories whose code, name or pinyin
 // initials match the search text, and the goods lines of the one clicked.

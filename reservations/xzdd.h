@@ -1,7 +1,7 @@
 #pragma once
 
+#include "documents/doceditor.h"
 #include "reservations/categoryline.h"
-#include "slips/doceditor.h"
 
 class QLineEdit;
 

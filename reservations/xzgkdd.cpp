@@ -3,12 +3,12 @@
 #include "core/CommonFuncs.h"
 #include "core/Global.h"
 #include "core/dbware.h"
+#include "documents/docprint.h"
 #include "masterdata/command.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
 #include "reservations/reservationstore.h"
-#include "slips/docprint.h"
 
 #include <QAction>
 #include <QCursor>

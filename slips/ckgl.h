@@ -1,6 +1,6 @@
 #pragma once
 
-#include "slips/doclist.h"
+#include "documents/doclist.h"
 
 // What the slip list lists: the slips of dd_ckhzb with their lines and fees;
 // the receivables list starts from it.

@@ -6,6 +6,7 @@
 #include "core/KeyPress.h"
 #include "core/Pickdate.h"
 #include "core/dbware.h"
+#include "documents/docprint.h"
 #include "masterdata/command.h"
 #include "masterdata/dckcxx.h"
 #include "masterdata/dckhtqb.h"
@@ -16,7 +17,6 @@
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/fieldbutton.h"
-#include "slips/docprint.h"
 #include "slips/moneychain.h"
 
 #include <QComboBox>

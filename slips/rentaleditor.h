@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "slips/doceditor.h"
+#include "documents/doceditor.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "slips/docbrowser.h"
+#include "documents/docbrowser.h"
 #include "slips/slipreturn.h"
 
 #include <QList>

@@ -4,8 +4,8 @@
 #include "core/dbware.h"
 #include "core/kcb.h"
 #include "core/memberbalance.h"
+#include "documents/docstore.h"
 #include "platform/db/connection.h"
-#include "slips/docstore.h"
 
 #include <QSqlQuery>
 

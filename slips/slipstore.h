@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/kcb.h"
+#include "documents/docstore.h"
 
 #include <QList>
 #include <QString>
@@ -17,12 +18,6 @@ struct SlipRecord
     QVariantMap header;           // the columns of dd_ckhzb the save writes, but xsdh
     QList<QVariantMap> lines;     // per kept line, the columns of dd_ckmxb the save writes, but xsdh
     QList<QVariantMap> fees;      // per kept fee: fymc, je, bzsm
-};
-
-struct StoreResult
-{
-    QString number;               // the number the slip was stored under
-    qlonglong iid = 0;            // of its stored header
 };
 
 // Stores the slip in the shared database `db` through the document store, all

@@ -5,6 +5,7 @@
 #include "core/HzSpell.h"
 #include "core/dbware.h"
 #include "core/windowregistry.h"
+#include "documents/docprint.h"
 #include "masterdata/command.h"
 #include "masterdata/masterlookup.h"
 #include "platform/base/apperror.h"
@@ -13,7 +14,6 @@
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/lookupdialog.h"
-#include "slips/docprint.h"
 #include "slips/slipstore.h"
 
 #include <QAction>

@@ -5,14 +5,14 @@
 #include "core/XlsExport.h"
 #include "core/dbware.h"
 #include "core/kcb.h"
+#include "documents/doceditor.h"
+#include "documents/docfilter.h"
 #include "masterdata/command.h"
 #include "platform/base/clock.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/dialogs.h"
-#include "slips/doceditor.h"
-#include "slips/docfilter.h"
 #include "stock/xzpd.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "slips/doclist.h"
+#include "documents/doclist.h"
 
 class QComboBox;
 

@@ -3,10 +3,10 @@
 #include "core/FormFrame.h"
 #include "core/Global.h"
 #include "core/dbware.h"
+#include "documents/doceditor.h"
 #include "masterdata/command.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/datagrid.h"
-#include "slips/doceditor.h"
 
 #include <QBoxLayout>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "slips/doclist.h"
+#include "documents/doclist.h"
 
 // "产品入库管理": the stored stock-ins. 新增 and 修改/重打印 run the stock-in
 // editor TFormxzrk; 删除 takes a stock-in away with the money rows booked

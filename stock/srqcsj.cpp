@@ -3,12 +3,12 @@
 #include "core/FormFrame.h"
 #include "core/dbware.h"
 #include "core/kcb.h"
+#include "documents/doceditor.h"
 #include "masterdata/command.h"
 #include "masterdata/dcsptqb.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
-#include "slips/doceditor.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -2,8 +2,8 @@
 
 #include "core/CommonFuncs.h"
 #include "core/kcb.h"
+#include "documents/docstore.h"
 #include "platform/db/connection.h"
-#include "slips/docstore.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "slips/slipstore.h"
+#include "documents/docstore.h"
 
 #include <QList>
 #include <QString>

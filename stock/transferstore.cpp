@@ -2,9 +2,9 @@
 
 #include "core/CommonFuncs.h"
 #include "core/kcb.h"
+#include "documents/docstore.h"
 #include "platform/base/apperror.h"
 #include "platform/db/connection.h"
-#include "slips/docstore.h"
 
 #include <QSqlQuery>
 

@@ -4,6 +4,7 @@
 #include "core/Global.h"
 #include "core/Pickdate.h"
 #include "core/dbware.h"
+#include "documents/docprint.h"
 #include "masterdata/command.h"
 #include "masterdata/dckcxx.h"
 #include "platform/base/apperror.h"
@@ -12,7 +13,6 @@
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/fieldbutton.h"
-#include "slips/docprint.h"
 #include "stock/dbxg.h"
 #include "stock/transferstore.h"
 

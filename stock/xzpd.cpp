@@ -2,6 +2,7 @@
 
 #include "core/FormFrame.h"
 #include "core/dbware.h"
+#include "documents/doceditor.h"
 #include "masterdata/command.h"
 #include "masterdata/dcsptqb.h"
 #include "platform/base/clock.h"
@@ -9,7 +10,6 @@
 #include "platform/db/dataset.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/dialogs.h"
-#include "slips/doceditor.h"
 #include "stock/dcsp.h"
 
 #include <QComboBox>

@@ -5,6 +5,7 @@
 #include "core/HzSpell.h"
 #include "core/Pickdate.h"
 #include "core/dbware.h"
+#include "documents/docprint.h"
 #include "masterdata/command.h"
 #include "masterdata/dcgystqb.h"
 #include "masterdata/dcsptqb.h"
@@ -14,7 +15,6 @@
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/fieldbutton.h"
-#include "slips/docprint.h"
 #include "stock/stockinstore.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "documents/doceditor.h"
 #include "platform/report/report.h"
-#include "slips/doceditor.h"
 
 #include <QDateTime>
 

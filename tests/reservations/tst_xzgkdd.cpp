@@ -13,7 +13,7 @@
 #include "tests/slips/editordriver.h"
 #include "tests/slips/slipeditor.h"
 #include "tests/slips/sliptest.h"
-#include "slips/docstore.h"
+#include "documents/docstore.h"
 #include "slips/xzgk.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 #include "platform/ui/datagrid.h"
 #include "responder.h"
 #include "sliptest.h"
-#include "slips/docbrowser.h"
+#include "documents/docbrowser.h"
 #include "testmain.h"
 
 #include <QComboBox>

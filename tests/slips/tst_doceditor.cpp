@@ -1,6 +1,6 @@
 #include "core/dbware.h"
 #include "dbfixture.h"
-#include "slips/doceditor.h"
+#include "documents/doceditor.h"
 #include "testmain.h"
 #include "sliptest.h"
 

@@ -3,7 +3,7 @@
 #include "platform/base/apperror.h"
 #include "platform/db/connection.h"
 #include "sliptest.h"
-#include "slips/docstore.h"
+#include "documents/docstore.h"
 #include "slips/slipstore.h"
 #include "testmain.h"
 

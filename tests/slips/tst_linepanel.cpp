@@ -1,10 +1,10 @@
 #include "core/dbware.h"
 #include "dbfixture.h"
+#include "documents/doceditor.h"
 #include "editordriver.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
 #include "responder.h"
-#include "slips/doceditor.h"
 #include "testmain.h"
 
 #include <QGroupBox>

@@ -1,7 +1,7 @@
-#include "slips/doclist.h"
+#include "documents/doclist.h"
 
 #include "core/dbware.h"
-#include "slips/doceditor.h"
+#include "documents/doceditor.h"
 #include "masterdata/command.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"

@@ -1,5 +1,16 @@
 #pragma once
 
+// The document framework's store: saves and deletes every kind of document
+// in the shared database, one transaction each, safe against other PCs.
+//
+// A kind gives a StoredKind: its header table and number column, the tables
+// of its other rows, how to find the next number, why a stored document may
+// not be replaced or deleted, and how to undo what a stored document did
+// (stock taken, balances moved) before it is replaced or deleted. Its own
+// save routine takes a record of values the editor already converted and
+// calls DocumentStore::save with a hook that writes the new rows. The
+// smallest kind to copy is the stock-in, stock/stockinstore.*.
+
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -15,6 +26,15 @@ struct StoredHeader
     QString number;
     qlonglong iid = 0;
     QVariantMap values;
+};
+
+// What a save reports: the number the document was stored under (a new
+// document takes the next one when another PC took its number meanwhile) and
+// the iid of its stored header.
+struct StoreResult
+{
+    QString number;
+    qlonglong iid = 0;
 };
 
 // Rows of a document in another table, found by the column holding its number.

@@ -1,4 +1,4 @@
-#include "slips/docbrowser.h"
+#include "documents/docbrowser.h"
 
 #include "core/FormFrame.h"
 #include "core/dbware.h"

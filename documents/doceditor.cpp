@@ -1,9 +1,10 @@
-#include "slips/doceditor.h"
+#include "documents/doceditor.h"
 
 #include "core/FormFrame.h"
 #include "core/Global.h"
 #include "core/KeyPress.h"
 #include "core/dbware.h"
+#include "documents/docprint.h"
 #include "masterdata/command.h"
 #include "masterdata/goodspicture.h"
 #include "platform/base/apperror.h"
@@ -13,7 +14,6 @@
 #include "platform/imaging/pictureview.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/panelstatusbar.h"
-#include "slips/docprint.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,13 @@
 #pragma once
 
-#include "slips/docbrowser.h"
+// The document framework's list window with commands: the browsing list of
+// docbrowser.h plus 新增, 修改/重打印 and 删除. A kind gives its
+// DocumentListKind and overrides newDocument() and modifyDocument() (open its
+// editor), deleteDocument() (its store's delete) and, where the kind has a
+// reason of its own to keep a document, deleteRefusal(). The smallest kind to
+// copy is the stock-in list, stock/rkgl.*.
+
+#include "documents/docbrowser.h"
 
 #include <QString>
 

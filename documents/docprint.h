@@ -1,5 +1,12 @@
 #pragma once
 
+// The document framework's printouts: the editors stage the open document
+// into the local tables tb_khb/tb_mxb and a report template lays them out.
+// A kind gives a DocumentPrint (the stamp of its lines, the statement of its
+// tb_khb row and its values, StagingSources where its lines keep a printed
+// column under another name) and its template's file name; the stock-in
+// editor, stock/xzrk.cpp, is the smallest kind to copy.
+
 #include <QDateTime>
 #include <QList>
 #include <QMap>

@@ -1,13 +1,13 @@
-#include "slips/docprint.h"
+#include "documents/docprint.h"
 
 #include "core/CommonFuncs.h"
 #include "core/Global.h"
 #include "core/dbware.h"
+#include "documents/doceditor.h"
 #include "platform/base/programfolder.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/report/report.h"
-#include "slips/doceditor.h"
 
 namespace {
 

@@ -1,5 +1,18 @@
 #pragma once
 
+// The document framework's editor: a modal window over the local working
+// tables of one open document (its lines, its fees), with the header fields
+// the kind lays out itself, the line grid or line panel, totals in the status
+// bar, reset, save, print preview and the report design.
+//
+// A kind gives it a DocumentKind (captions, working tables, which columns
+// hold quantity and amount, which buttons it has) and derives from
+// DocumentEditor for what only it knows: ini() (the blank document),
+// documentNumber()/setDocumentNumber(), lookUpGoods() and its save, which
+// hands a record to its store (docstore.h). The smallest kind to copy is the
+// stock-in: stock/xzrk.* (editor), stock/stockinstore.* (store),
+// stock/rkgl.* (list).
+
 #include "platform/ui/datagrid.h"
 
 #include <QColor>

@@ -1,4 +1,4 @@
-#include "slips/docstore.h"
+#include "documents/docstore.h"
 
 #include "platform/base/apperror.h"
 #include "platform/db/connection.h"

@@ -1,4 +1,4 @@
-#include "slips/docfilter.h"
+#include "documents/docfilter.h"
 
 #include "core/Pickdate.h"
 #include "masterdata/command.h"

@@ -1,5 +1,10 @@
 #pragma once
 
+// The document framework's filter fields (dates, party, remark, number) as
+// the document lists and the pickers of stored documents show them. A kind
+// chooses the fields through DocumentFilterOptions and reads the values back
+// as bound parameters; it never builds SQL from what the operator typed.
+
 #include "masterdata/masterlookup.h"
 
 #include <QDateTime>

@@ -1,6 +1,17 @@
 #pragma once
 
-#include "slips/docfilter.h"
+// The document framework's browsing list: stored documents of one kind over
+// a date range and the filter fields, the headers in one grid and the chosen
+// document's lines (and fees) in the pages below, with exports, the goods
+// picture and the record counts.
+//
+// A kind gives it a DocumentListKind: captions, the header statement, the
+// grids over the data module's datasets and which filter fields it shows; it
+// may narrow the headers (restrictHeaders) or stage more before the lines
+// (beforeLines). Lists that also enter and change documents derive from
+// DocumentList (doclist.h); see stock/rkgl.* for the smallest such kind.
+
+#include "documents/docfilter.h"
 #include "platform/ui/datagrid.h"
 
 #include <QString>
