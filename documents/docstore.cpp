@@ -1,5 +1,6 @@
 #include "documents/docstore.h"
 
+#include "core/kcb.h"
 #include "platform/base/apperror.h"
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
@@ -115,4 +116,37 @@ void DocumentStore::remove(const QString &number, qlonglong listedIid)
             m_kind.deleting(m_db, stored);
         removeStored(stored, m_kind.rowsDeletedWith + m_kind.rows);
     });
+}
+
+StockRows::Seed DocumentLineSeed(const QVariantMap &line)
+{
+    StockRows::Seed seed;
+    seed.spbh = line.value("spbh").toString();
+    seed.spmc = line.value("spmc").toString();
+    seed.xhgg = line.value("xhgg").toString();
+    seed.dw = line.value("dw").toString();
+    seed.ph = line.value("ph").toString();
+    seed.pzwh = line.value("pzwh").toString();
+    seed.cd = line.value("bzsm").toString();
+    seed.scrq = line.value("scrq");
+    seed.yxrq = line.value("yxrq");
+    return seed;
+}
+
+void AddStockOfStoredLines(Connection &db, const QString &table, const QString &numberColumn, const QString &number,
+                           double sign)
+{
+    QSqlQuery lines = db.run("select spbh,ckmc,sl from " + table + " where " + numberColumn + "= :number order by iid ",
+                             {{"number", number}});
+    struct Line
+    {
+        QString spbh, ckmc;
+        double sl;
+    };
+    QList<Line> stored;
+    while (lines.next())
+        stored.append({lines.value(0).toString(), lines.value(1).toString(), lines.value(2).toDouble()});
+    lines.finish();
+    for (const Line &line : stored)
+        StockRows::addIfPresent(db, line.spbh, line.ckmc, sign * line.sl);
 }

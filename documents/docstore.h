@@ -11,6 +11,8 @@
 // calls DocumentStore::save with a hook that writes the new rows. The
 // smallest kind to copy is the stock-in, stock/stockinstore.*.
 
+#include "core/kcb.h"
+
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -126,3 +128,13 @@ private:
     const StoredKind &m_kind;
     Connection &m_db;
 };
+
+// Adds `sign` times the quantity of each stored line of a document to the
+// stock of its goods at the line's own warehouse; a missing stock row
+// changes nothing. Reverses what the document took (+1) or gave (-1).
+void AddStockOfStoredLines(Connection &db, const QString &table, const QString &numberColumn, const QString &number,
+                           double sign);
+
+// What a stock row created for a document line copies from it: the goods,
+// the line's dates, its remark as the origin.
+StockRows::Seed DocumentLineSeed(const QVariantMap &line);

@@ -1,10 +1,10 @@
 #include "slips/slipreturn.h"
 
 #include "core/kcb.h"
+#include "documents/docstore.h"
 #include "platform/base/apperror.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
-#include "slips/slipstore.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -67,7 +67,7 @@ bool moveSlip(Connection &db, const QString &number, bool putBack)
     for (const QVariantMap &line : linesOf(db, number)) {
         const double returned = line.value("ghsl").toDouble();
         if (putBack)
-            StockRows::add(db, SlipLineSeed(line), warehouse, returned);
+            StockRows::add(db, DocumentLineSeed(line), warehouse, returned);
         else
             StockRows::addIfPresent(db, line.value("spbh").toString(), warehouse, -returned);
     }

@@ -93,7 +93,7 @@ void store(Connection &db, const SlipRecord &slip, const QString &number)
     for (QVariantMap line : slip.lines) {
         line.insert({{"xsdh", number}, {"xslx", Wholesale}, {"sfwc", No}, {"jszt", No}});
         db.execute(InsertLine, line);
-        StockRows::add(db, SlipLineSeed(line), warehouse, -line.value("sl").toDouble());
+        StockRows::add(db, DocumentLineSeed(line), warehouse, -line.value("sl").toDouble());
     }
 
     QVariantMap header = slip.header;
@@ -115,39 +115,6 @@ void store(Connection &db, const SlipRecord &slip, const QString &number)
     }
 }
 
-}
-
-StockRows::Seed SlipLineSeed(const QVariantMap &line)
-{
-    StockRows::Seed seed;
-    seed.spbh = line.value("spbh").toString();
-    seed.spmc = line.value("spmc").toString();
-    seed.xhgg = line.value("xhgg").toString();
-    seed.dw = line.value("dw").toString();
-    seed.ph = line.value("ph").toString();
-    seed.pzwh = line.value("pzwh").toString();
-    seed.cd = line.value("bzsm").toString();
-    seed.scrq = line.value("scrq");
-    seed.yxrq = line.value("yxrq");
-    return seed;
-}
-
-void AddStockOfStoredLines(Connection &db, const QString &table, const QString &numberColumn, const QString &number,
-                           double sign)
-{
-    QSqlQuery lines = db.run("select spbh,ckmc,sl from " + table + " where " + numberColumn + "= :number order by iid ",
-                             {{"number", number}});
-    struct Line
-    {
-        QString spbh, ckmc;
-        double sl;
-    };
-    QList<Line> stored;
-    while (lines.next())
-        stored.append({lines.value(0).toString(), lines.value(1).toString(), lines.value(2).toDouble()});
-    lines.finish();
-    for (const Line &line : stored)
-        StockRows::addIfPresent(db, line.spbh, line.ckmc, sign * line.sl);
 }
 
 StoreResult StoreSlip(Connection &db, const SlipRecord &slip)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/kcb.h"
 #include "documents/docstore.h"
 
 #include <QList>
@@ -53,13 +52,3 @@ bool RecomputeSlipPaid(Connection &db, const QString &number);
 // Why the slip may not be deleted, from its stored sfzdrk: after a put-back
 // its goods are on the shelf already. Empty when it may.
 QString SlipDeleteRefusal(const QString &number, const QString &sfzdrk);
-
-// Adds `sign` times the quantity of each stored line of a document to the
-// stock of its goods at the line's own warehouse; a missing stock row
-// changes nothing. Reverses what the document took (+1) or gave (-1).
-void AddStockOfStoredLines(Connection &db, const QString &table, const QString &numberColumn, const QString &number,
-                           double sign);
-
-// What a stock row created for a document line copies from it: the goods,
-// the line's dates, its remark as the origin.
-StockRows::Seed SlipLineSeed(const QVariantMap &line);

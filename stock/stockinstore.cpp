@@ -42,7 +42,7 @@ void store(Connection &db, const StockInRecord &stockIn, const QString &number)
     for (QVariantMap line : stockIn.lines) {
         line.insert("ddbh", number);
         db.execute(InsertLine, line);
-        StockRows::add(db, SlipLineSeed(line), warehouse, line.value("sl").toDouble());
+        StockRows::add(db, DocumentLineSeed(line), warehouse, line.value("sl").toDouble());
     }
     QVariantMap header = stockIn.header;
     header.insert("ddbh", number);

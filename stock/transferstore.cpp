@@ -81,7 +81,7 @@ void store(Connection &db, const TransferRecord &transfer, const QString &number
         // A new stock row's origin is the line remark.
         QVariantMap seedSource = line;
         seedSource.insert("bzsm", line.value("sccj"));
-        const StockRows::Seed seed = SlipLineSeed(seedSource);
+        const StockRows::Seed seed = DocumentLineSeed(seedSource);
         StockRows::add(db, seed, transfer.from, -quantity);
         StockRows::add(db, seed, transfer.to, quantity);
         total += quantity;

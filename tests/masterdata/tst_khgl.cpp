@@ -109,14 +109,14 @@ private slots:
         QCOMPARE(codes(*dbhouse->qkhcx), (QStringList{"K001", "K002", "K003", "K004"}));
         QVERIFY(treeLoaded(form->tree1, 2));
         // 300 ms after the show Timer1 opens every branch loaded by then, the
-        // root's too. A loader slower than that (a busy machine) brings
-        // branches that stay closed: the timer then runs once more over the
-        // whole tree, as the show started it.
+        // root's too. A loader slower than that (a busy machine) shows the
+        // tree afterwards with its root closed: the timer then runs once more
+        // over the whole tree, as the show started it.
         QTimer *expand = form->categories->Timer1;
         QCOMPARE(expand->interval(), 300);
         QVERIFY(expand->isSingleShot());
         QTRY_VERIFY(!expand->isActive());
-        if (!node(form->tree1, {"男装", "上衣"})->isExpanded()) {
+        if (!node(form->tree1, {})->isExpanded()) {
             expand->start();
             QTRY_VERIFY(!expand->isActive());
         }
