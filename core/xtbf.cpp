@@ -3,6 +3,8 @@
 
 #include "core/Global.h"
 #include "core/dbware.h"
+#include "core/qdlj.h"
+#include "core/qdlj2.h"
 #include "core/schema.h"
 #include "core/ts.h"
 #include "platform/base/apperror.h"
@@ -385,9 +387,9 @@ void TFormxtbf::focusMoved(QWidget *now)
 
 void TFormxtbf::BitBtn4Click()
 {
-    const QString folder = Dialogs::pickFolder(QStringLiteral("确定路径"), Edit1->text(), this);
-    if (!folder.isEmpty())
-        Edit1->setText(QDir::toNativeSeparators(folder));
+    Tqdljfm picker(Edit1->text(), this);
+    if (picker.exec() == QDialog::Accepted)
+        Edit1->setText(picker.Folder());
 }
 
 void TFormxtbf::BitBtn5Click()
@@ -401,10 +403,10 @@ void TFormxtbf::BitBtn5Click()
 
 void TFormxtbf::BitBtn151Click()
 {
-    const QString folder = Dialogs::pickFolder(QStringLiteral("自动备份路径选择"), Edit213->text(), this);
-    if (folder.isEmpty())
+    TFormqdlj2 picker(Edit213->text(), this);
+    if (picker.exec() != QDialog::Accepted)
         return;
-    Edit213->setText(QDir::toNativeSeparators(folder));
+    Edit213->setText(picker.Folder());
     Settings->strautopath = Edit213->text();
     try {
         Settings->SaveSettings();

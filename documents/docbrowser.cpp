@@ -195,8 +195,7 @@ DocumentBrowser::DocumentBrowser(const DocumentListKind &kind, QWidget *parent)
             N1 = PopupMenu1->addAction(QStringLiteral("导出其他费用"));
             N1->setObjectName("N1");
             connect(N1, &QAction::triggered, this, [this] { exportGrid(DBGridEh1); });
-            connect(DBGridEh1, &DataGrid::contextMenuRequested, this,
-                    [this](int, const QString &, const QPoint &at) { PopupMenu1->popup(at); });
+            DBGridEh1->setContextMenu(PopupMenu1);
         }
     }
     (new QVBoxLayout(GroupBox3))->addWidget(pg1);

@@ -404,15 +404,13 @@ DocumentEditor::DocumentEditor(const DocumentKind &kind, QWidget *owner)
         connect(DBGrid1, &DataGrid::enterPressed, this, &DocumentEditor::DBGrid1KeyPress);
         connect(DBGrid1, &DataGrid::ellipsisClicked, this, [this] { RunCommand(this, [this] { lookUpGoods(); }); });
         if (kind.rowMenu)
-            connect(DBGrid1, &DataGrid::contextMenuRequested, this,
-                    [this](int, const QString &, const QPoint &at) { PopupMenu1->popup(at); });
+            DBGrid1->setContextMenu(PopupMenu1);
     }
     if (DBGridEh1) {
         connect(DBGridEh1, &DataGrid::cellClicked, this, &DocumentEditor::postCurrentFee);
         connect(DBGridEh1, &DataGrid::columnChanged, this, &DocumentEditor::postCurrentFee);
         connect(DBGridEh1, &DataGrid::focusLeft, this, &DocumentEditor::postCurrentFee);
-        connect(DBGridEh1, &DataGrid::contextMenuRequested, this,
-                [this](int, const QString &, const QPoint &at) { PopupMenu2->popup(at); });
+        DBGridEh1->setContextMenu(PopupMenu2);
     }
     for (QAction *remove : {N8, N9})
         connect(remove, &QAction::triggered, this, [this] { RunCommand(this, [this] { deleteCurrentRow(); }); });

@@ -107,10 +107,7 @@ MasterListWindow::MasterListWindow(const MasterListSetup &setup, QWidget *parent
         });
     });
     connect(dbgrid3, &DataGrid::cellClicked, this, &MasterListWindow::dbgrid3CellClick);
-    connect(dbgrid3, &DataGrid::contextMenuRequested, this, [this](int, const QString &, const QPoint &at) {
-        if (!gridMenu->isEmpty())
-            gridMenu->popup(at);
-    });
+    dbgrid3->setContextMenu(gridMenu);
 }
 
 MasterListWindow::~MasterListWindow() = default;

@@ -130,8 +130,7 @@ TFormkccxr::TFormkccxr(QWidget *parent)
     connect(BitBtn51, &QPushButton::clicked, this, &TFormkccxr::BitBtn51Click);
     connect(N1, &QAction::triggered, this, &TFormkccxr::N1Click);
     connect(dbgrid1, &DataGrid::cellClicked, this, &TFormkccxr::dbgrid1CellClick);
-    connect(dbgrid1, &DataGrid::contextMenuRequested, this,
-            [this](int, const QString &, const QPoint &at) { PopupMenu1->popup(at); });
+    dbgrid1->setContextMenu(PopupMenu1);
 
     Formkccxr = this;
 }

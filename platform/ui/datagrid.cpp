@@ -3,19 +3,25 @@
 #include "platform/base/apperror.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasetmodel.h"
+#include "platform/ui/datagridfind.h"
 #include "platform/ui/dialogs.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QWheelEvent>
+
+#include <limits>
 
 namespace {
 
@@ -264,6 +270,13 @@ DataGrid::DataGrid(QWidget *parent)
     setRowSelect(true);
     applyEditTriggers();
     m_footer->hide();
+    m_findAction = new QAction(QStringLiteral("查找..."), this);
+    m_findAction->setObjectName("findAction");
+    // Shown in the menu; the key itself reaches the grid (keyPressEvent).
+    m_findAction->setShortcut(QKeySequence::Find);
+    m_findAction->setShortcutContext(Qt::WidgetShortcut);
+    connect(m_findAction, &QAction::triggered, this, &DataGrid::showFindDialog);
+    m_menu = new QMenu(this);
 
     connect(titles, &QHeaderView::sectionClicked, this, &DataGrid::titleClicked);
     connect(titles, &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
@@ -719,6 +732,97 @@ void DataGrid::sortBy(const QStringList &fields, bool descending)
                                  m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
+// ---- Find --------------------------------------------------------------------
+
+void DataGrid::showFindDialog()
+{
+    if (!m_findDialog)
+        m_findDialog = new DataGridFindDialog(this);
+    const Column here = column(currentIndex().column());
+    m_findDialog->showFor(here.title.isEmpty() ? here.field : here.title);
+}
+
+QString DataGrid::shownText(const QModelIndex &index) const
+{
+    if (!column(index.column()).displayFormat.isEmpty())
+        return cellText(index.row(), index.column());
+    return index.data(Qt::DisplayRole).toString();
+}
+
+// Rows of a list that fetches as the operator scrolls come in as a search reaches them.
+bool DataGrid::fetchTo(int row)
+{
+    QAbstractItemModel *rows = model();
+    if (!rows)
+        return false;
+    while (row >= rows->rowCount() && rows->canFetchMore({})) {
+        const int before = rows->rowCount();
+        rows->fetchMore({});
+        if (rows->rowCount() == before)
+            break;
+    }
+    return row < rows->rowCount();
+}
+
+bool DataGrid::find(const QString &text, bool allColumns, bool backwards)
+{
+    QAbstractItemModel *rows = model();
+    const QList<int> shown = visibleColumns();
+    if (!rows || text.isEmpty() || shown.isEmpty())
+        return false;
+    const QModelIndex here = currentIndex();
+    const QList<int> columns = allColumns ? shown : QList<int>{here.isValid() ? here.column() : shown.first()};
+    const int n = int(columns.size());
+    // The search starts beside the current cell and ends on it.
+    const int startRow = here.isValid() ? here.row() : -1;
+    const int startSlot = here.isValid() ? std::max(0, int(columns.indexOf(here.column()))) : 0;
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    const auto matches = [&](int row, int slot) {
+        return shownText(rows->index(row, columns.at(slot))).contains(text, Qt::CaseInsensitive);
+    };
+    const auto land = [&](int row, int slot) {
+        setCurrentIndex(rows->index(row, columns.at(slot)));
+        scrollTo(currentIndex());
+        return true;
+    };
+    const int allRows = std::numeric_limits<int>::max();
+
+    if (!backwards) {
+        int row = std::max(startRow, 0);
+        for (int slot = startRow < 0 ? 0 : startSlot + 1; fetchTo(row); ++row, slot = 0)
+            for (; slot < n; ++slot)
+                if (matches(row, slot))
+                    return land(row, slot);
+        for (row = 0; row <= startRow; ++row)
+            for (int slot = 0; slot < n && (row < startRow || slot <= startSlot); ++slot)
+                if (matches(row, slot))
+                    return land(row, slot);
+        return false;
+    }
+    if (startRow < 0)
+        fetchTo(allRows);
+    int row = startRow < 0 ? rows->rowCount() - 1 : startRow;
+    for (int slot = startRow < 0 ? n - 1 : startSlot - 1; row >= 0; --row, slot = n - 1)
+        for (; slot >= 0; --slot)
+            if (matches(row, slot))
+                return land(row, slot);
+    if (startRow < 0)
+        return false;
+    fetchTo(allRows);
+    for (row = rows->rowCount() - 1; row >= startRow; --row)
+        for (int slot = n - 1; slot >= 0 && (row > startRow || slot >= startSlot); --slot)
+            if (matches(row, slot))
+                return land(row, slot);
+    return false;
+}
+
+void DataGrid::setContextMenu(QMenu *menu)
+{
+    m_formMenu = menu;
+}
+
 // ---- Keys, wheel, mouse ------------------------------------------------------
 
 void DataGrid::enterKey(const QString &field, bool wasEditing)
@@ -751,6 +855,11 @@ void DataGrid::moveLikeTab(bool wasEditing)
 
 void DataGrid::keyPressEvent(QKeyEvent *event)
 {
+    if (event->matches(QKeySequence::Find)) {
+        showFindDialog();
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -824,6 +933,13 @@ void DataGrid::contextMenuEvent(QContextMenuEvent *event)
 {
     const QModelIndex index = event->reason() == QContextMenuEvent::Mouse ? indexAt(event->pos()) : currentIndex();
     emit contextMenuRequested(index.isValid() ? index.row() : -1, column(index.column()).field, event->globalPos());
+    m_menu->clear();
+    if (m_formMenu && !m_formMenu->isEmpty()) {
+        m_menu->addActions(m_formMenu->actions());
+        m_menu->addSeparator();
+    }
+    m_menu->addAction(m_findAction);
+    m_menu->popup(event->globalPos());
     event->accept();
 }
 

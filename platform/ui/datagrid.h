@@ -13,7 +13,10 @@
 class DataSet;
 class DataSetModel;
 class DataGridDelegate;
+class DataGridFindDialog;
 class DataGridFooter;
+class QAction;
+class QMenu;
 
 // The data-aware grid of the lists and editors: a table view over a DataSet.
 // The dataset's current row and the grid's current row follow each other;
@@ -102,6 +105,22 @@ public:
     // Sorts in memory by the column's field, as a title click does.
     void sortByField(const QString &field, Qt::SortOrder order);
 
+    // The find dialog (Ctrl+F, or "查找..." in the right-click menu): opens it
+    // on the current column. One dialog per grid, kept while the grid lives.
+    void showFindDialog();
+    DataGridFindDialog *findDialog() const { return m_findDialog; }
+    QAction *findAction() const { return m_findAction; }
+    // Moves to the next (or previous) cell after the current one whose shown
+    // text holds `text`, ignoring case: in the current column, or in every
+    // shown column row by row. Rows the model has not fetched yet are fetched
+    // first; past the last row it goes on from the first (and the other way
+    // round). False when no cell holds the text.
+    bool find(const QString &text, bool allColumns, bool backwards);
+
+    // The right-click menu: the form's items, then the grid's own "查找...".
+    // The grid shows it; the form's menu itself is never shown.
+    void setContextMenu(QMenu *menu);
+
     // While frozen the grid neither repaints nor follows the dataset's cursor,
     // so a form can walk the dataset; unfreezing shows the dataset's current row.
     void beginUpdate();
@@ -160,11 +179,17 @@ private:
     QRect ellipsisRect(const QModelIndex &index) const;
     bool isEllipsisCell(const QModelIndex &index) const;
     QString formatted(const QVariant &value, int column) const;
+    QString shownText(const QModelIndex &index) const;
+    bool fetchTo(int row);
 
     QPointer<DataSet> m_dataSet;
     DataSetModel *m_model = nullptr;
     DataGridDelegate *m_delegate = nullptr;
     DataGridFooter *m_footer = nullptr;
+    QAction *m_findAction = nullptr;
+    DataGridFindDialog *m_findDialog = nullptr;
+    QPointer<QMenu> m_formMenu;
+    QMenu *m_menu = nullptr;
     QList<Column> m_columns;
     RowTextColour m_rowTextColour;
     bool m_editing = false;

@@ -134,13 +134,6 @@ SaveChoice saveFile(const QString &caption, const QString &filter, const QString
     return {fileName, index >= 0 ? index + 1 : filterIndexFor(filter, fileName)};
 }
 
-QString pickFolder(const QString &caption, const QString &folder, QWidget *parent)
-{
-    if (auto a = answer({Kind::PickFolder, caption, caption, folder, {}}))
-        return a->toString();
-    return QFileDialog::getExistingDirectory(owner(parent), caption, folder);
-}
-
 void showFolder(const QString &path)
 {
     const QFileInfo info(path);

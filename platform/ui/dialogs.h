@@ -8,11 +8,11 @@
 
 class QWidget;
 
-// Every message box, question, prompt and file or folder dialog of the program.
+// Every message box, question, prompt and file dialog of the program.
 // A responder, when set, answers in place of the modal box (tests set one).
 namespace Dialogs {
 
-enum class Kind { Message, Information, Question, Prompt, OpenFile, SaveFile, PickFolder, ShowFolder };
+enum class Kind { Message, Information, Question, Prompt, OpenFile, SaveFile, ShowFolder };
 
 struct Request
 {
@@ -56,7 +56,6 @@ struct SaveChoice
 // question, for callers that ask their own.
 SaveChoice saveFile(const QString &caption, const QString &filter, const QString &suggested = {},
                     QWidget *parent = nullptr, bool confirmOverwrite = true);
-QString pickFolder(const QString &caption, const QString &folder = {}, QWidget *parent = nullptr);
 // Opens the folder (or the folder of a file) in the desktop's file manager.
 void showFolder(const QString &path);
 

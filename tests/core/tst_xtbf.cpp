@@ -2,8 +2,11 @@
 #include "core/corewindows.h"
 #include "core/dbware.h"
 #include "core/main.h"
+#include "core/qdlj.h"
+#include "core/qdlj2.h"
 #include "core/ts.h"
 #include "core/xtbf.h"
+#include "formdriver.h"
 #include "mainwindowfixture.h"
 #include "platform/base/clock.h"
 #include "platform/base/programfolder.h"
@@ -11,17 +14,27 @@
 #include "responder.h"
 #include "testmain.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
+#include <QStorageInfo>
+#include <QTreeWidget>
+
+#include <optional>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -101,6 +114,72 @@ struct Window
     QStringList busy;
     BusyWatcher watcher;
 };
+
+// A volume of the test's own: a small tmpfs mounted on a folder of the test
+// and taken down again at the end. Only root may mount: `mounted` tells.
+struct TestVolume
+{
+    TestVolume(const QString &folder, bool readOnly)
+        : root(folder)
+    {
+        QDir().mkpath(folder);
+        mounted = ::mount("chenghe-test", QFile::encodeName(folder).constData(), "tmpfs",
+                          readOnly ? MS_RDONLY : 0, "size=64m")
+                  == 0;
+    }
+    ~TestVolume() { takeDown(); }
+    void takeDown()
+    {
+        if (mounted)
+            ::umount2(QFile::encodeName(root).constData(), MNT_DETACH);
+        mounted = false;
+    }
+
+    QString root;
+    bool mounted = false;
+};
+
+// The operator picks a volume in the drive box.
+bool chooseDrive(FolderPickerForm &picker, const QString &root)
+{
+    const int index = picker.DriveComboBox1->findData(root);
+    if (index < 0)
+        return false;
+    picker.DriveComboBox1->setCurrentIndex(index);
+    emit picker.DriveComboBox1->activated(index);
+    return true;
+}
+
+QTreeWidgetItem *treeItem(QTreeWidgetItem *item, const QString &path)
+{
+    if (item->data(0, Qt::UserRole).toString() == path)
+        return item;
+    for (int i = 0; i < item->childCount(); ++i)
+        if (QTreeWidgetItem *found = treeItem(item->child(i), path))
+            return found;
+    return nullptr;
+}
+
+// The operator double-clicks a folder of the tree; false when the tree does not show it.
+bool doubleClickFolder(FolderPickerForm &picker, const QString &path)
+{
+    QTreeWidget *tree = picker.DirectoryListBox1;
+    QTreeWidgetItem *item = tree->topLevelItemCount() ? treeItem(tree->topLevelItem(0), path) : nullptr;
+    if (!item)
+        return false;
+    tree->scrollToItem(item);
+    const QPoint at = tree->visualItemRect(item).center();
+    QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, at);
+    return true;
+}
+
+QString canonical(const QString &folder)
+{
+    return QFileInfo(folder).canonicalFilePath();
+}
 
 bool sharedStillWorks()
 {
@@ -200,28 +279,199 @@ private slots:
         QCOMPARE(Settings->strautopath, QString("/from/menu"));
     }
 
-    void pickersFillTheirFields()
+    // The automatic-backup picker opens on the folder of its field; a
+    // double-click opens a folder, 确定 takes it into the field and the settings.
+    void theAutomaticBackupPickerTakesTheFolderOpened()
     {
         DbFixture fixture;
         ScriptedResponder responder;
+        const QString home = canonical(fixture.folder());
+        QDir(home).mkpath("copies/daily");
+        Settings->strautopath = home + "/copies";
+        Window w;
+        QVERIFY(withModal(Formqdlj2, [&](TFormqdlj2 &picker) {
+            QCOMPARE(picker.windowTitle(), QStringLiteral("自动备份路径选择"));
+            QCOMPARE(picker.Label1->text(), QStringLiteral("提示：双击左上边的列表可以选择备份路径！"));
+            QCOMPARE(picker.Folder(), home + "/copies");
+            QCOMPARE(picker.DirectoryListBox1->currentItem()->text(0), QString("copies"));
+            QVERIFY(doubleClickFolder(picker, home + "/copies/daily"));
+            QCOMPARE(picker.Folder(), home + "/copies/daily");
+            QCOMPARE(picker.lblFolder->text(), home + "/copies/daily");
+            picker.BitBtn2->click();
+        }, [&] { w.form->BitBtn151->click(); }));
+        QCOMPARE(w.form->Edit213->text(), home + "/copies/daily");
+        QCOMPARE(IniFile(Settings->IniFileName).readString("judge", "strautopath", "?"), home + "/copies/daily");
+
+        // Closed without 确定: the field keeps its folder.
+        QVERIFY(withModal(Formqdlj2, [&](TFormqdlj2 &picker) {
+            QVERIFY(doubleClickFolder(picker, home + "/copies"));
+            picker.close();
+        }, [&] { w.form->BitBtn151->click(); }));
+        QCOMPARE(w.form->Edit213->text(), home + "/copies/daily");
+        QCOMPARE(responder.requests.size(), 0);
+    }
+
+    // The backup picker: a folder made with 新建文件夹 on a volume of its
+    // own (a folder of the test where it may not mount one), opened and
+    // confirmed, is where the next backup goes.
+    void aFolderMadeInThePickerTakesTheBackup()
+    {
+        DbFixture fixture;
+        ScriptedResponder responder;
+        CurrentUserCode = "clerk";
+        const QString place = canonical(fixture.folder()) + "/volume";
+        TestVolume volume(place, false);
+        mark("before");
         Window w;
         w.form->RadioButton2->click();
-        QVERIFY(w.form->Edit1->isEnabled());
-        responder.answer(QString("/media/usb"));
-        w.form->BitBtn4->click();
-        QCOMPARE(w.form->Edit1->text(), QString("/media/usb"));
-        QCOMPARE(responder.requests.last().text, QStringLiteral("确定路径"));
+        w.form->Edit1->setText(volume.mounted ? canonical(fixture.folder()) : place);
+        QVERIFY(withModal(qdljfm, [&](Tqdljfm &picker) {
+            QCOMPARE(picker.windowTitle(), QStringLiteral("确定路径"));
+            if (volume.mounted)
+                QVERIFY(chooseDrive(picker, place));
+            QCOMPARE(picker.Folder(), place);
+            QCOMPARE(picker.DriveComboBox1->currentData().toString(),
+                     volume.mounted ? place : QDir::cleanPath(QStorageInfo(place).rootPath()));
+            responder.answer(QStringLiteral(" 备份甲 "));
+            picker.BitBtn1->click();
+            QVERIFY(QFileInfo(place + "/备份甲").isDir());
+            QVERIFY(doubleClickFolder(picker, place + "/备份甲"));
+            QCOMPARE(picker.Folder(), place + "/备份甲");
+            picker.BitBtn2->click();
+        }, [&] { w.form->BitBtn4->click(); }));
+        QCOMPARE(responder.requests.size(), 1);
+        QCOMPARE(responder.requests.first().title, QStringLiteral("新建文件夹"));
+        QCOMPARE(responder.requests.first().text, QStringLiteral("新文件夹名称："));
+        QCOMPARE(w.form->Edit1->text(), place + "/备份甲");
 
-        responder.answer(QString("/media/auto"));
-        w.form->BitBtn151->click();
-        QCOMPARE(responder.requests.last().text, QStringLiteral("自动备份路径选择"));
-        QCOMPARE(w.form->Edit213->text(), QString("/media/auto"));
-        QCOMPARE(IniFile(Settings->IniFileName).readString("judge", "strautopath", "?"), QString("/media/auto"));
+        w.form->spb1->click();
+        QCOMPARE(responder.lastText(), QStringLiteral("数据备份完毕"));
+        QCOMPARE(marksIn(place + "/备份甲/djdb.mdb"), QStringList{"before"});
+    }
 
-        // Back to the default folder: the field takes it again.
-        w.form->RadioButton1->click();
-        QCOMPARE(w.form->Edit1->text(), fixture.folder() + "/backup");
-        QVERIFY(!w.form->Edit1->isEnabled());
+    // The volumes a backup cannot go to are refused when chosen, and the
+    // picker goes back to the system volume; a writable one is taken.
+    void theDriveBoxRefusesVolumesABackupCannotGoTo_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("takenAway");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("read-only") << true << false << QStringLiteral("光盘是只读的存储器，不能保存!");
+        QTest::newRow("no longer mounted") << false << true << QStringLiteral("驱动器内没有磁盘!");
+        QTest::newRow("writable") << false << false << QString();
+    }
+
+    void theDriveBoxRefusesVolumesABackupCannotGoTo()
+    {
+        QFETCH(bool, readOnly);
+        QFETCH(bool, takenAway);
+        QFETCH(QString, refusal);
+        DbFixture fixture;
+        ScriptedResponder responder;
+        const QString place = canonical(fixture.folder()) + "/volume";
+        TestVolume volume(place, readOnly);
+        if (!volume.mounted)
+            QSKIP("mounting a test volume needs root: the drive box's checks are not tried");
+        Settings->strautopath = canonical(fixture.folder());
+        Window w;
+        const auto choose = [&](FolderPickerForm &picker) {
+            if (takenAway)
+                volume.takeDown();   // after the box listed it
+            QVERIFY(chooseDrive(picker, place));
+            if (refusal.isEmpty()) {
+                QCOMPARE(picker.Folder(), place);
+                QCOMPARE(responder.requests.size(), 0);
+                picker.BitBtn2->click();
+                return;
+            }
+            QCOMPARE(responder.requests.size(), 1);
+            QCOMPARE(responder.requests.first().title, QStringLiteral("软件提示"));
+            QCOMPARE(responder.requests.first().text, refusal);
+            QCOMPARE(picker.Folder(), QString("/"));
+            QCOMPARE(picker.DriveComboBox1->currentData().toString(), QString("/"));
+            QCOMPARE(picker.DirectoryListBox1->topLevelItem(0)->text(0), QString("/"));
+            picker.close();
+        };
+        QVERIFY(withModal(Formqdlj2, [&](TFormqdlj2 &picker) { choose(picker); },
+                          [&] { w.form->BitBtn151->click(); }));
+        const QString expected = refusal.isEmpty() ? place : canonical(fixture.folder());
+        QCOMPARE(w.form->Edit213->text(), expected);
+        QCOMPARE(IniFile(Settings->IniFileName).readString("judge", "strautopath", "?"), expected);
+
+        // The backup picker refuses it the same way.
+        if (takenAway)
+            return;
+        responder.requests.clear();
+        w.form->RadioButton2->click();
+        QVERIFY(withModal(qdljfm, [&](Tqdljfm &picker) { choose(picker); }, [&] { w.form->BitBtn4->click(); }));
+        QCOMPARE(w.form->Edit1->text(), refusal.isEmpty() ? place : fixture.folder() + "/backup");
+    }
+
+    void aNewFolderIsRefusedWhereItCannotBeMade_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("read-only folder") << QStringLiteral("备份乙") << true << "不能在“%1”中新建文件夹，请检查是否可以写入！";
+        QTest::newRow("a folder of that name") << QStringLiteral("已有") << false << "文件夹“已有”已经存在！";
+        QTest::newRow("a slash in the name") << QStringLiteral("甲/乙") << false << "“甲/乙”不能作为文件夹名称！";
+        QTest::newRow("dot dot") << ".." << false << "“..”不能作为文件夹名称！";
+        QTest::newRow("blanks only") << "   " << false << QString();
+    }
+
+    void aNewFolderIsRefusedWhereItCannotBeMade()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, readOnly);
+        QFETCH(QString, refusal);
+        DbFixture fixture;
+        ScriptedResponder responder;
+        const QString place = canonical(fixture.folder()) + "/place";
+        QDir(place).mkpath("已有");
+        // Root writes into a folder whatever its mode: a read-only volume stands in.
+        std::optional<TestVolume> volume;
+        if (readOnly && ::geteuid() == 0) {
+            QDir(place).removeRecursively();
+            volume.emplace(place, true);
+            if (!volume->mounted)
+                QSKIP("running as root without the right to mount: no folder is read-only to this test");
+        } else if (readOnly) {
+            QFile::setPermissions(place, QFile::ReadOwner | QFile::ExeOwner);
+        }
+        const QStringList before = QDir(place).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        Window w;
+        w.form->RadioButton2->click();
+        w.form->Edit1->setText(place);
+        QVERIFY(withModal(qdljfm, [&](Tqdljfm &picker) {
+            QCOMPARE(picker.Folder(), place);
+            responder.answer(name);
+            picker.BitBtn1->click();
+            picker.close();
+        }, [&] { w.form->BitBtn4->click(); }));
+        QFile::setPermissions(place, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(QDir(place).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        QCOMPARE(w.form->Edit1->text(), place);
+        QCOMPARE(responder.requests.size(), refusal.isEmpty() ? 1 : 2);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(responder.requests.last().title, QStringLiteral("软件提示"));
+            QCOMPARE(responder.lastText(), refusal.contains("%1") ? refusal.arg(place) : refusal);
+        }
+    }
+
+    // Their own texts are Chinese, also where Qt's translations are not loaded.
+    void thePickersSpeakChinese()
+    {
+        DbFixture fixture;
+        const QRegularExpression english("[A-Za-z]{2,}");
+        Tqdljfm backup(fixture.folder());
+        TFormqdlj2 automatic(fixture.folder());
+        for (const QDialog *picker : std::initializer_list<const QDialog *>{&backup, &automatic}) {
+            QVERIFY(!english.match(picker->windowTitle()).hasMatch());
+            for (const QAbstractButton *b : picker->findChildren<QAbstractButton *>())
+                QVERIFY2(!english.match(b->text()).hasMatch(), qPrintable(b->text()));
+        }
+        QCOMPARE(backup.BitBtn1->text(), QStringLiteral("新建文件夹"));
+        QCOMPARE(backup.BitBtn2->text(), QStringLiteral("确定&Y"));
     }
 
     void theBackupFolderTakesLettersAndDigitsOnly()

@@ -3,14 +3,21 @@
 #include "platform/db/dataset.h"
 #include "platform/db/ddl.h"
 #include "platform/ui/datagrid.h"
+#include "platform/ui/datagridfind.h"
 #include "platform/ui/lookupdialog.h"
+#include "formdriver.h"
 #include "responder.h"
 #include "testmain.h"
 
+#include <QAbstractTableModel>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWheelEvent>
@@ -41,6 +48,34 @@ QList<DataGrid::Column> lineColumns()
         {.field = "sfxz", .title = "选择", .width = 40, .checkBox = true},
     };
 }
+
+// A list that hands its rows over a batch at a time, as the operator scrolls.
+class BatchedRows : public QAbstractTableModel
+{
+public:
+    BatchedRows(int total, int batch) : m_total(total), m_batch(batch), m_fetched(std::min(batch, total)) {}
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_fetched; }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 2; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        return index.column() == 0 ? QVariant(index.row()) : QVariant(QStringLiteral("第%1行").arg(index.row()));
+    }
+    bool canFetchMore(const QModelIndex &parent) const override { return !parent.isValid() && m_fetched < m_total; }
+    void fetchMore(const QModelIndex &parent) override
+    {
+        if (parent.isValid())
+            return;
+        const int more = std::min(m_batch, m_total - m_fetched);
+        beginInsertRows({}, m_fetched, m_fetched + more - 1);
+        m_fetched += more;
+        endInsertRows();
+    }
+
+private:
+    int m_total, m_batch, m_fetched;
+};
 
 class PickLookup : public LookupDialog
 {
@@ -543,6 +578,146 @@ private slots:
         grid->setColumnHidden("spmc", true);
         QVERIFY(!grid->visibleColumns().contains(grid->columnOf("spmc")));
         QCOMPARE(grid->visibleColumns().size(), 5);
+    }
+
+    void theFindDialogMovesToTheNextOrPriorMatch_data()
+    {
+        QTest::addColumn<QString>("from");       // the cell clicked first
+        QTest::addColumn<bool>("allColumns");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("buttons");    // n: 查找下一个, p: 查找上一个
+        QTest::addColumn<QStringList>("landed"); // "row field" after each, "" when not found
+        QTest::newRow("down the current column, round past the end")
+            << "0 spmc" << false << QStringLiteral("上衣") << "nnn"
+            << QStringList{"2 spmc", "4 spmc", "0 spmc"};
+        QTest::newRow("up the current column, round past the start")
+            << "0 spmc" << false << QStringLiteral("上衣") << "pp" << QStringList{"4 spmc", "2 spmc"};
+        QTest::newRow("the current column only") << "0 spbh" << false << "4" << "n" << QStringList{"3 spbh"};
+        QTest::newRow("every shown column, cell by cell")
+            << "0 spbh" << true << "4" << "nnp" << QStringList{"1 je", "3 spbh", "1 je"};
+        QTest::newRow("letters in either case") << "0 spbh" << false << "x0" << "n" << QStringList{"4 spbh"};
+        QTest::newRow("as the column shows it") << "0 je" << false << "4,000" << "n" << QStringList{"3 je"};
+        QTest::newRow("the only match is where the search starts")
+            << "1 spmc" << false << QStringLiteral("裤") << "np" << QStringList{"1 spmc", "1 spmc"};
+        QTest::newRow("nothing holds it") << "2 spmc" << true << QStringLiteral("围巾") << "np" << QStringList{"", ""};
+    }
+
+    // As the operator does it: a click on a cell, Ctrl+F, the text typed, the buttons.
+    void theFindDialogMovesToTheNextOrPriorMatch()
+    {
+        QFETCH(QString, from);
+        QFETCH(bool, allColumns);
+        QFETCH(QString, text);
+        QFETCH(QString, buttons);
+        QFETCH(QStringList, landed);
+        openLines("('80001', '上衣', 1, 10, 10), ('80002', '裤子', 2, 20, 40), ('80003', '红上衣', 3, 5, 15), "
+                  "('80004', '帽子', 4, 1000, 4000), ('X0005', '上衣外套', 1, 2, 2)");
+        ScriptedResponder responder;
+        const QStringList start = from.split(' ');
+        click(start.at(0).toInt(), start.at(1));
+        QTest::keyClick(grid.get(), Qt::Key_F, Qt::ControlModifier);
+        DataGridFindDialog *find = grid->findDialog();
+        QVERIFY(find && find->isVisible());
+        QCOMPARE(find->windowTitle(), QStringLiteral("查找"));
+        const QString title = grid->column(grid->columnOf(start.at(1))).title;
+        QCOMPARE(find->CurrentColumn->text(), QStringLiteral("当前列（%1）").arg(title));
+        QVERIFY(!find->FindNext->isEnabled());                   // nothing to find yet
+        (allColumns ? find->AllColumns : find->CurrentColumn)->click();
+        typeText(find->Text, text);
+        for (int i = 0; i < buttons.size(); ++i) {
+            const int messages = int(responder.requests.size());
+            QTest::mouseClick(buttons.at(i) == 'n' ? find->FindNext : find->FindPrior, Qt::LeftButton);
+            if (landed.at(i).isEmpty()) {
+                QCOMPARE(responder.requests.size(), messages + 1);
+                QCOMPARE(responder.lastText(), QStringLiteral("没有找到“%1”！").arg(text));
+                QCOMPARE(grid->currentIndex(), cell(start.at(0).toInt(), start.at(1)));   // it stays
+                continue;
+            }
+            QCOMPARE(responder.requests.size(), messages);
+            const QStringList at = landed.at(i).split(' ');
+            QCOMPARE(grid->currentIndex(), cell(at.at(0).toInt(), at.at(1)));
+            QCOMPARE(ds->row(), at.at(0).toInt());                 // the record follows the grid
+        }
+        QVERIFY(find->isVisible());                               // it stays open for the next search
+        find->CloseButton->click();
+        QVERIFY(!find->isVisible());
+    }
+
+    // A list that fetches its rows as the operator scrolls is searched to its
+    // last row, not only through the rows fetched so far.
+    void theFindDialogSearchesRowsNotFetchedYet()
+    {
+        BatchedRows rows(100, 10);
+        DataGrid grid;
+        grid.setColumns({{.field = "nr", .title = "序号"}, {.field = "text", .title = "内容"}});
+        grid.setModel(&rows);
+        grid.resize(400, 300);
+        grid.show();
+        grid.setCurrentIndex(rows.index(0, 1));
+        QVERIFY(grid.find(QStringLiteral("第95行"), false, false));
+        QCOMPARE(grid.currentIndex().row(), 95);
+        QCOMPARE(rows.rowCount(), 100);
+
+        BatchedRows fresh(100, 10);
+        grid.setModel(&fresh);
+        grid.setCurrentIndex(fresh.index(0, 1));
+        QVERIFY(grid.find(QStringLiteral("行"), false, true));     // up from the first row: round to the last
+        QCOMPARE(grid.currentIndex().row(), 99);
+        QVERIFY(!grid.find(QStringLiteral("第100行"), true, false));
+        QCOMPARE(grid.currentIndex().row(), 99);
+    }
+
+    // The right-click menu holds the form's items and then "查找...".
+    void theRightClickMenuOffersFind()
+    {
+        openLines("('80001', '上衣', 1, 10, 10), ('80002', '裤子', 2, 20, 40)");
+        QMenu formMenu;
+        QAction *remove = formMenu.addAction(QStringLiteral("删除一行记录"));
+        const auto rightClick = [this] {
+            const QPoint at = grid->visualRect(cell(1, "spmc")).center();
+            QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, at);
+            if (!QApplication::activePopupWidget()) {   // where the platform makes no menu event of the click
+                QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
+                QApplication::sendEvent(grid->viewport(), &event);
+            }
+            auto *shown = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QList<QAction *> items;
+            if (shown) {
+                items = shown->actions();
+                shown->close();
+            }
+            return items;
+        };
+        QList<QAction *> items = rightClick();
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first()->text(), QStringLiteral("查找..."));
+        QCOMPARE(items.first()->shortcut(), QKeySequence(QKeySequence::Find));
+
+        grid->setContextMenu(&formMenu);
+        items = rightClick();
+        QCOMPARE(items.size(), 3);
+        QCOMPARE(items.at(0), remove);
+        QVERIFY(items.at(1)->isSeparator());
+        items.at(2)->trigger();
+        QVERIFY(grid->findDialog() && grid->findDialog()->isVisible());
+        QCOMPARE(grid->findDialog()->CurrentColumn->text(), QStringLiteral("当前列（商品名称）"));
+        QCOMPARE(formMenu.actions(), QList<QAction *>{remove});   // the form's menu is left as it was
+    }
+
+    // Every text of the dialog is Chinese, also where Qt's translations are not loaded.
+    void theFindDialogSpeaksChinese()
+    {
+        openLines("('80001', '上衣', 1, 10, 10)");
+        grid->showFindDialog();
+        const QRegularExpression english("[A-Za-z]{2,}");
+        for (const QWidget *w : grid->findDialog()->findChildren<QWidget *>()) {
+            QString text;
+            if (auto *b = qobject_cast<const QAbstractButton *>(w))
+                text = b->text();
+            else if (auto *l = qobject_cast<const QLabel *>(w))
+                text = l->text();
+            QVERIFY2(!english.match(text).hasMatch(), qPrintable(text));
+        }
     }
 
     void aLookupChoosesWithEnterDoubleClickOrItsButton_data()
