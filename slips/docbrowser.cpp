@@ -313,6 +313,7 @@ void DocumentBrowser::query()
     setFooters(false, true);
     DataSet &headers = *m_kind.headers;
     headers.close();
+    headers.setPageRows(DataGrid::ScreenRows);
     headers.setSql(m_kind.headerSql);
     if (Edit4) {
         const QString party = Edit4->text();
