@@ -16,6 +16,7 @@
 #include "core/main.h"
 #include "core/mainmenu.h"
 #include "core/windowregistry.h"
+#include "finance/financewindows.h"
 #include "mainwindowfixture.h"
 #include "masterdata/dckcxx.h"
 #include "masterdata/masterdatawindows.h"
@@ -90,6 +91,7 @@ int main(int argc, char **argv)
     RegisterSlipWindows();
     RegisterReservationWindows();
     RegisterStockWindows();
+    RegisterFinanceWindows();
     MainWindowFixture fixture;
     TenYearShop::Fill(dbhouse->adoconn, seed, size, fixture.folder());
     Clock::pin(QDateTime(TenYearShop::Today, QTime(9, 30)));

@@ -145,9 +145,10 @@ void SearchStockRows(const QString &text, const QString &warehouse, std::optiona
             qdckc.setParam(column, *categoryId);
     }
     // The goods code of the stock row orders as the joined goods' does, and
-    // the stock rows' index gives that order without sorting every row.
+    // the stock rows' index gives that order without sorting every row; a
+    // goods' rows come in the order they were made, one after the other.
     qdckc.addSql(order == StockRowOrder::Warehouse ? " order by dd_kcb.ckmc,dd_kcb.spbh,dd_spmcb.spmc"
-                                                   : " order by dd_kcb.spbh,dd_spmcb.spmc,dd_kcb.ckmc");
+                                                   : " order by dd_kcb.spbh,dd_spmcb.spmc,dd_kcb.iid");
     qdckc.open();
 }
 

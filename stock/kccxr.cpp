@@ -194,7 +194,7 @@ void TFormkccxr::query(const QString &search, const QString &warehouse)
         qsum.addSql("  and ckmc= :ckmc  ");
         qsum.setParam("ckmc", warehouse);
     }
-    qkcr.addSql(" order by dd_spmcb.lb,dd_spmcb.spbh,dd_spmcb.spmc,dd_kcb.ckmc  ");
+    qkcr.addSql(" order by dd_spmcb.lb,dd_spmcb.spbh,dd_spmcb.spmc,dd_kcb.iid  ");
     qkcr.open();
     qsum.open();
     sb1->panel(1)->setText(FloatToStr(qsum.number("expr1001")));

@@ -288,6 +288,11 @@ DataGrid::DataGrid(QWidget *parent)
 // another window next, which reads its first screen as the statement orders it.
 DataGrid::~DataGrid()
 {
+    if (m_dataSet)
+        disconnect(m_dataSet, nullptr, this, nullptr);
+    setModel(nullptr);
+    delete m_model;
+    m_model = nullptr;
     releaseOrder();
 }
 

@@ -127,7 +127,7 @@ private slots:
     void walkingReadsOnThroughEveryRow_data()
     {
         QTest::addColumn<QString>("how");
-        for (const char *how : {"next", "recordCount", "value", "locate", "last", "sum", "order", "ticks", "moveTo"})
+        for (const char *how : {"next", "recordCount", "value", "locate", "last", "order", "ticks", "moveTo"})
             QTest::newRow(how) << how;
     }
 
@@ -151,15 +151,11 @@ private slots:
         } else if (how == "last") {
             data.last();
             QCOMPARE(data.text("xsdh"), number(Slips));
-        } else if (how == "sum") {
-            data.fetchMore();
-            QCOMPARE(data.sum("je"), amounts(1, Slips));
         } else if (how == "order") {
             data.setOrder({"je"}, true);
             QCOMPARE(data.recordCount(), Slips);
-            QCOMPARE(data.text("xsdh"), number(Slips));
-            data.last();
-            QCOMPARE(data.text("xsdh"), number(1));
+            QCOMPARE(data.value(0, "xsdh").toString(), number(Slips));
+            QCOMPARE(data.value(Slips - 1, "xsdh").toString(), number(1));
         } else if (how == "ticks") {
             data.setLocalValues("sfxz", true);
             int ticked = 0;

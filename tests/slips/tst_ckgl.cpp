@@ -761,14 +761,15 @@ private slots:
 
         window.query("2025-11-11", "2026-05-10");
         QVERIFY(headers.fetchedCount() < slips);
-        grid->sortByField("hjyskje", Qt::DescendingOrder);
-        QCOMPARE(grid->model()->rowCount(), slips);
-        QCOMPARE(headers.value(0, "hjyskje").toDouble(), double(slips));
-
-        window.query("2025-11-11", "2026-05-10");
         const QString last = QString("CK26050900%1").arg(slips, 5, 10, QChar('0'));
         QVERIFY(headers.locate("xsdh", last));
         QCOMPARE(window.current(), last);
+
+        window.query("2025-11-11", "2026-05-10");
+        QVERIFY(headers.fetchedCount() < slips);
+        grid->sortByField("hjyskje", Qt::DescendingOrder);
+        QCOMPARE(grid->model()->rowCount(), slips);
+        QCOMPARE(headers.value(0, "hjyskje").toDouble(), double(slips));
     }
 
     // Without rows an export asks nothing.
