@@ -1,9 +1,10 @@
 // Memory with every window of the day open, on the shop of ten years
 // (tenyearshop.h) on the backend that CHENGHE_TEST_BACKEND names: logged in
-// as admin, every window that the main menu and the navigation panel open is
-// opened and left open beside the others (a modal one is closed again), and
+// as admin, every window that the main menu opens is opened in turn (the
+// main window keeps one open at a time, a modal one is closed again), and
 // the stock-row lookup lists every stock row, as on an empty goods cell of a
-// slip line. Prints the resident memory before and after, and its peak.
+// slip line. Prints the resident memory before and after, and its peak
+// over the windows.
 // Run it once with --small as well: what the windows hold should grow with
 // what they show, not with the shop.
 //
@@ -31,9 +32,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
-#include <QMdiArea>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -110,26 +109,23 @@ int main(int argc, char **argv)
             dialog->reject();
     });
     closer.start(50);
+    int opened = 0;
     for (const MainMenuTop &top : MainMenuTree())
         for (const MainMenuItem &item : top.items)
             if (!item.form.isEmpty() && WindowRegistry::find(item.form)) {
                 Formmain->MainMenu1->findChild<QAction *>(item.name)->trigger();
                 settle();
+                QTest::qWait(100);
+                ++opened;
             }
-    for (QPushButton *b : Formmain->ExPanel1->findChildren<QPushButton *>()) {
-        b->click();
-        settle();
-    }
-    QTest::qWait(500);
-    const int opened = int(Formmain->MdiArea->subWindowList().size());
     SearchStockRows(QString());
     settle();
     const double after = statusMegabytes("VmRSS");
     std::printf("shop: %d slips, %d goods in %d warehouses\n", size.slips, size.goods, size.warehouses);
-    std::printf("windows open: %d; the stock-row lookup %s\n", opened,
+    std::printf("windows opened: %d; the stock-row lookup %s\n", opened,
                 dbhouse->qdckc->isActive() ? "open" : "not open");
     std::printf("resident before the windows: %.1f MB\n", before);
-    std::printf("resident with every window open: %.1f MB (+%.1f MB)\n", after, after - before);
+    std::printf("resident after the last window and the lookup: %.1f MB (+%.1f MB)\n", after, after - before);
     std::printf("peak while they opened: %.1f MB\n", statusMegabytes("VmHWM"));
     Clock::unpin();
     return 0;
