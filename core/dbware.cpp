@@ -45,7 +45,7 @@ const char *const Tdbhouse::StockViewSql =
     "select dd_spmcb.lb,dd_kcb.iid,dd_kcb.ckmc,dd_spmcb.spbh,dd_spmcb.jhdj,dd_spmcb.spmc,"
     "dd_spmcb.xhgg,dd_spmcb.dw,dd_kcb.kcsl, (dd_kcb.kcsl*dd_spmcb.jhdj) as expr1001 ,dd_kcb.kczt,"
     "dd_kcb.sx,dd_kcb.xx  ,dd_kcb.scrq,dd_kcb.yxrq,dd_kcb.ph,dd_spmcb.pzwh,dd_spmcb.cd   "
-    "from dd_spmcb,dd_kcb where   dd_spmcb.spbh=dd_kcb.spbh ";
+    "from dd_spmcb cross join dd_kcb where   dd_spmcb.spbh=dd_kcb.spbh ";
 
 DataSet *Tdbhouse::shared(const char *name)
 {

@@ -50,7 +50,9 @@ public:
     DataSet *qckbd, *qqtls, *qrkbd, *qddbd, *qdbbd, *qsumbd, *qupbd, *qinsbd, *qcxbd, *qzbd, *qsjbd;
     DataSet *qkh, *qdd, *qkdst2;
 
-    // The fixed statements, reopened by the windows that use them.
+    // The fixed statements, reopened by the windows that use them. The stock
+    // view joins the goods first: its order (category, code) is an index of
+    // the goods, so that its first screen is read without sorting every row.
     static const char *const StockViewSql;
 
     // Dataset events, attached in the constructor.

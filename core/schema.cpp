@@ -161,7 +161,8 @@ QList<Table> sharedTables()
              + number({"jhdj", "xsdj", "zxs", "zxdj", "zxjhdj", "dglsdj", "zxlsdj", "slz", "fydj"})
              + integer(categoryIds) + integer({"qx"}) + dateTime({"scrq", "yxrq"})
              + boolean({"sfxz", "sfzx"}),
-         {{"spbh"}}},
+         {{"spbh"}},
+         {{"lb", "spbh"}}},
         {"dd_sptpb", S, text({"spbh", "strpath", "bzsm"}), {}},
         // A new category takes the largest ID plus one; two PCs must not both get it.
         {"jf_qyb", S, categoryTree(), {{"ID"}}},
@@ -180,13 +181,13 @@ QList<Table> sharedTables()
         {"tb_ggb", S, optionList(), {}},
 
         // Business slips
-        {"dd_ckhzb", S, slipHeader(), {{"xsdh"}}, {{"sfwc", "jsrq"}}},
+        {"dd_ckhzb", S, slipHeader(), {{"xsdh"}}, {{"sfwc", "jsrq"}, {"drq"}}},
         {"dd_ckmxb", S, slipLines(), {}, {{"xsdh"}, {"drq"}}},
         {"x_qtfyb", S, fees(), {}, {{"djh"}}},
         {"dd_ckwjb", S, attachedFiles("xsdh"), {}, {{"xsdh"}}},
 
         // Reservations and rental categories
-        {"dd_ddhzb", S, without(slipHeader(), slipOnlyHeader), {{"xsdh"}}, {{"sfwc", "ksrq"}}},
+        {"dd_ddhzb", S, without(slipHeader(), slipOnlyHeader), {{"xsdh"}}, {{"sfwc", "ksrq"}, {"drq"}}},
         {"dd_ddmxb", S, reservationLines(), {}, {{"xsdh"}}},
         {"x_qtfybdd", S, fees(), {}, {{"djh"}}},
         {"dd_hzb", S,
@@ -204,7 +205,8 @@ QList<Table> sharedTables()
              + text({"spbh", "spmc", "xhgg", "dw", "ckmc", "ph", "pzwh", "cd", "sppyzjh", "kczt"})
              + number({"kcsl", "dj", "kcje", "qcsl", "sx", "xx", "sxz", "xxz"})
              + dateTime({"scrq", "yxrq"}) + boolean({"sfxz"}),
-         {{"spbh", "ckmc"}}},
+         {{"spbh", "ckmc"}},
+         {{"ckmc", "spbh"}}},
         {"dd_rkhzb", S,
          autoId + text(stockInHeaderText) + number({"sl", "je", "se", "yfkje", "wfkje"}) + dateTime({"drq"})
              + boolean({"sfxz"}),

@@ -312,6 +312,7 @@ void DocumentBrowser::query()
     setFooters(false, true);
     DataSet &headers = *m_kind.headers;
     headers.close();
+    headers.setPageRows(DataGrid::ScreenRows);
     headers.setSql(m_kind.headerSql);
     if (Edit4) {
         const QString party = Edit4->text();

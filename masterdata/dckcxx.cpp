@@ -123,6 +123,7 @@ void SearchStockRows(const QString &text, const QString &warehouse, std::optiona
 {
     DataSet &qdckc = *dbhouse->qdckc;
     qdckc.clearSql();
+    qdckc.setPageRows(DataGrid::ScreenRows);
     qdckc.addSql("select dd_spmcb.xsdj,dd_spmcb.lb,dd_kcb.ckmc,dd_spmcb.spbh,dd_spmcb.jhdj,dd_spmcb.spmc,"
                  "dd_spmcb.xhgg,dd_spmcb.dw,dd_kcb.kcsl, (dd_kcb.kcsl*dd_spmcb.jhdj) as expr1001 ,dd_kcb.kczt,"
                  "dd_kcb.sx,dd_kcb.xx,dd_spmcb.qx,dd_spmcb.qxdw ");
@@ -143,8 +144,11 @@ void SearchStockRows(const QString &text, const QString &warehouse, std::optiona
         for (const char *column : {"fid", "jiid", "fid2", "fid3", "fid4", "fid5", "fid6", "fid7", "fid8"})
             qdckc.setParam(column, *categoryId);
     }
-    qdckc.addSql(order == StockRowOrder::Warehouse ? " order by dd_kcb.ckmc,dd_spmcb.spbh,dd_spmcb.spmc"
-                                                   : " order by dd_spmcb.spbh,dd_spmcb.spmc");
+    // The goods code of the stock row orders as the joined goods' does, and
+    // the stock rows' index gives that order without sorting every row; a
+    // goods' rows come in the order they were made, one after the other.
+    qdckc.addSql(order == StockRowOrder::Warehouse ? " order by dd_kcb.ckmc,dd_kcb.spbh,dd_spmcb.spmc"
+                                                   : " order by dd_kcb.spbh,dd_spmcb.spmc,dd_kcb.iid");
     qdckc.open();
 }
 

@@ -20,7 +20,7 @@ LookupOutcome SearchFirst(DataSet &rows, LookupRule rule, const std::function<in
     const auto closeRows = qScopeGuard([&rows] { rows.close(); });
     if (rule != LookupRule::AlwaysShow && (!rows.isActive() || rows.isEmpty()))
         return LookupOutcome::NoMatch;
-    const bool single = rule == LookupRule::TakeSingleMatch && rows.recordCount() == 1;
+    const bool single = rule == LookupRule::TakeSingleMatch && rows.fetchedCount() == 1 && !rows.hasMore();
     if (!single && runDialog() != LookupDialog::Chosen)
         return LookupOutcome::NotTaken;
     // A choice from a list the operator searched empty has no row to read.

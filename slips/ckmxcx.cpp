@@ -145,6 +145,7 @@ void TFormckmxcx::query()
     DBGrid2->setFootersActive(false);
     DataSet &lines = *dbhouse->qckmxcx;
     lines.close();
+    lines.setPageRows(DataGrid::ScreenRows);
     lines.setSql("select * from dd_ckmxb where  (khbh like :khbh or khmc like :khmc  or lxdh like :lxdh )");
     const QString customer = Edit4->text();
     lines.setParam("khbh", customer + "%");

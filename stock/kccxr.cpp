@@ -12,6 +12,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/imaging/pictureview.h"
+#include "platform/ui/datagrid.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/fieldbutton.h"
 #include "platform/ui/panelstatusbar.h"
@@ -175,6 +176,7 @@ void TFormkccxr::query(const QString &search, const QString &warehouse)
     qsum.close();
     qsum.setSql(TotalsSql);
     qkcr.close();
+    qkcr.setPageRows(DataGrid::ScreenRows);
     qkcr.setSql(Tdbhouse::StockViewSql);
     if (!search.isEmpty()) {
         const QString matches = " and (dd_spmcb.spbh like :spbh or dd_spmcb.spmc like :spmc or dd_spmcb.xhgg like "
@@ -191,7 +193,7 @@ void TFormkccxr::query(const QString &search, const QString &warehouse)
         qsum.addSql("  and ckmc= :ckmc  ");
         qsum.setParam("ckmc", warehouse);
     }
-    qkcr.addSql(" order by dd_spmcb.lb,dd_spmcb.spbh,dd_spmcb.spmc  ");
+    qkcr.addSql(" order by dd_spmcb.lb,dd_spmcb.spbh,dd_spmcb.spmc,dd_kcb.iid  ");
     qkcr.open();
     qsum.open();
     sb1->panel(1)->setText(FloatToStr(qsum.number("expr1001")));

@@ -337,6 +337,34 @@ QString unquotedName(QString name)
     return dot >= 0 ? name.mid(dot + 1) : name;
 }
 
+// The statement without its last ORDER BY, when that one orders the whole
+// result (an aggregate over the rows needs no order).
+QString withoutFinalOrder(const QString &sql)
+{
+    static const QRegularExpression literal("'(?:[^']|'')*'");
+    static const QRegularExpression order("\\border\\s+by\\b", QRegularExpression::CaseInsensitiveOption);
+    // Literals blanked in place, so that positions stay those of the statement.
+    QString blanked = sql;
+    for (auto it = literal.globalMatch(sql); it.hasNext();) {
+        const auto match = it.next();
+        blanked.replace(match.capturedStart() + 1, match.capturedLength() - 2, QString(match.capturedLength() - 2, ' '));
+    }
+    qsizetype at = -1;
+    for (auto it = order.globalMatch(blanked); it.hasNext();)
+        at = it.next().capturedStart();
+    if (at < 0)
+        return sql;
+    const QString tail = blanked.mid(at);
+    if (tail.count('(') != tail.count(')') || tail.contains(QRegularExpression("\\blimit\\b|\\boffset\\b",
+                                                                                QRegularExpression::CaseInsensitiveOption)))
+        return sql;
+    // Parentheses opened before it and still open: it orders a subquery.
+    const QString head = blanked.left(at);
+    if (head.count('(') != head.count(')'))
+        return sql;
+    return sql.left(at);
+}
+
 } // namespace
 
 namespace {
@@ -388,6 +416,9 @@ void DataSet::close()
     m_current = -1;
     m_eof = m_bof = true;
     m_modified = false;
+    m_more = false;
+    m_read = 0;
+    dropTotals();
     if (wasActive)
         emit reset();
 }
@@ -426,33 +457,25 @@ void DataSet::open()
     if (!m_connection)
         throw AppError(QString("数据集 %1 没有连接").arg(m_name));
     const bool reopening = closeForOpen(*this);
-    const QString statement = sql();
+    const bool paged = m_pageRows > 0 && !m_master && m_order.isEmpty();
+    const QString statement = paged ? pageSql(0, m_pageRows) : sql();
     QSqlQuery query;
+    QList<Row> rows;
     try {
         query = m_connection->run(statement, m_params);
         if (!query.isSelect())
             throw AppError(QString("语句没有返回记录：%1").arg(statement));
+        rows = readRows(query, paged ? m_pageRows : -1);
     } catch (...) {
         if (reopening)
             emit reset();
         throw;
     }
-
     const QSqlRecord record = query.record();
     const int columns = record.count();
-    const int width = columns + int(m_calculatedFields.size());
-    QList<Row> rows;
-    while (query.next()) {
-        Row row;
-        row.values.reserve(width);
-        for (int i = 0; i < columns; ++i)
-            row.values.append(query.value(i));
-        for (int i = columns; i < width; ++i)
-            row.values.append(QVariant());
-        row.original = row.values;   // shared until the row is written
-        rows.append(std::move(row));
-    }
     query.finish();
+    m_read = rows.size();
+    m_more = paged && rows.size() == m_pageRows;
 
     const QStringList tables = tablesRead();
     for (int i = 0; i < columns; ++i) {
@@ -506,6 +529,137 @@ void DataSet::openOn(const QStringList &fields, QList<QVariantList> rows)
     settleOpen(std::move(held));
 }
 
+// The rows a statement gives, each with room for the calculated fields.
+// The list grows to the size the driver or the page announces at once, not
+// row by row.
+QList<DataSet::Row> DataSet::readRows(QSqlQuery &query, qsizetype expected) const
+{
+    const int columns = query.record().count();
+    const qsizetype width = columns + m_calculatedFields.size();
+    QList<Row> rows;
+    if (const int size = query.size(); size >= 0)
+        rows.reserve(size);
+    else if (expected > 0)
+        rows.reserve(expected);
+    while (query.next()) {
+        QVariantList values(width);
+        for (int i = 0; i < columns; ++i)
+            values[i] = query.value(i);
+        Row &row = rows.emplaceBack();
+        row.original = values;   // shared until the row is written
+        row.values = std::move(values);
+    }
+    return rows;
+}
+
+// The statement limited to `rows` rows (every one when negative) after the first `offset`.
+QString DataSet::pageSql(qlonglong offset, qlonglong rows) const
+{
+    if (rows >= 0)
+        return sql() + QString("\nlimit %1 offset %2").arg(rows).arg(offset);
+    return sql() + (m_connection->backend() == Backend::PostgreSQL ? QString("\noffset %1").arg(offset)
+                                                                   : QString("\nlimit -1 offset %1").arg(offset));
+}
+
+// Reads on: `rows` more rows of the statement, or every row left when negative.
+void DataSet::readPage(qlonglong rows)
+{
+    if (!m_more || !isActive())
+        return;
+    QList<Row> read;
+    try {
+        QSqlQuery query = m_connection->run(pageSql(m_read, rows), m_params);
+        read = readRows(query, rows);
+        query.finish();
+        if (calcFields && !m_calculatedFields.isEmpty())
+            for (Row &row : read)
+                computeCalculated(row);
+    } catch (...) {
+        m_more = false;     // the rows read stay; asking again would fail again
+        throw;
+    }
+    m_more = rows >= 0 && read.size() == rows;
+    m_read += read.size();
+    if (!m_more)
+        dropTotals();
+    if (read.isEmpty())
+        return;
+    const int first = int(m_visible.size());
+    const int last = first + int(read.size()) - 1;
+    emit rowsAboutToBeAppended(first, last);
+    const int base = int(m_rows.size());
+    m_rows.append(std::move(read));
+    m_visible.reserve(m_visible.size() + (last - first + 1));
+    for (int i = base; i < int(m_rows.size()); ++i)
+        m_visible.append(i);
+    emit rowsAppended(first, last);
+}
+
+// Each page doubles what was read: a walk over every row takes a few
+// statements, while a screen scrolled on reads little.
+void DataSet::fetchMore()
+{
+    readPage(std::max<qlonglong>(m_pageRows, m_read));
+}
+
+void DataSet::fetchAll() const
+{
+    auto *self = const_cast<DataSet *>(this);
+    while (self->m_more)
+        self->readPage(-1);
+}
+
+bool DataSet::ensureRow(int row) const
+{
+    auto *self = const_cast<DataSet *>(this);
+    while (row >= fetchedCount() && m_more)
+        self->fetchMore();
+    return row >= 0 && row < fetchedCount();
+}
+
+void DataSet::dropTotals() const
+{
+    m_countAll.reset();
+    m_totals.clear();
+}
+
+void DataSet::prepareTotals(const QStringList &fields) const
+{
+    if (!m_more)
+        return;
+    QStringList wanted;
+    for (const QString &field : fields) {
+        const int index = fieldIndex(field);
+        const Kind kind = m_kinds.at(index);
+        if (!m_calculated.at(index) && (kind == Kind::Number || kind == Kind::Integer)
+            && !m_totals.contains(m_fields.at(index).toLower()) && !wanted.contains(m_fields.at(index)))
+            wanted.append(m_fields.at(index));
+    }
+    if (m_countAll && wanted.isEmpty())
+        return;
+    QStringList items{"count(*)"};
+    for (const QString &field : std::as_const(wanted))
+        items.append(QString("sum(%1)").arg(field));
+    QSqlQuery query = m_connection->run(
+        QString("select %1 from (%2) as totalled").arg(items.join(", "), withoutFinalOrder(sql())), m_params);
+    if (!query.next())
+        throw AppError(QString("数据集 %1 无法合计").arg(m_name));
+    m_countAll = query.value(0).toInt();
+    for (int i = 0; i < wanted.size(); ++i)
+        m_totals.insert(wanted.at(i).toLower(), toNumber(query.value(i + 1)).value_or(0));
+    query.finish();
+}
+
+int DataSet::countAll() const
+{
+    if (m_more) {
+        prepareTotals({});
+        if (m_more)
+            return *m_countAll;
+    }
+    return recordCount();
+}
+
 // The calculated fields after the read ones, then the rows.
 void DataSet::settleOpen(QList<Row> rows)
 {
@@ -546,6 +700,7 @@ void DataSet::requery()
 
 int DataSet::recordCount() const
 {
+    fetchAll();
     return int(m_visible.size());
 }
 
@@ -563,7 +718,7 @@ void DataSet::last()
 
 void DataSet::next()
 {
-    if (m_current >= recordCount() - 1) {
+    if (!ensureRow(m_current + 1)) {
         checkBrowseMode();
         m_eof = true;
         return;
@@ -585,7 +740,8 @@ void DataSet::moveTo(int row)
 {
     checkBrowseMode();
     settleDetails();
-    const int count = recordCount();
+    ensureRow(row);
+    const int count = fetchedCount();
     if (count == 0) {
         m_eof = m_bof = true;
         return;
@@ -611,7 +767,7 @@ bool DataSet::locate(const QStringList &fields, const QVariantList &values, bool
         wanted.append(m_kinds.at(index) == Kind::Text && !given.isNull() ? QVariant(given.toString())
                                                                          : convert(given, m_kinds.at(index)));
     }
-    for (int row = 0; row < recordCount(); ++row) {
+    for (int row = 0; ensureRow(row); ++row) {
         const QVariantList &rowValues = visibleValues(row);
         bool match = true;
         for (int i = 0; i < indexes.size() && match; ++i) {
@@ -699,7 +855,7 @@ QVariant DataSet::value(const QString &field) const
 QVariant DataSet::value(int row, const QString &field) const
 {
     const int index = fieldIndex(field);
-    if (row < 0 || row >= recordCount())
+    if (!ensureRow(row))
         return {};
     return stored(visibleValues(row), index);
 }
@@ -889,7 +1045,7 @@ void DataSet::cancel()
         m_modified = false;
         m_editRow = -1;
         emit rowRemoved(position);
-        m_current = std::min(position, recordCount() - 1);
+        m_current = std::min(position, fetchedCount() - 1);
         m_eof = m_bof = isEmpty();
         scrolled();
     }
@@ -1044,6 +1200,7 @@ void DataSet::post()
 
     if (transaction)
         transaction->commit();
+    dropTotals();
     const int position = m_editRow;
     if (m_state == State::Insert) {
         m_rows.append(Row{m_editBuffer.values, m_editBuffer.values});
@@ -1085,6 +1242,9 @@ void DataSet::remove()
     writeRow(QString("delete from %1 where %2").arg(table.name, where), parameters, unique);
 
     emit rowAboutToBeRemoved(position);
+    if (m_more)
+        --m_read;       // the statement gives one row fewer before the next page
+    dropTotals();
     m_rows.removeAt(index);
     m_visible.removeAt(position);
     for (int &visible : m_visible) {
@@ -1092,7 +1252,7 @@ void DataSet::remove()
             --visible;
     }
     emit rowRemoved(position);
-    m_current = std::min(position, recordCount() - 1);
+    m_current = std::min(position, fetchedCount() - 1);
     m_eof = m_bof = isEmpty();
     if (afterDelete)
         afterDelete(*this);
@@ -1163,6 +1323,8 @@ void DataSet::masterMoved()
 void DataSet::setOrder(const QStringList &fields, bool descending)
 {
     checkBrowseMode();
+    if (!fields.isEmpty())
+        fetchAll();
     m_order = fields;
     m_descending = descending;
     if (isActive())
@@ -1171,7 +1333,7 @@ void DataSet::setOrder(const QStringList &fields, bool descending)
 
 void DataSet::rebuildVisible(bool keepCurrent)
 {
-    const int previous = m_current >= 0 && m_current < recordCount() ? m_visible.at(m_current) : -1;
+    const int previous = m_current >= 0 && m_current < fetchedCount() ? m_visible.at(m_current) : -1;
     emit aboutToReset();
     m_visible.clear();
     m_filterKey.clear();
@@ -1269,6 +1431,7 @@ void DataSet::setLocalValues(const QString &field, const std::function<QVariant(
         throw AppError(QStringLiteral("数据集 %1 的字段 %2 不在本机保存，不能整列设置").arg(m_name, field));
     requireActive();
     checkBrowseMode();
+    fetchAll();
     const int index = fieldIndex(field);
     emit aboutToReset();
     for (int visible = 0; visible < m_visible.size(); ++visible) {
@@ -1285,6 +1448,12 @@ void DataSet::setLocalValues(const QString &field, const std::function<QVariant(
 double DataSet::sum(const QString &field) const
 {
     const int index = fieldIndex(field);
+    if (m_more) {
+        prepareTotals({field});
+        if (const auto total = m_totals.constFind(m_fields.at(index).toLower()); m_more && total != m_totals.cend())
+            return *total;
+    }
+    fetchAll();
     double total = 0;
     for (int row = 0; row < recordCount(); ++row)
         total += toNumber(visibleValues(row).at(index)).value_or(0);

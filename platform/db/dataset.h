@@ -10,13 +10,19 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <QHash>
+
+#include <algorithm>
 #include <functional>
+#include <optional>
 
 class Connection;
+class QSqlQuery;
 
 // Our dataset, used the way the forms used the original's: set the statement
 // text and the named parameters, then open (a select; every row is fetched
-// into memory) or execute (anything else). A current row moves with
+// into memory, or with setPageRows only the first rows and the others as
+// they are asked for) or execute (anything else). A current row moves with
 // first/next/prior; fields are read by name; edit/insert/append/post/cancel/
 // remove write back to the one table the select reads, finding the row by its
 // key's original values. Field kinds come from the schema registry.
@@ -53,9 +59,29 @@ public:
     bool isActive() const { return m_state != State::Inactive; }
     State state() const { return m_state; }
 
+    // Paging of a long list: with a number of rows set, open reads that many
+    // rows of the statement (which must order its rows completely) and the
+    // next ones are read as they are asked for, each time by a statement
+    // limited to them, so that nothing stays open between screens. Whatever
+    // walks the rows (next, locate, recordCount, sums, setOrder, value of a
+    // row) reads on as far as it needs; the item views read on through
+    // fetchMore. Zero (the default) reads every row at open. A dataset that
+    // follows a master or has an order set reads every row.
+    void setPageRows(int rows) { m_pageRows = std::max(rows, 0); }
+    int pageRows() const { return m_pageRows; }
+    bool hasMore() const { return m_more; }               // rows of the statement not read yet
+    int fetchedCount() const { return int(m_visible.size()); }
+    void fetchMore();                                      // the next page, if any; throws AppError
+    void fetchAll() const;                                 // throws AppError
+    // Every row of the statement counted, and sums of its fields, by the
+    // database while rows are left to read (one statement for all the fields
+    // asked for at once), else over the rows read.
+    int countAll() const;
+    void prepareTotals(const QStringList &fields) const;
+
     // Cursor over the visible rows (all rows, or the detail rows of the master's current row).
-    int recordCount() const;
-    bool isEmpty() const { return recordCount() == 0; }
+    int recordCount() const;                               // reads every row first
+    bool isEmpty() const { return m_visible.isEmpty(); }
     int row() const { return m_current; }                  // 0-based; -1 when empty
     int recNo() const { return m_current + 1; }
     void first();
@@ -133,6 +159,8 @@ signals:
     void rowChanged(int row);   // a visible row's values changed
     void rowAboutToBeInserted(int row);
     void rowInserted(int row);
+    void rowsAboutToBeAppended(int first, int last);   // read on from the statement
+    void rowsAppended(int first, int last);
     void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
     void currentChanged(int row);
@@ -163,6 +191,11 @@ private:
     void computeCalculated(Row &row);
     QStringList tablesRead() const;
     void settleOpen(QList<Row> rows);
+    QList<Row> readRows(QSqlQuery &query, qsizetype expected) const;
+    QString pageSql(qlonglong offset, qlonglong rows) const;
+    void readPage(qlonglong rows);
+    bool ensureRow(int row) const;                         // reads on until the visible row exists
+    void dropTotals() const;
 
     QString m_name;
     Connection *m_connection;
@@ -191,4 +224,10 @@ private:
     QStringList m_order;
     bool m_descending = false;
     QList<QPair<QString, Schema::Kind>> m_calculatedFields;
+    int m_pageRows = 0;
+    bool m_more = false;
+    qlonglong m_read = 0;       // rows read from the statement so far
+    // What the database counted and summed over the statement, while rows are left to read.
+    mutable std::optional<int> m_countAll;
+    mutable QHash<QString, double> m_totals;
 };

@@ -29,6 +29,9 @@ DataSetModel::DataSetModel(DataSet *dataSet, QObject *parent)
         endInsertRows();
         emit headerDataChanged(Qt::Vertical, row, rowCount() - 1);   // record numbers below it move
     });
+    connect(dataSet, &DataSet::rowsAboutToBeAppended, this,
+            [this](int first, int last) { beginInsertRows({}, first, last); });
+    connect(dataSet, &DataSet::rowsAppended, this, [this] { endInsertRows(); });
     connect(dataSet, &DataSet::rowAboutToBeRemoved, this, [this](int row) { beginRemoveRows({}, row, row); });
     connect(dataSet, &DataSet::rowRemoved, this, [this](int row) {
         endRemoveRows();
@@ -85,7 +88,23 @@ void DataSetModel::revertRow()
 
 int DataSetModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !m_dataSet ? 0 : m_dataSet->recordCount();
+    return parent.isValid() || !m_dataSet ? 0 : m_dataSet->fetchedCount();
+}
+
+bool DataSetModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_dataSet && m_dataSet->hasMore();
+}
+
+void DataSetModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    try {
+        m_dataSet->fetchMore();
+    } catch (const AppError &error) {
+        emit editFailed(error.message());
+    }
 }
 
 int DataSetModel::columnCount(const QModelIndex &parent) const

@@ -35,7 +35,10 @@ public:
     void submitRow();
     void revertRow();
 
+    // The rows read so far; the views read on as they scroll.
     int rowCount(const QModelIndex &parent = {}) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
@@ -43,7 +46,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 signals:
-    // An edit the dataset refused (a bad value, a failed post of the previous row).
+    // An edit the dataset refused (a bad value, a failed post of the previous row),
+    // or rows that could not be read on.
     void editFailed(const QString &message);
 
 private:

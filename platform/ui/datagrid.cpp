@@ -297,12 +297,31 @@ DataGrid::DataGrid(QWidget *parent)
     });
 }
 
-DataGrid::~DataGrid() = default;
+// The order a title click set goes with the grid: the dataset may serve
+// another window next, which reads its first screen as the statement orders it.
+DataGrid::~DataGrid()
+{
+    if (m_dataSet)
+        disconnect(m_dataSet, nullptr, this, nullptr);
+    setModel(nullptr);
+    delete m_model;
+    m_model = nullptr;
+    releaseOrder();
+}
+
+void DataGrid::releaseOrder()
+{
+    if (m_dataSet && !m_sortFields.isEmpty()
+        && (m_dataSet->state() == DataSet::State::Browse || m_dataSet->state() == DataSet::State::Inactive))
+        m_dataSet->setOrder({});
+    m_sortFields.clear();
+}
 
 // ---- Binding -----------------------------------------------------------------
 
 void DataGrid::setDataSet(DataSet *dataSet)
 {
+    releaseOrder();
     if (m_dataSet)
         disconnect(m_dataSet, nullptr, this, nullptr);
     QItemSelectionModel *oldSelection = selectionModel();
@@ -472,24 +491,32 @@ void DataGrid::footersChanged()
         m_footer->update();
 }
 
+// Over every row of the statement: while rows are left to read, the
+// database counts and sums them, every summed column in one statement. A
+// footer the database could not give stays empty (it is painted).
 QString DataGrid::footerText(int index) const
 {
     const Column definition = column(index);
-    switch (definition.footer) {
-    case Footer::None:
-        return {};
-    case Footer::Text:
+    if (definition.footer == Footer::Text)
         return definition.footerText;
-    case Footer::Count:
-        if (!m_footersActive || !m_dataSet || !m_dataSet->isActive())
-            return {};
-        return QString::number(m_dataSet->recordCount());
-    case Footer::Sum:
-        if (!m_footersActive || !m_dataSet || !m_dataSet->isActive() || !m_dataSet->hasField(definition.field))
+    if (definition.footer == Footer::None || !m_footersActive || !m_dataSet || !m_dataSet->isActive())
+        return {};
+    try {
+        if (m_dataSet->hasMore()) {
+            QStringList summed;
+            for (const Column &c : m_columns)
+                if (c.footer == Footer::Sum && m_dataSet->hasField(c.field))
+                    summed.append(c.field);
+            m_dataSet->prepareTotals(summed);
+        }
+        if (definition.footer == Footer::Count)
+            return QString::number(m_dataSet->countAll());
+        if (!m_dataSet->hasField(definition.field))
             return {};
         return formatted(m_dataSet->sum(definition.field), index);
+    } catch (const AppError &) {
+        return {};
     }
-    return {};
 }
 
 void DataGrid::placeFooter()
@@ -575,7 +602,7 @@ void DataGrid::setRowTextColour(RowTextColour colour)
 
 QColor DataGrid::rowTextColour(int row) const
 {
-    if (!m_rowTextColour || !m_dataSet || !m_dataSet->isActive() || row < 0 || row >= m_dataSet->recordCount())
+    if (!m_rowTextColour || !m_dataSet || !m_dataSet->isActive() || row < 0 || row >= m_dataSet->fetchedCount())
         return {};
     return m_rowTextColour(*m_dataSet, row);
 }

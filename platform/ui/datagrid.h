@@ -30,6 +30,9 @@ class DataGrid : public QTableView
 
 public:
     enum class Footer { None, Sum, Count, Text };
+    // Rows a long list reads for its first screen (more than a screen shows);
+    // the others are read as the grid scrolls (DataSet::setPageRows).
+    static constexpr int ScreenRows = 100;
 
     // Meant for designated initializers: {.field = "spbh", .title = "商品编号", .width = 90}.
     struct Column
@@ -166,6 +169,7 @@ private:
     friend class DataGridFooter;
 
     void applyColumns();
+    void releaseOrder();
     void applyEditTriggers();
     void applyRowHeight(int pixels);
     QString postRefusal();   // posts the row being edited: why it could not, or empty

@@ -220,15 +220,16 @@ private slots:
         TestDb::openFreshShared(fresh, dir.path());
         InitSharedDatabase(fresh);
         QCOMPARE(layout(shared), layout(fresh));
-        QCOMPARE(Ddl::storedVersion(shared), 2);
-        QCOMPARE(Ddl::storedVersion(local), 2);
+        QCOMPARE(Ddl::storedVersion(shared), SchemaVersion);
+        QCOMPARE(Ddl::storedVersion(local), SchemaVersion);
         QCOMPARE(count(shared, "dd_ckmxb", "xsdh = 'CK1' and sl = 5"), 1);
 
         const QStringList indexes = Ddl::existingIndexes(shared);
         for (const char *expected :
              {"ix_dd_ckmxb_xsdh", "ix_x_qtfyb_djh", "ix_dd_ddmxb_xsdh", "ix_x_qtfybdd_djh", "ix_dd_rkmxb_ddbh",
               "ix_dd_dbmxb_djh", "ix_dd_hkb_qkdh", "ix_dd_khczb_khbh", "ix_dd_mxb_ddbh", "ix_dd_ckhzb_sfwc_jsrq",
-              "ix_dd_ddhzb_sfwc_ksrq"})
+              "ix_dd_ddhzb_sfwc_ksrq", "ix_dd_ckhzb_drq", "ix_dd_ddhzb_drq", "ix_dd_kcb_ckmc_spbh",
+              "ix_dd_spmcb_lb_spbh"})
             QVERIFY2(indexes.contains(expected), expected);
         // Text compares without regard to case; the index must still serve an equality.
         if (shared.backend() == Backend::SQLite) {
@@ -238,6 +239,14 @@ private slots:
             while (plan.next())
                 steps += plan.value(3).toString() + ';';
             QVERIFY2(steps.contains("ix_dd_ckmxb_xsdh"), qPrintable(steps));
+            // A slip list's first screen: the slips of its dates, not every slip.
+            plan = shared.run("explain query plan select * from dd_ckhzb where drq>= :rq0 and drq<= :rq1 "
+                              "order by xsdh limit 100 offset 0",
+                              {{"rq0", QDate(2026, 1, 1)}, {"rq1", QDate(2026, 6, 30)}});
+            steps.clear();
+            while (plan.next())
+                steps += plan.value(3).toString() + ';';
+            QVERIFY2(steps.contains("ix_dd_ckhzb_drq"), qPrintable(steps));
         }
     }
 

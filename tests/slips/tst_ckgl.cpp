@@ -727,6 +727,51 @@ private slots:
         QVERIFY(QString::fromUtf8(file.readAll()).contains(shows));
     }
 
+    // A list longer than its first screen: the footers and the status are of
+    // every listed slip before the rest is read; the export, a title click
+    // and a return to a slip read on to the last one.
+    void aLongListReadsOnWhereItMustAndItsFootersAreWholeAtOnce()
+    {
+        DbFixture fixture;
+        PinnedClock clock;
+        addShop();
+        const int slips = DataGrid::ScreenRows * 2 + 7;
+        double receivable = 0;
+        for (int i = 1; i <= slips; ++i) {
+            storeSlip(QString("CK26050900%1").arg(i, 5, 10, QChar('0')), at(1), "K001", QStringLiteral("总仓"),
+                      {{"hjyskje", double(i)}});
+            receivable += i;
+        }
+        storeSlip("CK2511100010001", at(181), "K001", QStringLiteral("总仓"), {{"hjyskje", 1000.0}});
+        ListWindow window;
+        DataSet &headers = *dbhouse->qckhzcx;
+        QVERIFY(headers.fetchedCount() < slips);
+        DataGrid *grid = window->dbgrid3;
+        QCOMPARE(grid->footerText(grid->columnOf("hjyskje")), DataSet::textOf(receivable));
+        QVERIFY(headers.fetchedCount() < slips);
+
+        ScriptedResponder responder;
+        responder.answer(QVariantList{fixture.file("list.csv"), 3});
+        window->spSkinButton3->click();
+        QFile file(fixture.file("list.csv"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString written = QString::fromUtf8(file.readAll());
+        QCOMPARE(written.count("CK260509"), slips);
+        QVERIFY(!written.contains("CK2511100010001"));
+
+        window.query("2025-11-11", "2026-05-10");
+        QVERIFY(headers.fetchedCount() < slips);
+        const QString last = QString("CK26050900%1").arg(slips, 5, 10, QChar('0'));
+        QVERIFY(headers.locate("xsdh", last));
+        QCOMPARE(window.current(), last);
+
+        window.query("2025-11-11", "2026-05-10");
+        QVERIFY(headers.fetchedCount() < slips);
+        grid->sortByField("hjyskje", Qt::DescendingOrder);
+        QCOMPARE(grid->model()->rowCount(), slips);
+        QCOMPARE(headers.value(0, "hjyskje").toDouble(), double(slips));
+    }
+
     // Without rows an export asks nothing.
     void anEmptyGridIsNotExported()
     {
