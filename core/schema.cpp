@@ -161,7 +161,10 @@ QList<Table> sharedTables()
              + number({"jhdj", "xsdj", "zxs", "zxdj", "zxjhdj", "dglsdj", "zxlsdj", "slz", "fydj"})
              + integer(categoryIds) + integer({"qx"}) + dateTime({"scrq", "yxrq"})
              + boolean({"sfxz", "sfzx"}),
-         {{"spbh"}}},
+         {{"spbh"}},
+         {},
+         // A goods code typed into a line finds the goods by any part of these.
+         {"spbh", "spmc", "xhgg", "pyzjh"}},
         {"dd_sptpb", S, text({"spbh", "strpath", "bzsm"}), {}},
         // A new category takes the largest ID plus one; two PCs must not both get it.
         {"jf_qyb", S, categoryTree(), {{"ID"}}},
@@ -204,7 +207,9 @@ QList<Table> sharedTables()
              + text({"spbh", "spmc", "xhgg", "dw", "ckmc", "ph", "pzwh", "cd", "sppyzjh", "kczt"})
              + number({"kcsl", "dj", "kcje", "qcsl", "sx", "xx", "sxz", "xxz"})
              + dateTime({"scrq", "yxrq"}) + boolean({"sfxz"}),
-         {{"spbh", "ckmc"}}},
+         {{"spbh", "ckmc"}},
+         {},
+         {"ph"}},
         {"dd_rkhzb", S,
          autoId + text(stockInHeaderText) + number({"sl", "je", "se", "yfkje", "wfkje"}) + dateTime({"drq"})
              + boolean({"sfxz"}),
