@@ -377,7 +377,8 @@ private:
                 run = timed([grid, &field] { field = clickTitle(grid); }, false);
                 run->floor = sortAlone(*grid->dataSet(), field);
                 run->statements = 0;
-                run->note = "floor: the rows held sorted by " + field;
+                run->note = field.isEmpty() ? QString("the title has no field to sort by")
+                                            : "floor: the rows held sorted by " + field;
                 run->detail = {{"sorted in memory by " + field + ": " + grid->dataSet()->sql(), run->floor}};
             }
             closeAll();
@@ -484,28 +485,20 @@ private:
     {
         QString failure;
         measure(name, QStringLiteral("保存"), [&]() -> std::optional<Run> {
-            auto *list = qobject_cast<DocumentList *>(open(command));
-            if (!list)
-                return std::nullopt;
-            std::optional<Run> run;
-            onModal([&](QDialog &dialog) {
-                auto *editor = qobject_cast<TFormxzck *>(&dialog);
-                if (!editor)
-                    return;
-                enterSlip(*editor);
-                const QString number = editor->Edit2->text();
+            std::optional<Run> run = inNewSlip(command, [&](TFormxzck &editor) -> std::optional<Run> {
+                enterSlip(editor);
+                const QString number = editor.Edit2->text();
                 const qsizetype told = m_responder.requests.size();
                 QElapsedTimer timer;
                 timer.start();
-                editor->BitBtn6->click();
+                editor.BitBtn6->click();
                 const double took = seconds(timer);
-                if (editor->Edit2->text() == number || m_responder.requests.size() != told)
+                if (editor.Edit2->text() == number || m_responder.requests.size() != told) {
                     failure = "the slip was not saved: " + m_responder.lastText();
-                else
-                    run = Run{took, 0, 8, {}, {}};
+                    return std::nullopt;
+                }
+                return Run{took, 0, 8, {}, {}};
             });
-            list->spSkinButton2->click();
-            closeAll();
             if (run) {
                 run->floor = floorSave();
                 run->detail = {{"the header, 3 lines, their stock and a fee: prepared inserts and updates in one "
@@ -516,6 +509,23 @@ private:
         });
         if (!failure.isEmpty())
             rows.append({name, QStringLiteral("保存"), 0, 0, 0, failure, {}});
+    }
+
+    // `work` in the slip editor that 新增 of the slip list opens; nothing
+    // when the list or the editor did not open.
+    std::optional<Run> inNewSlip(const Command &command, const std::function<std::optional<Run>(TFormxzck &)> &work)
+    {
+        auto *list = qobject_cast<DocumentList *>(open(command));
+        if (!list)
+            return std::nullopt;
+        std::optional<Run> run;
+        onModal([&](QDialog &dialog) {
+            if (auto *editor = qobject_cast<TFormxzck *>(&dialog))
+                run = work(*editor);
+        });
+        list->spSkinButton2->click();
+        closeAll();
+        return run;
     }
 
     // The slip editor's lookups, each up to its dialog painted: Enter on an
@@ -537,23 +547,12 @@ private:
              [](TFormxzck &f) { f.BitBtn10->click(); }}};
         for (const Step &step : steps)
             measure(name, step.name, [&]() -> std::optional<Run> {
-                auto *list = qobject_cast<DocumentList *>(open(command));
-                if (!list)
-                    return std::nullopt;
-                std::optional<Run> run;
-                onModal([&](QDialog &dialog) {
-                    auto *editor = qobject_cast<TFormxzck *>(&dialog);
-                    if (!editor)
-                        return;
-                    step.prepare(*editor);
+                return inNewSlip(command, [&](TFormxzck &editor) -> std::optional<Run> {
+                    step.prepare(editor);
                     bool shown = false;
-                    run = timed([&] { step.act(*editor); }, true, [&shown](QDialog &) { shown = true; });
-                    if (!shown)
-                        run.reset();
+                    const Run run = timed([&] { step.act(editor); }, true, [&shown](QDialog &) { shown = true; });
+                    return shown ? std::optional(run) : std::nullopt;
                 });
-                list->spSkinButton2->click();
-                closeAll();
-                return run;
             });
     }
 

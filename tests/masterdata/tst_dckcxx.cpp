@@ -110,6 +110,17 @@ const QList<std::pair<QString, int>> &typedTexts()
     return texts;
 }
 
+// Each text finds what the plain like finds, as many rows as given.
+void findsWhatThePlainLikeFinds(const QList<std::pair<QString, int>> &texts)
+{
+    for (const auto &[text, count] : texts) {
+        const QStringList plain = plainMatches(text);
+        if (count >= 0)
+            QVERIFY2(plain.size() == count, qPrintable(text + ": " + plain.join(' ')));
+        QVERIFY2(searched(text) == plain, qPrintable(text));
+    }
+}
+
 void clickRow(DataGrid *grid, int row)
 {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
@@ -281,12 +292,7 @@ private slots:
     {
         DbFixture fixture;
         addSearchShop();
-        for (const auto &[text, count] : typedTexts()) {
-            const QStringList plain = plainMatches(text);
-            if (count >= 0)
-                QVERIFY2(plain.size() == count, qPrintable(text + ": " + plain.join(' ')));
-            QVERIFY2(searched(text) == plain, qPrintable(text));
-        }
+        findsWhatThePlainLikeFinds(typedTexts());
     }
 
     // Goods and stock rows written, changed and deleted afterwards are found
@@ -303,14 +309,9 @@ private slots:
         addGoods("XY777", QStringLiteral("紫色斗篷"), "zsdp", "L", QStringLiteral("外套"), {5});
         addStock("XY777", QStringLiteral("分仓"), 1, {{"ph", "batch-xyz"}});
         addStock("QQ999", QStringLiteral("总仓"), 1);
-        for (const auto &[text, count] : QList<std::pair<QString, int>>{
-                 {QStringLiteral("紫色长"), 2}, {QStringLiteral("红色长"), 0}, {QStringLiteral("甲乙丙"), 0},
-                 {"newbatch", 1}, {"Ph%5", 1}, {"80002", 0}, {QStringLiteral("紫色"), 3}, {"h-xy", 1},
-                 {QStringLiteral("红色短"), 1}, {"", 9}}) {
-            const QStringList plain = plainMatches(text);
-            QVERIFY2(plain.size() == count, qPrintable(text + ": " + plain.join(' ')));
-            QVERIFY2(searched(text) == plain, qPrintable(text));
-        }
+        findsWhatThePlainLikeFinds({{QStringLiteral("紫色长"), 2}, {QStringLiteral("红色长"), 0},
+                                    {QStringLiteral("甲乙丙"), 0}, {"newbatch", 1}, {"Ph%5", 1}, {"80002", 0},
+                                    {QStringLiteral("紫色"), 3}, {"h-xy", 1}, {QStringLiteral("红色短"), 1}, {"", 9}});
     }
 
     // A store written before the search indexes finds the same rows, and the
@@ -332,8 +333,10 @@ private slots:
             }
         }
         addStock("80004", QStringLiteral("分仓"), 1, {{"ph", "late-batch"}});
-        for (const auto &[text, count] : typedTexts())
-            QVERIFY2(searched(text) == plainMatches(text), qPrintable(text));
+        QList<std::pair<QString, int>> texts = typedTexts();
+        for (auto &[text, count] : texts)
+            count = -1;   // the late stock row adds to some
+        findsWhatThePlainLikeFinds(texts);
 
         InitSharedDatabase(db);
         const QStringList indexes = Ddl::existingIndexes(db);
@@ -344,8 +347,7 @@ private slots:
                     QVERIFY2(indexes.contains(Ddl::searchIndexName(table, column)), qPrintable(column));
         }
         QCOMPARE(searched("late-b"), QStringList{QStringLiteral("80004@分仓")});
-        for (const auto &[text, count] : typedTexts())
-            QVERIFY2(searched(text) == plainMatches(text), qPrintable(text));
+        findsWhatThePlainLikeFinds(texts);
     }
 
     // The picture of the clicked row's goods shows at the right.
