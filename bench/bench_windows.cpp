@@ -6,14 +6,17 @@
 //   表头点击  a click on a title of its main grid up to the repainted list
 //   新增      its 新增 button up to the editor painted and ready for input
 //   保存      the slip editor's save of a new slip of three lines
+//   商品查找  in the slip editor, Enter on an empty goods cell up to the stock-row lookup painted
+//   商品编号回车  the same with a goods code typed into the cell
+//   客户查找  the slip editor's customer lookup (>>>) on an empty code up to the dialog painted
 // Each row's floor is timed in the same run: the statements the window's
 // datasets opened during that step, run again alone into the same datasets
 // at the moment the step opened them (for a title click: the grid's own
-// statement; for the save: the same rows written by prepared statements in one
+// statement sorted in memory alone; for the save: the same rows written by prepared statements in one
 // transaction). Each row is the fastest of --repeat runs (3 by default), with
 // the floor of that run.
 //
-//   bench_windows [--repeat N] [--only TEXT] [--seed N] [--small]
+//   bench_windows [--repeat N] [--only TEXT] [--seed N] [--small | --years N]
 
 #include "benchdb.h"
 #include "core/Global.h"
@@ -25,6 +28,7 @@
 #include "core/windowregistry.h"
 #include "documents/doceditor.h"
 #include "documents/doclist.h"
+#include "finance/financewindows.h"
 #include "mainwindowfixture.h"
 #include "masterdata/masterdatawindows.h"
 #include "platform/base/clock.h"
@@ -209,6 +213,7 @@ struct Run
     double floor = 0;
     int statements = 0;
     QList<std::pair<QString, double>> detail;
+    QString note;
 };
 
 class Bench
@@ -282,6 +287,7 @@ private:
                 row.floor = run->floor;
                 row.statements = run->statements;
                 row.detail = run->detail;
+                row.note = run->note;
             }
         }
         if (ran)
@@ -367,10 +373,13 @@ private:
             DataGrid *grid = window ? mainGrid(window) : nullptr;
             std::optional<Run> run;
             if (grid && grid->dataSet()->recordCount() > 1) {
-                run = timed([grid] { clickTitle(grid); }, false);
-                run->floor = openAlone(*grid->dataSet());
-                run->statements = 1;
-                run->detail = {{grid->dataSet()->sql(), run->floor}};
+                QString field;
+                run = timed([grid, &field] { field = clickTitle(grid); }, false);
+                run->floor = sortAlone(*grid->dataSet(), field);
+                run->statements = 0;
+                run->note = field.isEmpty() ? QString("the title has no field to sort by")
+                                            : "floor: the rows held sorted by " + field;
+                run->detail = {{"sorted in memory by " + field + ": " + grid->dataSet()->sql(), run->floor}};
             }
             closeAll();
             return run;
@@ -389,8 +398,24 @@ private:
             closeAll();
             return run;
         });
-        if (form == "TFormckgl")
+        if (form == "TFormckgl") {
             measureSlipSave(name, command);
+            measureSlipLookups(name, command);
+        }
+    }
+
+    // The rows of `data` sorted by `field` alone, as a title click sorts them,
+    // without the grid's repaint; the order in force afterwards is the same.
+    static double sortAlone(DataSet &data, const QString &field)
+    {
+        if (field.isEmpty())
+            return 0;
+        const QSignalBlocker quiet(&data);
+        data.setOrder({});
+        QElapsedTimer timer;
+        timer.start();
+        data.setOrder({field});
+        return seconds(timer);
     }
 
     // A search prompt that the next command shows is answered with a text
@@ -412,8 +437,9 @@ private:
         });
     }
 
-    // A click on the middle of the first title after the first column.
-    static void clickTitle(DataGrid *grid)
+    // A click on the middle of the first title after the first column; the
+    // field of that column.
+    static QString clickTitle(DataGrid *grid)
     {
         QHeaderView *titles = grid->horizontalHeader();
         int section = 1;
@@ -422,6 +448,7 @@ private:
         const QPoint at(titles->sectionViewportPosition(section) + titles->sectionSize(section) / 2,
                         titles->height() / 2);
         QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, at);
+        return grid->column(section).field;
     }
 
     // 新增, or the first command whose caption begins with it (新增客户).
@@ -458,28 +485,20 @@ private:
     {
         QString failure;
         measure(name, QStringLiteral("保存"), [&]() -> std::optional<Run> {
-            auto *list = qobject_cast<DocumentList *>(open(command));
-            if (!list)
-                return std::nullopt;
-            std::optional<Run> run;
-            onModal([&](QDialog &dialog) {
-                auto *editor = qobject_cast<TFormxzck *>(&dialog);
-                if (!editor)
-                    return;
-                enterSlip(*editor);
-                const QString number = editor->Edit2->text();
+            std::optional<Run> run = inNewSlip(command, [&](TFormxzck &editor) -> std::optional<Run> {
+                enterSlip(editor);
+                const QString number = editor.Edit2->text();
                 const qsizetype told = m_responder.requests.size();
                 QElapsedTimer timer;
                 timer.start();
-                editor->BitBtn6->click();
+                editor.BitBtn6->click();
                 const double took = seconds(timer);
-                if (editor->Edit2->text() == number || m_responder.requests.size() != told)
+                if (editor.Edit2->text() == number || m_responder.requests.size() != told) {
                     failure = "the slip was not saved: " + m_responder.lastText();
-                else
-                    run = Run{took, 0, 8, {}};
+                    return std::nullopt;
+                }
+                return Run{took, 0, 8, {}, {}};
             });
-            list->spSkinButton2->click();
-            closeAll();
             if (run) {
                 run->floor = floorSave();
                 run->detail = {{"the header, 3 lines, their stock and a fee: prepared inserts and updates in one "
@@ -490,6 +509,64 @@ private:
         });
         if (!failure.isEmpty())
             rows.append({name, QStringLiteral("保存"), 0, 0, 0, failure, {}});
+    }
+
+    // `work` in the slip editor that 新增 of the slip list opens; nothing
+    // when the list or the editor did not open.
+    std::optional<Run> inNewSlip(const Command &command, const std::function<std::optional<Run>(TFormxzck &)> &work)
+    {
+        auto *list = qobject_cast<DocumentList *>(open(command));
+        if (!list)
+            return std::nullopt;
+        std::optional<Run> run;
+        onModal([&](QDialog &dialog) {
+            if (auto *editor = qobject_cast<TFormxzck *>(&dialog))
+                run = work(*editor);
+        });
+        list->spSkinButton2->click();
+        closeAll();
+        return run;
+    }
+
+    // The slip editor's lookups, each up to its dialog painted: Enter on an
+    // empty goods cell (every stock row), a goods code typed into the cell and
+    // Enter, and the customer lookup on an empty code (every customer).
+    void measureSlipLookups(const QString &name, const Command &command)
+    {
+        const QString code = TenYearShop::GoodsCode(1234);
+        struct Step
+        {
+            QString name;
+            std::function<void(TFormxzck &)> prepare, act;
+        };
+        const auto enter = [](TFormxzck &f) { QTest::keyClick(f.DBGrid1, Qt::Key_Return); };
+        const QList<Step> steps = {
+            {QStringLiteral("商品查找"), [](TFormxzck &f) { typeGoods(f, QString()); }, enter},
+            {QStringLiteral("商品编号回车"), [code](TFormxzck &f) { typeGoods(f, code); }, enter},
+            {QStringLiteral("客户查找"), [](TFormxzck &f) { f.Edit21->clear(); },
+             [](TFormxzck &f) { f.BitBtn10->click(); }}};
+        for (const Step &step : steps)
+            measure(name, step.name, [&]() -> std::optional<Run> {
+                return inNewSlip(command, [&](TFormxzck &editor) -> std::optional<Run> {
+                    step.prepare(editor);
+                    bool shown = false;
+                    const Run run = timed([&] { step.act(editor); }, true, [&shown](QDialog &) { shown = true; });
+                    return shown ? std::optional(run) : std::nullopt;
+                });
+            });
+    }
+
+    // `code` in the goods cell of the editor's first line, the cell current.
+    static void typeGoods(TFormxzck &f, const QString &code)
+    {
+        DataSet &lines = *f.kind().lines.data;
+        lines.first();
+        lines.edit();
+        lines.setValue("spbh", code);
+        lines.post();
+        f.DBGrid1->setFocus();
+        f.DBGrid1->setCurrentCell(0, "spbh");
+        settle();
     }
 
     static QVariantMap slipLine(int n)
@@ -607,12 +684,15 @@ int main(int argc, char **argv)
     TenYearShop::Size size;
     if (arguments.contains("--small"))
         size = TenYearShop::SmallSize();
+    if (const int years = argument(arguments, "--years", "10").toInt(); years != 10 && years > 0)
+        size = TenYearShop::YearsSize(years);
 
     RegisterCoreWindows();
     RegisterMasterDataWindows();
     RegisterSlipWindows();
     RegisterReservationWindows();
     RegisterStockWindows();
+    RegisterFinanceWindows();
     MainWindowFixture fixture;
     QElapsedTimer timer;
     timer.start();

@@ -23,4 +23,5 @@ inline void OpenBenchFolder(const QTemporaryDir &dir)
     dbhouse->adoconn.openSqlite(dir.filePath("dat/sbzldb.db"), true);
     dbhouse->adobd.openSqlite(dir.filePath("dat/djdb.mdb"), true);
     InitDatabase(dbhouse->adoconn, dbhouse->adobd);
+    ConfigureLocalFile(dbhouse->adobd);
 }

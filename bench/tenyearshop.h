@@ -37,10 +37,21 @@ struct Size
     int stockCounts = 5000;
 };
 
+// The shop after `years` years instead of ten: every count in proportion but
+// the warehouses.
+inline Size YearsSize(int years)
+{
+    const Size ten;
+    const auto scaled = [years](int count) { return count * years / 10; };
+    return {scaled(ten.customers), scaled(ten.suppliers), scaled(ten.goods), ten.warehouses, scaled(ten.slips),
+            scaled(ten.reservations), scaled(ten.rentalCategories), scaled(ten.stockIns), scaled(ten.transfers),
+            scaled(ten.stockCounts)};
+}
+
 // A tenth of the shop, for a quick look.
 inline Size SmallSize()
 {
-    return {500, 50, 2000, 5, 10000, 2000, 200, 1000, 300, 500};
+    return YearsSize(1);
 }
 
 struct TableReport

@@ -115,6 +115,11 @@ void InitLocalFile(Connection &local)
     Ddl::ensureStore(local, tablesOf(Schema::Store::Local), SchemaVersion);
 }
 
+void ConfigureLocalFile(Connection &local)
+{
+    local.execute("pragma synchronous=off");
+}
+
 void InitDatabase(Connection &shared, Connection &local)
 {
     InitLocalFile(local);

@@ -16,6 +16,12 @@ void InitSharedDatabase(Connection &shared);
 void InitLocalFile(Connection &local);
 void InitDatabase(Connection &shared, Connection &local);
 
+// Sets up an opened local working file for its work: its rows are one PC's
+// own, refilled by every editor and document and read by no other PC, so a
+// commit does not wait for the disk (a power cut may lose them, and may
+// leave a file that --init-db makes anew).
+void ConfigureLocalFile(Connection &local);
+
 // Why an opened store cannot serve the program, in words for the operator: a
 // file that is no database, a store without the program's tables, a file the
 // program may not write. Empty when the store is fit.

@@ -331,6 +331,8 @@ void TFormmain::FormShow()
         dbhouse->adobd.close();
         dbhouse->adobd.openSqlite(ProgramFolder::file("dat/djdb.mdb"));
         problem = StoreProblem(dbhouse->adobd, true);
+        if (problem.isEmpty())
+            ConfigureLocalFile(dbhouse->adobd);
     } catch (const AppError &error) {
         problem = error.message();
     }

@@ -162,7 +162,9 @@ QList<Table> sharedTables()
              + integer(categoryIds) + integer({"qx"}) + dateTime({"scrq", "yxrq"})
              + boolean({"sfxz", "sfzx"}),
          {{"spbh"}},
-         {{"lb", "spbh"}}},
+         {{"lb", "spbh"}},
+         // A goods code typed into a line finds the goods by any part of these.
+         {"spbh", "spmc", "xhgg", "pyzjh"}},
         {"dd_sptpb", S, text({"spbh", "strpath", "bzsm"}), {}},
         // A new category takes the largest ID plus one; two PCs must not both get it.
         {"jf_qyb", S, categoryTree(), {{"ID"}}},
@@ -206,7 +208,8 @@ QList<Table> sharedTables()
              + number({"kcsl", "dj", "kcje", "qcsl", "sx", "xx", "sxz", "xxz"})
              + dateTime({"scrq", "yxrq"}) + boolean({"sfxz"}),
          {{"spbh", "ckmc"}},
-         {{"ckmc", "spbh"}}},
+         {{"ckmc", "spbh"}},
+         {"ph"}},
         {"dd_rkhzb", S,
          autoId + text(stockInHeaderText) + number({"sl", "je", "se", "yfkje", "wfkje"}) + dateTime({"drq"})
              + boolean({"sfxz"}),

@@ -480,15 +480,16 @@ void DocumentEditor::enterMoves(QWidget *field, const std::function<void()> &onE
     });
 }
 
-void DocumentEditor::fillChoices(QComboBox *box, const QString &sql, const char *field)
+// Every new document refills its lists, and a shop's rental categories grow
+// with the years: only the names are read, and added to the list at once.
+void DocumentEditor::fillChoices(QComboBox *box, const QString &sql)
 {
+    QStringList choices;
+    RowReader rows(dbhouse->adoconn, sql);
+    while (rows.next())
+        choices.append(rows.text(0));
     box->clear();
-    DataSet &qcx = *dbhouse->qcx;
-    qcx.setSql(sql);
-    qcx.open();
-    for (qcx.first(); !qcx.eof(); qcx.next())
-        box->addItem(qcx.text(field));
-    qcx.close();
+    box->addItems(choices);
     box->setCurrentIndex(-1);
     if (box->isEditable())
         box->setEditText({});

@@ -251,8 +251,8 @@ protected:
     static void enterMoves(QWidget *field, const std::function<void()> &onEnter);
     // A field the operator reads but does not type into.
     static void greyed(QWidget *field);
-    // Fills a list with a column of a select's rows, nothing chosen.
-    static void fillChoices(QComboBox *box, const QString &sql, const char *field);
+    // Fills a list with the one column of a select's rows, nothing chosen.
+    static void fillChoices(QComboBox *box, const QString &sql);
     // Fills a warehouse list and selects the operator's warehouse, or none.
     static void fillWarehouses(QComboBox *box);
     // Fills a unit list with the pick list "商品单位", nothing chosen or typed.

@@ -5,6 +5,7 @@
 #include "masterdata/goodspicture.h"
 #include "platform/base/apperror.h"
 #include "platform/db/dataset.h"
+#include "platform/db/ddl.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/dialogs.h"
 
@@ -118,6 +119,29 @@ void TFormdckcxx::choose()
     chooseRowOrCancel();
 }
 
+QString StockRowsMatching(const Connection &db, const QString &text)
+{
+    // The same rows as the plain like over the join, found through the trigram
+    // indexes: the goods matching on one side, the batch numbers on the other.
+    if (db.backend() == Backend::PostgreSQL)
+        return " and dd_kcb.iid in (select dd_kcb.iid from dd_kcb where dd_kcb.spbh in (select spbh from dd_spmcb "
+               "where spbh::text like :spbh or spmc::text like :spmc or xhgg::text like :xhgg or "
+               "pyzjh::text like :pyzjh) union all select iid from dd_kcb where ph::text like :ph) ";
+    // A trigram needs three characters typed without a wildcard between them;
+    // a shorter text or one holding % or _ is searched the plain way.
+    const bool narrowed = text.toUcs4().size() >= 3 && !text.contains('%') && !text.contains('_')
+        && Ddl::hasSearchTable(db, "dd_spmcb") && Ddl::hasSearchTable(db, "dd_kcb");
+    if (!narrowed)
+        return " and (dd_spmcb.spbh like :spbh or dd_spmcb.spmc like :spmc or dd_spmcb.xhgg like :xhgg or "
+               "dd_kcb.ph like :ph  or dd_spmcb.pyzjh like :pyzjh  ) ";
+    const QString goods = Ddl::searchTable("dd_spmcb");
+    return " and dd_kcb.iid in (select dd_kcb.iid from dd_kcb where dd_kcb.spbh in (select spbh from dd_spmcb "
+           "where iid in (select rowid from " + goods + " where spbh like :spbh union select rowid from " + goods
+        + " where spmc like :spmc union select rowid from " + goods + " where xhgg like :xhgg union select rowid from "
+        + goods + " where pyzjh like :pyzjh)) union all select rowid from " + Ddl::searchTable("dd_kcb")
+        + " where ph like :ph) ";
+}
+
 void SearchStockRows(const QString &text, const QString &warehouse, std::optional<int> categoryId,
                      StockRowOrder order)
 {
@@ -129,8 +153,7 @@ void SearchStockRows(const QString &text, const QString &warehouse, std::optiona
                  "dd_kcb.sx,dd_kcb.xx,dd_spmcb.qx,dd_spmcb.qxdw ");
     qdckc.addSql(" ,dd_kcb.scrq,dd_kcb.yxrq,dd_kcb.ph,dd_spmcb.pzwh,dd_spmcb.cd   from dd_spmcb,dd_kcb where   "
                  "dd_spmcb.spbh=dd_kcb.spbh ");
-    qdckc.addSql(" and (dd_spmcb.spbh like :spbh or dd_spmcb.spmc like :spmc or dd_spmcb.xhgg like :xhgg or "
-                 "dd_kcb.ph like :ph  or dd_spmcb.pyzjh like :pyzjh  ) ");
+    qdckc.addSql(StockRowsMatching(*qdckc.connection(), text));
     qdckc.setParam("spbh", text + "%");
     for (const char *field : {"spmc", "xhgg", "ph", "pyzjh"})
         qdckc.setParam(field, "%" + text + "%");

@@ -394,17 +394,17 @@ void RentalEditor::fillWarehouses()
 
 void RentalEditor::fillSalesmen()
 {
-    fillChoices(ComboBox4, "select * from dd_ywyb order by xm ", "xm");
+    fillChoices(ComboBox4, "select xm from dd_ywyb order by xm ");
 }
 
 void RentalEditor::fillCategories()
 {
-    fillChoices(ComboBox2, "select * from dd_hzb  order by khmc  ", "khmc");
+    fillChoices(ComboBox2, "select khmc from dd_hzb  order by khmc  ");
 }
 
 void RentalEditor::fillGrades()
 {
-    fillChoices(cbfydj, "select * from dd_fydjb  order by fydj  ", "fydj");
+    fillChoices(cbfydj, "select fydj from dd_fydjb  order by fydj  ");
 }
 
 // ---- Customer ----------------------------------------------------------------

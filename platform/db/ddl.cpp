@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace Ddl {
 
 namespace {
@@ -54,6 +56,48 @@ QStringList firstColumn(QSqlQuery query, int column = 0)
     while (query.next())
         values.append(query.value(column).toString().toLower());
     return values;
+}
+
+void ensureExtension(Connection &connection, const QString &name)
+{
+    if (connection.scalar("select count(*) from pg_extension where extname = :name", {{"name", name}}).toInt() == 0)
+        connection.execute("CREATE EXTENSION " + name);
+}
+
+QStringList existingTriggers(const Connection &connection)
+{
+    return firstColumn(connection.run("select name from sqlite_master where type = 'trigger'"));
+}
+
+// SQLite: a full-text table of trigrams over the searched columns that reads
+// their text from the table itself; triggers keep it in step with every
+// write. One that missed writes (a trigger was gone) is read anew.
+void ensureSearchTable(Connection &connection, const Schema::Table &table, const QStringList &present)
+{
+    const QString search = searchTable(table.name);
+    const QString columns = table.searched.join(", ");
+    const auto values = [&](const QString &row) { return row + '.' + table.searched.join(", " + row + '.'); };
+    const QString added = "INSERT INTO " + search + " (rowid, " + columns + ") VALUES (new.iid, " + values("new") + ");";
+    const QString removed = "INSERT INTO " + search + " (" + search + ", rowid, " + columns + ") VALUES ('delete', old.iid, "
+        + values("old") + ");";
+    bool stale = !present.contains(search);
+    if (stale)
+        connection.execute("CREATE VIRTUAL TABLE " + search + " USING fts5(" + columns + ", content='" + table.name
+                           + "', content_rowid='iid', tokenize='trigram')");
+    const QStringList triggers = existingTriggers(connection);
+    const QList<std::pair<QString, QString>> wanted = {
+        {search + "_ai", "AFTER INSERT ON " + table.name + " BEGIN " + added + " END"},
+        {search + "_ad", "AFTER DELETE ON " + table.name + " BEGIN " + removed + " END"},
+        {search + "_au", "AFTER UPDATE OF iid, " + columns + " ON " + table.name + " BEGIN " + removed + ' ' + added
+                             + " END"}};
+    for (const auto &[name, body] : wanted) {
+        if (triggers.contains(name))
+            continue;
+        connection.execute("CREATE TRIGGER " + name + ' ' + body);
+        stale = true;
+    }
+    if (stale)
+        connection.execute("INSERT INTO " + search + " (" + search + ") VALUES ('rebuild')");
 }
 
 void recordVersion(Connection &connection, int version)
@@ -136,6 +180,25 @@ QString createIndex(const QString &table, const QStringList &columns)
     return "CREATE INDEX " + indexName(table, columns) + " ON " + table + " (" + columns.join(", ") + ')';
 }
 
+QString searchIndexName(const QString &table, const QString &column)
+{
+    return ("tx_" + table + '_' + column).toLower();
+}
+
+QString searchTable(const QString &table)
+{
+    return ("ts_" + table).toLower();
+}
+
+bool hasSearchTable(const Connection &connection, const QString &table)
+{
+    return connection.backend() == Backend::PostgreSQL
+        || connection.scalar("select count(*) from sqlite_master where type = 'table' and name = :name",
+                             {{"name", searchTable(table)}})
+                   .toInt()
+               > 0;
+}
+
 QStringList existingTables(const Connection &connection)
 {
     if (connection.backend() == Backend::SQLite)
@@ -189,9 +252,12 @@ void ensureStore(Connection &connection, const QList<Schema::Table> &tables, int
 {
     const Backend backend = connection.backend();
     Transaction transaction(connection);
-    if (backend == Backend::PostgreSQL
-        && connection.scalar("select count(*) from pg_extension where extname = 'citext'").toInt() == 0)
-        connection.execute("CREATE EXTENSION citext");
+    if (backend == Backend::PostgreSQL) {
+        ensureExtension(connection, "citext");
+        // Trigrams answer like '%...%' from an index; the server's own contrib.
+        if (std::any_of(tables.cbegin(), tables.cend(), [](const Schema::Table &t) { return !t.searched.isEmpty(); }))
+            ensureExtension(connection, "pg_trgm");
+    }
 
     const QStringList present = existingTables(connection);
     for (const Schema::Table &table : tables) {
@@ -226,6 +292,16 @@ void ensureStore(Connection &connection, const QList<Schema::Table> &tables, int
         for (const QStringList &key : table.indexes)
             if (!indexes.contains(indexName(table.name, key)))
                 connection.execute(createIndex(table.name, key));
+        if (table.searched.isEmpty())
+            continue;
+        if (backend == Backend::SQLite) {
+            ensureSearchTable(connection, table, present);
+            continue;
+        }
+        for (const QString &column : table.searched)
+            if (!indexes.contains(searchIndexName(table.name, column)))
+                connection.execute("CREATE INDEX " + searchIndexName(table.name, column) + " ON " + table.name
+                                   + " USING gin ((" + column + "::text) gin_trgm_ops)");
     }
 
     recordVersion(connection, version);

@@ -29,6 +29,9 @@ struct Table
     QList<Column> columns;
     QList<QStringList> uniqueKeys;   // each a unique index
     QList<QStringList> indexes{};    // plain indexes of the lookups that must not scan the table
+    // Text columns searched for any part of their text (like '%...%'): each
+    // gets a trigram index, so such a search need not read the whole table.
+    QStringList searched{};
 
     const Column *column(const QString &name) const;   // case-insensitive; null when absent
     // Columns that identify one row: iid when the table has it, else its first unique key.

@@ -1,11 +1,14 @@
 #include "core/dbware.h"
+#include "core/initdb.h"
 #include "dbfixture.h"
 #include "formdriver.h"
 #include "goodstest.h"
 #include "masterdata/dckcxx.h"
+#include "platform/db/ddl.h"
 #include "platform/imaging/pictureview.h"
 #include "platform/ui/datagrid.h"
 #include "responder.h"
+#include "testdb.h"
 #include "testmain.h"
 
 #include <QComboBox>
@@ -52,6 +55,70 @@ Pick lookUp(const QString &text, const std::function<void(TFormdckcxx &)> &opera
         });
     });
     return pick;
+}
+
+// The shop of addShop with goods whose texts hold mixed letter case, Chinese,
+// and the wildcard characters themselves.
+void addSearchShop()
+{
+    addShop();
+    addGoods("AbC123", QStringLiteral("演出服Éclat"), "ycf", "XL_2", QStringLiteral("衬衫"), {4});
+    addGoods("abc124", QStringLiteral("舞蹈服"), "wdf", "M", QStringLiteral("衬衫"), {4});
+    addGoods("ZZ100", QStringLiteral("红色长裙"), "hscq", QStringLiteral("儿童120"), QStringLiteral("女装"), {2});
+    addGoods("QQ999", QStringLiteral("红色短裙"), "hsdq", "S", QStringLiteral("女装"), {2});   // no stock row
+    addStock("AbC123", QStringLiteral("总仓"), 3, {{"ph", "Ph%5"}});
+    addStock("abc124", QStringLiteral("分仓"), 1, {{"ph", QStringLiteral("批次甲乙丙")}});
+    addStock("ZZ100", QStringLiteral("总仓"), 2, {{"ph", QVariant(QMetaType(QMetaType::QString))}});
+    addStock("ZZ100", QStringLiteral("分仓"), 2, {{"ph", "abc_7"}});
+}
+
+// The stock rows the plain like over the join finds for `text`, as
+// "code@warehouse", sorted.
+QStringList plainMatches(const QString &text)
+{
+    QSqlQuery rows = dbhouse->adoconn.run(
+        "select dd_kcb.spbh,dd_kcb.ckmc from dd_spmcb,dd_kcb where dd_spmcb.spbh=dd_kcb.spbh "
+        " and (dd_spmcb.spbh like :spbh or dd_spmcb.spmc like :spmc or dd_spmcb.xhgg like :xhgg or "
+        "dd_kcb.ph like :ph  or dd_spmcb.pyzjh like :pyzjh  ) ",
+        {{"spbh", text + "%"}, {"spmc", "%" + text + "%"}, {"xhgg", "%" + text + "%"}, {"ph", "%" + text + "%"},
+         {"pyzjh", "%" + text + "%"}});
+    QStringList found;
+    while (rows.next())
+        found << rows.value(0).toString() + "@" + rows.value(1).toString();
+    found.sort();
+    return found;
+}
+
+QStringList searched(const QString &text)
+{
+    SearchStockRows(text);
+    QStringList found = stockRows();
+    dbhouse->qdckc->close();
+    found.sort();
+    return found;
+}
+
+// Texts typed into a goods cell, each with how many stock rows the plain
+// like finds for it (-1: as the backend folds letters beyond ASCII).
+const QList<std::pair<QString, int>> &typedTexts()
+{
+    static const QList<std::pair<QString, int>> texts = {
+        {"abc12", 2}, {"ABC12", 2}, {"bc123", 0}, {"AbC123", 1}, {QStringLiteral("蹈服"), 1},
+        {QStringLiteral("红色长"), 2}, {QStringLiteral("甲乙丙"), 1}, {QStringLiteral("儿童1"), 2},
+        {"hsc", 2}, {"h%5", 1}, {"%", 8}, {"_", 8}, {"L_2", 1}, {"c_7", 1}, {"", 8}, {"p9", 1},
+        {QStringLiteral("éclat"), -1}, {QStringLiteral("ÉCLAT"), 1}, {"nothing", 0}, {"8000", 4}};
+    return texts;
+}
+
+// Each text finds what the plain like finds, as many rows as given.
+void findsWhatThePlainLikeFinds(const QList<std::pair<QString, int>> &texts)
+{
+    for (const auto &[text, count] : texts) {
+        const QStringList plain = plainMatches(text);
+        if (count >= 0)
+            QVERIFY2(plain.size() == count, qPrintable(text + ": " + plain.join(' ')));
+        QVERIFY2(searched(text) == plain, qPrintable(text));
+    }
 }
 
 void clickRow(DataGrid *grid, int row)
@@ -217,6 +284,70 @@ private slots:
         QCOMPARE(dialog.exec(), int(LookupDialog::Cancelled));
         QCOMPARE(responder.texts().size(), 1);
         QVERIFY(responder.lastText().contains("dd_ckmcb"));
+    }
+
+    // A typed text finds exactly the stock rows the plain like over the join
+    // finds: letter case, Chinese, the wildcards typed as they are, nothing.
+    void aTypedTextFindsWhatThePlainLikeFinds()
+    {
+        DbFixture fixture;
+        addSearchShop();
+        findsWhatThePlainLikeFinds(typedTexts());
+    }
+
+    // Goods and stock rows written, changed and deleted afterwards are found
+    // as they now are.
+    void changedGoodsAndBatchesAreFoundAsTheyAre()
+    {
+        DbFixture fixture;
+        addSearchShop();
+        Connection &db = dbhouse->adoconn;
+        db.execute("update dd_spmcb set spmc= :spmc where spbh= :spbh", {{"spmc", QStringLiteral("紫色长裙")}, {"spbh", "ZZ100"}});
+        db.execute("update dd_kcb set ph= :ph where spbh= :spbh", {{"ph", "NEWBATCH"}, {"spbh", "abc124"}});
+        db.execute("update dd_kcb set kcsl=kcsl+1 where spbh= :spbh", {{"spbh", "AbC123"}});
+        db.execute("delete from dd_spmcb where spbh= :spbh", {{"spbh", "80002"}});
+        addGoods("XY777", QStringLiteral("紫色斗篷"), "zsdp", "L", QStringLiteral("外套"), {5});
+        addStock("XY777", QStringLiteral("分仓"), 1, {{"ph", "batch-xyz"}});
+        addStock("QQ999", QStringLiteral("总仓"), 1);
+        findsWhatThePlainLikeFinds({{QStringLiteral("紫色长"), 2}, {QStringLiteral("红色长"), 0},
+                                    {QStringLiteral("甲乙丙"), 0}, {"newbatch", 1}, {"Ph%5", 1}, {"80002", 0},
+                                    {QStringLiteral("紫色"), 3}, {"h-xy", 1}, {QStringLiteral("红色短"), 1}, {"", 9}});
+    }
+
+    // A store written before the search indexes finds the same rows, and the
+    // upgrade adds the indexes over what the store already holds.
+    void theUpgradeIndexesAStoreWrittenWithoutSearch()
+    {
+        DbFixture fixture;
+        addSearchShop();
+        Connection &db = dbhouse->adoconn;
+        for (const QString &table : {QString("dd_spmcb"), QString("dd_kcb")}) {
+            if (db.backend() == Backend::SQLite) {
+                for (const char *trigger : {"_ai", "_ad", "_au"})
+                    db.execute("drop trigger " + Ddl::searchTable(table) + trigger);
+                db.execute("drop table " + Ddl::searchTable(table));
+                QVERIFY(!Ddl::hasSearchTable(db, table));
+            } else {
+                for (const QString &column : Schema::table(table)->searched)
+                    db.execute("drop index " + Ddl::searchIndexName(table, column));
+            }
+        }
+        addStock("80004", QStringLiteral("分仓"), 1, {{"ph", "late-batch"}});
+        QList<std::pair<QString, int>> texts = typedTexts();
+        for (auto &[text, count] : texts)
+            count = -1;   // the late stock row adds to some
+        findsWhatThePlainLikeFinds(texts);
+
+        InitSharedDatabase(db);
+        const QStringList indexes = Ddl::existingIndexes(db);
+        for (const QString &table : {QString("dd_spmcb"), QString("dd_kcb")}) {
+            QVERIFY(Ddl::hasSearchTable(db, table));
+            if (db.backend() == Backend::PostgreSQL)
+                for (const QString &column : Schema::table(table)->searched)
+                    QVERIFY2(indexes.contains(Ddl::searchIndexName(table, column)), qPrintable(column));
+        }
+        QCOMPARE(searched("late-b"), QStringList{QStringLiteral("80004@分仓")});
+        findsWhatThePlainLikeFinds(texts);
     }
 
     // The picture of the clicked row's goods shows at the right.

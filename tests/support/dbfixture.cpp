@@ -19,6 +19,7 @@ DbFixture::DbFixture()
     dbhouse = new Tdbhouse;
     TestDb::openPreparedShared(dbhouse->adoconn, m_folder.path(), InitSharedDatabase);
     TestDb::openPreparedLocal(dbhouse->adobd, m_folder.filePath("dat/djdb.mdb"), InitLocalFile);
+    ConfigureLocalFile(dbhouse->adobd);
     CurrentUserCode = "admin";
     CurrentUserId = "001";
     CurrentUserName = "管理员";
