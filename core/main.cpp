@@ -157,7 +157,9 @@ void backupAtExit(const QString &folder, const QString &business, const QDateTim
 {
     if (folder.trimmed().isEmpty())
         return;
-    if (!MakePrivateFolder(folder))
+    // The folder itself is made when missing, not a missing path above it.
+    const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
+    if (!QFileInfo(QFileInfo(clean).absolutePath()).isDir() || !MakePrivateFolder(clean))
         return;
     const QString hour = moment.toString("yyyyMMddHH");
     if (!business.isEmpty()) {
