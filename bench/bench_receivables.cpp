@@ -192,7 +192,7 @@ void ReceiptSave(benchmark::State &state)
                                     .amount = 1,
                                     .date = QDateTime(today, QTime(0, 0)),
                                     .operatorCode = "admin",
-                                    .member = true,
+                                    .member = QStringLiteral("是"),
                                     .grade = {},
                                     .settledUnpaid = std::nullopt};
         if (SaveReceipt(dbhouse->adoconn, receipt, NextPaymentNo).outcome != ReceiptSaved::Outcome::Saved)

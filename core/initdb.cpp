@@ -7,8 +7,8 @@
 #include "platform/db/connection.h"
 #include "platform/db/ddl.h"
 #include "platform/files/inifile.h"
+#include "platform/files/privatefiles.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -87,7 +87,7 @@ void seedSingleRows(Connection &db)
 void makeFolderFor(const QString &file)
 {
     const QString folder = QFileInfo(file).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!MakePrivateFolder(folder))
         throw AppError(QStringLiteral("无法建立文件夹 %1").arg(folder));
 }
 

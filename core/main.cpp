@@ -12,6 +12,7 @@
 #include "platform/base/clock.h"
 #include "platform/base/programfolder.h"
 #include "platform/db/sqlitebackup.h"
+#include "platform/files/privatefiles.h"
 #include "platform/ui/desktoppopup.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/panelstatusbar.h"
@@ -156,8 +157,9 @@ void backupAtExit(const QString &folder, const QString &business, const QDateTim
 {
     if (folder.trimmed().isEmpty())
         return;
-    QDir().mkdir(folder);
-    if (!QDir(folder).exists())
+    // The folder itself is made when missing, not a missing path above it.
+    const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
+    if (!QFileInfo(QFileInfo(clean).absolutePath()).isDir() || !MakePrivateFolder(clean))
         return;
     const QString hour = moment.toString("yyyyMMddHH");
     if (!business.isEmpty()) {
@@ -170,7 +172,7 @@ void backupAtExit(const QString &folder, const QString &business, const QDateTim
     if (!source.open(QIODevice::ReadOnly))
         return;
     QSaveFile copy(QDir(folder).filePath(hour + "djdb.mdb"));
-    if (!copy.open(QIODevice::WriteOnly))
+    if (!copy.open(QIODevice::WriteOnly) || !copy.setPermissions(OwnerOnlyFile))
         return;
     while (!source.atEnd()) {
         const QByteArray block = source.read(1 << 20);

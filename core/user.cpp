@@ -109,7 +109,7 @@ Tuserfm::Tuserfm(QWidget *parent)
     m_model = new OperatorGridModel(
         dbhouse->quserk,
         [this](const QModelIndex &index) {
-            if (!m_gridEditable || index.row() != dbhouse->quserk->row())
+            if (!m_gridEditable || index.row() != dbhouse->quserk->row() || IsSuperCode(m_rowCode))
                 return false;
             return m_model->column(index.column()).field != QLatin1String("dm") || !DBEdit1->isReadOnly();
         },
@@ -282,6 +282,8 @@ void Tuserfm::fieldEdited(const QString &field, const QString &text)
     DataSet *q = dbhouse->quserk;
     if (!q->isActive())
         return;
+    if (refuseSuperRow())
+        return;
     try {
         if (q->state() == DataSet::State::Browse)
             q->edit();
@@ -290,6 +292,20 @@ void Tuserfm::fieldEdited(const QString &field, const QString &text)
         Dialogs::message(error.message(), this);
         showRow();
     }
+}
+
+// The super user's stored row takes no change from this window, however the
+// cursor reached it; what is typed is thrown away.
+bool Tuserfm::refuseSuperRow()
+{
+    DataSet *q = dbhouse->quserk;
+    if (q->state() == DataSet::State::Insert || !IsSuperCode(m_rowCode))
+        return false;
+    Dialogs::message(QStringLiteral("超级用户不能修改！"), this);
+    if (q->state() == DataSet::State::Edit)
+        q->cancel();
+    showRow();
+    return true;
 }
 
 // Leaving a typed row would store it without the checks of 保存.
@@ -424,7 +440,7 @@ void Tuserfm::BitBtn3Click()
         }
         if (!Dialogs::question(QStringLiteral("您确定要删除该记录吗？!"), this))
             return;
-        if (q->text("dm") == QLatin1String("admin")) {
+        if (q->text("dm") == QLatin1String("admin") || m_rowCode == QLatin1String("admin")) {
             Dialogs::message(QStringLiteral("超级用户，不能删除!"), this);
             return;
         }
@@ -466,6 +482,8 @@ void Tuserfm::BitBtn4Click()
 void Tuserfm::BitBtn5Click()
 {
     DataSet *q = dbhouse->quserk;
+    if (q->isActive() && !q->isEmpty() && refuseSuperRow())
+        return;
     const auto refuse = [this](QLineEdit *field, const QString &text) {
         Dialogs::information(Hint, text, this);
         field->setFocus();

@@ -64,6 +64,7 @@ private:
     void rowMoved();
     void showRow();
     bool refusePendingRow();
+    bool refuseSuperRow();
     void reopen();
 
     DataSetModel *m_model;

@@ -12,6 +12,7 @@
 #include "platform/base/programfolder.h"
 #include "platform/db/ddl.h"
 #include "platform/db/sqlitebackup.h"
+#include "platform/files/privatefiles.h"
 #include "platform/ui/dialogs.h"
 
 #include <QApplication>
@@ -117,7 +118,7 @@ void CopyFileWhole(const QString &source, const QString &target)
     if (!in.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("无法读取 %1：%2").arg(source, in.errorString()));
     QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(OwnerOnlyFile))
         throw AppError(QStringLiteral("无法写入 %1：%2").arg(target, out.errorString()));
     while (!in.atEnd()) {
         const QByteArray block = in.read(1 << 20);

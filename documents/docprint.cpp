@@ -53,8 +53,14 @@ void StageLines(const QString &table, const QDateTime &registered, int priceDeci
     for (const auto &[column, expression] : staged) {
         columns.append(column);
         const QString from = source.value(column, column);
-        values.append(expression.contains("%1") ? expression.arg(from.isEmpty() ? QStringLiteral("null") : from)
-                                                : expression);
+        if (!expression.contains("%1"))
+            values.append(expression);
+        else if (from.isEmpty())   // the lines keep nothing for it
+            values.append(expression == textOf ? QStringLiteral("''")
+                          : expression == "%1" ? QStringLiteral("null")
+                                               : QStringLiteral("0"));
+        else
+            values.append(expression.arg(from));
     }
     DataSet &qinsbd = *dbhouse->qinsbd;
     qinsbd.setSql("insert into tb_mxb(" + columns.join(',') + ") select " + values.join(',') + " from " + table

@@ -13,7 +13,6 @@
 namespace {
 
 const QString Yes = QStringLiteral("是");
-const QString No = QStringLiteral("否");
 constexpr int NumberAttempts = 3;
 
 struct LockedSlip
@@ -51,8 +50,9 @@ ReceiptSaved store(Connection &db, const ReceiptRecord &receipt, QString number,
         result.outcome = ReceiptSaved::Outcome::UnpaidChanged;
         return result;
     }
+    const bool member = receipt.member == Yes;
     std::optional<double> balance;
-    if (receipt.member) {
+    if (member) {
         balance = MemberBalance::lock(db, receipt.customer);
         result.balance = balance.value_or(0);
         if (receipt.amount > result.balance) {
@@ -63,8 +63,8 @@ ReceiptSaved store(Connection &db, const ReceiptRecord &receipt, QString number,
     if (numberStored(db, number))
         number = nextNumber();
 
-    const double before = receipt.member ? result.balance : 0;
-    const double after = receipt.member ? result.balance - receipt.amount : 0;
+    const double before = member ? result.balance : 0;
+    const double after = member ? result.balance - receipt.amount : 0;
     using Sql::text;
     db.execute("insert into dd_hkb(zddh,sgdh,qkdh,zy,hkje,djrq,czy,lxdh,khmc,bz,bzsm,khbh,skfs,kprq,sfkp,sffy,fydj,"
                "qye,hye )"
@@ -76,7 +76,7 @@ ReceiptSaved store(Connection &db, const ReceiptRecord &receipt, QString number,
                 {"khmc", text(receipt.customerName)}, {"bz", QStringLiteral("应收款")}, {"bzsm", QString("")},
                 {"khbh", text(receipt.customer)}, {"skfs", text(receipt.method)},
                 {"kprq", QVariant(QMetaType(QMetaType::QDateTime))}, {"sfkp", QString("")},
-                {"sffy", receipt.member ? Yes : No}, {"fydj", text(receipt.grade)}, {"qye", before},
+                {"sffy", text(receipt.member)}, {"fydj", text(receipt.grade)}, {"qye", before},
                 {"hye", after}});
     RecomputeSlipPaid(db, receipt.slip);
     if (balance)

@@ -23,7 +23,7 @@ struct ReceiptRecord
     double amount = 0;          // hkje, stored as typed
     QVariant date;              // djrq; an empty text stores NULL
     QString operatorCode;       // czy
-    bool member = false;        // sffy "是": the amount is drawn from the balance
+    QString member;             // sffy as the editor showed it; "是" draws the amount from the balance
     QString grade;              // fydj
     // Set when the operator settled with 结清: the unpaid amount the editor
     // showed, which must still be what the slip holds.

@@ -229,13 +229,11 @@ void TFormxzysk::spSkinButton1Click()
     const std::optional<double> amount = StrToFloat(Edit9->text());
     if (!amount)
         return refuse(QStringLiteral("收款金额不是有效的数字！"), Edit9);
-    QVariant date = QString();
-    if (!Edit10->text().isEmpty()) {
-        const QDateTime moment = Sql::toDateTime(Edit10->text());
-        if (!moment.isValid())
-            return refuse(QStringLiteral("登记日期格式不对，格式如：2028-09-01"), Edit10);
-        date = moment;
-    }
+    if (Edit10->text().trimmed().isEmpty())
+        return refuse(QStringLiteral("登记日期不能为空！"), Edit10);
+    const QDateTime date = Sql::toDateTime(Edit10->text());
+    if (!date.isValid())
+        return refuse(QStringLiteral("登记日期格式不对，格式如：2028-09-01"), Edit10);
     // Checked here against the balance shown; the store checks again against
     // what is stored when it runs.
     if (member() && *amount > shownNumber(eye))
@@ -252,7 +250,7 @@ void TFormxzysk::spSkinButton1Click()
                           .amount = *amount,
                           .date = date,
                           .operatorCode = CurrentUserCode,
-                          .member = member(),
+                          .member = esffy->text(),
                           .grade = efydj->text(),
                           .settledUnpaid = std::nullopt};
     if (m_settled)
@@ -318,7 +316,7 @@ void TFormxzysk::spSkinButton3Click()
                       .method = ComboBox5->currentText(),
                       .member = esffy->text(),
                       .grade = efydj->text(),
-                      .before = member() ? balance : 0,
+                      .before = balance,
                       .after = member() ? balance - *amount : 0});
         PreviewReport(rmkdst, QStringLiteral("stpt.rmf"), this);
     });

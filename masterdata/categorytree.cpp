@@ -177,6 +177,10 @@ void CategoryTree::reportRefusal() const
 
 void CategoryTree::addCategory(bool below)
 {
+    if (below && hasNodes() && !selectedNode()) {
+        Dialogs::message(QStringLiteral("请先选择一个项目!"), m_window);
+        return;
+    }
     if (hasNodes() && refuseWithoutCaption())
         return;
     TFormxzqy dialog(m_window);

@@ -3,15 +3,17 @@
 #include "core/HzSpell.h"
 #include "core/dbware.h"
 #include "masterdata/command.h"
-#include "masterdata/mastersave.h"
+#include "core/TreeUtils.h"
 #include "platform/base/apperror.h"
 #include "platform/base/programfolder.h"
+#include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/files/xlsreader.h"
 #include "platform/ui/dialogs.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <iterator>
@@ -31,6 +34,24 @@ const QString TemplateFolder = QStringLiteral("导入模板");
 
 // The sheet's columns, left to right.
 const char *const Columns[] = {"gysbh", "gysmc", "gysdz", "lxr", "lxdh", "czhm", "khyh", "gszh", "gssh", "bzsm"};
+
+const QString UpdateSql = "update dd_gysmcb set gysmc= :gysmc,gysdz= :gysdz,lxr= :lxr,pyzjh= :pyzjh,lxdh= :lxdh,"
+                          "bzsm= :bzsm,czhm= :czhm,khyh= :khyh,gszh= :gszh,gssh= :gssh where gysbh= :gysbh";
+const QString InsertSql = "insert into dd_gysmcb(gysbh,gysmc,gysdz,lxr,pyzjh,lxdh,lb,jiid,fid,fid2,fid3,fid4,fid5,"
+                          "fid6,fid7,fid8,bzsm,czhm,khyh,gszh,gssh)"
+                          " values(:gysbh,:gysmc,:gysdz,:lxr,:pyzjh,:lxdh,:lb,:jiid,:fid,:fid2,:fid3,:fid4,:fid5,"
+                          ":fid6,:fid7,:fid8,:bzsm,:czhm,:khyh,:gszh,:gssh)";
+
+// How long the import works before the window gets to paint and answer.
+constexpr qint64 EventsEveryMs = 50;
+
+// A row of the sheet to import: its trimmed cells in the order of Columns,
+// then the pinyin initials of the name.
+struct SupplierRow
+{
+    int sheetRow = 0;
+    QStringList values;
+};
 
 }
 
@@ -130,53 +151,98 @@ void TFormdrgys::BitBtn1Click()
     accept();
 }
 
-// Every row is stored on its own as soon as it is read, so a row that fails
-// leaves the rows above it stored; the operator is told which row it was.
+// The rows are read first, then stored in one transaction with the supplier
+// table locked: a row that fails leaves nothing of the workbook stored, and
+// the operator is told which row it was. The window repaints and answers
+// while it works; it cannot be closed before the import has ended.
 void TFormdrgys::importFile(const QString &fileName)
 {
-    const XlsSheetReader sheet(fileName);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    pg1->setRange(0, qMax(0, sheet.rowCount() - 1));
-    pg1->setValue(0);
-    for (int row = 1; row < sheet.rowCount(); ++row) {
-        QVariantMap values;
-        for (int column = 0; column < int(std::size(Columns)); ++column)
-            values.insert(Columns[column], sheet.text(row, column).trimmed());
-        const QString code = values.value("gysbh").toString();
-        const QString name = values.value("gysmc").toString();
-        if (code.isEmpty() || name.isEmpty())
-            continue;
-        pg1->setValue(pg1->value() + 1);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    BitBtn1->setEnabled(false);
+    m_importing = true;
+    const auto ended = qScopeGuard([this] {
+        m_importing = false;
+        BitBtn1->setEnabled(true);
+    });
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    const auto keepAlive = [&sinceEvents] {
+        if (sinceEvents.elapsed() < EventsEveryMs)
+            return;
+        QApplication::processEvents();
+        sinceEvents.restart();
+    };
 
-        values.insert("pyzjh", PinyinInitials(name));
-        MasterRecordSave record;
-        record.table = "dd_gysmcb";
-        record.categoryTable = "jf_qybgys";
-        record.codeField = "gysbh";
-        record.codeCaption = QStringLiteral("供应商编号");
-        record.code = code;
-        record.updateSql = "update dd_gysmcb set gysmc= :gysmc,gysdz= :gysdz,lxr= :lxr,pyzjh= :pyzjh,"
-                           "lxdh= :lxdh,bzsm= :bzsm,czhm= :czhm,khyh= :khyh,gszh= :gszh,gssh= :gssh "
-                           "where gysbh= :gysbh";
-        record.insertSql = "insert into dd_gysmcb(gysbh,gysmc,gysdz,lxr,pyzjh,lxdh,lb,jiid,fid,fid2,fid3,fid4,"
-                           "fid5,fid6,fid7,fid8,bzsm,czhm,khyh,gszh,gssh)"
-                           " values(:gysbh,:gysmc,:gysdz,:lxr,:pyzjh,:lxdh,:lb,:jiid,:fid,:fid2,:fid3,:fid4,"
-                           ":fid5,:fid6,:fid7,:fid8,:bzsm,:czhm,:khyh,:gszh,:gssh)";
-        record.values = values;
-        record.category = m_category;
-        const QString stopped = QStringLiteral("工作表第%1行（供应商编号“%2”）没有导入，导入已停止；"
-                                               "此行以上的供货商已经导入。")
-                                    .arg(row + 1)
-                                    .arg(code);
-        SaveOutcome outcome;
-        try {
-            outcome = SaveMasterRecord(record, this);
-        } catch (const AppError &error) {
-            throw AppError(stopped + "\n" + error.message());
+    QList<SupplierRow> rows;
+    {
+        const XlsSheetReader sheet(fileName);
+        pg1->setRange(0, qMax(0, sheet.rowCount() - 1));
+        pg1->setValue(0);
+        for (int row = 1; row < sheet.rowCount(); ++row) {
+            SupplierRow supplier{row, {}};
+            for (int column = 0; column < int(std::size(Columns)); ++column)
+                supplier.values.append(sheet.text(row, column).trimmed());
+            if (supplier.values.at(0).isEmpty() || supplier.values.at(1).isEmpty())
+                continue;
+            supplier.values.append(PinyinInitials(supplier.values.at(1)));
+            rows.append(std::move(supplier));
+            keepAlive();
         }
-        if (outcome == SaveOutcome::NotSaved)
-            throw AppError(stopped);
     }
+
+    Connection &db = dbhouse->adoconn;
+    const SupplierRow *failed = nullptr;
+    try {
+        RunInTransaction(db, [&] {
+            failed = nullptr;
+            pg1->setValue(0);
+            db.lockTable("dd_gysmcb");
+            QSet<QString> stored;
+            for (RowReader codes(db, "select gysbh from dd_gysmcb"); codes.next();)
+                stored.insert(codes.text(0));
+            QVariantMap filing{{"lb", m_category.lblNodeCaption},
+                               {"jiid", m_category.lblNodeIndex.toInt()},
+                               {"fid", m_category.lblParentIndex.toInt()}};
+            bool filed = false;
+            for (const SupplierRow &row : std::as_const(rows)) {
+                failed = &row;
+                QVariantMap values;
+                for (int column = 0; column < int(std::size(Columns)); ++column)
+                    values.insert(Columns[column], row.values.at(column));
+                values.insert("pyzjh", row.values.last());
+                const QString &code = row.values.at(0);
+                if (stored.contains(code)) {
+                    db.execute(UpdateSql, values);
+                } else {
+                    // Every new supplier goes into the one category handed over.
+                    if (!filed) {
+                        const QList<qint32> ancestors = CategoryAncestors(db, "jf_qybgys", filing.value("jiid").toInt());
+                        for (int n = 2; n <= TTreeUtils::MaxLevel; ++n)
+                            filing.insert("fid" + QString::number(n), ancestors.at(n - 1));
+                        filed = true;
+                    }
+                    values.insert(filing);
+                    db.execute(InsertSql, values);
+                    stored.insert(code);
+                }
+                pg1->setValue(pg1->value() + 1);
+                keepAlive();
+            }
+            failed = nullptr;
+        });
+    } catch (const AppError &error) {
+        if (!failed)
+            throw;
+        throw AppError(QStringLiteral("工作表第%1行（供应商编号“%2”）没有导入，导入已停止；本次没有导入任何供货商。")
+                           .arg(failed->sheetRow + 1)
+                           .arg(failed->values.at(0))
+                       + "\n" + error.message());
+    }
+}
+
+void TFormdrgys::reject()
+{
+    if (!m_importing)
+        QDialog::reject();
 }

@@ -29,6 +29,9 @@ public:
 
     void setCategory(const CategoryValues &category);
 
+    // Refused while an import runs: it ends on its own.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -38,6 +41,7 @@ private:
     void importFile(const QString &fileName);
 
     CategoryValues m_category;
+    bool m_importing = false;
 };
 
 // The import window while the supplier list holds it; null otherwise.

@@ -71,10 +71,9 @@ void defaultIfEmpty(QLineEdit *field, const QString &text)
 }
 
 // Each text of the option list once; an empty field adds no empty option.
-void remember(Connection &db, const QString &list, const QString &text)
+void remember(Connection &db, const QString &list, const QString &typed)
 {
-    if (text.trimmed().isEmpty())
-        return;
+    const QString text = Sql::text(typed);
     db.execute("delete from dd_fzb where bz= :bz and nr= :nr ", {{"bz", list}, {"nr", text}});
     db.execute("insert into dd_fzb(bz,nr) values(:bz,:nr ) ", {{"bz", list}, {"nr", text}});
 }
@@ -212,6 +211,7 @@ void TFormxzsp::ini()
                             Edit13})
         edit->clear();
     Memo1->clear();
+    ComboBox3->setCurrentIndex(-1);
     Edit6->setText(Clock::today().toString(DateFormat));
     RunCommand(this, [this] {
         fillOptions(ComboBox1, QStringLiteral("商品单位"), "select * from dd_fzb where bz= :bz order by nr ");
@@ -371,7 +371,7 @@ void TFormxzsp::save()
                              {"zxdj", numberOf(Edit8, QStringLiteral("每箱销售批发价"))},
                              {"scrq", dateOf(Edit6)},
                              {"qx", wholeNumberOf(ComboBox2->currentText(), QStringLiteral("保质期"))},
-                             {"qxdw", ComboBox3->currentText()},
+                             {"qxdw", Sql::text(ComboBox3->currentText())},
                              {"yxrq", QVariant()},
                              {"zxjhdj", numberOf(Edit9, QStringLiteral("每箱进货单价"))},
                              {"dglsdj", numberOf(Edit10, QStringLiteral("单个零售销售价"))},

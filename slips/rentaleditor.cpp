@@ -19,6 +19,7 @@
 #include "platform/ui/fieldbutton.h"
 #include "slips/moneychain.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QSqlQuery>
@@ -40,6 +41,19 @@ const QString ReplaceLinesQuestion =
     QStringLiteral("选择租赁项目类别将用该类别的商品替换已录入的租赁明细，您确定要继续吗？");
 
 // An editable list whose entries are offered but never completed or added to.
+// Whether the focus is with a control of `window` (or a pop-up of one of
+// them), and not on `closing`, the button that closes it.
+bool FocusStaysIn(const QWidget *window, const QWidget *closing)
+{
+    const QWidget *focus = QApplication::focusWidget();
+    if (!focus || focus == closing || !window->isVisible())
+        return false;
+    for (; focus; focus = focus->parentWidget())
+        if (focus == window)
+            return true;
+    return false;
+}
+
 void freeText(QComboBox *box)
 {
     box->setEditable(true);
@@ -311,7 +325,13 @@ RentalEditor::RentalEditor(const DocumentKind &kind, const RentalCaptions &capti
     // The lists react to the operator only, not to texts the program sets.
     connect(ComboBox4->lineEdit(), &QLineEdit::textEdited, this, &RentalEditor::ComboBox4Change);
     connect(ComboBox4, &QComboBox::activated, this, &RentalEditor::ComboBox4Change);
-    connect(ComboBox2, &QComboBox::activated, this, [this] { RunCommand(this, [this] { ComboBox2Change(); }); });
+    // A name left for another control of this editor counts as picked; the
+    // editor closing (返回, the close box) or another window taking the focus
+    // loads nothing.
+    connect(ComboBox2, &QComboBox::activated, this, [this] {
+        if (FocusStaysIn(this, BitBtn9))
+            RunCommand(this, [this] { ComboBox2Change(); });
+    });
 
     // Enter moves along the header; 客户编号 looks the customer up.
     enterMoves(Edit21, [this] { BitBtn10Click(); });

@@ -21,6 +21,8 @@
 #include "stock/qckcgl.h"
 #include "stock/srqcsj.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
@@ -89,7 +91,8 @@ TFormkccxr::TFormkccxr(QWidget *parent)
                           .displayFormat = "0.00"},
                          {.field = "expr1001", .title = QStringLiteral("库存金额"), .width = 90, .readOnly = true,
                           .displayFormat = "0.00"},
-                         {.field = "kczt2", .title = QStringLiteral("库存状态"), .width = 70, .readOnly = true}});
+                         {.field = "kczt2", .title = QStringLiteral("库存状态"), .width = 70, .readOnly = true,
+                          .titleSorts = false}});
     dbgrid1->setDataSet(dbhouse->qkcr);
     dbgrid1->setRowSelect(true);
     dbgrid1->setRowTextColour(StockStatusColour());
@@ -169,8 +172,6 @@ void TFormkccxr::FormShow()
 
 void TFormkccxr::query(const QString &search, const QString &warehouse)
 {
-    m_search = search;
-    m_warehouse = warehouse;
     DataSet &qkcr = *dbhouse->qkcr;
     DataSet &qsum = *dbhouse->qsum;
     qsum.close();
@@ -201,9 +202,14 @@ void TFormkccxr::query(const QString &search, const QString &warehouse)
     qsum.close();
 }
 
-void TFormkccxr::queryAgain()
+// The list read again as the last query left it, the cursor back at `row`
+// (or the last row); the totals stay as that query showed them.
+void TFormkccxr::reopenAt(int row)
 {
-    query(m_search, m_warehouse);
+    DataSet &qkcr = *dbhouse->qkcr;
+    qkcr.requery();
+    if (!qkcr.isEmpty())
+        qkcr.moveTo(std::min(row, qkcr.recordCount() - 1));
 }
 
 // 查询
@@ -251,7 +257,7 @@ void TFormkccxr::BitBtn2Click()
         QSqlQuery stored = dbhouse->adoconn.run("select * from dd_kcb where iid= :iid ", {{"iid", iid}});
         if (!stored.next()) {
             Dialogs::message(QStringLiteral("此库存记录已被其他电脑删除！"), this);
-            queryAgain();
+            reopenAt(qkcr.row());
             return;
         }
         const double shown = stored.value("kcsl").toDouble();
@@ -266,8 +272,8 @@ void TFormkccxr::BitBtn2Click()
         dialog.setRow(iid, shown);
         dialog.exec();
         if (dialog.changedHere() || dialog.changedElsewhere()) {
-            queryAgain();
-            qkcr.locate("spbh", SelectedDocNo, true);
+            reopenAt(qkcr.row());
+            qkcr.locate("iid", iid);
         }
     });
 }
@@ -321,6 +327,6 @@ void TFormkccxr::N1Click()
         return;
     RunCommand(this, [this, &qkcr] {
         StockRows::removeRow(dbhouse->adoconn, qkcr.integer("iid"));
-        queryAgain();
+        reopenAt(qkcr.row());
     });
 }

@@ -55,11 +55,10 @@ private:
     void dbgrid1CellClick();
     // The list and its totals for a search text and a warehouse ("所有": every one).
     void query(const QString &search, const QString &warehouse);
-    // The last query again, after a change made here.
-    void queryAgain();
+    // The list read again after a change made here; the totals wait for 查询.
+    void reopenAt(int row);
 
     bool m_shown = false;
-    QString m_search, m_warehouse;
 };
 
 // The stock view while it is open; null otherwise.

@@ -4,6 +4,7 @@
 #include "platform/base/programfolder.h"
 #include "platform/db/dberror.h"
 #include "platform/files/inifile.h"
+#include "platform/files/privatefiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -266,7 +267,8 @@ QSqlDatabase Connection::database() const
 void Connection::openSqlite(const QString &fileName, bool mayCreate)
 {
     close();
-    if (!mayCreate && !QFileInfo::exists(fileName))
+    const bool existed = QFileInfo::exists(fileName);
+    if (!mayCreate && !existed)
         throw AppError(QStringLiteral("数据库文件不存在：%1").arg(fileName));
     m_backend = Backend::SQLite;
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", m_name);
@@ -274,6 +276,9 @@ void Connection::openSqlite(const QString &fileName, bool mayCreate)
     db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
     if (!db.open())
         throw AppError(QStringLiteral("无法打开数据库 %1：%2").arg(fileName, db.lastError().text()));
+    // Before its journal is made: SQLite gives that the database file's permissions.
+    if (!existed)
+        MakeFilePrivate(fileName);
 }
 
 void Connection::openPostgres(const QString &host, int port, const QString &databaseName,

@@ -1,6 +1,7 @@
 #include "platform/db/sqlitebackup.h"
 
 #include "platform/base/apperror.h"
+#include "platform/files/privatefiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -66,6 +67,7 @@ void copyTo(const QString &source, const QString &target)
     try {
         const Handle from(source, SQLITE_OPEN_READONLY);
         const Handle to(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        MakeFilePrivate(partial);
         backup(from, to, source);
     } catch (const AppError &) {
         QFile::remove(partial);

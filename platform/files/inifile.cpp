@@ -2,6 +2,7 @@
 
 #include "platform/base/apperror.h"
 #include "platform/files/gbk.h"
+#include "platform/files/privatefiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -170,7 +171,7 @@ void IniFile::save() const
     if (info.exists() && !info.isWritable())
         throw AppError(failure);
     QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(OwnerOnlyFile))
         throw AppError(failure);
     file.write((m_lines.join("\r\n") + "\r\n").toUtf8());
     if (!file.commit())

@@ -717,6 +717,8 @@ void DataGrid::followDataSet(int row)
 // with Ctrl the column joins the columns already sorted by.
 void DataGrid::titleClicked(int section)
 {
+    if (!column(section).titleSorts)
+        return showSortOrder();
     const QString field = column(section).field;
     QStringList fields = m_sortFields;
     bool descending = m_sortDescending;
@@ -751,7 +753,12 @@ void DataGrid::sortBy(const QStringList &fields, bool descending)
         m_sortDescending = descending;
         m_dataSet->setOrder(fields, descending);
     }
-    // The header marks its own guess on a click; it shows the order in force.
+    showSortOrder();
+}
+
+// The header marks its own guess on a click; it shows the order in force.
+void DataGrid::showSortOrder()
+{
     QHeaderView *titles = horizontalHeader();
     titles->setSortIndicatorShown(!m_sortFields.isEmpty());
     if (!m_sortFields.isEmpty())

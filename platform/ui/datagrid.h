@@ -48,6 +48,7 @@ public:
         Footer footer = Footer::None;
         QString footerText{};           // shown when footer is Text, e.g. "合计:"
         QColor background{};            // a highlighted column; invalid: the usual background
+        bool titleSorts = true;         // a click on its title sorts by it
     };
 
     // The text colour of every cell of a row, from the row's values (`row`
@@ -176,6 +177,7 @@ private:
     void followDataSet(int row);
     void titleClicked(int section);
     void sortBy(const QStringList &fields, bool descending);
+    void showSortOrder();
     void enterKey(const QString &field, bool wasEditing);
     void moveLikeTab(bool wasEditing);
     void placeFooter();

@@ -228,6 +228,18 @@ private slots:
         QCOMPARE(contents(fixture.file("backup/2024030515djdb.mdb")), contents(fixture.file("dat/djdb.mdb")));
         QVERIFY(contents(fixture.file("backup/2024030515djdb.mdb")) != atSecondExit);
         QCOMPARE(responder.texts(), QStringList());
+        // The folder the exit made and every copy in it are the owner's only.
+        const auto mode = [](const QString &path) {
+            return QFileInfo(path).permissions()
+                   & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+        };
+        QCOMPARE(mode(fixture.file("backup")),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QStringList copies = QDir(fixture.file("backup")).entryList(QDir::Files);
+        QVERIFY(copies.size() >= 2);
+        for (const QString &copy : copies)
+            QVERIFY2(mode(fixture.file("backup/" + copy)) == (QFileDevice::ReadOwner | QFileDevice::WriteOwner),
+                     qPrintable(copy));
     }
 
     // The embedded business database is copied beside the working file, by

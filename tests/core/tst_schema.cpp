@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -505,6 +506,15 @@ private slots:
         QCOMPARE(runInitDb(home, &output), 0);
         QVERIFY2(output.contains("数据库已就绪"), qPrintable(output));
         QVERIFY(QFile::exists(home + "/dat/djdb.mdb"));
+        // The data and the folder made for it are the owner's only.
+        const auto mode = [](const QString &path) {
+            return QFileInfo(path).permissions()
+                   & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+        };
+        QCOMPARE(mode(home + "/dat"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(mode(home + "/dat/djdb.mdb"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (TestDb::backend() == Backend::SQLite)
+            QCOMPARE(mode(sharedStore), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
         Connection made("tst_schema_made");
         openPrepared(made, sharedStore);

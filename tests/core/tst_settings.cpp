@@ -6,6 +6,7 @@
 #include "testmain.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,6 +66,29 @@ private slots:
         QVERIFY(keys.indexOf("strgsdh") < keys.indexOf("strgsdz"));
         QCOMPARE(keys.indexOf("ss_scml"), keys.indexOf("ss_ws") + 1);
         QCOMPARE(keys.last(), QString("ss_sfwl"));
+    }
+
+    // The file may hold the database's and the share's passwords: its owner's
+    // only, also when it was readable by everyone before.
+    void theFileIsItsOwnersOnly()
+    {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("chenghe.ini");
+        const auto permissions = [&ini] {
+            return QFileInfo(ini).permissions()
+                   & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+        };
+        {
+            TGlobal settings(ini);
+            settings.ss_scmm = "secret";
+        }
+        QCOMPARE(permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QVERIFY(QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                               | QFileDevice::ReadOther));
+        {
+            TGlobal settings(ini);
+        }
+        QCOMPARE(permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
     void existingFileKeepsItsShapeAndForeignLines()

@@ -375,6 +375,64 @@ private slots:
         QCOMPARE(count("select count(*) from userk where dm = 'admin'"), 1);
     }
 
+    // However the cursor reaches the super user's row, nothing typed there is
+    // stored: neither a key in a field nor 保存 with a password.
+    void theSuperUserRowTakesNoChange_data()
+    {
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("Up twice from the new row, name") << true << "DBEdit2";
+        QTest::newRow("Up twice from the new row, ID") << true << "DBEdit3";
+        QTest::newRow("clicked, name") << false << "DBEdit2";
+        QTest::newRow("clicked, ID") << false << "DBEdit3";
+    }
+
+    void theSuperUserRowTakesNoChange()
+    {
+        QFETCH(bool, byKeyboard);
+        QFETCH(QString, field);
+        DbFixture fixture;
+        addOperator("wang", "王五", "002", "5");
+        addRight("wang", "N49");
+        const QVariantMap before = operatorRow("admin");
+        ScriptedResponder responder;
+        OperatorWindow window;
+        if (byKeyboard) {
+            QVERIFY(clickRow(window->DBGridEh1, QString()));
+            QCOMPARE(dbhouse->quserk->state(), DataSet::State::Insert);
+            QTest::keyClick(window->DBGridEh1, Qt::Key_Up);
+            QTest::keyClick(window->DBGridEh1, Qt::Key_Up);
+        } else {
+            QVERIFY(clickRow(window->DBGridEh1, "admin"));
+        }
+        QCOMPARE(window->DBEdit1->text(), QString("admin"));
+        QVERIFY(window->DBEdit1->isReadOnly());
+
+        auto *edit = window->findChild<QLineEdit *>(field);
+        const QString shown = edit->text();
+        typeText(edit, "9");
+        QCOMPARE(responder.lastText(), QString("超级用户不能修改！"));
+        QCOMPARE(edit->text(), shown);
+        QCOMPARE(dbhouse->quserk->state(), DataSet::State::Browse);
+
+        QVERIFY(!withModal(Dialogfm, confirmPassword("999"), [&] { window->BitBtn5->click(); }));
+        QCOMPARE(responder.lastText(), QString("超级用户不能修改！"));
+        QCOMPARE(operatorRow("admin"), before);
+        QCOMPARE(count("select count(*) from userk"), 2);
+
+        // The grid offers no in-place editing of that row either.
+        const QModelIndex cell = window->DBGridEh1->model()->index(dbhouse->quserk->row(), 1);
+        QVERIFY(!(cell.flags() & Qt::ItemIsEditable));
+
+        // Another operator's row is still changed the ordinary way.
+        QTest::keyClick(window->DBGridEh1, Qt::Key_Down);
+        QCOMPARE(window->DBEdit1->text(), QString("wang"));
+        typeText(window->DBEdit2, "六");
+        QVERIFY(withModal(Dialogfm, confirmPassword("999"), [&] { window->BitBtn5->click(); }));
+        QCOMPARE(operatorRow("wang").value("loginuser").toString(), QString("王五六"));
+        QCOMPARE(operatorRow("admin"), before);
+    }
+
     // "Admin" reads as the super user where the code is upper-cased (修改) but
     // not where it is compared exactly (删除).
     void anOperatorCodedAdminInOtherCase()

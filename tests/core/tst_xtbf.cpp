@@ -515,6 +515,11 @@ private slots:
         QVERIFY(business.endsWith(".db"));
         QCOMPARE(QDir(fixture.file("backup")).entryList(QDir::Files, QDir::Name),
                  (QStringList{"djdb.mdb", business}));
+        // Both copies are the owner's only.
+        for (const QString &name : {QStringLiteral("djdb.mdb"), business})
+            QCOMPARE(QFileInfo(fixture.file("backup/" + name)).permissions()
+                         & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
     void backupToAChosenFolder()

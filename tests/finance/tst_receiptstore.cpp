@@ -34,7 +34,7 @@ class TestReceiptStore : public QObject
         return {.number = number, .handNumber = "S-1", .slip = "CK2605100010001", .customer = "K001",
                 .customerName = QStringLiteral("红星剧团"), .phone = "0571-1", .summary = QStringLiteral("首付"),
                 .method = QStringLiteral("现金"), .amount = amount, .date = QDate(2026, 5, 10),
-                .operatorCode = "admin", .member = member, .grade = QStringLiteral("金卡"),
+                .operatorCode = "admin", .member = member ? QStringLiteral("是") : QStringLiteral("否"), .grade = QStringLiteral("金卡"),
                 .settledUnpaid = std::nullopt};
     }
 

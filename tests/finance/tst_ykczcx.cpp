@@ -192,7 +192,7 @@ private slots:
             db(),
             {.number = "CW2605100010001", .handNumber = {}, .slip = "CK2605100010001", .customer = "K001",
              .customerName = QStringLiteral("张三"), .phone = {}, .summary = {}, .method = QStringLiteral("现金"),
-             .amount = 200, .date = QDate(2026, 5, 10), .operatorCode = "admin", .member = true,
+             .amount = 200, .date = QDate(2026, 5, 10), .operatorCode = "admin", .member = QStringLiteral("是"),
              .grade = QStringLiteral("金卡"), .settledUnpaid = std::nullopt},
             [] { return QString("CW2605100010002"); });
         QCOMPARE(receipt.outcome, ReceiptSaved::Outcome::Saved);

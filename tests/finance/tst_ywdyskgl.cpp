@@ -293,6 +293,8 @@ private slots:
         QTest::newRow("no amount") << "" << "2026-05-10" << QStringLiteral("金额不能为空！");
         QTest::newRow("no number") << "12a" << "2026-05-10" << QStringLiteral("收款金额不是有效的数字！");
         QTest::newRow("bad date") << "12" << "2026-13-40" << QStringLiteral("登记日期格式不对，格式如：2028-09-01");
+        QTest::newRow("no date") << "12" << "" << QStringLiteral("登记日期不能为空！");
+        QTest::newRow("blank date") << "12" << "  " << QStringLiteral("登记日期不能为空！");
         QTest::newRow("a cent above the balance") << "300.01" << "2026-05-10"
                                                   << QStringLiteral("此客户余额不足支付本次收款金额，请先充值！");
     }
@@ -318,15 +320,47 @@ private slots:
         QCOMPARE(balance("K001"), 300.0);
     }
 
-    // The preview prints the receipt as typed, before it is stored; a
-    // non-member's shows no balance, as the stored receipt's print does.
+    // The receipt keeps the member flag as the editor showed it; only "是"
+    // draws on the balance.
+    void theMemberFlagIsStoredAsShown_data()
+    {
+        QTest::addColumn<QString>("flag");
+        QTest::newRow("否") << QStringLiteral("否");
+        QTest::newRow("empty") << QString("");
+    }
+
+    void theMemberFlagIsStoredAsShown()
+    {
+        QFETCH(QString, flag);
+        Receivables shop;
+        dbhouse->adoconn.execute("update dd_khmcb set sffy= :s, ye=45.5 where khbh='K002'", {{"s", flag}});
+        shop.open();
+        shop.clickSlip(1);
+        ScriptedResponder responder;
+        QVERIFY(shop.receive([&](TFormxzysk &f) {
+            QCOMPARE(f.esffy->text(), flag);
+            typeText(f.Edit9, "60");
+            f.spSkinButton1->click();
+        }));
+        QCOMPARE(responder.texts(), QStringList{QStringLiteral("数据保存成功！")});
+        QSqlQuery stored = dbhouse->adoconn.run("select sffy,qye,hye from dd_hkb where qkdh='CK2605100010002'");
+        QVERIFY(stored.next());
+        QCOMPARE(stored.value(0).toString(), flag);
+        QCOMPARE(stored.value(1).toDouble(), 0.0);
+        QCOMPARE(stored.value(2).toDouble(), 0.0);
+        QCOMPARE(balance("K002"), 45.5);
+        QCOMPARE(money("CK2605100010002"), QString("60/40"));
+    }
+
+    // The preview prints the receipt as typed, before it is stored; the
+    // balance shown goes along for a non-member too, who draws nothing from it.
     void thePreviewBeforeTheSave_data()
     {
         QTest::addColumn<int>("row");
         QTest::addColumn<double>("before");
         QTest::addColumn<double>("after");
         QTest::newRow("member") << 0 << 300.0 << 180.0;
-        QTest::newRow("non-member") << 1 << 0.0 << 0.0;
+        QTest::newRow("non-member") << 1 << 45.5 << 0.0;
     }
 
     void thePreviewBeforeTheSave()
@@ -335,6 +369,7 @@ private slots:
         QFETCH(double, before);
         QFETCH(double, after);
         Receivables shop;
+        dbhouse->adoconn.execute("update dd_khmcb set ye=45.5 where khbh='K002'");
         shop.open();
         shop.clickSlip(row);
         Preview preview;

@@ -24,7 +24,7 @@ using namespace SupplierTest;
 
 namespace {
 
-const QString Stopped = "工作表第8行（供应商编号“1004”）没有导入，导入已停止；此行以上的供货商已经导入。";
+const QString Stopped = "工作表第8行（供应商编号“1004”）没有导入，导入已停止；本次没有导入任何供货商。";
 
 // What an import from the supplier list left behind.
 struct Import
@@ -147,8 +147,9 @@ private slots:
         QCOMPARE(window.listed(), (QStringList{"S001", "1001", "G002"}));
     }
 
-    // A row the database refuses ends the import there: the rows above it
-    // stay stored, the operator learns which row it was, and the window stays.
+    // A row the database refuses ends the import there: nothing of the
+    // workbook stays stored, the operator learns which row it was, and the
+    // window stays.
     void aFailingRowStopsTheImportAndSaysWhere()
     {
         DbFixture fixture;
@@ -165,19 +166,25 @@ private slots:
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown.first().startsWith(Stopped + "\n"), qPrintable(shown.first()));
         QVERIFY2(shown.first().contains("supplier 1004 refused"), qPrintable(shown.first()));
-        QCOMPARE(supplierCount(), 6);
-        // The first 1001 row stands as read, its number cells as typed.
-        const QVariantMap row = supplier("1001");
-        QCOMPARE(row.value("gysmc").toString(), QString("广州华艺服装厂"));
-        QCOMPARE(row.value("lxdh").toString(), QString("13800138000"));
-        QCOMPARE(row.value("czhm").toString(), QString("2087654321"));
-        QCOMPARE(row.value("gszh").toString(), QString("6222020200112230000"));
-        QCOMPARE(row.value("gssh").toString(), QString("91440101MA5CXXXX1N"));
-        QCOMPARE(row.value("bzsm").toString(), QString("12.5"));
-        QCOMPARE(supplier("G002").value("lb").toString(), QString("道具"));
+        QCOMPARE(supplierCount(), 4);
+        QVERIFY(supplier("1001").isEmpty());
+        QVERIFY(supplier("G002").isEmpty());
         QVERIFY(supplier("1004").isEmpty());
-        // The list shows what was stored.
-        QCOMPARE(window.listed(), (QStringList{"S003", "1001", "G002"}));
+        QCOMPARE(window.listed(), QStringList{"S003"});
+        QVERIFY(import.progressAfterwards > 0);
+
+        // Without the refusal the same workbook imports whole, its number
+        // cells as typed.
+        dbhouse->adoconn.execute(TestDb::backend() == Backend::SQLite ? "drop trigger refuse_1004"
+                                                                       : "drop trigger refuse_1004 on dd_gysmcb");
+        responder.answer(WorkbookFixture("suppliers.xls"));
+        QVERIFY(withModal(Formdrgys, [](TFormdrgys &form) { form.BitBtn1->click(); },
+                          [&] { window->BitBtn5->click(); }));
+        QCOMPARE(messages(responder).last(), QString("导入成功"));
+        QCOMPARE(supplierCount(), 7);
+        const QVariantMap row = supplier("G002");
+        QCOMPARE(row.value("lb").toString(), QString("道具"));
+        QCOMPARE(supplier("1004").value("lxdh").toString(), QString("13900139000"));
     }
 
     void aSheetWithOnlyTheHeadingImportsNothing()

@@ -477,7 +477,8 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         const QStringList noArea{"请先选择一个区域!"};
         QTest::newRow("新增同级类别") << "N4" << noArea;
-        QTest::newRow("新增下一级类别") << "N5" << noArea;
+        QTest::newRow("新增下一级类别") << "N5" << QStringList{"请先选择一个项目!"};
+        QTest::newRow("新增下一级类别 below a category without a name") << "click N5" << noArea + noArea;
         QTest::newRow("删除类别") << "N2" << noArea;
         QTest::newRow("编辑类别") << "N7" << QStringList{};
         QTest::newRow("click on a category without a name") << "click" << noArea;
@@ -492,8 +493,10 @@ private slots:
         addCategory(6, 2, "");
         ScriptedResponder responder;
         ListWindow window;
-        if (command == "click") {
+        if (command.startsWith("click")) {
             QVERIFY(clickNode(window->tree1, {"女装", ""}));
+            if (command.endsWith("N5"))
+                window->N5->trigger();
         } else {
             window->tree1->clearSelection();
             window->findChild<QAction *>(command)->trigger();
@@ -516,12 +519,16 @@ private slots:
         QVERIFY(clickNode(window->tree1, {"男装", "上衣", "外套"}));
         window->N2->trigger();
         QCOMPARE(categoryRows(), (QList<int>{1, 2, 3, 4}));
-        const QList<QTreeWidgetItem *> highlighted = window->tree1->selectedItems();
-        QCOMPARE(highlighted.size(), 1);
+        // The tree may be loaded anew once events run, which frees its items:
+        // the highlighted caption is read while nothing has run yet.
+        const QList<QTreeWidgetItem *> selected = window->tree1->selectedItems();
+        QCOMPARE(selected.size(), 1);
+        const QString highlighted = selected.first()->text(0);
+        QVERIFY(highlighted != QString("外套"));
         QString filedIn;
         QVERIFY(withModal(Formxzddkh, [&](TFormxzddkh &editor) { filedIn = editor.lblNodeCaption->text(); },
                           [&] { window->BitBtn9->click(); }));
-        QCOMPARE(filedIn, highlighted.first()->text(0));
+        QCOMPARE(filedIn, highlighted);
     }
 
     void exportWritesTheListedCustomers()

@@ -224,9 +224,11 @@ private slots:
             QCOMPARE(row.value(columnName).toDouble(), value);
         QVERIFY(row.value("scrq").isNull());
         QVERIFY(row.value("yxrq").isNull());
-        // Empty fields add no empty option.
-        QCOMPARE(optionList("生产厂家"), QStringList{});
-        QCOMPARE(optionList("批准文号"), QStringList{});
+        QCOMPARE(row.value("qxdw").toString(), QString(""));
+        QVERIFY(!row.value("qxdw").isNull());
+        // The empty manufacturer and approval number are remembered as they are.
+        QCOMPARE(optionList("生产厂家"), QStringList{""});
+        QCOMPARE(optionList("批准文号"), QStringList{""});
         QCOMPARE(picturePaths("80005"), QStringList());
 
         QVERIFY(editor->isVisible());
@@ -235,6 +237,15 @@ private slots:
         QCOMPARE(editor->lblNodeCaption->text(), QString("衬衫"));
         QCOMPARE(dbhouse->qspcx->text("spbh"), QString("80005"));
         QCOMPARE(dbhouse->qspcx->recNo(), 5);
+
+        // The next item after the reset: no shelf-life unit either, and the
+        // empty texts are still listed once.
+        QCOMPARE(editor->ComboBox3->currentText(), QString());
+        editor.type("A2", QStringLiteral("草帽"));
+        editor->BitBtn1->click();
+        QCOMPARE(goods("A2").value("qxdw").toString(), QString(""));
+        QCOMPARE(optionList("生产厂家"), QStringList{""});
+        QCOMPARE(optionList("批准文号"), QStringList{""});
     }
 
     // Filed under the root, a goods item has 0 for its node and every ancestor;

@@ -738,6 +738,61 @@ private slots:
         QCOMPARE(f.ComboBox2->currentText(), QStringLiteral("婚礼套装"));
     }
 
+    // A category name typed and the editor closed: nothing is loaded, asked
+    // or written. Left for another field of the editor, the name counts as picked.
+    void aTypedCategoryLoadsOnlyWhenLeftForTheEditor_data()
+    {
+        QTest::addColumn<bool>("customer");
+        QTest::addColumn<QString>("leaving");
+        QTest::addColumn<QStringList>("told");
+        const QStringList nothing;
+        const QStringList question{QStringLiteral("选择租赁项目类别将用该类别的商品替换已录入的租赁明细，您确定要继续吗？")};
+        const QStringList noCustomer{QStringLiteral("客户编号不能为空！")};
+        QTest::newRow("返回, no customer") << false << "返回" << nothing;
+        QTest::newRow("返回, customer and a line") << true << "返回" << nothing;
+        QTest::newRow("close box, no customer") << false << "close" << nothing;
+        QTest::newRow("close box, customer and a line") << true << "close" << nothing;
+        QTest::newRow("another field, no customer") << false << "field" << noCustomer;
+        QTest::newRow("another field, customer and a line") << true << "field" << question;
+    }
+
+    void aTypedCategoryLoadsOnlyWhenLeftForTheEditor()
+    {
+        QFETCH(bool, customer);
+        QFETCH(QString, leaving);
+        QFETCH(QStringList, told);
+        DbFixture fixture;
+        PinnedClock clock;
+        addShop();
+        addCategories();
+        Editor editor;
+        TFormxzck &f = editor.form;
+        if (customer) {
+            typeAndEnter(f.Edit21, "ls");
+            typeCell(f.DBGrid1, 0, "spmc", QStringLiteral("自带道具"));
+            pressInGrid(Qt::Key_Tab);
+            backTo(f);
+        }
+        ScriptedResponder responder;
+        responder.answer(false);
+        f.ComboBox2->setFocus();
+        f.ComboBox2->lineEdit()->selectAll();
+        typeText(f.ComboBox2->lineEdit(), QStringLiteral("婚礼套装"));
+        QCOMPARE(responder.requests.size(), 0);
+        if (leaving == "返回")
+            QTest::mouseClick(f.BitBtn9, Qt::LeftButton);
+        else if (leaving == "close")
+            f.close();
+        else
+            QTest::mouseClick(f.Edit22, Qt::LeftButton);
+        QCOMPARE(responder.texts(), told);
+        QCOMPARE(f.isVisible(), leaving == "field");
+        QCOMPARE(count("dd_ckmxbls"), 100);
+        QCOMPARE(count("dd_ckmxbls", "spmc = '自带道具'"), customer ? 1 : 0);
+        QCOMPARE(count("dd_ckmxbls", "spbh = '80001'"), 0);
+        QCOMPARE(dbhouse->adoconn.scalar("select count(*) from dd_ckhzb").toInt(), 0);
+    }
+
     // Typing a name runs nothing; picking it replaces the lines (after asking
     // when some were typed) and keeps the fees.
     void aRentalCategoryBecomesTheLines()

@@ -12,6 +12,7 @@
 #include "twopcs.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QPushButton>
 
 using namespace StockTest;
@@ -116,6 +117,37 @@ private slots:
         QCOMPARE(view->dbgrid1->cellText(row, view->dbgrid1->columnOf("expr1001")), QString("100.00"));
     }
 
+    // 库存状态 is worked out row by row and keeps the list's order; the
+    // other titles sort.
+    void theStatusTitleDoesNotSort()
+    {
+        DbFixture fixture;
+        addShop();
+        shared().execute("update dd_kcb set sx = 100, xx = 50 where spbh = 'A200'");
+        View view;
+        const QStringList before = view.listed();
+        QCOMPARE(view->dbgrid1->cellText(before.indexOf(QStringLiteral("A200@总仓")), view->dbgrid1->columnOf("kczt2")),
+                 QStringLiteral("不足"));
+        QHeaderView *titles = view->dbgrid1->horizontalHeader();
+        const auto clickTitle = [&](const QString &field) {
+            const int section = view->dbgrid1->columnOf(field);
+            const QPoint at(titles->sectionViewportPosition(section) + titles->sectionSize(section) / 2,
+                            titles->height() / 2);
+            QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, at);
+        };
+        clickTitle("kczt2");
+        QCOMPARE(view.listed(), before);
+        QVERIFY(!titles->isSortIndicatorShown());
+        clickTitle("kcsl");
+        QList<double> quantities;
+        for (int row = 0; row < dbhouse->qkcr->recordCount(); ++row)
+            quantities << dbhouse->qkcr->value(row, "kcsl").toDouble();
+        QVERIFY(std::is_sorted(quantities.begin(), quantities.end()));
+        QVERIFY(view.listed() != before);
+        clickTitle("kczt2");
+        QCOMPARE(titles->sortIndicatorSection(), view->dbgrid1->columnOf("kcsl"));
+    }
+
     // 库存状态 shows the status of the current quantity; the colour follows
     // the status stored with the limits.
     void statusAndColour_data()
@@ -188,29 +220,60 @@ private slots:
     }
 
     // The dialog writes the row it shows by its key; the code is not for
-    // editing. The list and its totals show the new quantity.
+    // editing. The list shows the new quantity with the cursor back on the
+    // row, reached by the keyboard; the totals wait for 查询.
     void theQuantityDialogWritesItsRow()
     {
         DbFixture fixture;
         addShop();
         View view;
-        QVERIFY(view.pick("A100", QStringLiteral("分仓")));
+        QVERIFY(view.pick("A200", QStringLiteral("总仓")));
+        QTest::keyClick(view->dbgrid1, Qt::Key_Up);
+        const QString reached = view.listed().value(dbhouse->qkcr->row());
+        QVERIFY(reached.startsWith("A100@"));
+        const QString warehouse = reached.section('@', 1);
+        const QString other = warehouse == QStringLiteral("分仓") ? QStringLiteral("总仓") : QStringLiteral("分仓");
+        const double before = quantity("A100", warehouse).toDouble();
+        const double otherBefore = quantity("A100", other).toDouble();
         ScriptedResponder responder;
-        QVERIFY(withModal(Formqckcgl, [](TFormqckcgl &dialog) {
+        QVERIFY(withModal(Formqckcgl, [&](TFormqckcgl &dialog) {
             QCOMPARE(dialog.Edit1->text(), QString("A100"));
             QVERIFY(dialog.Edit1->isReadOnly());
             QCOMPARE(dialog.Edit2->text(), QStringLiteral("长袍"));
-            QCOMPARE(dialog.Edit6->text(), QStringLiteral("分仓"));
-            QCOMPARE(dialog.Edit9->text(), QString("3"));
+            QCOMPARE(dialog.Edit6->text(), warehouse);
+            QCOMPARE(dialog.Edit9->text(), QString::number(before));
             dialog.Edit9->clear();
             typeText(dialog.Edit9, "8.5x");          // the letter is kept out
             dialog.BitBtn1->click();
         }, [&] { view->BitBtn2->click(); }));
         QCOMPARE(responder.texts(), QStringList{QStringLiteral("保存成功")});
-        QCOMPARE(quantity("A100", QStringLiteral("分仓")).toDouble(), 8.5);
-        QCOMPARE(quantity("A100", QStringLiteral("总仓")).toDouble(), 10.0);
-        QCOMPARE(view.totals().first(), QString("31.5"));
-        QCOMPARE(dbhouse->qkcr->text("spbh"), QString("A100"));
+        QCOMPARE(quantity("A100", warehouse).toDouble(), 8.5);
+        QCOMPARE(quantity("A100", other).toDouble(), otherBefore);
+        QCOMPARE(view.listed().value(dbhouse->qkcr->row()), reached);
+        QCOMPARE(dbhouse->qkcr->number("kcsl"), 8.5);
+        QCOMPARE(view.totals(), (QStringList{"26", "184"}));
+        view->BitBtn38->click();
+        QCOMPARE(view.totals().first(), QString::number(26 - before + 8.5));
+    }
+
+    // The cursor goes back to the row changed, not to another warehouse's
+    // row of the same goods listed before it.
+    void theCursorStaysOnTheWarehouseRowChanged()
+    {
+        DbFixture fixture;
+        addShop();
+        View view;
+        const QString second = view.listed().value(1);
+        QVERIFY(second.startsWith("A100@"));
+        QVERIFY(view.pick("A100", second.section('@', 1)));
+        ScriptedResponder responder;
+        QVERIFY(withModal(Formqckcgl, [](TFormqckcgl &dialog) {
+            dialog.Edit9->setText("12");
+            dialog.BitBtn1->click();
+        }, [&] { view->BitBtn2->click(); }));
+        QCOMPARE(view.listed().value(dbhouse->qkcr->row()), second);
+        QCOMPARE(view->dbgrid1->currentIndex().row(), dbhouse->qkcr->row());
+        QCOMPARE(dbhouse->qkcr->number("kcsl"), 12.0);
     }
 
     // Another PC's stock-in while the dialog is open: its quantity stays,
@@ -230,7 +293,8 @@ private slots:
         }, [&] { view->BitBtn2->click(); }));
         QCOMPARE(responder.texts(), QStringList{QStringLiteral("库存数量已被其他电脑改变，请重新打开！")});
         QCOMPARE(quantity("A100", QStringLiteral("分仓")).toDouble(), 5.0);
-        QCOMPARE(view.totals().first(), QString("28"));   // the list shows what is stored now
+        QCOMPARE(dbhouse->qkcr->number("kcsl"), 5.0);     // the list shows what is stored now
+        QCOMPARE(view.totals().first(), QString("26"));
     }
 
     void aRowDeletedMeanwhileOpensNoDialog()
@@ -325,6 +389,10 @@ private slots:
         QCOMPARE(responder.texts(), QStringList(2, QStringLiteral("您确定要删除你选择的这条记录吗？")));
         QVERIFY(quantity("B300", QStringLiteral("总仓")).isNull());
         QCOMPARE(stockRows(), 6);
+        // The cursor stays where the row was; the totals wait for 查询.
+        QCOMPARE(view.listed().value(dbhouse->qkcr->row()), QStringLiteral("C400@分仓"));
+        QCOMPARE(view.totals(), (QStringList{"26", "184"}));
+        view->BitBtn38->click();
         QCOMPARE(view.totals(), (QStringList{"20", "172"}));
     }
 

@@ -75,7 +75,8 @@ private slots:
         QCOMPARE(staged("tb_mxb", "spbh"), (QStringList{"A100", "B300"}));
         QCOMPARE(staged("tb_mxb", "ddsl"), (QStringList{"2.5", "3"}));
         QCOMPARE(staged("tb_mxb", "bzsm"), (QStringList{"", QStringLiteral("加急")}));
-        QCOMPARE(staged("tb_mxb", "ddje"), (QStringList{"0.00", "0.00"}));
+        QCOMPARE(staged("tb_mxb", "dj"), (QStringList{"0", "0"}));
+        QCOMPARE(staged("tb_mxb", "ddje"), (QStringList{"0", "0"}));
         QCOMPARE(staged("tb_mxb", "zdjh"), (QStringList{number(1) + "_1", number(1) + "_1"}));
         QCOMPARE(staged("tb_khb", "ddsl"), QStringList{"5.50"});
         QCOMPARE(staged("tb_khb", "ddje"), QStringList{"0"});

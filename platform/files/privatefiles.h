@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QFileDevice>
+#include <QString>
+
+// The settings file (it may hold passwords), the databases and their backups
+// are for the user the program runs as: files readable and writable by their
+// owner only, folders the program makes for them open to their owner only.
+constexpr QFileDevice::Permissions OwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions OwnerOnlyFolder =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+// Makes the folder with the parents it lacks, each one made here for its
+// owner only; a folder already there keeps its permissions. False when the
+// folder is not there afterwards.
+bool MakePrivateFolder(const QString &path);
+
+// Restricts an existing file to its owner; false when that failed.
+bool MakeFilePrivate(const QString &fileName);
