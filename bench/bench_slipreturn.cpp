@@ -69,7 +69,7 @@ void putBack(benchmark::State &state)
         state.PauseTiming();
         resetPutBack();
         state.ResumeTiming();
-        if (PutBackSlips(dbhouse->adoconn, numbers) != PutBackSlipCount)
+        if (PutBackSlips(dbhouse->adoconn, numbers).moved.size() != PutBackSlipCount)
             state.SkipWithError("not every slip was put back");
     }
 }
@@ -110,34 +110,33 @@ void floorPutBack(benchmark::State &state)
     }
 }
 
-QList<qlonglong> allIids()
+QStringList allNumbers()
 {
-    QList<qlonglong> iids;
-    QSqlQuery rows = dbhouse->adoconn.run("select iid from dd_ckhzb order by xsdh");
-    while (rows.next())
-        iids << rows.value(0).toLongLong();
-    return iids;
+    QStringList numbers;
+    for (int n = 0; n < FlagSlipCount; ++n)
+        numbers << slipNumber(n);
+    return numbers;
 }
 
 void settle(benchmark::State &state)
 {
-    const QList<qlonglong> iids = allIids();
+    const QStringList numbers = allNumbers();
     bool yes = false;
     for (auto _ : state)
         SetSlipFlag(dbhouse->adoconn, SlipFlag::Settled, (yes = !yes) ? QStringLiteral("是") : QStringLiteral("否"),
-                    iids);
+                    numbers);
 }
 
 void floorSettle(benchmark::State &state)
 {
-    const QList<qlonglong> iids = allIids();
-    Prepared update("update dd_ckhzb set jszt= :jszt where iid= :iid ");
+    const QStringList numbers = allNumbers();
+    Prepared update("update dd_ckhzb set jszt= :jszt where xsdh= :xsdh ");
     bool yes = false;
     for (auto _ : state) {
         const QString value = (yes = !yes) ? QStringLiteral("是") : QStringLiteral("否");
         Transaction transaction(dbhouse->adoconn);
-        for (qlonglong iid : iids)
-            update.run({{"jszt", value}, {"iid", iid}});
+        for (const QString &number : numbers)
+            update.run({{"jszt", value}, {"xsdh", number}});
         transaction.commit();
     }
 }
