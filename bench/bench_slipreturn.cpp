@@ -14,6 +14,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <map>
+
 namespace {
 
 using namespace SlipTest;
@@ -74,13 +76,15 @@ void putBack(benchmark::State &state)
     }
 }
 
+// Per slip its header locked and read, its flag, the prefill and its lines;
+// then the returned goods added per stock row, as the put-back merges them.
 void floorPutBack(benchmark::State &state)
 {
     const QStringList numbers = putBackNumbers();
-    Prepared flip("update dd_ckhzb set sfzdrk= :t0 where xsdh= :xsdh and sfzdrk= :was ");
-    Prepared warehouse("select ckmc from dd_ckhzb where xsdh= :xsdh ");
+    Prepared lock(dbhouse->adoconn.forUpdate("select iid,sfzdrk,ckmc from dd_ckhzb where xsdh= :xsdh"));
+    Prepared flip("update dd_ckhzb set sfzdrk= :t0 where iid= :iid ");
     Prepared prefill("update dd_ckmxb set ghsl=sl,sfje=0 where xsdh= :xsdh and ghsl= :t1 and sfsg= :t2");
-    Prepared lines("select spbh,spmc,xhgg,dw,ghsl from dd_ckmxb where xsdh= :xsdh order by iid ");
+    Prepared lines("select spbh,spmc,xhgg,dw,ph,pzwh,bzsm,scrq,yxrq,ghsl from dd_ckmxb where xsdh= :xsdh order by iid ");
     Prepared insertStock("insert into dd_kcb(spbh,spmc,xhgg,dw,kcsl,ckmc) values(:spbh,:spmc,:xhgg,:dw,0,:ckmc)"
                          " on conflict do nothing");
     Prepared addStock("update dd_kcb set kcsl=kcsl+ :t0 where spbh= :spbh and ckmc= :ckmc ");
@@ -89,22 +93,26 @@ void floorPutBack(benchmark::State &state)
         resetPutBack();
         state.ResumeTiming();
         Transaction transaction(dbhouse->adoconn);
+        std::map<std::pair<QString, QString>, QVariantMap> moves;
         for (const QString &number : numbers) {
-            flip.run({{"t0", QStringLiteral("是")}, {"xsdh", number}, {"was", QStringLiteral("否")}});
-            QSqlQuery &w = warehouse.run({{"xsdh", number}});
-            w.next();
-            const QString ckmc = w.value(0).toString();
+            QSqlQuery &header = lock.run({{"xsdh", number}});
+            header.next();
+            const qlonglong iid = header.value(0).toLongLong();
+            const QString ckmc = header.value(2).toString();
+            flip.run({{"t0", QStringLiteral("是")}, {"iid", iid}});
             prefill.run({{"xsdh", number}, {"t1", 0.0}, {"t2", QStringLiteral("否")}});
             QSqlQuery &l = lines.run({{"xsdh", number}});
-            QList<QVariantMap> read;
-            while (l.next())
-                read.append({{"spbh", l.value(0)}, {"spmc", l.value(1)}, {"xhgg", l.value(2)}, {"dw", l.value(3)},
-                             {"t0", l.value(4)}, {"ckmc", ckmc}});
-            for (const QVariantMap &line : read) {
-                insertStock.run({{"spbh", line["spbh"]}, {"spmc", line["spmc"]}, {"xhgg", line["xhgg"]},
-                                 {"dw", line["dw"]}, {"ckmc", ckmc}});
-                addStock.run({{"t0", line["t0"]}, {"spbh", line["spbh"]}, {"ckmc", ckmc}});
+            while (l.next()) {
+                QVariantMap &move = moves[{ckmc, l.value(0).toString()}];
+                if (move.isEmpty())
+                    move = {{"spbh", l.value(0)}, {"spmc", l.value(1)}, {"xhgg", l.value(2)}, {"dw", l.value(3)},
+                            {"ckmc", ckmc}, {"t0", 0.0}};
+                move["t0"] = move["t0"].toDouble() + l.value(9).toDouble();
             }
+        }
+        for (const auto &[key, move] : moves) {
+            insertStock.run(move);
+            addStock.run(move);
         }
         transaction.commit();
     }
