@@ -14,6 +14,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <map>
+
 namespace {
 
 using namespace SlipTest;
@@ -69,18 +71,20 @@ void putBack(benchmark::State &state)
         state.PauseTiming();
         resetPutBack();
         state.ResumeTiming();
-        if (PutBackSlips(dbhouse->adoconn, numbers) != PutBackSlipCount)
+        if (PutBackSlips(dbhouse->adoconn, numbers).moved.size() != PutBackSlipCount)
             state.SkipWithError("not every slip was put back");
     }
 }
 
+// Per slip its header locked and read, its flag, the prefill and its lines;
+// then the returned goods added per stock row, as the put-back merges them.
 void floorPutBack(benchmark::State &state)
 {
     const QStringList numbers = putBackNumbers();
-    Prepared flip("update dd_ckhzb set sfzdrk= :t0 where xsdh= :xsdh and sfzdrk= :was ");
-    Prepared warehouse("select ckmc from dd_ckhzb where xsdh= :xsdh ");
+    Prepared lock(dbhouse->adoconn.forUpdate("select iid,sfzdrk,ckmc from dd_ckhzb where xsdh= :xsdh"));
+    Prepared flip("update dd_ckhzb set sfzdrk= :t0 where iid= :iid ");
     Prepared prefill("update dd_ckmxb set ghsl=sl,sfje=0 where xsdh= :xsdh and ghsl= :t1 and sfsg= :t2");
-    Prepared lines("select spbh,spmc,xhgg,dw,ghsl from dd_ckmxb where xsdh= :xsdh order by iid ");
+    Prepared lines("select spbh,spmc,xhgg,dw,ph,pzwh,bzsm,scrq,yxrq,ghsl from dd_ckmxb where xsdh= :xsdh order by iid ");
     Prepared insertStock("insert into dd_kcb(spbh,spmc,xhgg,dw,kcsl,ckmc) values(:spbh,:spmc,:xhgg,:dw,0,:ckmc)"
                          " on conflict do nothing");
     Prepared addStock("update dd_kcb set kcsl=kcsl+ :t0 where spbh= :spbh and ckmc= :ckmc ");
@@ -89,55 +93,58 @@ void floorPutBack(benchmark::State &state)
         resetPutBack();
         state.ResumeTiming();
         Transaction transaction(dbhouse->adoconn);
+        std::map<std::pair<QString, QString>, QVariantMap> moves;
         for (const QString &number : numbers) {
-            flip.run({{"t0", QStringLiteral("是")}, {"xsdh", number}, {"was", QStringLiteral("否")}});
-            QSqlQuery &w = warehouse.run({{"xsdh", number}});
-            w.next();
-            const QString ckmc = w.value(0).toString();
+            QSqlQuery &header = lock.run({{"xsdh", number}});
+            header.next();
+            const qlonglong iid = header.value(0).toLongLong();
+            const QString ckmc = header.value(2).toString();
+            flip.run({{"t0", QStringLiteral("是")}, {"iid", iid}});
             prefill.run({{"xsdh", number}, {"t1", 0.0}, {"t2", QStringLiteral("否")}});
             QSqlQuery &l = lines.run({{"xsdh", number}});
-            QList<QVariantMap> read;
-            while (l.next())
-                read.append({{"spbh", l.value(0)}, {"spmc", l.value(1)}, {"xhgg", l.value(2)}, {"dw", l.value(3)},
-                             {"t0", l.value(4)}, {"ckmc", ckmc}});
-            for (const QVariantMap &line : read) {
-                insertStock.run({{"spbh", line["spbh"]}, {"spmc", line["spmc"]}, {"xhgg", line["xhgg"]},
-                                 {"dw", line["dw"]}, {"ckmc", ckmc}});
-                addStock.run({{"t0", line["t0"]}, {"spbh", line["spbh"]}, {"ckmc", ckmc}});
+            while (l.next()) {
+                QVariantMap &move = moves[{ckmc, l.value(0).toString()}];
+                if (move.isEmpty())
+                    move = {{"spbh", l.value(0)}, {"spmc", l.value(1)}, {"xhgg", l.value(2)}, {"dw", l.value(3)},
+                            {"ckmc", ckmc}, {"t0", 0.0}};
+                move["t0"] = move["t0"].toDouble() + l.value(9).toDouble();
             }
+        }
+        for (const auto &[key, move] : moves) {
+            insertStock.run(move);
+            addStock.run(move);
         }
         transaction.commit();
     }
 }
 
-QList<qlonglong> allIids()
+QStringList allNumbers()
 {
-    QList<qlonglong> iids;
-    QSqlQuery rows = dbhouse->adoconn.run("select iid from dd_ckhzb order by xsdh");
-    while (rows.next())
-        iids << rows.value(0).toLongLong();
-    return iids;
+    QStringList numbers;
+    for (int n = 0; n < FlagSlipCount; ++n)
+        numbers << slipNumber(n);
+    return numbers;
 }
 
 void settle(benchmark::State &state)
 {
-    const QList<qlonglong> iids = allIids();
+    const QStringList numbers = allNumbers();
     bool yes = false;
     for (auto _ : state)
         SetSlipFlag(dbhouse->adoconn, SlipFlag::Settled, (yes = !yes) ? QStringLiteral("是") : QStringLiteral("否"),
-                    iids);
+                    numbers);
 }
 
 void floorSettle(benchmark::State &state)
 {
-    const QList<qlonglong> iids = allIids();
-    Prepared update("update dd_ckhzb set jszt= :jszt where iid= :iid ");
+    const QStringList numbers = allNumbers();
+    Prepared update("update dd_ckhzb set jszt= :jszt where xsdh= :xsdh ");
     bool yes = false;
     for (auto _ : state) {
         const QString value = (yes = !yes) ? QStringLiteral("是") : QStringLiteral("否");
         Transaction transaction(dbhouse->adoconn);
-        for (qlonglong iid : iids)
-            update.run({{"jszt", value}, {"iid", iid}});
+        for (const QString &number : numbers)
+            update.run({{"jszt", value}, {"xsdh", number}});
         transaction.commit();
     }
 }

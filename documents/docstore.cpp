@@ -31,22 +31,47 @@ QString DocumentStore::changedBeforeDeleteMessage(const QString &name, const QSt
 
 StoredHeader DocumentStore::lockHeader(const QString &number) const
 {
-    const QString select = m_db.forUpdate(
-        QStringLiteral("select * from %1 where %2= :number").arg(m_kind.headerTable, m_kind.numberColumn));
+    return LockStoredHeader(m_db, m_kind.headerTable, m_kind.numberColumn, number);
+}
+
+StoredHeader LockStoredHeader(Connection &db, const QString &table, const QString &numberColumn,
+                              const QString &number, const QString &columns)
+{
+    const QString select =
+        db.forUpdate(QStringLiteral("select %1 from %2 where %3= :number").arg(columns, table, numberColumn));
+    const QString count = QStringLiteral("select count(*) from %1 where %2= :number").arg(table, numberColumn);
+    const QVariantMap key{{"number", number}};
     StoredHeader stored;
     stored.number = number;
-    // A header another PC replaced while this select waited for its lock is
-    // skipped by that select; the next one sees its replacement.
-    for (int look = 0; look < 2 && stored.iid == 0; ++look) {
-        QSqlQuery query = m_db.run(select, {{"number", number}});
-        if (query.next()) {
-            const QSqlRecord record = query.record();
+    // A save replaces the header with a new row. A select that waited for
+    // the old row's lock finds it deleted and skips it, while a statement
+    // started after that save's commit sees the new one: when it does, lock
+    // that one. Only a number nobody stores any more is gone.
+    for (int look = 1;; ++look) {
+        db.eachRow(select, key, [&](const QSqlQuery &row) {
+            const QSqlRecord record = row.record();
             for (int i = 0; i < record.count(); ++i)
-                stored.values.insert(record.fieldName(i).toLower(), query.value(i));
+                stored.values.insert(record.fieldName(i).toLower(), row.value(i));
             stored.iid = stored.values.value("iid").toLongLong();
-        }
+        });
+        if (stored.iid != 0 || db.scalar(count, key).toInt() == 0)
+            return stored;
+        // Replaced again and again while we waited: the unit of work starts over.
+        if (look == ReplacedHeaderLooks)
+            throw DbError(DbError::Kind::Busy, QStringLiteral("%1 %2 replaced while waiting").arg(table, number));
     }
-    return stored;
+}
+
+QList<StoredHeader> LockStoredHeaders(Connection &db, const QString &table, const QString &numberColumn,
+                                      QStringList numbers, const QString &columns)
+{
+    numbers.sort();
+    numbers.removeDuplicates();
+    QList<StoredHeader> locked;
+    locked.reserve(numbers.size());
+    for (const QString &number : std::as_const(numbers))
+        locked.append(LockStoredHeader(db, table, numberColumn, number, columns));
+    return locked;
 }
 
 void DocumentStore::removeStored(const StoredHeader &stored, const QList<NumberedRows> &rows) const

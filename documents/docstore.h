@@ -15,6 +15,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <functional>
@@ -38,6 +39,23 @@ struct StoreResult
     QString number;
     qlonglong iid = 0;
 };
+
+// The stored header of the number as it is now, locked until the caller's
+// transaction ends ("for update" on PostgreSQL; SQLite's write transaction
+// holds the file); iid 0 when none is stored. `columns` must include iid.
+// Every writer that acts on a stored header finds it through this: a header
+// another PC replaced while this waited for its lock is looked for again by
+// its number, so a change of the document never reads as its deletion.
+StoredHeader LockStoredHeader(Connection &db, const QString &table, const QString &numberColumn,
+                              const QString &number, const QString &columns = QStringLiteral("*"));
+// Locks the headers of several documents, in the order of their numbers, so
+// that two PCs locking overlapping sets wait for each other instead of
+// deadlocking. In that order, one per number, iid 0 for a number not stored.
+QList<StoredHeader> LockStoredHeaders(Connection &db, const QString &table, const QString &numberColumn,
+                                      QStringList numbers, const QString &columns = QStringLiteral("*"));
+// How often a header replaced while its lock was awaited is looked for again
+// before the unit of work counts as busy and starts over.
+constexpr int ReplacedHeaderLooks = 5;
 
 // Rows of a document in another table, found by the column holding its number.
 struct NumberedRows

@@ -4,6 +4,7 @@
 #include "platform/base/apperror.h"
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
+#include "documents/docstore.h"
 #include "slips/slipstore.h"
 
 #include <QSqlQuery>
@@ -23,11 +24,10 @@ struct LockedSlip
 
 LockedSlip lockSlip(Connection &db, const QString &number)
 {
-    QSqlQuery slip =
-        db.run(db.forUpdate("select yfkje,wfkje from dd_ckhzb where xsdh= :xsdh"), {{"xsdh", number}});
-    if (!slip.next())
+    const StoredHeader slip = LockStoredHeader(db, "dd_ckhzb", "xsdh", number, "iid,yfkje,wfkje");
+    if (slip.iid == 0)
         return {};
-    return {true, slip.value(0).toDouble(), slip.value(1).toDouble()};
+    return {true, slip.values.value("yfkje").toDouble(), slip.values.value("wfkje").toDouble()};
 }
 
 bool numberStored(Connection &db, const QString &number)

@@ -10,83 +10,90 @@
 #include <QSqlRecord>
 
 #include <cmath>
+#include <map>
 
 namespace {
 
 const QString Yes = QStringLiteral("是");
 const QString No = QStringLiteral("否");
 
-// Runs `work` in one transaction on the shared database. A failure rolls
-// everything back and reaches the operator as `failure`, the database's own
-// text only as the detail below it.
-template <typename Work>
-auto inTransaction(Connection &db, const QString &failure, Work work)
+// Runs `work` in one transaction on the shared database, again when it
+// deadlocked with another PC. A failure rolls everything back and reaches
+// the operator as `failure`, the database's own text only as the detail
+// below it.
+template <typename Result>
+Result inTransaction(Connection &db, const QString &failure, const std::function<Result()> &work)
 {
     try {
-        Transaction transaction(db);
-        auto result = work();
-        transaction.commit();
+        Result result;
+        RunInTransaction(db, [&] { result = work(); });
         return result;
     } catch (const AppError &error) {
         throw AppError(failure + "\n\n" + error.message());
     }
 }
 
-QList<QVariantMap> linesOf(const Connection &db, const QString &number)
+// The stock moves of one command, merged per row and applied in the order
+// of their keys, the order every put-back and cancel locks stock rows in.
+using StockMoves = std::map<std::pair<QString, QString>, std::pair<StockRows::Seed, double>>;
+
+// Adds the returned quantities of the slip's stored lines to `moves`, as
+// stock of the warehouse its header names now, signed by the direction.
+void addReturnedLines(Connection &db, const QString &number, const QString &warehouse, double sign,
+                      StockMoves &moves)
 {
-    QList<QVariantMap> lines;
-    QSqlQuery query = db.run("select * from dd_ckmxb where xsdh= :xsdh   order by iid ", {{"xsdh", number}});
-    while (query.next()) {
-        const QSqlRecord record = query.record();
-        QVariantMap line;
-        for (int i = 0; i < record.count(); ++i)
-            line.insert(record.fieldName(i), query.value(i));
-        lines.append(line);
-    }
-    return lines;
+    db.eachRow("select spbh,spmc,xhgg,dw,ph,pzwh,bzsm,scrq,yxrq,ghsl from dd_ckmxb where xsdh= :xsdh order by iid ",
+               {{"xsdh", number}}, [&](const QSqlQuery &row) {
+                   auto [move, first] = moves.try_emplace({warehouse, row.value(0).toString()});
+                   if (first) {
+                       const QSqlRecord record = row.record();
+                       QVariantMap line;
+                       for (int i = 0; i < record.count(); ++i)
+                           line.insert(record.fieldName(i).toLower(), row.value(i));
+                       move->second.first = DocumentLineSeed(line);
+                   }
+                   move->second.second += sign * row.value(9).toDouble();
+               });
 }
 
-// Flips the put-back flag of one slip from `from` and moves its lines'
-// returned quantities by `sign`; nothing when the stored flag is not `from`
-// (another PC, or this one from a stale list, did it already). The database
-// re-checks the condition after a competing transaction commits, so of two
-// PCs at once only one moves the stock.
-bool moveSlip(Connection &db, const QString &number, bool putBack)
-{
-    const QString from = putBack ? No : Yes;
-    if (db.execute("update dd_ckhzb set sfzdrk= :t0 where  xsdh= :xsdh and sfzdrk= :was ",
-                   {{"t0", putBack ? Yes : No}, {"xsdh", number}, {"was", from}})
-        == 0)
-        return false;
-    // The warehouse as stored now: the slip may have been saved again with
-    // another one since it was listed.
-    const QString warehouse =
-        db.scalar("select ckmc from dd_ckhzb where xsdh= :xsdh ", {{"xsdh", number}}).toString();
-    if (putBack)
-        PrefillReturnedQuantities(db, number);
-    for (const QVariantMap &line : linesOf(db, number)) {
-        const double returned = line.value("ghsl").toDouble();
-        if (putBack)
-            StockRows::add(db, DocumentLineSeed(line), warehouse, returned);
-        else
-            StockRows::addIfPresent(db, line.value("spbh").toString(), warehouse, -returned);
-    }
-    return true;
-}
-
-int moveSlips(Connection &db, const QStringList &numbers, bool putBack, const std::function<void()> &step)
+// Flips the put-back flag of the slips from "否" to "是" (or back) and moves
+// their lines' returned quantities. The slips are locked first, in the order
+// of their numbers, and each is taken as it is stored now: one whose flag is
+// already the new one (another PC, or this one from a stale list, did it) or
+// that is gone is left alone and named in the result.
+SlipsMoved moveSlips(Connection &db, const QStringList &numbers, bool putBack,
+                     const std::function<void(int)> &step)
 {
     const QString failure = putBack ? QStringLiteral("钩选好的记录自动入库失败，没有写入任何数据！")
                                     : QStringLiteral("钩选好的记录取消入库失败，没有写入任何数据！");
-    return inTransaction(db, failure, [&] {
-        int moved = 0;
-        for (const QString &number : numbers) {
-            if (moveSlip(db, number, putBack))
-                ++moved;
+    const QString from = putBack ? No : Yes;
+    return inTransaction<SlipsMoved>(db, failure, [&] {
+        SlipsMoved result;
+        StockMoves moves;
+        int done = 0;
+        for (const StoredHeader &slip : LockStoredHeaders(db, "dd_ckhzb", "xsdh", numbers, "iid,sfzdrk,ckmc")) {
+            if (slip.iid == 0)
+                result.gone << slip.number;
+            else if (slip.values.value("sfzdrk").toString() != from)
+                result.doneBefore << slip.number;
+            else {
+                db.execute("update dd_ckhzb set sfzdrk= :t0 where iid= :iid ",
+                           {{"t0", putBack ? Yes : No}, {"iid", slip.iid}});
+                if (putBack)
+                    PrefillReturnedQuantities(db, slip.number);
+                addReturnedLines(db, slip.number, slip.values.value("ckmc").toString(), putBack ? 1 : -1, moves);
+                result.moved << slip.number;
+            }
             if (step)
-                step();
+                step(++done);
         }
-        return moved;
+        for (const auto &[key, move] : moves) {
+            if (putBack)
+                StockRows::add(db, move.first, key.first, move.second);
+            else
+                StockRows::addIfPresent(db, key.second, key.first, move.second);
+        }
+        return result;
     });
 }
 
@@ -97,15 +104,51 @@ QString FlagColumn(SlipFlag flag)
     return flag == SlipFlag::Ended ? QStringLiteral("sfwc") : QStringLiteral("jszt");
 }
 
-void SetSlipFlag(Connection &db, SlipFlag flag, const QString &value, const QList<qlonglong> &iids)
+QStringList SetSlipFlag(Connection &db, SlipFlag flag, const QString &value, const QStringList &numbers)
 {
     const QString column = FlagColumn(flag);
-    const QString sql = QString("update dd_ckhzb set %1= :%1 where iid= :iid ").arg(column);
-    inTransaction(db, QStringLiteral("设置失败，没有写入任何数据！"), [&] {
-        for (qlonglong iid : iids)
-            db.execute(sql, {{column, value}, {"iid", iid}});
-        return 0;
+    const QString byNumber = QString("update dd_ckhzb set %1= :%1 where xsdh= :xsdh ").arg(column);
+    const QString byIid = QString("update dd_ckhzb set %1= :%1 where iid= :iid ").arg(column);
+    QStringList ordered = numbers;
+    ordered.sort();
+    ordered.removeDuplicates();
+    return inTransaction<QStringList>(db, QStringLiteral("设置失败，没有写入任何数据！"), [&] {
+        QStringList gone;
+        for (const QString &number : std::as_const(ordered)) {
+            if (db.execute(byNumber, {{column, value}, {"xsdh", number}}) > 0)
+                continue;
+            // Nothing matched: gone, or replaced while the update waited.
+            const StoredHeader slip = LockStoredHeader(db, "dd_ckhzb", "xsdh", number, "iid");
+            if (slip.iid == 0)
+                gone << number;
+            else
+                db.execute(byIid, {{column, value}, {"iid", slip.iid}});
+        }
+        return gone;
     });
+}
+
+QString SlipNumbersText(const QStringList &numbers)
+{
+    return numbers.join(QStringLiteral("、"));
+}
+
+QString SlipsMovedMessage(const SlipsMoved &result, bool putBack)
+{
+    QStringList text;
+    if (result.doneBefore.isEmpty() && result.gone.isEmpty())
+        text << (putBack ? QStringLiteral("自动入库成功！") : QStringLiteral("钩选好的记录取消入库 成功！"));
+    text << (putBack ? QStringLiteral("%1张业务单已入库。") : QStringLiteral("%1张业务单已取消入库。"))
+                .arg(result.moved.size());
+    if (!result.doneBefore.isEmpty())
+        text << (putBack ? QStringLiteral("业务单%1已由其他电脑入库，没有重复入库。")
+                         : QStringLiteral("业务单%1已由其他电脑取消入库，没有重复取消。"))
+                    .arg(SlipNumbersText(result.doneBefore));
+    if (!result.gone.isEmpty())
+        text << (putBack ? QStringLiteral("业务单%1已被其他电脑删除，没有入库。")
+                         : QStringLiteral("业务单%1已被其他电脑删除，没有取消入库。"))
+                    .arg(SlipNumbersText(result.gone));
+    return text.join('\n');
 }
 
 void PrefillReturnedQuantities(Connection &db, const QString &number)
@@ -114,12 +157,12 @@ void PrefillReturnedQuantities(Connection &db, const QString &number)
                {{"xsdh", number}, {"t1", 0.0}, {"t2", No}});
 }
 
-int PutBackSlips(Connection &db, const QStringList &numbers, const std::function<void()> &step)
+SlipsMoved PutBackSlips(Connection &db, const QStringList &numbers, const std::function<void(int)> &step)
 {
     return moveSlips(db, numbers, true, step);
 }
 
-int CancelPutBack(Connection &db, const QStringList &numbers, const std::function<void()> &step)
+SlipsMoved CancelPutBack(Connection &db, const QStringList &numbers, const std::function<void(int)> &step)
 {
     return moveSlips(db, numbers, false, step);
 }
@@ -135,8 +178,7 @@ void refuseReturnedLineChange(DataSet &line)
     const QString number = line.text("xsdh");
     // Holds the header against a put-back or cancel of another PC until the
     // line is stored, and reads its flag as that one left it.
-    db.execute("update dd_ckhzb set sfzdrk=sfzdrk where xsdh= :xsdh ", {{"xsdh", number}});
-    if (db.scalar("select sfzdrk from dd_ckhzb where xsdh= :xsdh ", {{"xsdh", number}}).toString() != Yes)
+    if (LockStoredHeader(db, "dd_ckhzb", "xsdh", number, "iid,sfzdrk").values.value("sfzdrk").toString() != Yes)
         return;
     const QVariant stored = db.scalar("select ghsl from dd_ckmxb where iid= :iid ", {{"iid", line.value("iid")}});
     if (std::abs(stored.toDouble() - returned) > 1e-9)

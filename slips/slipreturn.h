@@ -19,27 +19,46 @@ enum class SlipFlag { Ended, Settled };
 // The column of dd_ckhzb holding the flag: sfwc, jszt.
 QString FlagColumn(SlipFlag flag);
 
-// Sets the flag of the slips of `iids` to `value`, all in one transaction.
-// Throws AppError, with nothing written.
-void SetSlipFlag(Connection &db, SlipFlag flag, const QString &value, const QList<qlonglong> &iids);
+// Sets the flag of the stored slips of `numbers` to `value`, all in one
+// transaction, on each slip as it is stored now (also when another PC saved
+// a change of it since it was listed). Returns the numbers no longer stored,
+// which were not set. Throws AppError, with nothing written.
+QStringList SetSlipFlag(Connection &db, SlipFlag flag, const QString &value, const QStringList &numbers);
 
 // Takes every untouched line of the slip as completely returned: ghsl := sl,
 // no damage. Lines set in the ended-status window, or with a returned
 // quantity, keep theirs.
 void PrefillReturnedQuantities(Connection &db, const QString &number);
 
+// What a put-back or cancel did, by slip number.
+struct SlipsMoved
+{
+    QStringList moved;       // by this command
+    QStringList doneBefore;  // found put back (or cancelled) already, by another PC or from a stale list
+    QStringList gone;        // no longer stored
+};
+
 // Puts the returned goods of the slips back into stock, all in one
 // transaction: a slip whose stored flag says its goods are in stock already
 // is skipped, so a second PC or a stale list never adds them twice. Each
-// line's returned quantity goes to the stock row of the stored header's
-// warehouse, which is created when missing. `step` runs after each slip.
-// Returns how many slips were put back; throws AppError with nothing written.
-int PutBackSlips(Connection &db, const QStringList &numbers, const std::function<void()> &step = {});
+// slip is taken as stored now, also when another PC saved a change of it
+// since it was listed. Each line's returned quantity goes to the stock row
+// of the stored header's warehouse, which is created when missing. `step`
+// runs after each slip with how many are done. A deadlock with another PC
+// runs the whole command again. Throws AppError with nothing written.
+SlipsMoved PutBackSlips(Connection &db, const QStringList &numbers, const std::function<void(int done)> &step = {});
 
 // Takes the returned goods of the slips out of stock again, the reverse of
 // PutBackSlips: only slips whose stored flag says put back, only existing
-// stock rows. Returns how many slips were cancelled.
-int CancelPutBack(Connection &db, const QStringList &numbers, const std::function<void()> &step = {});
+// stock rows.
+SlipsMoved CancelPutBack(Connection &db, const QStringList &numbers, const std::function<void(int done)> &step = {});
+
+// What the operator reads after a put-back (or a cancel): how many slips it
+// did, and which it found done already or gone.
+QString SlipsMovedMessage(const SlipsMoved &result, bool putBack);
+
+// The numbers as a message lists them.
+QString SlipNumbersText(const QStringList &numbers);
 
 // While it lives, every post of `lines` (the stored lines of the ended-status
 // window) is refused when its returned quantity is negative, or differs from

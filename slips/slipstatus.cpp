@@ -140,19 +140,10 @@ QStringList SlipStatusList::tickedNumbers(const QString &putBack) const
     const DataSet &headers = *dbhouse->qckhzcx;
     QStringList numbers;
     for (int row = 0; row < headers.recordCount(); ++row)
-        if (headers.value(row, Tick).toBool() && headers.value(row, "sfzdrk").toString() == putBack)
+        if (headers.value(row, Tick).toBool()
+            && (putBack.isNull() || headers.value(row, "sfzdrk").toString() == putBack))
             numbers << headers.value(row, "xsdh").toString();
     return numbers;
-}
-
-QList<qlonglong> SlipStatusList::tickedIids() const
-{
-    const DataSet &headers = *dbhouse->qckhzcx;
-    QList<qlonglong> iids;
-    for (int row = 0; row < headers.recordCount(); ++row)
-        if (headers.value(row, Tick).toBool())
-            iids << headers.value(row, "iid").toLongLong();
-    return iids;
 }
 
 // The value chosen in the flag dialog; empty when cancelled or none chosen.
@@ -175,11 +166,14 @@ void SlipStatusList::spSkinButton2Click()
     const QString value = askFlag();
     if (value.isEmpty())
         return;
-    RunCommand(this, [this, &value] {
+    QStringList gone;
+    RunCommand(this, [this, &value, &gone] {
         dbgrid3->postRow();
         checkDates();
-        SetSlipFlag(dbhouse->adoconn, m_status.flag, value, tickedIids());
+        gone = SetSlipFlag(dbhouse->adoconn, m_status.flag, value, tickedNumbers());
         dbhouse->qckhzcx->first();
         query();
     });
+    if (!gone.isEmpty())
+        Dialogs::message(QStringLiteral("业务单%1已被其他电脑删除，没有设置。").arg(SlipNumbersText(gone)), this);
 }

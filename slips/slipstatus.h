@@ -63,9 +63,9 @@ protected:
 
     // The dates of the filter, checked: an empty or wrong date throws AppError.
     void checkDates() const;
-    // The listed slips ticked on this PC whose put-back flag is `putBack`, in list order.
-    QStringList tickedNumbers(const QString &putBack) const;
-    QList<qlonglong> tickedIids() const;
+    // The listed slips ticked on this PC whose put-back flag is `putBack`
+    // (any, when null), in list order.
+    QStringList tickedNumbers(const QString &putBack = QString()) const;
 
 private:
     void cbxzClick();

@@ -54,6 +54,7 @@ void undoReceiptsAndReservation(Connection &db, const StoredHeader &stored)
     const QString reservation = stored.values.value("yddjh").toString();
     if (!reservation.isEmpty()) {
         const QVariantMap reopened{{"sfwc", No}, {"xsdh", reservation}};
+        LockStoredHeader(db, "dd_ddhzb", "xsdh", reservation, "iid");
         db.execute("update dd_ddhzb set sfwc= :sfwc where xsdh= :xsdh ", reopened);
         db.execute("update dd_ddmxb set sfwc= :sfwc where xsdh= :xsdh ", reopened);
     }
@@ -110,6 +111,8 @@ void store(Connection &db, const SlipRecord &slip, const QString &number)
 
     const QString reservation = header.value("yddjh").toString();
     if (!reservation.isEmpty()) {
+        // As stored now, also when another PC saved a change of it meanwhile.
+        LockStoredHeader(db, "dd_ddhzb", "xsdh", reservation, "iid");
         db.execute("update dd_ddhzb set sfwc= :sfwc where xsdh= :xsdh ", {{"sfwc", Yes}, {"xsdh", reservation}});
         db.execute("update dd_ddmxb set sfwc= :sfwc where xsdh= :xsdh ", {{"sfwc", Yes}, {"xsdh", reservation}});
     }
@@ -127,17 +130,16 @@ StoreResult StoreSlip(Connection &db, const SlipRecord &slip)
 
 bool RecomputeSlipPaid(Connection &db, const QString &number)
 {
-    QSqlQuery slip = db.run(db.forUpdate("select hjyskje from dd_ckhzb where xsdh= :xsdh"), {{"xsdh", number}});
-    if (!slip.next())
+    const StoredHeader slip = LockStoredHeader(db, "dd_ckhzb", "xsdh", number, "iid,hjyskje");
+    if (slip.iid == 0)
         return false;
-    const double due = slip.value(0).toDouble();
-    slip.finish();
+    const double due = slip.values.value("hjyskje").toDouble();
     const double received =
         db.scalar("select sum(hkje) as expr1001 from dd_hkb where qkdh= :qkdh and bz= :bz  ",
                   {{"qkdh", number}, {"bz", QStringLiteral("应收款")}})
             .toDouble();
-    db.execute("update dd_ckhzb set yfkje= :yfkje,wfkje= :wfkje where xsdh= :xsdh ",
-               {{"yfkje", RoundDecimals(2, received)}, {"wfkje", RoundDecimals(2, due - received)}, {"xsdh", number}});
+    db.execute("update dd_ckhzb set yfkje= :yfkje,wfkje= :wfkje where iid= :iid ",
+               {{"yfkje", RoundDecimals(2, received)}, {"wfkje", RoundDecimals(2, due - received)}, {"iid", slip.iid}});
     return true;
 }
 

@@ -15,6 +15,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <optional>
+
 TFormywjscx *Formywjscx = nullptr;
 
 namespace {
@@ -187,25 +189,22 @@ void TFormywjscx::moveTicked(bool putBack)
 {
     if (!dbgrid3->postRow() || !postLine())
         return;
-    bool moved = false;
+    std::optional<SlipsMoved> moved;
     RunCommand(this, [&] {
         checkDates();
         const QStringList numbers = tickedNumbers(putBack ? No : Yes);
         pgg1->setRange(0, qMax(1, int(numbers.size())));
         pgg1->setValue(0);
-        const auto step = [this] {
-            pgg1->setValue(pgg1->value() + 1);
+        const auto step = [this](int done) {
+            pgg1->setValue(done);
             pgg1->repaint();
         };
-        if (putBack)
-            PutBackSlips(dbhouse->adoconn, numbers, step);
-        else
-            CancelPutBack(dbhouse->adoconn, numbers, step);
-        moved = true;
+        moved = putBack ? PutBackSlips(dbhouse->adoconn, numbers, step)
+                        : CancelPutBack(dbhouse->adoconn, numbers, step);
         dbhouse->qckhzcx->first();
         BitBtn1Click();
     });
     if (moved)
-        Dialogs::message(putBack ? QStringLiteral("自动入库成功！") : QStringLiteral("钩选好的记录取消入库 成功！"), this);
+        Dialogs::message(SlipsMovedMessage(*moved, putBack), this);
     pgg1->setValue(0);
 }

@@ -827,26 +827,34 @@ QSqlQuery Connection::run(const QString &sql, const QVariantMap &parameters) con
 
 // Only statements whose result is used up here are kept prepared: a query
 // that run() hands out may still be read while the same text runs again.
-int Connection::execute(const QString &sql, const QVariantMap &parameters) const
+Connection::Prepared *Connection::kept(const QString &sql) const
 {
     if (!isOpen())
         throw AppError(QStringLiteral("数据库未连接"));
-    auto kept = m_prepared.constFind(sql);
-    if (kept == m_prepared.cend()) {
+    auto found = m_prepared.constFind(sql);
+    if (found == m_prepared.cend()) {
         const QString text = prepare(sql);
         const QStringList names = placeholders(text);
         if (names.isEmpty())
-            return run(sql, parameters).numRowsAffected();
+            return nullptr;
         auto statement = std::make_shared<Prepared>(Prepared{QSqlQuery(database()), names, Sql::parameterKinds(sql)});
         statement->query.setForwardOnly(true);
         if (!statement->query.prepare(text))
             throw refusal(m_backend, statement->query.lastError(), sql);
         if (m_prepared.size() >= MaxPrepared)
             m_prepared.clear();
-        kept = m_prepared.insert(sql, statement);
+        found = m_prepared.insert(sql, statement);
     }
-    QSqlQuery &query = kept.value()->query;
-    bindAll(*this, query, kept.value()->names, kept.value()->kinds, parameters);
+    return found.value().get();
+}
+
+int Connection::execute(const QString &sql, const QVariantMap &parameters) const
+{
+    Prepared *statement = kept(sql);
+    if (!statement)
+        return run(sql, parameters).numRowsAffected();
+    QSqlQuery &query = statement->query;
+    bindAll(*this, query, statement->names, statement->kinds, parameters);
     const bool done = query.exec();
     const QSqlError error = done ? QSqlError() : query.lastError();
     const int rows = done ? query.numRowsAffected() : 0;
@@ -854,6 +862,34 @@ int Connection::execute(const QString &sql, const QVariantMap &parameters) const
     if (!done)
         throw refusal(m_backend, error, sql);
     return rows;
+}
+
+void Connection::eachRow(const QString &sql, const QVariantMap &parameters,
+                         const std::function<void(const QSqlQuery &)> &row) const
+{
+    Prepared *statement = kept(sql);
+    if (!statement) {
+        QSqlQuery query = run(sql, parameters);
+        while (query.next())
+            row(query);
+        return;
+    }
+    // Kept alive while the rows are read, even if `row` fills the set anew.
+    const std::shared_ptr<Prepared> holder = m_prepared.value(sql);
+    QSqlQuery &query = statement->query;
+    bindAll(*this, query, statement->names, statement->kinds, parameters);
+    if (!query.exec()) {
+        const QSqlError error = query.lastError();
+        query.finish();
+        throw refusal(m_backend, error, sql);
+    }
+    struct Finish
+    {
+        QSqlQuery &query;
+        ~Finish() { query.finish(); }
+    } finish{query};
+    while (query.next())
+        row(query);
 }
 
 QString Connection::forUpdate(const QString &select) const

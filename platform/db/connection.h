@@ -72,6 +72,12 @@ public:
     QSqlQuery run(const QString &sql, const QVariantMap &parameters = {}) const;
     // Runs a statement that returns no rows; returns the rows affected.
     int execute(const QString &sql, const QVariantMap &parameters = {}) const;
+    // Runs a select prepared once while the connection is open, as execute()
+    // keeps its statements, and hands each row to `row`: for the same small
+    // select run once per document of a long command. The rows are read up
+    // here; `row` may run other statements, but not this one.
+    void eachRow(const QString &sql, const QVariantMap &parameters,
+                 const std::function<void(const QSqlQuery &)> &row) const;
     // A select that locks the rows it reads until the transaction ends:
     // "for update" on PostgreSQL; SQLite's write transaction holds the whole
     // file already.
@@ -84,6 +90,8 @@ public:
 private:
     friend class Transaction;
     struct Prepared;
+    // The statement kept prepared for `sql`; null for one without parameters.
+    Prepared *kept(const QString &sql) const;
     QString m_name;
     Backend m_backend = Backend::SQLite;
     int m_transactionDepth = 0;

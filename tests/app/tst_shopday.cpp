@@ -736,7 +736,7 @@ private slots:
             returns.tick(0);
             responder.answer(true);
             returns->spSkinButton1->click();
-            QCOMPARE(responder.lastText(), QStringLiteral("自动入库成功！"));
+            QCOMPARE(responder.lastText(), QStringLiteral("自动入库成功！\n1张业务单已入库。"));
             returns.tick(0);
             QVERIFY(withModal(Formsfjsts, [](TFormsfjsts &dialog) {
                 dialog.ComboBox1->setCurrentText(QStringLiteral("是"));

@@ -1,8 +1,10 @@
 #include "core/dbware.h"
 #include "dbfixture.h"
 #include "finance/receiptstore.h"
+#include "otherpc.h"
 #include "platform/base/apperror.h"
 #include "platform/db/connection.h"
+#include "slips/slipstore.h"
 #include "testmain.h"
 #include "twopcs.h"
 
@@ -251,6 +253,31 @@ private slots:
             QCOMPARE(error.message(), ReceiptGoneMessage());
         }
         QCOMPARE(money(), QString("0/807 ye 500"));
+    }
+
+    // A receipt queued behind another PC's saved change of its slip, while a
+    // third PC holds the slip: it is booked against the slip as changed.
+    void aReceiptFollowsASavedChangeOfItsSlip()
+    {
+        DbFixture fixture;
+        addSlip("CK2605100010001", 807);
+        addCustomer(QStringLiteral("否"), 500);
+        const qlonglong loaded = db().scalar("select iid from dd_ckhzb where xsdh='CK2605100010001'").toLongLong();
+        LockQueue queue(db().forUpdate("select iid from dd_ckhzb where xsdh='CK2605100010001'"));
+        queue.join([loaded](Connection &pc) {
+            const SlipRecord changed{.number = "CK2605100010001", .loadedIid = loaded,
+                                     .header = {{"khbh", "K001"}, {"khmc", QStringLiteral("红星剧团")}, {"hjyskje", 900}},
+                                     .lines = {}, .fees = {}};
+            StoreSlip(pc, changed);
+            return QString("saved");
+        });
+        queue.join([](Connection &pc) {
+            const ReceiptSaved saved = SaveReceipt(pc, receipt(300, false), nextNumber);
+            return saved.outcome == Outcome::Saved ? saved.number : QString("refused");
+        });
+        QCOMPARE(queue.release(), (QStringList{"saved", "CW2605100010001"}));
+        QCOMPARE(money(), QString("300/600 ye 500"));
+        QVERIFY(db().scalar("select iid from dd_ckhzb").toLongLong() != loaded);
     }
 
     // Two PCs receive against one slip from one member at once: both count,

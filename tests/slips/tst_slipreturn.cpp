@@ -88,6 +88,34 @@ struct Compensating
     ~Compensating() { CompensationMode = 0; }
 };
 
+const QString Changed = "CK2605100010001";
+
+// A saved slip of 张三 from 总仓 (上衣 3, 裤子 2, 帽子 1); its stored iid.
+qlonglong storeSavedSlip()
+{
+    return StoreSlip(dbhouse->adoconn, memberSlip(Changed, {3, 2, 1})).iid;
+}
+
+// Another PC's saved change of the slip loaded as `loadedIid`: 上衣 5 instead of 3.
+QString saveChange(Connection &db, qlonglong loadedIid)
+{
+    StoreSlip(db, memberSlip(Changed, {5, 2, 1}, loadedIid));
+    return "saved";
+}
+
+QString putBack(Connection &db, const QStringList &numbers)
+{
+    const SlipsMoved moved = PutBackSlips(db, numbers);
+    return QString("moved %1; before %2; gone %3")
+        .arg(moved.moved.join(','), moved.doneBefore.join(','), moved.gone.join(','));
+}
+
+// The third PC's hold on the slip's stored header.
+QString holdSlip(const QStringList &numbers)
+{
+    return dbhouse->adoconn.forUpdate("select iid from dd_ckhzb where xsdh in ('" + numbers.join("','") + "')");
+}
+
 }
 
 class TestSlipReturn : public QObject
@@ -104,12 +132,12 @@ private slots:
         Shop shop;
         storeTwoSlips();
 
-        QCOMPARE(CancelPutBack(dbhouse->adoconn, Both), 0);
+        QCOMPARE(CancelPutBack(dbhouse->adoconn, Both).doneBefore, Both);
         QCOMPARE(stock(), InitialStock);
         QCOMPARE(putBackFlags(), (QStringList{No, No}));
 
         int steps = 0;
-        QCOMPARE(PutBackSlips(dbhouse->adoconn, Both, [&] { ++steps; }), 2);
+        QCOMPARE(PutBackSlips(dbhouse->adoconn, Both, [&](int done) { steps = done; }).moved, Both);
         QCOMPARE(steps, 2);
         const QStringList back = {QStringLiteral("80001@分仓=4"), QStringLiteral("80001@总仓=13"),
                                   QStringLiteral("80002@总仓=10"), QStringLiteral("80003@总仓=14")};
@@ -117,12 +145,12 @@ private slots:
         QCOMPARE(putBackFlags(), (QStringList{Yes, Yes}));
         QCOMPARE(returned(), (QStringList{"3", "0", "4"}));
 
-        QCOMPARE(PutBackSlips(dbhouse->adoconn, Both), 0);
+        QCOMPARE(PutBackSlips(dbhouse->adoconn, Both).doneBefore, Both);
         QCOMPARE(stock(), back);
 
-        QCOMPARE(CancelPutBack(dbhouse->adoconn, {"CK2605100010002"}), 1);
+        QCOMPARE(CancelPutBack(dbhouse->adoconn, {"CK2605100010002"}).moved, QStringList{"CK2605100010002"});
         QCOMPARE(putBackFlags(), (QStringList{Yes, No}));
-        QCOMPARE(CancelPutBack(dbhouse->adoconn, Both), 1);
+        QCOMPARE(CancelPutBack(dbhouse->adoconn, Both).moved, QStringList{"CK2605100010001"});
         QCOMPARE(stock(), InitialStock);
         QCOMPARE(putBackFlags(), (QStringList{No, No}));
         // The lines keep their returns for the next put-back.
@@ -140,7 +168,7 @@ private slots:
         storeLine("CK2605100010001", "80004", 1, QStringLiteral("总仓"), {{"ghsl", 1}});
         storeSlip("CK2605100010002", at(1), "K002", QStringLiteral("总仓"));
 
-        QCOMPARE(PutBackSlips(dbhouse->adoconn, Both), 2);
+        QCOMPARE(PutBackSlips(dbhouse->adoconn, Both).moved, Both);
         QStringList created = InitialStock + QStringList{QStringLiteral("80002@分仓=2"), QStringLiteral("80004@分仓=1")};
         created.sort();
         QCOMPARE(stock(), created);
@@ -148,7 +176,7 @@ private slots:
         QCOMPARE(column("select spmc from dd_kcb where spbh = '80004'"), QStringList{QStringLiteral("货80004")});
 
         dbhouse->adoconn.execute("delete from dd_kcb where spbh = '80004'");
-        QCOMPARE(CancelPutBack(dbhouse->adoconn, Both), 2);
+        QCOMPARE(CancelPutBack(dbhouse->adoconn, Both).moved, Both);
         QStringList cancelled = InitialStock + QStringList{QStringLiteral("80002@分仓=0")};
         cancelled.sort();
         QCOMPARE(stock(), cancelled);
@@ -202,7 +230,7 @@ private slots:
             db.openLike(dbhouse->adoconn);
             start.arrive_and_wait();
             try {
-                moved += PutBackSlips(db, {"CK2605100010001"});
+                moved += int(PutBackSlips(db, {"CK2605100010001"}).moved.size());
             } catch (const AppError &error) {
                 std::lock_guard lock(errorsLock);
                 errors << error.message();
@@ -298,10 +326,9 @@ private slots:
         Shop shop;
         storeTwoSlips();
         storeSlip("CK2605100010003", at(1), "K004", QStringLiteral("总仓"));
-        const QStringList iids = ::column("select iid from dd_ckhzb order by xsdh");
         const auto flags = [&](const QString &name) { return ::column("select " + name + " from dd_ckhzb order by xsdh"); };
 
-        SetSlipFlag(dbhouse->adoconn, flag, Yes, {iids[0].toLongLong(), iids[2].toLongLong()});
+        SetSlipFlag(dbhouse->adoconn, flag, Yes, {"CK2605100010003", "CK2605100010001"});
         QCOMPARE(flags(column), (QStringList{Yes, No, Yes}));
         QCOMPARE(flags(other), (QStringList{No, No, No}));
         QCOMPARE(putBackFlags(), (QStringList{No, No, No}));
@@ -318,12 +345,136 @@ private slots:
             db.execute(QString("create trigger refuse_3 before %1 for each row execute function refuse_3()").arg(refuse));
         }
         try {
-            SetSlipFlag(db, flag, No, {iids[0].toLongLong(), iids[2].toLongLong()});
+            SetSlipFlag(db, flag, No, {"CK2605100010001", "CK2605100010003"});
             QFAIL("the refused update went unnoticed");
         } catch (const AppError &error) {
             QCOMPARE(error.message().section('\n', 0, 0), QStringLiteral("设置失败，没有写入任何数据！"));
         }
         QCOMPARE(flags(column), (QStringList{Yes, No, Yes}));
+    }
+    // A put-back queued behind another PC's saved change of the same slip
+    // finds the slip as that change left it and puts its goods back; queued
+    // before, it puts the slip back and the change is refused. Either way the
+    // goods stock is where it began and nothing is silently skipped.
+    void putBackRacesASavedChange_data()
+    {
+        QTest::addColumn<bool>("changeFirst");
+        QTest::addColumn<QStringList>("outcomes");   // of the change, then the put-back
+        QTest::addColumn<QStringList>("returned");
+        const QString moved = "moved " + Changed + "; before ; gone ";
+        QTest::newRow("change first") << true << QStringList{"saved", moved} << QStringList{"5", "2", "1"};
+        QTest::newRow("put-back first")
+            << false
+            << QStringList{"error: " + QStringLiteral("业务单%1的商品已归还入库，请先在“业务结束状态查询”中取消入库，再保存！").arg(Changed),
+                           moved}
+            << QStringList{"3", "2", "1"};
+    }
+
+    void putBackRacesASavedChange()
+    {
+        QFETCH(bool, changeFirst);
+        QFETCH(QStringList, outcomes);
+        QFETCH(QStringList, returned);
+        Shop shop;
+        const qlonglong loaded = storeSavedSlip();
+        const std::function<QString(Connection &)> change = [loaded](Connection &db) { return saveChange(db, loaded); };
+        const std::function<QString(Connection &)> back = [](Connection &db) { return putBack(db, {Changed}); };
+        LockQueue queue(holdSlip({Changed}));
+        queue.join(changeFirst ? change : back);
+        queue.join(changeFirst ? back : change);
+        QStringList answers = queue.release();
+        if (!changeFirst)
+            answers.swapItemsAt(0, 1);
+        QCOMPARE(answers, outcomes);
+        QCOMPARE(putBackFlags(), QStringList{Yes});
+        QCOMPARE(::returned(), returned);
+        QCOMPARE(stock(), InitialStock);
+    }
+
+    // The ended or settled flag set from a list read before another PC saved
+    // a change of the slip is set on the slip as it is now.
+    void aFlagFollowsASavedChange_data()
+    {
+        QTest::addColumn<SlipFlag>("flag");
+        QTest::newRow("ended") << SlipFlag::Ended;
+        QTest::newRow("settled") << SlipFlag::Settled;
+    }
+
+    void aFlagFollowsASavedChange()
+    {
+        QFETCH(SlipFlag, flag);
+        Shop shop;
+        const qlonglong loaded = storeSavedSlip();
+        LockQueue queue(holdSlip({Changed}));
+        queue.join([loaded](Connection &db) { return saveChange(db, loaded); });
+        queue.join([flag](Connection &db) { return SetSlipFlag(db, flag, Yes, {Changed}).join(','); });
+        QCOMPARE(queue.release(), (QStringList{"saved", ""}));
+        QCOMPARE(column("select " + FlagColumn(flag) + " from dd_ckhzb"), QStringList{Yes});
+        QVERIFY(column("select iid from dd_ckhzb") != QStringList{QString::number(loaded)});
+
+        DeleteSlip(dbhouse->adoconn, Changed);
+        QCOMPARE(SetSlipFlag(dbhouse->adoconn, flag, No, {Changed}), QStringList{Changed});
+    }
+
+    // Two PCs put back the same slips ticked in opposite orders while a third
+    // holds them: they lock them in one order, so one puts both back, the
+    // other finds them done, and no deadlock reaches either.
+    void twoPutBacksInOppositeOrders()
+    {
+        Shop shop;
+        storeTwoSlips();
+        LockQueue queue(holdSlip(Both));
+        queue.join([](Connection &db) { return putBack(db, Both); });
+        queue.join([](Connection &db) { return putBack(db, {Both[1], Both[0]}); });
+        QCOMPARE(queue.release(), (QStringList{"moved " + Both.join(',') + "; before ; gone ",
+                                               "moved ; before " + Both.join(',') + "; gone "}));
+        QCOMPARE(stock(), (QStringList{QStringLiteral("80001@分仓=4"), QStringLiteral("80001@总仓=13"),
+                                       QStringLiteral("80002@总仓=10"), QStringLiteral("80003@总仓=14")}));
+    }
+
+    // What the operator reads: the Part's success only when every ticked
+    // slip was done here; otherwise what was done and what was found.
+    void whatAPutBackReports_data()
+    {
+        QTest::addColumn<bool>("putBack");
+        QTest::addColumn<QStringList>("moved");
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("gone");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("all put back") << true << Both << QStringList() << QStringList()
+                                      << QStringLiteral("自动入库成功！\n2张业务单已入库。");
+        QTest::newRow("all cancelled") << false << Both << QStringList() << QStringList()
+                                       << QStringLiteral("钩选好的记录取消入库 成功！\n2张业务单已取消入库。");
+        QTest::newRow("one by another PC, one gone")
+            << true << QStringList{"CK1"} << QStringList{"CK2", "CK3"} << QStringList{"CK4"}
+            << QStringLiteral("1张业务单已入库。\n业务单CK2、CK3已由其他电脑入库，没有重复入库。\n"
+                              "业务单CK4已被其他电脑删除，没有入库。");
+        QTest::newRow("cancel, none left")
+            << false << QStringList() << QStringList{"CK2"} << QStringList{"CK4"}
+            << QStringLiteral("0张业务单已取消入库。\n业务单CK2已由其他电脑取消入库，没有重复取消。\n"
+                              "业务单CK4已被其他电脑删除，没有取消入库。");
+    }
+
+    void whatAPutBackReports()
+    {
+        QFETCH(bool, putBack);
+        QFETCH(QStringList, moved);
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, gone);
+        QFETCH(QString, message);
+        QCOMPARE(SlipsMovedMessage({moved, before, gone}, putBack), message);
+    }
+
+    // A slip deleted since it was listed is named, and the others are put back.
+    void aDeletedSlipIsNamed()
+    {
+        Shop shop;
+        storeTwoSlips();
+        dbhouse->adoconn.execute("delete from dd_ckhzb where xsdh = 'CK2605100010002'");
+        const SlipsMoved moved = PutBackSlips(dbhouse->adoconn, Both);
+        QCOMPARE(moved.moved, QStringList{"CK2605100010001"});
+        QCOMPARE(moved.gone, QStringList{"CK2605100010002"});
+        QCOMPARE(putBackFlags(), QStringList{Yes});
     }
 };
 

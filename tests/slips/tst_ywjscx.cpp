@@ -223,7 +223,7 @@ private slots:
         QCOMPARE(responder.texts().mid(1),
                  (QStringList{QStringLiteral("您确定要把钩先好的记录自动入库吗，自动入库后，库存数量自动增加"),
                               QStringLiteral("您确定要把钩先好的记录自动入库吗，自动入库后，库存数量自动增加"),
-                              QStringLiteral("自动入库成功！")}));
+                              QStringLiteral("自动入库成功！\n1张业务单已入库。")}));
         QCOMPARE(stock(), (QStringList{QStringLiteral("80001@分仓=4"), QStringLiteral("80001@总仓=10"),
                                        QStringLiteral("80002@总仓=10"), QStringLiteral("80003@总仓=14")}));
         QCOMPARE(column("select sfzdrk from dd_ckhzb order by xsdh"), (QStringList{No, No, Yes, Yes}));
@@ -238,7 +238,7 @@ private slots:
         responder.answer(true);
         window->spSkinButton6->click();
         QCOMPARE(responder.texts(), (QStringList{QStringLiteral("您确定要把钩先好的记录，且已入库的记录，取消吗？"),
-                                                 QStringLiteral("钩选好的记录取消入库 成功！")}));
+                                                 QStringLiteral("钩选好的记录取消入库 成功！\n2张业务单已取消入库。")}));
         QCOMPARE(stock(), (QStringList{QStringLiteral("80001@分仓=3"), QStringLiteral("80001@总仓=10"),
                                        QStringLiteral("80002@总仓=10"), QStringLiteral("80003@总仓=10")}));
         QCOMPARE(column("select sfzdrk from dd_ckhzb order by xsdh"), (QStringList{No, No, No, No}));
@@ -246,7 +246,8 @@ private slots:
         QCOMPARE(responder.unanswered, 0);
     }
 
-    // A list shown before another PC put the slip back still adds its goods once.
+    // A list shown before another PC put the slip back still adds its goods
+    // once, and the operator reads that the other PC did it.
     void aStaleListPutsBackOnce()
     {
         Shop shop;
@@ -255,14 +256,15 @@ private slots:
         {
             Connection other("other_pc");
             other.openLike(dbhouse->adoconn);
-            QCOMPARE(PutBackSlips(other, {"CK2605100010001"}), 1);
+            QCOMPARE(PutBackSlips(other, {"CK2605100010001"}).moved, QStringList{"CK2605100010001"});
         }
         const QStringList back = stock();
         QCOMPARE(back.filter("80001@总仓"), QStringList{QStringLiteral("80001@总仓=13")});
         window.tick(0);
         responder.answer(true);
         window->spSkinButton1->click();
-        QCOMPARE(responder.lastText(), QStringLiteral("自动入库成功！"));
+        QCOMPARE(responder.lastText(),
+                 QStringLiteral("0张业务单已入库。\n业务单CK2605100010001已由其他电脑入库，没有重复入库。"));
         QCOMPARE(stock(), back);
     }
 
@@ -349,7 +351,7 @@ private slots:
         window.tick(0);
         responder.answer(true);
         window->spSkinButton6->click();
-        QCOMPARE(responder.lastText(), QStringLiteral("钩选好的记录取消入库 成功！"));
+        QCOMPARE(responder.lastText(), QStringLiteral("钩选好的记录取消入库 成功！\n1张业务单已取消入库。"));
         QCOMPARE(stock(), InitialStock);
     }
 

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <thread>
+#include <vector>
 
 // Another PC on the shared database: it runs a statement in a transaction of
 // its own and holds that transaction open for a while before it commits, so
@@ -22,4 +26,37 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_ran = false;
     QString m_error;
+};
+
+class Connection;
+
+// PCs queueing for a lock a third PC holds, released in the order they came,
+// as the server hands a held row on: the holder locks with `lockSql` in an
+// open transaction ("for update" on PostgreSQL; on SQLite it holds the whole
+// file by its write transaction and `lockSql` may be empty). Each PC works
+// on a connection and thread of its own; join() returns only once the
+// database shows it waiting (on PostgreSQL a lock wait of pg_stat_activity,
+// on SQLite its busy handler called), so the order is the server's, never a
+// guess from a sleep. On SQLite a PC waits until the one before it is done.
+class LockQueue
+{
+public:
+    explicit LockQueue(const QString &lockSql);
+    ~LockQueue();
+    LockQueue(const LockQueue &) = delete;
+    LockQueue &operator=(const LockQueue &) = delete;
+
+    // Starts `work` as the next PC; it answers what came of it ("error: " and
+    // the message when it threw).
+    void join(const std::function<QString(Connection &db)> &work);
+    // The holder commits; each PC's answer, in queue order, once all are done.
+    QStringList release();
+
+    // One PC in the queue (named here for the database's wait callback).
+    struct Pc;
+
+private:
+    struct Holder;
+    std::unique_ptr<Holder> m_holder;
+    std::vector<std::unique_ptr<Pc>> m_pcs;
 };
