@@ -36,7 +36,7 @@ std::optional<qlonglong> ParseWholeNumber(const QString &text, qlonglong minimum
 
 QString NumberToText(double value)
 {
-    const QString general = QString::number(value, 'g', 15);
+    const QString general = QString::number(value + 0.0, 'g', 15);   // -0 is 0
     if (!std::isfinite(value) || !general.contains(QLatin1Char('e')))
         return general;
     // The same 15 significant digits, written out in full.
