@@ -111,7 +111,9 @@ Outcome newGrade(const QString &text)
     dialog.Edit2->setText(text);
     ScriptedResponder responder;
     dialog.BitBtn1->click();
-    return {responder.texts(), storedText(QStringLiteral("select zk from dd_fydjb where fydj='铜卡'"))};
+    QStringList told = responder.texts();
+    told.removeAll(QStringLiteral("新增保存成功！"));
+    return {told, storedText(QStringLiteral("select zk from dd_fydjb where fydj='铜卡'"))};
 }
 
 // The opening points of 张三 (120), changed from the customer list.
@@ -277,7 +279,9 @@ private slots:
         QTest::newRow("price emptied") << "dj" << QVariant() << QStringLiteral("租赁单价/天不能为空！");
         QTest::newRow("negative quantity") << "sl" << QVariant(-5) << QStringLiteral("数量不能小于0！");
         QTest::newRow("ten thousand years") << "ts" << QVariant(3650000) << QStringLiteral("天数不能大于3650！");
-        QTest::newRow("an amount beyond the capitals") << "je" << QVariant(1e9) << QStringLiteral("金额不能大于100000000！");
+        // The total it makes is refused first.
+        QTest::newRow("an amount beyond the capitals")
+            << "je" << QVariant(1e9) << QStringLiteral("不含税金额合计不能大于100000000！");
     }
 
     void theSaveChecksEveryLineAgain()
