@@ -182,7 +182,7 @@ private slots:
         Editor editor;
         TFormxzck &f = editor.form;
         takeCustomer(f, "K002");
-        typeLine(0, {{"spbh", "80003"}, {"spmc", QStringLiteral("帽子")}, {"sl", 1}, {"ts", 2}});
+        typeLine(0, {{"spbh", "80003"}, {"spmc", QStringLiteral("帽子")}, {"sl", 1}, {"dj", 0}, {"ts", 2}});
         QCOMPARE(f.ehjyskje->text(), QString());
         f.Edit23->clear();
         f.eyhje->clear();
@@ -213,7 +213,7 @@ private slots:
         QTest::addColumn<QStringList>("stock");
         const QStringList untouched = InitialStock;
         QTest::newRow("goods and quantity")
-            << QVariantMap{{"spbh", "80003"}, {"spmc", QStringLiteral("帽子")}, {"sl", 2}}
+            << QVariantMap{{"spbh", "80003"}, {"spmc", QStringLiteral("帽子")}, {"sl", 2}, {"dj", 0}, {"ts", 1}}
             << QVariantMap{{"fymc", QStringLiteral("运费")}, {"je", 10}} << 1 << 1 << "2"
             << QStringList{QStringLiteral("80001@分仓=4"), QStringLiteral("80001@总仓=10"),
                            QStringLiteral("80002@总仓=10"), QStringLiteral("80003@总仓=8")};
@@ -224,7 +224,8 @@ private slots:
             << QVariantMap{{"spbh", "80003"}, {"spmc", QStringLiteral("帽子")}, {"sl", 0}}
             << QVariantMap{{"fymc", QStringLiteral("运费")}, {"je", 0}} << 0 << 0 << "0" << untouched;
         QTest::newRow("goods name without code, a fee without name")
-            << QVariantMap{{"spmc", QStringLiteral("自带道具")}, {"sl", 1}} << QVariantMap{{"je", 5}} << 1 << 1 << "1"
+            << QVariantMap{{"spmc", QStringLiteral("自带道具")}, {"sl", 1}, {"dj", 0}, {"ts", 1}} << QVariantMap{{"je", 5}}
+            << 1 << 1 << "1"
             << QStringList{QStringLiteral("80001@分仓=4"), QStringLiteral("80001@总仓=10"), QStringLiteral("80002@总仓=10"),
                            QStringLiteral("80003@总仓=10"), QStringLiteral("@总仓=-1")};
         QTest::newRow("only blank rows") << QVariantMap{} << QVariantMap{} << 0 << 0 << "0" << untouched;

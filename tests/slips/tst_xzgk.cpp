@@ -311,7 +311,7 @@ private slots:
         f.Edit23->setFocus();
         f.Edit23->selectAll();
         typeText(f.Edit23, "a-2x.5\r");
-        QCOMPARE(f.Edit23->text(), QString("25"));
+        QCOMPARE(f.Edit23->text(), QString("2.5"));
     }
 
     void theProjectManagerBringsHisPhone()
