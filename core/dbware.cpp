@@ -25,7 +25,7 @@ int FormLeftPos = 0;
 
 QString FloatToStr(double value)
 {
-    return QString::number(value, 'g', 15);
+    return NumberToText(value);
 }
 
 std::optional<double> StrToFloat(const QString &text)

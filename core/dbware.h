@@ -98,7 +98,7 @@ extern int FormTopPos;
 extern int FormLeftPos;
 
 // A number as the program writes it into a text field: up to 15 significant
-// digits, no thousands separators.
+// digits, no thousands separators, never an exponent.
 QString FloatToStr(double value);
 // A number typed or written into a text field; nothing for a text that is no
 // number, nor for "1,000", NaN, infinity or overflow (see ParseNumber).

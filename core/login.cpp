@@ -5,6 +5,7 @@
 #include "core/dbware.h"
 #include "core/initdb.h"
 #include "core/main.h"
+#include "platform/base/abridged.h"
 #include "platform/base/apperror.h"
 #include "platform/base/clock.h"
 #include "platform/db/connection.h"
@@ -142,7 +143,7 @@ void Tloginfm::BitBtn1Click()
     if (!problem.isEmpty()) {
         dbhouse->adoconn.close();
         LoggedIn = false;
-        Dialogs::message(ConnectionRefused + '\n' + problem, this);
+        Dialogs::message(ConnectionRefused + '\n' + Abridged(problem, 400), this);
         reject();   // the main window ends the program
         return;
     }

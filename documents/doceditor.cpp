@@ -159,6 +159,30 @@ void purge(const QString &table, const QString &condition, const QVariantMap &pa
 
 }
 
+void CheckWorkingNumbers(const WorkingTable &working)
+{
+    QStringList fields;
+    QList<const DataGrid::Column *> checked;
+    for (const DataGrid::Column &column : working.columns)
+        if (column.number) {
+            fields.append(column.field);
+            checked.append(&column);
+        }
+    if (checked.isEmpty())
+        return;
+    QSqlQuery rows = dbhouse->adobd.run("select " + fields.join(',') + " from " + working.table + " order by iid ");
+    while (rows.next())
+        for (int i = 0; i < int(checked.size()); ++i) {
+            const DataGrid::Column &column = *checked.at(i);
+            const QVariant value = rows.value(i);
+            if (value.isNull())
+                throw AppError(column.title + QStringLiteral("不能为空！"));
+            if (const QString refusal = NumberRefusal(column.title, value.toDouble(), *column.number);
+                !refusal.isEmpty())
+                throw AppError(refusal);
+        }
+}
+
 // One pass over the table each.
 void PurgeBlankLines(const QString &table)
 {
@@ -249,6 +273,9 @@ LineTotals StampAndPurge(const DocumentKind &kind, const QList<QPair<QString, QV
         PurgeBlankLines(kind.lines.table);
     if (kind.fees.exists())
         PurgeBlankFees(kind.fees.table);
+    CheckWorkingNumbers(kind.lines);
+    if (kind.fees.exists())
+        CheckWorkingNumbers(kind.fees);
     StampHeader(kind.lines.table, header, groups);
     return totals;
 }

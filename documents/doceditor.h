@@ -161,10 +161,16 @@ QList<QVariantMap> ReadWorkingRows(const QString &table);
 // lists offer them.
 QStringList WarehouseNames();
 
+// The numbers of every row of a working table, each against its grid
+// column's rule: AppError "<title>不能为空！" for an empty one, or the
+// column's refusal ("数量不能小于0！"), before anything is stored or staged.
+void CheckWorkingNumbers(const WorkingTable &working);
+
 // What a save and a print do first to the working tables: the blank-row
 // purge of the lines and, when the kind has them, the fees (none in the
-// line-panel mode, which adds no blank rows), and the header stamp of every
-// line kept (for a print with its page group). The grids'
+// line-panel mode, which adds no blank rows), the numbers of the rows kept
+// checked (CheckWorkingNumbers), and the header stamp of every line kept
+// (for a print with its page group). The grids'
 // datasets still hold the rows from before: the caller reopens them, or rolls
 // its local transaction back. Gives the totals of the lines before the purge:
 // a quantity without a goods name still counts, as it counts in the editor's

@@ -27,6 +27,12 @@ QString shortText(const QString &column)
 
 }
 
+PrintedAmount PrintAmount(double amount)
+{
+    const double value = RoundDecimals(2, amount);
+    return {value, QString::number(value, 'f', 2), AmountInCapitals(FloatToStr(value))};
+}
+
 int LinesPerPageGroup()
 {
     bool ok = false;
@@ -120,12 +126,12 @@ Company OwnCompany()
 PrintTotals PrintedTotals(const QString &table, const QString &quantity, const QString &amount)
 {
     DataSet &qsumbd = *dbhouse->qsumbd;
-    qsumbd.setSql(QString("select printf('%.2f',coalesce(sum(%1),0)) as expr1001,printf('%.2f',coalesce(sum(%2),0)) as "
-                          "expr1002,printf('%.15g',coalesce(sum(%2),0)) as expr1003 from ")
+    qsumbd.setSql(QString("select printf('%.2f',coalesce(sum(%1),0)) as expr1001,coalesce(sum(%2),0) as expr1002 from ")
                       .arg(quantity, amount)
                   + table + " ");
     qsumbd.open();
-    const PrintTotals totals{qsumbd.text("expr1001"), qsumbd.text("expr1002"), qsumbd.text("expr1003")};
+    const PrintedAmount total = PrintAmount(qsumbd.number("expr1002"));
+    const PrintTotals totals{qsumbd.text("expr1001"), total.figures, total.capitals};
     qsumbd.close();
     return totals;
 }
@@ -154,7 +160,7 @@ void StageDocument(const DocumentKind &kind, const DocumentPrint &print)
     const PrintTotals totals = PrintedTotals(kind.lines.table, kind.quantityColumn, kind.amountColumn);
     const Company company = OwnCompany();
     QVariantMap header{{"ddsl", totals.quantity}, {"ddje", totals.amount},
-                       {"jedx", Sql::text(AmountInCapitals(totals.amountText))},
+                       {"jedx", Sql::text(totals.capitals)},
                        {"gsmc", company.gsmc}, {"gsdh", company.gsdh}, {"gsdz", company.gsdz}};
     if (kind.fees.exists()) {
         const FeeSummary fees = SummarizeFees(kind.fees.table);
@@ -177,8 +183,9 @@ void StageReceipt(const ReceiptPrint &receipt)
     qinsbd.setParam("drq", text(receipt.date));
     qinsbd.setParam("dwmc", text(receipt.payer));
     qinsbd.setParam("skfs", text(receipt.method));
-    qinsbd.setParam("je", receipt.amount);
-    qinsbd.setParam("jedx", text(AmountInCapitals(receipt.amountText)));
+    const PrintedAmount amount = PrintAmount(receipt.amount);
+    qinsbd.setParam("je", amount.value);
+    qinsbd.setParam("jedx", text(amount.capitals));
     qinsbd.setParam("zy", text(receipt.summary));
     qinsbd.setParam("czy", text(CurrentUserName));
     qinsbd.setParam("cn", QString(""));

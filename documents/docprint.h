@@ -28,7 +28,19 @@ class QWidget;
 // The staging is done in SQL on the local file, whose backend is always
 // SQLite: a line at a time would take longer than laying the printout out.
 // Numbers are formatted there too ("%.2f" rounds the decimal a price was
-// typed as: 2.675 to 2.68).
+// typed as: 2.675 to 2.68). An amount printed beside its capitals is rounded
+// once, by RoundDecimals, and both are written from that one value.
+
+// An amount as a printout shows it: rounded once to 2 decimals, as figures
+// with 2 decimals and in capitals, both of that one value (234.565, which is
+// a little less in binary, prints 234.56 and 贰佰叁拾肆元伍角陆分).
+struct PrintedAmount
+{
+    double value = 0;
+    QString figures;
+    QString capitals;
+};
+PrintedAmount PrintAmount(double amount);
 
 // Lines per page group: the setting strdyhs (280 unless it is a number).
 int LinesPerPageGroup();
@@ -58,10 +70,10 @@ void StageLines(const QString &table, const QDateTime &registered, int priceDeci
 void StageHeaders(const QString &linesTable, const QString &insertSql, const QVariantMap &values);
 
 // The totals of the working lines as a print shows them: quantity and amount
-// with 2 decimals, the amount also as its shortest text, for the capitals.
+// with 2 decimals, the amount also in capitals, of the same rounded value.
 struct PrintTotals
 {
-    QString quantity, amount, amountText;
+    QString quantity, amount, capitals;
 };
 PrintTotals PrintedTotals(const QString &table, const QString &quantity = "sl", const QString &amount = "je");
 
@@ -110,8 +122,7 @@ struct ReceiptPrint
     QString payer;              // dwmc: the customer's name
     QString customer;           // khbh
     QString number;             // djh: the document or receipt number
-    double amount = 0;          // je
-    QString amountText;         // the amount as typed or stored; jedx spells it in capitals
+    double amount = 0;          // as typed or stored; je and jedx print it rounded to 2 decimals
     QString summary;            // zy
     QString method;             // skfs
     QString member;             // sffy, "是" or "否"

@@ -3,6 +3,7 @@
 #include "core/FormFrame.h"
 #include "core/XlsExport.h"
 #include "core/dbware.h"
+#include "core/numberkinds.h"
 #include "finance/gradestore.h"
 #include "finance/xgfydj.h"
 #include "finance/xzfydj.h"
@@ -125,6 +126,9 @@ void TFormfydjgl::BitBtn3Click()
         const std::optional<double> discount = StrToFloat(dialog.Edit2->text());
         if (!discount)
             throw AppError(QStringLiteral("打几折“%1”不是有效的数字！").arg(dialog.Edit2->text()));
+        if (const QString refusal = NumberRefusal(NumberKind::Discount, QStringLiteral("打几折"), *discount);
+            !refusal.isEmpty())
+            throw AppError(refusal);
         const bool changed = GradeStore::change(dbhouse->adoconn, iid, dialog.Edit1->text(), *discount);
         qywycx.requery();
         if (!changed)

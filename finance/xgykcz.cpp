@@ -2,6 +2,7 @@
 
 #include "core/Pickdate.h"
 #include "core/dbware.h"
+#include "core/numberkinds.h"
 #include "platform/base/clock.h"
 #include "platform/db/connection.h"
 #include "platform/ui/dialogs.h"
@@ -12,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 TFormxgykcz *Formxgykcz = nullptr;
 
@@ -111,6 +114,12 @@ bool TFormxgykcz::checkAndConvert()
         refuse(QStringLiteral("本次可消费金额“%1”不是有效的数字！").arg(ekxhje->text()), ekxhje);
         return false;
     }
+    for (const auto &[field, caption, value] : {std::tuple{Edit4, QStringLiteral("本次充值金额"), *paid},
+                                                std::tuple{ekxhje, QStringLiteral("本次可消费金额"), *spendable}})
+        if (const QString refusal = NumberRefusal(NumberKind::Amount, caption, value); !refusal.isEmpty()) {
+            refuse(refusal, field);
+            return false;
+        }
     const QDateTime date = Sql::toDateTime(Edit7->text());
     if (!date.isValid()) {
         refuse(QStringLiteral("充值日期“%1”不是有效的日期，格式如：2028-09-01").arg(Edit7->text()), Edit7);

@@ -4,6 +4,7 @@
 #include "core/FormFrame.h"
 #include "core/KeyPress.h"
 #include "core/dbware.h"
+#include "core/numberkinds.h"
 #include "finance/gradestore.h"
 #include "masterdata/command.h"
 #include "platform/db/dataset.h"
@@ -71,6 +72,12 @@ void TFormxzfydj::BitBtn1Click()
     const std::optional<double> discount = StrToFloat(Edit2->text());
     if (!discount) {
         Dialogs::message(QStringLiteral("打几折“%1”不是有效的数字！").arg(Edit2->text()), this);
+        Edit2->setFocus();
+        return;
+    }
+    if (const QString refusal = NumberRefusal(NumberKind::Discount, QStringLiteral("打几折"), *discount);
+        !refusal.isEmpty()) {
+        Dialogs::message(refusal, this);
         Edit2->setFocus();
         return;
     }

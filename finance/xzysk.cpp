@@ -4,6 +4,7 @@
 #include "core/FormFrame.h"
 #include "core/Pickdate.h"
 #include "core/dbware.h"
+#include "core/numberkinds.h"
 #include "documents/docprint.h"
 #include "finance/dczyxx.h"
 #include "finance/receiptstore.h"
@@ -226,6 +227,9 @@ void TFormxzysk::spSkinButton1Click()
         return refuse(QStringLiteral("编号不能为空！"), Edit3);
     if (Edit9->text().isEmpty())
         return refuse(QStringLiteral("金额不能为空！"), Edit9);
+    if (const QString refusal = NumberRefusal(NumberKind::Total, QStringLiteral("收款金额"), Edit9->text());
+        !refusal.isEmpty())
+        return refuse(refusal, Edit9);
     const std::optional<double> amount = StrToFloat(Edit9->text());
     if (!amount)
         return refuse(QStringLiteral("收款金额不是有效的数字！"), Edit9);
@@ -301,9 +305,10 @@ void TFormxzysk::spSkinButton3Click()
 {
     if (Edit9->text().isEmpty())
         return refuse(QStringLiteral("金额不能为空！"), Edit9);
+    if (const QString refusal = NumberRefusal(NumberKind::Total, QStringLiteral("收款金额"), Edit9->text());
+        !refusal.isEmpty())
+        return refuse(refusal, Edit9);
     const std::optional<double> amount = StrToFloat(Edit9->text());
-    if (!amount)
-        return refuse(QStringLiteral("收款金额不是有效的数字！"), Edit9);
     const double balance = shownNumber(eye);
     RunCommand(this, [&] {
         StageReceipt({.date = Edit10->text(),
@@ -311,7 +316,6 @@ void TFormxzysk::spSkinButton3Click()
                       .customer = Edit3->text(),
                       .number = Edit6->text(),
                       .amount = *amount,
-                      .amountText = Edit9->text(),
                       .summary = Edit8->text(),
                       .method = ComboBox5->currentText(),
                       .member = esffy->text(),

@@ -5,6 +5,7 @@
 #include "core/Pickdate.h"
 #include "core/dbware.h"
 #include "core/CommonFuncs.h"
+#include "core/numberkinds.h"
 #include "finance/rechargestore.h"
 #include "masterdata/command.h"
 #include "masterdata/dckhtqb.h"
@@ -211,6 +212,15 @@ void TFormykcz::BitBtn1Click()
     const std::optional<double> spendable = StrToFloat(ekxhje->text());
     if (!spendable)
         return refuse(QStringLiteral("本次可消费金额“%1”不是有效的数字！").arg(ekxhje->text()), ekxhje);
+    if (const QString refusal = NumberRefusal(NumberKind::Discount, QStringLiteral("打几折"), *discount);
+        !refusal.isEmpty())
+        return refuse(refusal, Edit1);
+    if (const QString refusal = NumberRefusal(NumberKind::Amount, QStringLiteral("本次充值金额"), *paid);
+        !refusal.isEmpty())
+        return refuse(refusal, Edit4);
+    if (const QString refusal = NumberRefusal(NumberKind::Amount, QStringLiteral("本次可消费金额"), *spendable);
+        !refusal.isEmpty())
+        return refuse(refusal, ekxhje);
     const QDateTime date = Sql::toDateTime(Edit7->text());
     if (!date.isValid())
         return refuse(QStringLiteral("充值日期“%1”不是有效的日期，格式如：2028-09-01").arg(Edit7->text()), Edit7);

@@ -174,7 +174,6 @@ void TFormywdyskgl::spSkinButton16Click()
                       .customer = receipt.text("khbh"),
                       .number = receipt.text("zddh"),
                       .amount = receipt.number("hkje"),
-                      .amountText = FloatToStr(receipt.number("hkje")),
                       .summary = receipt.text("zy"),
                       .method = receipt.text("skfs"),
                       .member = receipt.text("sffy"),

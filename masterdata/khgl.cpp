@@ -1,6 +1,7 @@
 #include "masterdata/khgl.h"
 
 #include "core/dbware.h"
+#include "core/numberkinds.h"
 #include "masterdata/command.h"
 #include "masterdata/xgqcjf.h"
 #include "masterdata/xzddkh.h"
@@ -136,6 +137,9 @@ void TFormkhgl::N9Click()
         const std::optional<double> points = ParseNumber(dialog.Edit3->text());
         if (!points)
             throw AppError(QStringLiteral("“%1”不是有效的积分！").arg(dialog.Edit3->text()));
+        if (const QString refusal = NumberRefusal(NumberKind::Points, QStringLiteral("积分"), *points);
+            !refusal.isEmpty())
+            throw AppError(refusal);
         dbhouse->adoconn.execute("update dd_khmcb set jf= :t0 where khbh= :khbh ",
                                  {{"t0", *points}, {"khbh", dialog.Edit1->text()}});
         data().requery();

@@ -3,6 +3,7 @@
 #include "core/CommonFuncs.h"
 #include "core/HzSpell.h"
 #include "core/dbware.h"
+#include "core/numberkinds.h"
 #include "masterdata/command.h"
 #include "masterdata/goodspicture.h"
 #include "masterdata/mastersave.h"
@@ -34,12 +35,14 @@ namespace {
 
 const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 
-// A number field's value; its text must be a number.
-double numberOf(const QLineEdit *field, const QString &caption)
+// A number field's value; its text must be a number of `kind`.
+double numberOf(const QLineEdit *field, const QString &caption, NumberKind kind = NumberKind::Price)
 {
     const std::optional<double> value = ParseNumber(field->text());
     if (!value)
         throw AppError(QStringLiteral("%1“%2”不是有效的数字！").arg(caption, field->text()));
+    if (const QString refusal = NumberRefusal(kind, caption, *value); !refusal.isEmpty())
+        throw AppError(refusal);
     return *value;
 }
 
@@ -379,7 +382,7 @@ void TFormxzsp::save()
                              {"pzwh", cbpzwh->currentText()},
                              {"ph", QString()},
                              {"cd", cbcd->currentText()},
-                             {"slz", numberOf(Edit12, QStringLiteral("税率"))},
+                             {"slz", numberOf(Edit12, QStringLiteral("税率"), NumberKind::Rate)},
                              {"fydj", numberOf(Edit13, QStringLiteral("会员单价"))}};
 
     Connection &db = dbhouse->adoconn;

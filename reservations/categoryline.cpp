@@ -3,6 +3,7 @@
 #include "core/CommonFuncs.h"
 #include "core/KeyPress.h"
 #include "core/dbware.h"
+#include "core/numberkinds.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/dialogs.h"
@@ -93,8 +94,7 @@ std::optional<double> CategoryLineFields::price(QWidget *owner, bool emptyIsZero
     };
     if (typed.isEmpty())
         return refuse(QStringLiteral("租赁单价不能为空！"));
-    const std::optional<double> price = StrToFloat(typed);
-    if (!price)
-        return refuse(QStringLiteral("租赁单价不是有效的数字！"));
-    return price;
+    if (const QString refusal = NumberRefusal(NumberKind::Price, QStringLiteral("租赁单价"), typed); !refusal.isEmpty())
+        return refuse(refusal);
+    return StrToFloat(typed);
 }

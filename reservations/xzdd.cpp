@@ -3,6 +3,7 @@
 #include "core/CommonFuncs.h"
 #include "core/HzSpell.h"
 #include "core/dbware.h"
+#include "core/numberkinds.h"
 #include "masterdata/command.h"
 #include "platform/base/apperror.h"
 #include "platform/base/clock.h"
@@ -28,8 +29,8 @@ DocumentKind categoryKind()
 {
     DocumentKind kind;
     kind.caption = QStringLiteral("编辑租赁项目类别");
-    const auto column = [](const char *field, const QString &title, int width, bool readOnly = true) {
-        return DataGrid::Column{.field = field, .title = title, .width = width, .readOnly = readOnly};
+    const auto column = [](const char *field, const QString &title, int width) {
+        return DataGrid::Column{.field = field, .title = title, .width = width, .readOnly = true};
     };
     kind.lines = {.table = Lines,
                   .data = dbhouse->qddbd,
@@ -41,7 +42,8 @@ DocumentKind categoryKind()
                               column("spmc", QStringLiteral("商品名称"), 220),
                               column("xhgg", QStringLiteral("型号规格"), 140),
                               column("dw", QStringLiteral("单位"), 70),
-                              column("dj", QStringLiteral("租赁单价"), 100, false)}};
+                              {.field = "dj", .title = QStringLiteral("租赁单价"), .width = 100,
+                               .number = RuleOf(NumberKind::Price)}}};
     kind.resetCaption = QStringLiteral("重填租赁类别");
     kind.saveCaption = QStringLiteral("保存整张类别");
     kind.pageTabs = false;
@@ -277,6 +279,7 @@ void TFormxzdd::BitBtn6Click()
         return;
     }
     saveDocument(CategoryKindName, [this] {
+        CheckWorkingNumbers(kind().lines);
         const StoredCategory stored = StoreCategory(dbhouse->adoconn, {.number = Edit2->text(),
                                                                       .loadedIid = loadedIid,
                                                                       .name = Edit3->text(),

@@ -166,9 +166,10 @@ void TFormxzckdd::MenuItem3Click()
     const QString typed = edjje->text();
     if (typed.isEmpty())
         return refuse(QStringLiteral("金额不能为空！"));
+    if (const QString refusal = NumberRefusal(NumberKind::Amount, QStringLiteral("定金金额"), typed);
+        !refusal.isEmpty())
+        return refuse(refusal);
     const std::optional<double> deposit = StrToFloat(typed);
-    if (!deposit)
-        return refuse(QStringLiteral("定金金额不是有效的数字！"));
     if (*deposit == 0)
         return refuse(QStringLiteral("定金金额为 0 不能打印"));
     StageReceipt({.date = Edit1->text(),
@@ -176,7 +177,6 @@ void TFormxzckdd::MenuItem3Click()
                   .customer = Edit21->text(),
                   .number = Edit2->text(),
                   .amount = *deposit,
-                  .amountText = typed,
                   .summary = QStringLiteral("产品预定租赁定金"),
                   .method = {},
                   .member = esffy->text(),

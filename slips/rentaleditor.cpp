@@ -6,6 +6,7 @@
 #include "core/KeyPress.h"
 #include "core/Pickdate.h"
 #include "core/dbware.h"
+#include "core/numberkinds.h"
 #include "documents/docprint.h"
 #include "masterdata/command.h"
 #include "masterdata/dckcxx.h"
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QGridLayout>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -29,14 +31,21 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cmath>
+
 namespace {
 
 const QString Today = QStringLiteral("yyyy-MM-dd");
 const QString BadDateForm = QStringLiteral("格式不对，格式如：2028-09-01");
 const QString BadStartDate = QStringLiteral("租赁开始日期格式不对，格式如：2028-09-01");
-const QString BadDays = QStringLiteral("使用天数不是有效的数字！");
-// Ten years of rent: beyond it a typed number of days is a slip of the keyboard.
-constexpr qlonglong MaxDays = 3650;
+const QString DaysCaption = QStringLiteral("使用天数");
+
+QString daysRefusal(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return DaysCaption + QStringLiteral("不能为空！");
+    return NumberRefusal(NumberKind::Days, DaysCaption, text);
+}
 const QString ReplaceLinesQuestion =
     QStringLiteral("选择租赁项目类别将用该类别的商品替换已录入的租赁明细，您确定要继续吗？");
 
@@ -208,10 +217,13 @@ DocumentKind RentalKind(const QString &linesTable, const QString &feesTable)
                     {.field = "xhgg", .title = QStringLiteral("型号规格"), .width = 100},
                     {.field = "ph", .title = QStringLiteral("类别"), .width = 80},
                     {.field = "dw", .title = QStringLiteral("单位"), .width = 50},
-                    {.field = "sl", .title = QStringLiteral("数量"), .width = 60, .background = EntryBackground},
-                    {.field = "dj", .title = QStringLiteral("租赁单价/天"), .width = 80},
-                    {.field = "ts", .title = QStringLiteral("天数"), .width = 60, .background = EntryBackground},
-                    {.field = "je", .title = QStringLiteral("金额"), .width = 80},
+                    {.field = "sl", .title = QStringLiteral("数量"), .width = 60, .background = EntryBackground,
+                     .number = RuleOf(NumberKind::Quantity)},
+                    {.field = "dj", .title = QStringLiteral("租赁单价/天"), .width = 80,
+                     .number = RuleOf(NumberKind::Price)},
+                    {.field = "ts", .title = QStringLiteral("天数"), .width = 60, .background = EntryBackground,
+                     .number = RuleOf(NumberKind::Days)},
+                    {.field = "je", .title = QStringLiteral("金额"), .width = 80, .number = RuleOf(NumberKind::Amount)},
                     {.field = "bzsm", .title = QStringLiteral("备注"), .width = 160}},
     };
     kind.fees = {
@@ -221,7 +233,7 @@ DocumentKind RentalKind(const QString &linesTable, const QString &feesTable)
         .blankRow = {{"fymc", QString("")}, {"je", QVariant()}, {"bzsm", QString("")}},
         .numberParam = "djh",
         .columns = {{.field = "fymc", .title = QStringLiteral("其他费用名称"), .width = 200},
-                    {.field = "je", .title = QStringLiteral("金额"), .width = 90},
+                    {.field = "je", .title = QStringLiteral("金额"), .width = 90, .number = RuleOf(NumberKind::Amount)},
                     {.field = "bzsm", .title = QStringLiteral("备注"), .width = 240}},
     };
     kind.lastEntryColumn = "ts";
@@ -345,7 +357,7 @@ RentalEditor::RentalEditor(const DocumentKind &kind, const RentalCaptions &capti
         DBGrid1->setCurrentCell(std::max(0, DBGrid1->currentIndex().row()), this->kind().goodsColumn);
     });
     OnKeyPress(Edit23, [](QChar &key) {
-        if (!key.isDigit() && key != QChar(8) && key != QChar(27))
+        if (!key.isDigit() && key != QChar('.') && key != QChar(8) && key != QChar(27))
             key = QChar();
     });
 }
@@ -491,28 +503,38 @@ void RentalEditor::BitBtn21Click()
     BitBtn21->hide();
 }
 
-std::optional<qlonglong> RentalEditor::typedDays() const
+QDateTime EndOfRent(const QDateTime &start, double days)
 {
-    return ParseWholeNumber(Edit23->text(), 1, MaxDays);
+    const double whole = std::floor(days);
+    return start.addDays(qint64(whole)).addMSecs(qRound64((days - whole) * 86400000.0));
+}
+
+std::optional<double> RentalEditor::typedDays() const
+{
+    if (!daysRefusal(Edit23->text()).isEmpty())
+        return std::nullopt;
+    return ParseNumber(Edit23->text());
 }
 
 void RentalEditor::refuseDays()
 {
-    Dialogs::message(BadDays, this);
+    Dialogs::message(daysRefusal(Edit23->text()), this);
     Edit23->setFocus();
 }
 
 // The end follows the days, never the start: a new start waits for the days.
-// Days that are no whole number in range move no end date; the operator who
-// typed them is told, while days a loaded document brings wait for the save.
+// Days that are no number of days move no end date; the operator who typed
+// them is told, while days a loaded document brings wait for the save. A
+// lone point or a 0 on the way to a fraction ("0.5") waits for its digits.
 void RentalEditor::Edit23Change()
 {
     if (Edit23->text().isEmpty())
         return;
-    const std::optional<qlonglong> days = typedDays();
+    const std::optional<double> days = typedDays();
     if (!days) {
-        if (Edit23->isModified())
-            Dialogs::message(BadDays, this);
+        const bool typing = Edit23->text() == QStringLiteral(".") || ParseNumber(Edit23->text()) == 0.0;
+        if (Edit23->isModified() && !typing)
+            Dialogs::message(daysRefusal(Edit23->text()), this);
         return;
     }
     if (eksrq->text().isEmpty())
@@ -522,22 +544,14 @@ void RentalEditor::Edit23Change()
         Dialogs::message(BadStartDate, this);
         return;
     }
-    ejsrq->setText(start.addDays(*days).toString("yyyy-MM-dd HH:mm:ss"));
+    ejsrq->setText(EndOfRent(start, *days).toString("yyyy-MM-dd HH:mm:ss"));
 }
 
+// Empty days and 0 days have their own messages ("使用天数不能为空！",
+// "使用天数不能为0！") among the refusals.
 void RentalEditor::BitBtn19Click()
 {
-    if (Edit23->text().isEmpty()) {
-        Dialogs::message(QStringLiteral("使用天数不能为空！"), this);
-        Edit23->setFocus();
-        return;
-    }
-    if (ParseNumber(Edit23->text()) == 0.0) {
-        Dialogs::message(QStringLiteral("使用天数不能为0！"), this);
-        Edit23->setFocus();
-        return;
-    }
-    const std::optional<qlonglong> days = typedDays();
+    const std::optional<double> days = typedDays();
     if (!days)
         return refuseDays();
     DataSet &lines = *kind().lines.data;
@@ -549,7 +563,7 @@ void RentalEditor::BitBtn19Click()
             continue;
         try {
             lines.edit();
-            lines.setValue("ts", double(*days));
+            lines.setValue("ts", *days);
             lines.post();
         } catch (const AppError &) {
             lines.cancel();   // the line keeps its days; the others go on
@@ -589,7 +603,7 @@ void RentalEditor::ComboBox2Change()
     const QString name = ComboBox2->currentText();
     if (name.isEmpty())
         return;
-    const std::optional<qlonglong> days = Edit23->text().isEmpty() ? 1 : typedDays();
+    const std::optional<double> days = Edit23->text().isEmpty() ? 1.0 : typedDays();
     if (!days)
         return refuseDays();
     postCurrentLine();
@@ -602,7 +616,7 @@ void RentalEditor::ComboBox2Change()
         ini3();
         if (Edit23->text().isEmpty())
             Edit23->setText("1");
-        loadCategory(name, double(*days));
+        loadCategory(name, *days);
         local.commit();
     } catch (const AppError &) {
         local.rollback();
@@ -660,7 +674,7 @@ void RentalEditor::lookUpGoods()
         lines.setValue("sl", 1);
         if (Edit23->text().isEmpty())
             Edit23->setText("1");
-        lines.setValue("ts", double(*typedDays()));
+        lines.setValue("ts", *typedDays());
     });
     DBGrid1->setFocus();
     DBGrid1->setCurrentCell(row, outcome == LookupOutcome::Taken ? "sl" : kind().goodsColumn);
@@ -830,10 +844,17 @@ void RentalEditor::fillHeader(const DataSet &stored)
 
 // ---- Checks and the working copy for a save ----------------------------------
 
-void RentalEditor::notANumber(const AmountField &amount)
+bool RentalEditor::refuseAmount(const AmountField &amount)
 {
-    Dialogs::message(amount.caption + QStringLiteral("不是有效的数字！"), this);
+    const QString text = amount.field->text();
+    const QString refusal = text.trimmed().isEmpty()
+                                ? amount.caption + QStringLiteral("不是有效的数字！")
+                                : NumberRefusal(amount.caption, text, amount.kind ? RuleOf(*amount.kind) : NumberRule{});
+    if (refusal.isEmpty())
+        return false;
+    Dialogs::message(refusal, this);
     amount.field->setFocus();
+    return true;
 }
 
 std::optional<QDateTime> RentalEditor::dateOf(QLineEdit *field, const QString &emptyCaption,
@@ -870,11 +891,16 @@ QString RentalEditor::textOf(const QComboBox *box)
 // 含税合计金额 follows the others.
 QList<RentalEditor::AmountField> RentalEditor::headerAmounts() const
 {
-    return {{Edit24, QStringLiteral("不含税金额合计"), "0"}, {Edit25, QStringLiteral("税率"), "0"},
-            {Edit26, QStringLiteral("税费"), "0"},           {Edit23, QStringLiteral("使用天数"), "1"},
-            {ezk, QStringLiteral("打几折"), "10"},           {eyhje, QStringLiteral("优惠金额"), "0"},
-            {eyhhje, QStringLiteral("优惠后金额"), "0"},     {edjje, QStringLiteral("定金金额"), "0"},
-            {eye, QStringLiteral("会员余额"), "0"},          {Edit27, QStringLiteral("含税合计金额"), {}}};
+    return {{Edit24, QStringLiteral("不含税金额合计"), "0"},
+            {Edit25, QStringLiteral("税率"), "0", NumberKind::Rate},
+            {Edit26, QStringLiteral("税费"), "0"},
+            {Edit23, DaysCaption, "1", NumberKind::Days},
+            {ezk, QStringLiteral("打几折"), "10", NumberKind::Discount},
+            {eyhje, QStringLiteral("优惠金额"), "0", NumberKind::Amount},
+            {eyhhje, QStringLiteral("优惠后金额"), "0"},
+            {edjje, QStringLiteral("定金金额"), "0", NumberKind::Amount},
+            {eye, QStringLiteral("会员余额"), "0", std::nullopt},
+            {Edit27, QStringLiteral("含税合计金额"), {}}};
 }
 
 std::optional<RentalEditor::HeaderValues> RentalEditor::checkHeader(const QList<AmountField> &ownAmounts)
@@ -915,10 +941,8 @@ std::optional<RentalEditor::HeaderValues> RentalEditor::checkHeader(const QList<
         return std::nullopt;
     const QList<AmountField> amounts = headerAmounts() + ownAmounts;
     for (const AmountField &amount : amounts)
-        if (!amount.field->text().isEmpty() && !StrToFloat(amount.field->text())) {
-            notANumber(amount);
+        if (!amount.field->text().isEmpty() && refuseAmount(amount))
             return std::nullopt;
-        }
 
     for (const AmountField &amount : amounts)
         if (!amount.empty.isEmpty() && amount.field->text().isEmpty())
@@ -926,12 +950,9 @@ std::optional<RentalEditor::HeaderValues> RentalEditor::checkHeader(const QList<
     postCurrentLine();
     postCurrentFee();
     for (const AmountField &amount : amounts) {
-        const std::optional<double> number = StrToFloat(amount.field->text());
-        if (!number) {
-            notANumber(amount);
+        if (refuseAmount(amount))
             return std::nullopt;
-        }
-        values.amounts.insert(amount.field, *number);
+        values.amounts.insert(amount.field, *StrToFloat(amount.field->text()));
     }
     values.end = Sql::toDateTime(ejsrq->text());   // the days' default may have moved it
     return values;
@@ -981,10 +1002,8 @@ std::optional<RentalEditor::HeaderValues> RentalEditor::checkPrint(const QList<A
             return std::nullopt;
     }
     for (const AmountField &amount : amounts)
-        if (!amount.field->text().isEmpty() && !StrToFloat(amount.field->text())) {
-            notANumber(amount);
+        if (!amount.field->text().isEmpty() && refuseAmount(amount))
             return std::nullopt;
-        }
     for (const AmountField &amount : amounts) {
         if (amount.field->text().isEmpty() && !amount.empty.isEmpty())
             amount.field->setText(amount.empty);

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/numberkinds.h"
 #include "documents/doceditor.h"
 
 #include <QDateTime>
@@ -29,6 +30,10 @@ struct RentalCaptions
     QString emptyEnd;     // "租赁结束日期": "…不能为空！"
     QString badEnd;       // "租赁结束日期": "…格式不对，…"
 };
+
+// The end of a rental of `days` days from `start`: a fraction of a day adds
+// its hours (1.5 days from midnight end at noon of the next day).
+QDateTime EndOfRent(const QDateTime &start, double days);
 
 // The kind of the slip and the reservation editor: their working tables of
 // lines and fees, with the grids' columns. The caller adds the captions.
@@ -97,9 +102,10 @@ public:
     QString skfs;              // payment method, "现金" after every reset
 
 protected:
-    // 使用天数 as a whole number of days from 1 to 3650; nothing for any other text.
-    std::optional<qlonglong> typedDays() const;
-    // Tells the operator that 使用天数 is no number of days and puts the focus there.
+    // 使用天数 as a number of days, fractions included; nothing for a text that
+    // is no number of days (NumberKind::Days).
+    std::optional<double> typedDays() const;
+    // Tells the operator why 使用天数 is no number of days and puts the focus there.
     void refuseDays();
     RentalEditor(const DocumentKind &kind, const RentalCaptions &captions, QWidget *owner);
 
@@ -164,16 +170,20 @@ protected:
     void fillHeader(const DataSet &stored);
     void padLoadedDocument();
 
-    // A header amount: its caption for messages and, for a save, the text an
-    // empty one gets first (none for one that follows the others).
+    // A header amount: its caption for messages, for a save the text an
+    // empty one gets first (none for one that follows the others), and the
+    // kind of number it holds (none for one the editor only shows).
     struct AmountField
     {
         QLineEdit *field;
         QString caption;
         QString empty;
+        std::optional<NumberKind> kind = NumberKind::Total;
     };
-    // "<caption>不是有效的数字！", the focus on the field.
-    void notANumber(const AmountField &amount);
+    // Tells the operator when the field holds no number of its kind
+    // ("<caption>不是有效的数字！", "<caption>不能小于0！" ...) and puts the
+    // focus there; an empty field is no number.
+    bool refuseAmount(const AmountField &amount);
     // A date the header must hold; tells the operator when it does not.
     std::optional<QDateTime> dateOf(QLineEdit *field, const QString &emptyCaption, const QString &badCaption);
     static QString textOf(const QComboBox *box);

@@ -219,15 +219,15 @@ bool TFormxzck::stageSlip(bool deliveryNote)
 {
     // An amount not filled in prints as 0.
     QList<AmountField> amounts = {{Edit24, QStringLiteral("不含税金额合计"), "0"},
-                                  {Edit25, QStringLiteral("税率"), "0"},
+                                  {Edit25, QStringLiteral("税率"), "0", NumberKind::Rate},
                                   {Edit26, QStringLiteral("税费"), "0"},
-                                  {Edit23, QStringLiteral("使用天数"), "1"},
+                                  {Edit23, QStringLiteral("使用天数"), "1", NumberKind::Days},
                                   {Edit27, QStringLiteral("含税合计金额"), {}}};
     if (!deliveryNote)
-        amounts += {{eyhje, QStringLiteral("优惠金额"), {}},
+        amounts += {{eyhje, QStringLiteral("优惠金额"), {}, NumberKind::Amount},
                     {eyhhje, QStringLiteral("优惠后金额"), {}},
                     {ehjyskje, QStringLiteral("合计应收款金额"), {}},
-                    {edjje, QStringLiteral("定金金额"), {}}};
+                    {edjje, QStringLiteral("定金金额"), {}, NumberKind::Amount}};
     const std::optional<HeaderValues> values = checkPrint(amounts, !deliveryNote);
     if (!values)
         return false;

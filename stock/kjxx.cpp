@@ -3,6 +3,7 @@
 #include "core/FormFrame.h"
 #include "core/dbware.h"
 #include "core/kcb.h"
+#include "core/numberkinds.h"
 #include "masterdata/command.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/datagrid.h"
@@ -163,16 +164,19 @@ std::optional<std::pair<double, double>> TFormkjxx::askLimits()
     prompt.Edit2->setText(FloatToStr(qbj.number("xx")));
     if (prompt.exec() != TFormkjts::Confirmed)
         return std::nullopt;
+    for (const auto &[field, caption] : {std::pair{prompt.Edit1, QStringLiteral("库存上限")},
+                                         std::pair{prompt.Edit2, QStringLiteral("库存下限")}}) {
+        // An empty limit is no number here.
+        const QString refusal = field->text().trimmed().isEmpty()
+                                    ? caption + QStringLiteral("不是有效的数字！")
+                                    : NumberRefusal(NumberKind::Quantity, caption, field->text());
+        if (!refusal.isEmpty()) {
+            Dialogs::message(refusal, this);
+            return std::nullopt;
+        }
+    }
     const std::optional<double> upper = StrToFloat(prompt.Edit1->text());
-    if (!upper) {
-        Dialogs::message(QStringLiteral("库存上限不是有效的数字！"), this);
-        return std::nullopt;
-    }
     const std::optional<double> lower = StrToFloat(prompt.Edit2->text());
-    if (!lower) {
-        Dialogs::message(QStringLiteral("库存下限不是有效的数字！"), this);
-        return std::nullopt;
-    }
     return std::make_pair(*upper, *lower);
 }
 

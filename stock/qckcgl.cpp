@@ -5,6 +5,7 @@
 #include "core/KeyPress.h"
 #include "core/dbware.h"
 #include "core/kcb.h"
+#include "core/numberkinds.h"
 #include "masterdata/command.h"
 #include "platform/ui/dialogs.h"
 
@@ -87,6 +88,12 @@ void TFormqckcgl::BitBtn1Click()
     const std::optional<double> quantity = StrToFloat(Edit9->text());
     if (!quantity) {
         Dialogs::message(QStringLiteral("期初数量不是有效的数字！"), this);
+        Edit9->setFocus();
+        return;
+    }
+    if (const QString refusal = NumberRefusal(NumberKind::Quantity, QStringLiteral("期初数量"), *quantity);
+        !refusal.isEmpty()) {
+        Dialogs::message(refusal, this);
         Edit9->setFocus();
         return;
     }

@@ -3,6 +3,7 @@
 #include "core/FormFrame.h"
 #include "core/dbware.h"
 #include "core/kcb.h"
+#include "core/numberkinds.h"
 #include "documents/doceditor.h"
 #include "masterdata/command.h"
 #include "masterdata/dcsptqb.h"
@@ -139,6 +140,12 @@ void TFormsrqcsj::BitBtn1Click()
     const std::optional<double> quantity = StrToFloat(Edit10->text());
     if (!quantity) {
         Dialogs::message(QStringLiteral("期初库存数量不是有效的数字！"), this);
+        Edit10->setFocus();
+        return;
+    }
+    if (const QString refusal = NumberRefusal(NumberKind::SignedQuantity, QStringLiteral("期初库存数量"), *quantity);
+        !refusal.isEmpty()) {
+        Dialogs::message(refusal, this);
         Edit10->setFocus();
         return;
     }

@@ -4,6 +4,7 @@
 #include "core/Global.h"
 #include "core/Pickdate.h"
 #include "core/dbware.h"
+#include "core/numberkinds.h"
 #include "documents/docprint.h"
 #include "masterdata/command.h"
 #include "masterdata/dckcxx.h"
@@ -45,7 +46,8 @@ DocumentKind transferKind()
                               column("spmc", QStringLiteral("商品名称"), 208),
                               column("xhgg", QStringLiteral("型号规格"), 167),
                               column("dw", QStringLiteral("单位"), 70),
-                              column("dbsl", QStringLiteral("调拨数量"), 127)}};
+                              {.field = "dbsl", .title = QStringLiteral("调拨数量"), .width = 127, .readOnly = true,
+                               .number = RuleOf(NumberKind::SignedQuantity)}}};
     kind.resetCaption = QStringLiteral("重填调拨单");
     kind.saveCaption = QStringLiteral("保存整张单据");
     kind.designCaption = QStringLiteral("报表设计");
@@ -287,9 +289,10 @@ std::optional<QVariantMap> TFormxzdb::panelLine()
         return refuse(refusal, Edit1);
     if (Edit12->text().isEmpty())
         Edit12->setText("0");
+    if (const QString refusal = NumberRefusal(NumberKind::SignedQuantity, QStringLiteral("数量"), Edit12->text());
+        !refusal.isEmpty())
+        return refuse(refusal, Edit12);
     const std::optional<double> quantity = StrToFloat(Edit12->text());
-    if (!quantity)
-        return refuse(QStringLiteral("数量不是有效的数字！"), Edit12);
 
     DataSet &qy = *dbhouse->qy;
     qy.setSql("select * from dd_spmcb where spbh= :spbh ");
@@ -345,8 +348,9 @@ void TFormxzdb::changeLine()
     if (dialog.exec() != SmallDialog::Confirmed)
         return;
     const std::optional<double> quantity = StrToFloat(dialog.Edit12->text());
-    if (!quantity) {
-        Dialogs::message(QStringLiteral("数量不是有效的数字！"), this);
+    if (const QString refusal = NumberRefusal(NumberKind::SignedQuantity, QStringLiteral("数量"), dialog.Edit12->text());
+        !quantity || !refusal.isEmpty()) {
+        Dialogs::message(quantity ? refusal : QStringLiteral("数量不是有效的数字！"), this);
         return;
     }
     changeCurrentLine("update dd_dbbls set dbsl= :sl,dbdj= :dj ,dbje= :je,sccj= :sccj   "
@@ -377,6 +381,7 @@ void TFormxzdb::BitBtn6Click()
         return;
     }
     saveDocument(QStringLiteral("调拨单"), [this, &from, &to] {
+        CheckWorkingNumbers(kind().lines);
         TransferRecord record{.number = Edit2->text(),
                               .loadedIid = loadedIid,
                               .from = from,

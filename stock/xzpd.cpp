@@ -2,6 +2,7 @@
 
 #include "core/FormFrame.h"
 #include "core/dbware.h"
+#include "core/numberkinds.h"
 #include "documents/doceditor.h"
 #include "masterdata/command.h"
 #include "masterdata/dcsptqb.h"
@@ -193,6 +194,12 @@ void TFormxzpd::BitBtn1Click()
     const std::optional<double> counted = StrToFloat(Edit10->text());
     if (!counted) {
         Dialogs::message(QStringLiteral("盘点库存数量不是有效的数字！"), this);
+        Edit10->setFocus();
+        return;
+    }
+    if (const QString refusal = NumberRefusal(NumberKind::Quantity, QStringLiteral("盘点库存数量"), *counted);
+        !refusal.isEmpty()) {
+        Dialogs::message(refusal, this);
         Edit10->setFocus();
         return;
     }

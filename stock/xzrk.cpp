@@ -5,6 +5,7 @@
 #include "core/HzSpell.h"
 #include "core/Pickdate.h"
 #include "core/dbware.h"
+#include "core/numberkinds.h"
 #include "documents/docprint.h"
 #include "masterdata/command.h"
 #include "masterdata/dcgystqb.h"
@@ -54,9 +55,11 @@ DocumentKind stockInKind()
                     {.field = "xhgg", .title = QStringLiteral("型号规格"), .width = 100, .readOnly = true},
                     {.field = "ph", .title = QStringLiteral("设备类别"), .width = 80},
                     {.field = "dw", .title = QStringLiteral("单位"), .width = 50, .readOnly = true},
-                    {.field = "sl", .title = QStringLiteral("数量"), .width = 70, .background = EntryBackground},
-                    {.field = "dj", .title = QStringLiteral("单价"), .width = 80, .background = EntryBackground},
-                    {.field = "je", .title = QStringLiteral("金额"), .width = 90},
+                    {.field = "sl", .title = QStringLiteral("数量"), .width = 70, .background = EntryBackground,
+                     .number = RuleOf(NumberKind::SignedQuantity)},
+                    {.field = "dj", .title = QStringLiteral("单价"), .width = 80, .background = EntryBackground,
+                     .number = RuleOf(NumberKind::Price)},
+                    {.field = "je", .title = QStringLiteral("金额"), .width = 90, .number = RuleOf(NumberKind::Total)},
                     {.field = "bzsm", .title = QStringLiteral("备注"), .width = 160, .readOnly = true}},
     };
     kind.linesPage = QStringLiteral("入库明细");

@@ -1,5 +1,6 @@
 #include "platform/db/connection.h"
 
+#include "platform/base/abridged.h"
 #include "platform/base/apperror.h"
 #include "platform/base/programfolder.h"
 #include "platform/db/dberror.h"
@@ -269,13 +270,13 @@ void Connection::openSqlite(const QString &fileName, bool mayCreate)
     close();
     const bool existed = QFileInfo::exists(fileName);
     if (!mayCreate && !existed)
-        throw AppError(QStringLiteral("数据库文件不存在：%1").arg(fileName));
+        throw AppError(QStringLiteral("数据库文件不存在：%1").arg(Abridged(fileName)));
     m_backend = Backend::SQLite;
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", m_name);
     db.setDatabaseName(fileName);
     db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
     if (!db.open())
-        throw AppError(QStringLiteral("无法打开数据库 %1：%2").arg(fileName, db.lastError().text()));
+        throw AppError(QStringLiteral("无法打开数据库 %1：%2").arg(Abridged(fileName), Abridged(db.lastError().text(), 300)));
     // Before its journal is made: SQLite gives that the database file's permissions.
     if (!existed)
         MakeFilePrivate(fileName);
@@ -296,7 +297,9 @@ void Connection::openPostgres(const QString &host, int port, const QString &data
     db.setConnectOptions("connect_timeout=10");
     if (!db.open())
         throw AppError(QStringLiteral("无法连接数据库 %1:%2/%3：%4")
-                           .arg(host).arg(port).arg(databaseName, db.lastError().text()));
+                           .arg(Abridged(host))
+                           .arg(port)
+                           .arg(Abridged(databaseName), Abridged(db.lastError().text(), 300)));
 }
 
 void Connection::openShared(const DatabaseSettings &settings, const QString &server)
@@ -315,7 +318,8 @@ void Connection::openLike(const Connection &other)
     if (!db.isValid())
         throw AppError(QStringLiteral("数据库未连接"));
     if (!db.open())
-        throw AppError(QStringLiteral("无法打开数据库 %1：%2").arg(db.databaseName(), db.lastError().text()));
+        throw AppError(QStringLiteral("无法打开数据库 %1：%2")
+                           .arg(Abridged(db.databaseName()), Abridged(db.lastError().text(), 300)));
 }
 
 void Connection::close()

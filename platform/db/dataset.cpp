@@ -107,7 +107,7 @@ QVariant convert(const QVariant &raw, Kind kind)
         if (type == QMetaType::QString)
             return raw;
         if (type == QMetaType::Double)
-            return QString::number(raw.toDouble(), 'g', 15);
+            return NumberToText(raw.toDouble());
         return raw.toString();
     case Kind::Number:
         if (type == QMetaType::Double)
@@ -867,7 +867,7 @@ QString DataSet::textOf(const QVariant &value)
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
-        return QString::number(value.toDouble(), 'g', 15);
+        return NumberToText(value.toDouble());
     case QMetaType::QDateTime: {
         const QDateTime moment = value.toDateTime();
         return moment.time() == QTime(0, 0) ? moment.toString("yyyy-MM-dd")

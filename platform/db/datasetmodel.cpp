@@ -161,10 +161,14 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
         return false;
     // A cell names its bad number by the caption the operator sees.
     const Schema::Kind kind = m_dataSet->fieldKind(column.field);
-    if ((kind == Schema::Kind::Number || kind == Schema::Kind::Integer) && typed.typeId() == QMetaType::QString
-        && !typed.toString().trimmed().isEmpty() && !ParseNumber(typed.toString())) {
-        emit editFailed((column.title.isEmpty() ? column.field : column.title) + QStringLiteral("不是有效的数字！"));
-        return false;
+    if ((kind == Schema::Kind::Number || kind == Schema::Kind::Integer) && typed.typeId() == QMetaType::QString) {
+        const QString caption = column.title.isEmpty() ? column.field : column.title;
+        const QString refusal = NumberRefusal(caption, typed.toString(),
+                                              column.number.value_or(NumberRule{}));
+        if (!refusal.isEmpty()) {
+            emit editFailed(refusal);
+            return false;
+        }
     }
     try {
         if (m_dataSet->row() != index.row())

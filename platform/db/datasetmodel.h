@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/base/numbertext.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QPointer>
@@ -21,6 +23,7 @@ public:
         QString title;              // the field name when empty
         bool readOnly = false;
         bool checkBox = false;      // a Boolean field shown as a check box
+        std::optional<NumberRule> number = {};   // what a number typed into the cell must be
     };
 
     explicit DataSetModel(DataSet *dataSet, QObject *parent = nullptr);

@@ -1,5 +1,6 @@
 #include "platform/files/picturestore.h"
 
+#include "platform/base/abridged.h"
 #include "platform/base/apperror.h"
 #include "platform/files/inifile.h"
 
@@ -210,7 +211,7 @@ void connect(const QString &uncShare, const QString &user, const QString &passwo
 {
     const QStringList parts = uncParts(uncShare);
     if (parts.size() < 2)
-        throw AppError(QStringLiteral("网络共享名称不对：%1").arg(uncShare));
+        throw AppError(QStringLiteral("网络共享名称不对：%1").arg(Abridged(uncShare)));
     const QString key = sessionKey(parts[0], parts[1], port);
     Sessions::instance().drop(key);
     SMBCCTX *context = Sessions::instance().session(key, user, password);
@@ -220,7 +221,7 @@ void connect(const QString &uncShare, const QString &user, const QString &passwo
     if (!dir) {
         const int code = errno;
         Sessions::instance().drop(key);
-        throw AppError(QStringLiteral("无法连接网络共享 %1，%2").arg(uncShare, systemError(code)));
+        throw AppError(QStringLiteral("无法连接网络共享 %1，%2").arg(Abridged(uncShare), systemError(code)));
     }
     smb().getFunctionClosedir(context)(context, dir);
 }
@@ -246,7 +247,7 @@ struct ShareFile
 
 [[noreturn]] void fail(const QString &what, const QString &location, int code)
 {
-    throw AppError(QStringLiteral("%1 %2 失败，%3").arg(what, location, systemError(code)));
+    throw AppError(QStringLiteral("%1 %2 失败，%3").arg(what, Abridged(location), systemError(code)));
 }
 
 }
@@ -264,7 +265,7 @@ PictureStore PictureStore::share(const QString &root, const QString &user, const
 {
     const QStringList parts = uncParts(root);
     if (parts.isEmpty())
-        throw AppError(QStringLiteral("图片共享路径不对：%1").arg(root));
+        throw AppError(QStringLiteral("图片共享路径不对：%1").arg(Abridged(root)));
     PictureStore store;
     store.m_share = true;
     store.m_server = parts[0];

@@ -1,6 +1,7 @@
 #include "platform/report/reportlayout.h"
 
 #include "platform/base/apperror.h"
+#include "platform/base/numbertext.h"
 #include "platform/report/reportsource.h"
 
 #include <QDateTime>
@@ -306,7 +307,7 @@ QString formatReportValue(const QVariant &value, const QString &format)
         switch (value.typeId()) {
         case QMetaType::Double:
         case QMetaType::Float:
-            return QString::number(value.toDouble(), 'g', 15);
+            return NumberToText(value.toDouble());
         case QMetaType::QDate:
             return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
         case QMetaType::QDateTime: {

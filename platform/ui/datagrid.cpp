@@ -359,7 +359,7 @@ void DataGrid::setColumns(const QList<Column> &columns)
     if (m_model) {
         QList<DataSetModel::Column> bound;
         for (const Column &c : columns)
-            bound.append({c.field, c.title, c.readOnly, c.checkBox});
+            bound.append({c.field, c.title, c.readOnly, c.checkBox, c.number});
         m_model->setColumns(bound);
     }
     applyColumns();

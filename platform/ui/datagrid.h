@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/base/numbertext.h"
+
 #include <QColor>
 #include <QHash>
 #include <QList>
@@ -49,6 +51,7 @@ public:
         QString footerText{};           // shown when footer is Text, e.g. "合计:"
         QColor background{};            // a highlighted column; invalid: the usual background
         bool titleSorts = true;         // a click on its title sorts by it
+        std::optional<NumberRule> number{};   // what a number typed into the cell must be
     };
 
     // The text colour of every cell of a row, from the row's values (`row`

@@ -129,7 +129,7 @@ private slots:
     }
 
     // The dialog saves grade after grade; a stored name is replaced by a
-    // new row, discounts are stored as typed.
+    // new row, discounts are stored as typed, from 0 to 10.
     void addingGrades()
     {
         GradeList list;
@@ -145,12 +145,13 @@ private slots:
             typeGrade(dialog, "  ", "9.5");
         }));
         QVERIFY(stayedOpen);
-        QCOMPARE(responder.texts(), QStringList(5, QStringLiteral("新增保存成功！")));
-        QCOMPARE(grades(), sorted({"   9.5", QStringLiteral("负卡 -1"), QStringLiteral("高卡 15"), QStringLiteral("金卡 8"),
-                                   QStringLiteral("钻石卡 0"), QStringLiteral("银卡 9")}));
+        const QString saved = QStringLiteral("新增保存成功！");
+        QCOMPARE(responder.texts(), (QStringList{saved, saved, QStringLiteral("打几折不能小于0！"),
+                                                 QStringLiteral("打几折不能大于10！"), saved}));
+        QCOMPARE(grades(), sorted({"   9.5", QStringLiteral("金卡 8"), QStringLiteral("钻石卡 0"), QStringLiteral("银卡 9")}));
         QVERIFY(iidOf(QStringLiteral("金卡")) != gold);
         QCOMPARE(list.listed().count(QStringLiteral("金卡")), 1);
-        QCOMPARE(list.listed().size(), 6);
+        QCOMPARE(list.listed().size(), 4);
     }
 
     // What the dialog refuses leaves the table and the typed texts as they were.

@@ -390,6 +390,53 @@ private slots:
         QCOMPARE(dbhouse->adoconn.scalar("select count(*) from dd_hkb").toInt(), 0);
     }
 
+    // An amount with a third decimal prints as one amount, rounded once as
+    // money is rounded: its figures and its capitals say the same; the
+    // receipt keeps the amount as typed.
+    void aPrintedAmountIsRoundedOnce_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("figures");
+        QTest::addColumn<QString>("capitals");
+        QTest::addColumn<QString>("other");   // what a second rounding would print
+        QTest::newRow("234.565") << "234.565" << QStringLiteral("￥234.56") << QStringLiteral("贰佰叁拾肆元伍角陆分")
+                                 << QStringLiteral("柒分");
+        QTest::newRow("2.675") << "2.675" << QStringLiteral("￥2.67") << QStringLiteral("贰元陆角柒分")
+                               << QStringLiteral("捌分");
+        QTest::newRow("0.125, an exact tie") << "0.125" << QStringLiteral("￥0.12") << QStringLiteral("元壹角贰分")
+                                             << QStringLiteral("叁分");
+    }
+
+    void aPrintedAmountIsRoundedOnce()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, figures);
+        QFETCH(QString, capitals);
+        QFETCH(QString, other);
+        Receivables shop;
+        shop.open();
+        shop.clickSlip(0);
+        Preview preview;
+        ScriptedResponder responder;
+        shop.receive([&typed](TFormxzysk &f) {
+            f.Edit9->setText(typed);
+            f.spSkinButton3->click();   // 打印 before the save
+            f.spSkinButton1->click();
+        });
+        QCOMPARE(preview.shown, 1);
+        const QString page = preview.pages.value(0);
+        QVERIFY2(page.contains(figures) && page.contains(capitals), qPrintable(page));
+        QVERIFY2(!page.contains(other), qPrintable(page));
+        QCOMPARE(dbhouse->adoconn.scalar("select hkje from dd_hkb").toDouble(), typed.toDouble());
+
+        // The stored receipt prints the same.
+        QCOMPARE(dbhouse->qhkmxcx->recordCount(), 1);
+        shop.form->spSkinButton16->click();
+        QCOMPARE(preview.shown, 2);
+        QVERIFY2(preview.pages.value(0).contains(figures) && preview.pages.value(0).contains(capitals),
+                 qPrintable(preview.pages.value(0)));
+    }
+
     // 选择 looks the summary up among the remembered phrases.
     void choosingAPhrase_data()
     {

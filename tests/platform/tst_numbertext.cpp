@@ -80,6 +80,30 @@ private slots:
         if (whole)
             QCOMPARE(*parsed, value);
     }
+
+    // What an operator reads: up to 15 significant digits, never an exponent.
+    void numberToText_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a plain amount") << 12.5 << "12.5";
+        QTest::newRow("zero") << 0.0 << "0";
+        QTest::newRow("-0") << -0.0 << "0";
+        QTest::newRow("a hundred million") << 1e8 << "100000000";
+        QTest::newRow("10^15") << 1e15 << "1000000000000000";
+        QTest::newRow("a balance near 10^15") << 1.00000000241308e15 << "1000000002413080";
+        QTest::newRow("below -10^16") << -2.5e16 << "-25000000000000000";
+        QTest::newRow("a hundred-thousandth") << 0.00001 << "0.00001";
+        QTest::newRow("15 digits of a small value") << 1.23456789012345e-7 << "0.000000123456789012345";
+        QTest::newRow("0.1 + 0.2 as 15 digits") << 0.1 + 0.2 << "0.3";
+    }
+
+    void numberToText()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(NumberToText(value), text);
+    }
 };
 
 CHENGHE_TEST_MAIN(TestNumberText)

@@ -327,7 +327,7 @@ private slots:
         Editor editor;
         TFormxzck &f = editor.form;
         takeCustomer(f, "K002");
-        typeLine(0, {{"spmc", QStringLiteral("自带道具")}, {"sl", 1}});
+        typeLine(0, {{"spmc", QStringLiteral("自带道具")}, {"sl", 1}, {"dj", 0}, {"ts", 1}});
         QCOMPARE(f.ehjyskje->text(), QString());
         f.Edit25->clear();
         ScriptedResponder responder;

@@ -182,7 +182,7 @@ private slots:
         Editor editor;
         TFormxzck &f = editor.form;
         takeCustomer(f, "K002");
-        typeLine(0, {{"spbh", "80003"}, {"spmc", QStringLiteral("帽子")}, {"sl", 1}, {"ts", 2}});
+        typeLine(0, {{"spbh", "80003"}, {"spmc", QStringLiteral("帽子")}, {"sl", 1}, {"dj", 0}, {"ts", 2}});
         QCOMPARE(f.ehjyskje->text(), QString());
         f.Edit23->clear();
         f.eyhje->clear();
@@ -213,7 +213,7 @@ private slots:
         QTest::addColumn<QStringList>("stock");
         const QStringList untouched = InitialStock;
         QTest::newRow("goods and quantity")
-            << QVariantMap{{"spbh", "80003"}, {"spmc", QStringLiteral("帽子")}, {"sl", 2}}
+            << QVariantMap{{"spbh", "80003"}, {"spmc", QStringLiteral("帽子")}, {"sl", 2}, {"dj", 0}, {"ts", 1}}
             << QVariantMap{{"fymc", QStringLiteral("运费")}, {"je", 10}} << 1 << 1 << "2"
             << QStringList{QStringLiteral("80001@分仓=4"), QStringLiteral("80001@总仓=10"),
                            QStringLiteral("80002@总仓=10"), QStringLiteral("80003@总仓=8")};
@@ -224,7 +224,8 @@ private slots:
             << QVariantMap{{"spbh", "80003"}, {"spmc", QStringLiteral("帽子")}, {"sl", 0}}
             << QVariantMap{{"fymc", QStringLiteral("运费")}, {"je", 0}} << 0 << 0 << "0" << untouched;
         QTest::newRow("goods name without code, a fee without name")
-            << QVariantMap{{"spmc", QStringLiteral("自带道具")}, {"sl", 1}} << QVariantMap{{"je", 5}} << 1 << 1 << "1"
+            << QVariantMap{{"spmc", QStringLiteral("自带道具")}, {"sl", 1}, {"dj", 0}, {"ts", 1}} << QVariantMap{{"je", 5}}
+            << 1 << 1 << "1"
             << QStringList{QStringLiteral("80001@分仓=4"), QStringLiteral("80001@总仓=10"), QStringLiteral("80002@总仓=10"),
                            QStringLiteral("80003@总仓=10"), QStringLiteral("@总仓=-1")};
         QTest::newRow("only blank rows") << QVariantMap{} << QVariantMap{} << 0 << 0 << "0" << untouched;
@@ -345,37 +346,43 @@ private slots:
         }
     }
 
-    // 使用天数 is a whole number of days from 1 to 3650: anything else is
-    // refused where it is typed (the end date stays) and again by the save.
+    // 使用天数 is a number of days above 0 up to 3650, fractions included:
+    // anything else is refused where it is typed (the end date stays; a 0
+    // may still become 0.5) and again by the save.
     void badDaysAreRefusedAtTheFieldAndBySaving_data()
     {
         QTest::addColumn<QString>("days");
-        QTest::newRow("NaN") << "NaN";
-        QTest::newRow("inf") << "inf";
-        QTest::newRow("a date filtered to digits") << "20260230";
-        QTest::newRow("42 digits") << QString(42, '9');
-        QTest::newRow("-0") << "-0";
-        QTest::newRow("zero") << "0";
-        QTest::newRow("half a day") << "1.5";
-        QTest::newRow("a lone point") << ".";
-        QTest::newRow("3651") << "3651";
+        QTest::addColumn<QString>("told");
+        const QString bad = QStringLiteral("使用天数不是有效的数字！");
+        const QString above = QStringLiteral("使用天数不能大于3650！");
+        const QString zero = QStringLiteral("使用天数不能为0！");
+        QTest::newRow("NaN") << "NaN" << bad;
+        QTest::newRow("inf") << "inf" << bad;
+        QTest::newRow("a date filtered to digits") << "20260230" << above;
+        QTest::newRow("42 digits") << QString(42, '9') << above;
+        QTest::newRow("-0") << "-0" << zero;
+        QTest::newRow("zero") << "0" << zero;
+        QTest::newRow("a minute") << "0.0007" << QStringLiteral("使用天数最多只能有3位小数！");
+        QTest::newRow("two points") << "1.5.1" << bad;
+        QTest::newRow("3651") << "3651" << above;
     }
 
     void badDaysAreRefusedAtTheFieldAndBySaving()
     {
         QFETCH(QString, days);
+        QFETCH(QString, told);
         Shop shop;
         Editor editor;
         TFormxzck &f = editor.form;
         writeTwoLines(f);
         const QString end = f.ejsrq->text();
-        const QString bad = QStringLiteral("使用天数不是有效的数字！");
         ScriptedResponder responder;
         pasteText(f.Edit23, days);
-        QCOMPARE(responder.texts(), QStringList{bad});
+        const QStringList atTheField = told.endsWith(QStringLiteral("不能为0！")) ? QStringList() : QStringList{told};
+        QCOMPARE(responder.texts(), atTheField);
         QCOMPARE(f.ejsrq->text(), end);
         f.BitBtn6->click();
-        QCOMPARE(responder.texts(), (QStringList{bad, bad}));
+        QCOMPARE(responder.texts(), atTheField + QStringList{told});
         QCOMPARE(f.focusWidget(), f.Edit23);
         QCOMPARE(storedCount("dd_ckhzb"), 0);
         QCOMPARE(storedCount("dd_ckmxb"), 0);
@@ -384,17 +391,19 @@ private slots:
 
     // Days a stored slip holds are the program's writing, not the operator's:
     // the slip opens without a word and only its save refuses them.
-    void storedDaysThatAreNoWholeNumberWaitForTheSave_data()
+    void storedDaysThatAreNoNumberOfDaysWaitForTheSave_data()
     {
         QTest::addColumn<double>("days");
-        QTest::newRow("zero") << 0.0;
-        QTest::newRow("half a day") << 0.5;
-        QTest::newRow("3651") << 3651.0;
+        QTest::addColumn<QString>("told");
+        QTest::newRow("zero") << 0.0 << QStringLiteral("使用天数不能为0！");
+        QTest::newRow("-2") << -2.0 << QStringLiteral("使用天数不能小于0！");
+        QTest::newRow("3651") << 3651.0 << QStringLiteral("使用天数不能大于3650！");
     }
 
-    void storedDaysThatAreNoWholeNumberWaitForTheSave()
+    void storedDaysThatAreNoNumberOfDaysWaitForTheSave()
     {
         QFETCH(double, days);
+        QFETCH(QString, told);
         Shop shop;
         const QString number = "CK2605100010001";
         {
@@ -412,7 +421,7 @@ private slots:
         QCOMPARE(responder.texts(), QStringList());
         QCOMPARE(f.Edit23->text(), FloatToStr(days));
         f.BitBtn6->click();
-        QCOMPARE(responder.texts(), QStringList{QStringLiteral("使用天数不是有效的数字！")});
+        QCOMPARE(responder.texts(), QStringList{told});
         QCOMPARE(f.focusWidget(), f.Edit23);
         QCOMPARE(rows("select * from dd_ckhzb"), QList<QVariantMap>{before});
         QCOMPARE(stock(), stockBefore);

@@ -311,7 +311,7 @@ private slots:
         f.Edit23->setFocus();
         f.Edit23->selectAll();
         typeText(f.Edit23, "a-2x.5\r");
-        QCOMPARE(f.Edit23->text(), QString("25"));
+        QCOMPARE(f.Edit23->text(), QString("2.5"));
     }
 
     void theProjectManagerBringsHisPhone()
@@ -343,7 +343,8 @@ private slots:
         QTest::addColumn<QString>("end");
         QTest::addColumn<QString>("message");
         QTest::newRow("two days") << "2026-05-01" << "2" << "2026-05-03 00:00:00" << "";
-        QTest::newRow("a point is no key of it") << "2026-05-01" << "1.5" << "2026-05-16 00:00:00" << "";
+        QTest::newRow("a day and a half") << "2026-05-01" << "1.5" << "2026-05-02 12:00:00" << "";
+        QTest::newRow("a letter is no key of it") << "2026-05-01" << "1x5" << "2026-05-16 00:00:00" << "";
         QTest::newRow("start with a time") << "2026-05-01 08:00:00" << "1" << "2026-05-02 08:00:00" << "";
         QTest::newRow("days emptied") << "2026-05-01" << "" << "2026-05-11" << "";
         QTest::newRow("a lone point") << "2026-05-01" << "." << "2026-05-11" << "";
@@ -676,13 +677,15 @@ private slots:
         const QStringList unchanged{"20", "0", ""};
         const QString bad = QStringLiteral("使用天数不是有效的数字！");
         const QString zero = QStringLiteral("使用天数不能为0！");
+        const QString above = QStringLiteral("使用天数不能大于3650！");
         QTest::newRow("three days") << "3" << QStringList{} << QStringList{"30", "0", ""};
         QTest::newRow("empty") << "" << QStringList{QStringLiteral("使用天数不能为空！")} << unchanged;
-        QTest::newRow("zero") << "0" << QStringList{bad, zero} << unchanged;
-        QTest::newRow("-0") << "-0" << QStringList{bad, zero} << unchanged;
-        QTest::newRow("half a day") << "0.5" << QStringList{bad, bad} << unchanged;
-        QTest::newRow("a lone point") << "." << QStringList{bad, bad} << unchanged;
+        QTest::newRow("zero, told by the command") << "0" << QStringList{zero} << unchanged;
+        QTest::newRow("-0") << "-0" << QStringList{zero} << unchanged;
+        QTest::newRow("half a day") << "0.5" << QStringList{} << QStringList{"5", "0", ""};
+        QTest::newRow("a lone point, told by the command") << "." << QStringList{bad} << unchanged;
         QTest::newRow("inf") << "inf" << QStringList{bad, bad} << unchanged;
+        QTest::newRow("ten years and a day") << "3651" << QStringList{above, above} << unchanged;
     }
 
     void theDaysGoIntoEveryLineWithAQuantity()
