@@ -57,7 +57,8 @@ struct SaveChoice
 SaveChoice saveFile(const QString &caption, const QString &filter, const QString &suggested = {},
                     QWidget *parent = nullptr, bool confirmOverwrite = true);
 QString pickFolder(const QString &caption, const QString &folder = {}, QWidget *parent = nullptr);
-// Opens the folder (or the folder of a file) in the desktop's file manager.
-void showFolder(const QString &path);
+// Opens the folder (or the folder of a file) in the desktop's file manager;
+// false when the desktop has none to open it with.
+bool showFolder(const QString &path);
 
 }

@@ -496,6 +496,7 @@ private slots:
         QCOMPARE(runInitDb(home, &output), 0);
         QVERIFY2(output.contains("数据库已就绪"), qPrintable(output));
         QVERIFY(QFile::exists(home + "/dat/djdb.mdb"));
+        QVERIFY(QDir(home + "/backup").exists());   // the backup window's default folder
 
         Connection made("tst_schema_made");
         openPrepared(made, sharedStore);
