@@ -467,6 +467,8 @@ QWidget *TFormmain::openChild(const WindowRegistry::Entry &entry)
     if (entry.current())
         return nullptr;
     QWidget *window = entry.create(nullptr);
+    // A window that gave itself a size opens in it, not in its smallest.
+    const QSize own = window->testAttribute(Qt::WA_Resized) ? window->size() : QSize();
     auto *frame = new ChildFrame(window, entry.release);
     MdiArea->addSubWindow(frame);
     if (entry.placement == WindowRegistry::Placement::Maximized) {
@@ -474,6 +476,8 @@ QWidget *TFormmain::openChild(const WindowRegistry::Entry &entry)
     } else {
         frame->move(FormLeftPos, FormTopPos);
         frame->show();
+        if (own.isValid())
+            frame->resize(frame->size() - window->size() + own);
     }
     return window;
 }

@@ -673,7 +673,7 @@ private slots:
         }
         ScriptedResponder responder;
         fixture.show();
-        responder.answer(false);   // nothing shows folders
+        responder.foldersShown = false;
         menuItem("N12")->trigger();
         auto *guide = Formmain->findChild<TFormczsm *>();
         if (shown.isEmpty()) {
