@@ -13,6 +13,7 @@
 #include "platform/base/apperror.h"
 #include "platform/base/programfolder.h"
 #include "platform/ui/chineseui.h"
+#include "platform/ui/formbehaviour.h"
 #include "platform/ui/windowtitles.h"
 
 #include <QApplication>
@@ -79,6 +80,7 @@ int main(int argc, char **argv)
     app.setApplicationDisplayName(QStringLiteral("澄禾演出服装出租租赁管理软件"));
     app.setWindowIcon(ProgramIcon());
     KeepWindowTitlesWhole();
+    InstallFormBehaviour();
     DefineSchema();
     RegisterCoreWindows();
     RegisterMasterDataWindows();

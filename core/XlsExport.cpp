@@ -111,7 +111,7 @@ void ExportDataSetToXls(DataSet &data, QTableView &grid)
                          &grid);
         return;
     }
-    QString fileName = Dialogs::saveFile({}, QStringLiteral("Excel files (*.xls)"), {}, &grid).fileName;
+    QString fileName = Dialogs::saveFile({}, QStringLiteral("Excel 文件 (*.xls)"), {}, &grid).fileName;
     if (fileName.isEmpty())
         return;
     if (QFileInfo(fileName).suffix().isEmpty())

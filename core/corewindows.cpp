@@ -9,7 +9,7 @@
 void RegisterCoreWindows()
 {
     WindowRegistry::addDialog<TFormcssz>("TFormcssz", Formcssz);
-    WindowRegistry::addChild<TFormxtbf>("TFormxtbf", Formxtbf, WindowRegistry::Placement::TopLeft);
+    WindowRegistry::addChild<TFormxtbf>("TFormxtbf", Formxtbf);
     WindowRegistry::addChild<Tuserfm>("Tuserfm", userfm, WindowRegistry::Placement::TopLeft);
     WindowRegistry::addChild<Tyhsqglfm>("Tyhsqglfm", yhsqglfm, WindowRegistry::Placement::TopLeft);
 }

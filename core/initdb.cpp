@@ -156,6 +156,16 @@ QString StoreProblem(Connection &store, bool local)
     return {};
 }
 
+QString DefaultBackupFolder()
+{
+    return ProgramFolder::path() + "backup";
+}
+
+bool MakeDefaultBackupFolder()
+{
+    return QDir().mkpath(DefaultBackupFolder());
+}
+
 QString InitProgramFolderStores()
 {
     const QString settingsFile = ProgramFolder::settingsFile();
@@ -181,7 +191,9 @@ QString InitProgramFolderStores()
         shared.openSqlite(sharedName, true);
     }
     InitSharedDatabase(shared);
-    return QStringLiteral("数据库已就绪（版本 %1）：%2；本机工作文件：%3")
+    if (!MakeDefaultBackupFolder())
+        throw AppError(QStringLiteral("不能建立备份目录：%1").arg(DefaultBackupFolder()));
+    return QStringLiteral("数据库已就绪（版本 %1）：%2；本机工作文件：%3；备份目录：%4")
         .arg(SchemaVersion)
-        .arg(sharedName, localFile);
+        .arg(sharedName, localFile, DefaultBackupFolder());
 }

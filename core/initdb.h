@@ -27,8 +27,17 @@ void ConfigureLocalFile(Connection &local);
 // program may not write. Empty when the store is fit.
 QString StoreProblem(Connection &store, bool local);
 
+// The default backup folder: "backup" in the program folder, where the backup
+// window backs up by default and the exit backup goes until another folder is
+// chosen. It is made with the program folder (`--init-db`, the first start),
+// so that a backup there works from the first day.
+QString DefaultBackupFolder();
+// Makes it when missing; false when it cannot be made.
+bool MakeDefaultBackupFolder();
+
 // What `chenghe --init-db` does: opens the local working file and the shared
 // database of the program folder as its settings file describes them (creating
 // dat/ and the SQLite files when missing) and initialises both, the local file
-// first. Returns a line naming both stores; throws AppError.
+// first, and makes the default backup folder. Returns a line naming both
+// stores and that folder; throws AppError.
 QString InitProgramFolderStores();

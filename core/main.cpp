@@ -2,6 +2,7 @@
 
 #include "core/Global.h"
 #include "core/dbware.h"
+#include "core/czsm.h"
 #include "core/initdb.h"
 #include "core/login.h"
 #include "core/mainmenu.h"
@@ -353,7 +354,10 @@ void TFormmain::FormShow()
     Settings->s_kc = QStringLiteral("否");
     Settings->ss_ws = "2";
     if (Settings->strautopath.isEmpty())
-        Settings->strautopath = ProgramFolder::path() + "backup";
+        Settings->strautopath = DefaultBackupFolder();
+    // A program folder set up by hand gets it at its first start; the backup
+    // window tells when it cannot be made.
+    MakeDefaultBackupFolder();
     try {
         Settings->SaveSettings();
     } catch (const AppError &error) {
@@ -405,7 +409,9 @@ void TFormmain::CloseOtherForms()
             window->close();
 }
 
-// "软件使用说明": the help folder beside the program.
+// "软件使用说明": the help folder beside the program; where the desktop has
+// no file manager to show it, its first page in a window of the program, or
+// at least where the guide lies.
 void TFormmain::N12Click()
 {
     const QString folder = ProgramFolder::shippedFile(QStringLiteral("操作说明"));
@@ -413,7 +419,16 @@ void TFormmain::N12Click()
         Dialogs::message(QStringLiteral("找不到使用说明文件夹：%1").arg(QDir::toNativeSeparators(folder)), this);
         return;
     }
-    Dialogs::showFolder(folder);
+    if (Dialogs::showFolder(folder))
+        return;
+    const QString page = GuidePage(folder);
+    if (page.isEmpty()) {
+        Dialogs::message(QStringLiteral("不能打开使用说明文件夹，请在文件管理器中打开：%1")
+                             .arg(QDir::toNativeSeparators(folder)),
+                         this);
+        return;
+    }
+    (new TFormczsm(page, this))->show();
 }
 
 void TFormmain::N6Click()
@@ -456,6 +471,8 @@ QWidget *TFormmain::openChild(const WindowRegistry::Entry &entry)
     if (entry.current())
         return nullptr;
     QWidget *window = entry.create(nullptr);
+    // A window that gave itself a size opens in it, not in its smallest.
+    const QSize own = window->testAttribute(Qt::WA_Resized) ? window->size() : QSize();
     auto *frame = new ChildFrame(window, entry.release);
     MdiArea->addSubWindow(frame);
     if (entry.placement == WindowRegistry::Placement::Maximized) {
@@ -463,6 +480,8 @@ QWidget *TFormmain::openChild(const WindowRegistry::Entry &entry)
     } else {
         frame->move(FormLeftPos, FormTopPos);
         frame->show();
+        if (own.isValid())
+            frame->resize(frame->size() - window->size() + own);
     }
     return window;
 }

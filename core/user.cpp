@@ -164,6 +164,8 @@ Tuserfm::Tuserfm(QWidget *parent)
     layout->addLayout(entry);
     layout->addWidget(DBGridEh1, 1);
     layout->addLayout(bottom);
+    // Room for the notes beside the fields and a page of operators.
+    resize(820, 560);
 
     connect(BitBtn1, &QPushButton::clicked, this, &Tuserfm::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tuserfm::BitBtn2Click);

@@ -3,6 +3,7 @@
 
 #include "core/Global.h"
 #include "core/dbware.h"
+#include "core/initdb.h"
 #include "core/qdlj.h"
 #include "core/qdlj2.h"
 #include "core/schema.h"
@@ -235,7 +236,7 @@ TFormxtbf::TFormxtbf(QWidget *parent)
         group->addButton(r);
     RadioButton1->setChecked(true);
 
-    Edit1 = new QLineEdit(ProgramFolder::path() + "backup", this);
+    Edit1 = new QLineEdit(DefaultBackupFolder(), this);
     Edit1->setObjectName("Edit1");
     Edit1->setEnabled(false);
     Edit1->installEventFilter(this);
@@ -313,12 +314,12 @@ void TFormxtbf::closeWindow()
 
 void TFormxtbf::FormShow()
 {
-    Edit1->setText(ProgramFolder::path() + "backup");
+    Edit1->setText(DefaultBackupFolder());
     m_superUser = CurrentUserCode.trimmed().toUpper() == "ADMIN";
     for (QWidget *w : std::initializer_list<QWidget *>{spb2, rb3, Edit2, BitBtn5})
         w->setVisible(m_superUser);
     if (Settings->strautopath.isEmpty())
-        Settings->strautopath = ProgramFolder::path() + "backup";
+        Settings->strautopath = DefaultBackupFolder();
     Edit213->setText(Settings->strautopath);
     try {
         Settings->SaveSettings();
@@ -342,7 +343,7 @@ void TFormxtbf::FormClose()
 
 void TFormxtbf::RadioButton1Click()
 {
-    Edit1->setText(ProgramFolder::path() + "backup");
+    Edit1->setText(DefaultBackupFolder());
     Edit1->setEnabled(false);
     Edit2->setEnabled(false);
     BitBtn4->setEnabled(false);

@@ -128,6 +128,8 @@ Tyhsqglfm::Tyhsqglfm(QWidget *parent)
     layout->addLayout(operatorLine);
     layout->addLayout(lists, 1);
     layout->addWidget(new QLabel(QStringLiteral("注：权限设置好后，请重新登录系统！"), this));
+    // Room for every menu item's caption in the three lists.
+    resize(900, 600);
 
     ComboBox1->installEventFilter(this);
     connect(ComboBox1, &QComboBox::activated, this, &Tyhsqglfm::ComboBox1Change);

@@ -31,6 +31,7 @@ DocumentListKind receivablesKind()
     DocumentListKind kind = SlipListKind();
     kind.caption = QStringLiteral("业务单应收款管理");
     kind.headerColumns.first().title = QStringLiteral("是否租赁结束");
+    kind.headerColumns.first().width = 90;   // room for the longer title
     kind.documentCommands = false;
     kind.hint = QStringLiteral("提示：先在订单汇总列表中选择一条要收款的记录，然后点下面的“新增单个收款”按钮！");
     kind.firstPage = DocumentListKind::FirstPage{

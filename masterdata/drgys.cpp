@@ -128,7 +128,7 @@ void TFormdrgys::Label2Click()
 
 void TFormdrgys::BitBtn1Click()
 {
-    const QString fileName = Dialogs::openFile(QStringLiteral("打开"), "Excel files (*.xls);;All files (*.*)",
+    const QString fileName = Dialogs::openFile(QStringLiteral("打开"), QStringLiteral("Excel 文件 (*.xls);;所有文件 (*)"),
                                                ProgramFolder::path(), this);
     if (fileName.isEmpty())
         return;

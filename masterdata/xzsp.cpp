@@ -136,7 +136,7 @@ TFormxzsp::TFormxzsp(QWidget *owner)
     lblNodeCaption->setObjectName("lblNodeCaption");
     Image1 = new QLabel(this);
     Image1->setObjectName("Image1");
-    Image1->setScaledContents(true);
+    Image1->setAlignment(Qt::AlignCenter);
     Image1->setFixedSize(240, 300);
 
     auto button = [this](const char *name, const QString &caption) {
@@ -276,8 +276,9 @@ void TFormxzsp::setPicture(const QImage &image, const QByteArray &jpeg)
     m_keepStoredPicture = false;
     if (image.isNull())
         Image1->clear();
-    else
-        Image1->setPixmap(QPixmap::fromImage(image));
+    else   // the whole picture in its proportions; the picture saved stays as it came
+        Image1->setPixmap(QPixmap::fromImage(
+            image.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void TFormxzsp::SpeedButton1Click()
@@ -298,8 +299,8 @@ void TFormxzsp::BitBtn4Click()
 {
     const QString file = Dialogs::openFile(
         QStringLiteral("选择照片"),
-        QStringLiteral("All (*.jpg *.jpeg *.bmp *.png);;JPEG Image File (*.jpg);;JPEG Image File (*.jpeg);;"
-                       "Bitmaps (*.bmp);;Png(*.png)"),
+        QStringLiteral("所有图片 (*.jpg *.jpeg *.bmp *.png);;JPEG 图片 (*.jpg);;JPEG 图片 (*.jpeg);;"
+                       "位图 (*.bmp);;PNG 图片 (*.png)"),
         {}, this);
     if (file.isEmpty())
         return;

@@ -44,7 +44,7 @@ public:
     QLineEdit *Edit5;          // 租赁价
     QPlainTextEdit *Memo1;     // 备注
     QLabel *lblNodeCaption;    // the category, after "类别名称："
-    QLabel *Image1;            // the picture, stretched to the box
+    QLabel *Image1;            // the picture, fitted into the box in its proportions
     QPushButton *SpeedButton1; // 自动生成编号
     QPushButton *BitBtn1;      // 保存
     QPushButton *BitBtn2;      // 返回

@@ -407,11 +407,17 @@ void RentalEditor::resetDates()
 
 void RentalEditor::resetMoney()
 {
-    for (QLineEdit *amount : {Edit24, Edit25, Edit26, Edit27, eyhje, eyhhje, edjje, eye})
-        amount->setText("0");
+    resetAmounts();
+    eye->setText("0");
     ezk->setText("10");
     esffy->clear();
     cbfydj->setCurrentIndex(-1);
+}
+
+void RentalEditor::resetAmounts()
+{
+    for (QLineEdit *amount : {Edit24, Edit25, Edit26, Edit27, eyhje, eyhhje, edjje})
+        amount->setText("0");
 }
 
 QString RentalEditor::discountOf(const DataSet &row)
@@ -729,7 +735,9 @@ void RentalEditor::restartLines()
     fillWarehouses();
     fillSalesmen();
     skfs = QStringLiteral("现金");
+    const QString grade = textOf(cbfydj);
     fillGrades();
+    selectItem(cbfydj, grade);
 }
 
 void RentalEditor::loadDocument(const QString &header, const QString &fees, const QString &lines,

@@ -131,7 +131,7 @@ protected:
     void startStored();
     // The steps of ini3 that every kind shares, after the kind reset its
     // amounts: 登记日期 today, the warehouse, the lists of salesmen and
-    // grades. The lines are left to the category's load, which replaces them
+    // grades (the customer's grade stays selected). The lines are left to the category's load, which replaces them
     // all in the same transaction.
     void restartLines();
     void refillLists();
@@ -146,6 +146,7 @@ protected:
     // Steps of the resets.
     void resetDates();                 // 登记日期 and the start today, the end tomorrow
     void resetMoney();                 // amounts "0", no discount, no member, no grade
+    void resetAmounts();               // the amounts alone: a member keeps grade and discount
     void fillWarehouses();             // the operator's warehouse selected
     void fillSalesmen();               // text empty
     void fillCategories();             // text empty

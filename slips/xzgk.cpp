@@ -124,10 +124,11 @@ void TFormxzck::ini2()
     eyddjh->clear();
 }
 
-// The member fields and the deposit go with the amounts.
+// The deposit goes with the amounts; the member fields are the customer's,
+// who stays, and so do the grade and the discount it gives.
 void TFormxzck::ini3()
 {
-    resetMoney();
+    resetAmounts();
     ehjyskje->clear();
     restartLines();
 }

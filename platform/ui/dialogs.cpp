@@ -4,7 +4,10 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
+#include <QLocale>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QUrl>
@@ -40,6 +43,52 @@ int filterIndexFor(const QString &filter, const QString &fileName)
     }
     return 1;
 }
+
+// Two texts of Qt's file dialog follow neither Qt's translations nor the
+// default locale: a folder's type (its catalog has no entry for it) and the
+// dates (written in the system's locale, which is "C" under LC_ALL=C.UTF-8).
+// The dialog's file model shows them through this proxy, in Chinese.
+class ChineseFileColumns : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    enum { TypeColumn = 2, DateColumn = 3 };
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role == Qt::DisplayRole && files && index.isValid()) {
+            const QModelIndex source = mapToSource(index);
+            if (index.column() == TypeColumn && files->isDir(source))
+                return QStringLiteral("文件夹");
+            if (index.column() == DateColumn)
+                return QLocale().toString(files->lastModified(source), QStringLiteral("yyyy-MM-dd HH:mm"));
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// Qt's own dialog on every desktop, so that it speaks Chinese: a desktop's
+// dialog speaks the desktop's language. `start` is a folder or a file in it.
+class FileDialog : public QFileDialog
+{
+public:
+    FileDialog(QWidget *parent, const QString &caption, const QString &start, const QString &filter)
+        : QFileDialog(owner(parent), caption, start, filter)
+    {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setProxyModel(new ChineseFileColumns(this));
+    }
+
+    // The chosen file or folder; empty when cancelled.
+    QString choose()
+    {
+        if (exec() != QDialog::Accepted)
+            return {};
+        return selectedFiles().value(0);
+    }
+};
 
 }
 
@@ -112,7 +161,10 @@ QString openFile(const QString &caption, const QString &filter, const QString &f
 {
     if (auto a = answer({Kind::OpenFile, caption, caption, folder, filter}))
         return a->toString();
-    return QFileDialog::getOpenFileName(owner(parent), caption, folder, filter);
+    FileDialog dialog(parent, caption, folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return dialog.choose();
 }
 
 SaveChoice saveFile(const QString &caption, const QString &filter, const QString &suggested, QWidget *parent,
@@ -126,21 +178,23 @@ SaveChoice saveFile(const QString &caption, const QString &filter, const QString
         const QString fileName = a->toString();
         return {fileName, filterIndexFor(filter, fileName)};
     }
-    QString selected;
-    const QString fileName =
-        QFileDialog::getSaveFileName(owner(parent), caption, suggested, filter, &selected,
-                                     confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
+    FileDialog dialog(parent, caption, suggested, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
+    const QString fileName = dialog.choose();
+    const QString selected = dialog.selectedNameFilter();
     const int index = int(filter.split(";;").indexOf(selected));
     return {fileName, index >= 0 ? index + 1 : filterIndexFor(filter, fileName)};
 }
 
-void showFolder(const QString &path)
+bool showFolder(const QString &path)
 {
     const QFileInfo info(path);
     const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
-    if (answer({Kind::ShowFolder, {}, folder, {}, {}}))
-        return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    if (auto a = answer({Kind::ShowFolder, {}, folder, {}, {}}))
+        return a->toBool();
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 }

@@ -56,7 +56,8 @@ struct SaveChoice
 // question, for callers that ask their own.
 SaveChoice saveFile(const QString &caption, const QString &filter, const QString &suggested = {},
                     QWidget *parent = nullptr, bool confirmOverwrite = true);
-// Opens the folder (or the folder of a file) in the desktop's file manager.
-void showFolder(const QString &path);
+// Opens the folder (or the folder of a file) in the desktop's file manager;
+// false when the desktop has none to open it with.
+bool showFolder(const QString &path);
 
 }

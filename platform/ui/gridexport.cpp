@@ -25,9 +25,9 @@ struct FormatEntry
 };
 const FormatEntry formatEntries[] = {
     {"Excel 文档 (*.xls)", "xls"},
-    {"Text files (*.txt)", "txt"},
-    {"Comma separated values (*.csv)", "csv"},
-    {"HTML file (*.htm)", "htm"},
+    {"文本文件 (*.txt)", "txt"},
+    {"逗号分隔文件 (*.csv)", "csv"},
+    {"网页文件 (*.htm)", "htm"},
     {"Word 文档 (*.rtf)", "rtf"},
 };
 

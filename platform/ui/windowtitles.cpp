@@ -1,14 +1,47 @@
 #include "platform/ui/windowtitles.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGridLayout>
+#include <QMessageBox>
 #include <QWidget>
 
 namespace {
 
 // Room for the icon at the left and the close, maximize and minimize buttons.
 constexpr int TitleBarRoom = 150;
+
+// A layout that sizes its window (fixed or minimum size, or a message box,
+// which fixes its own size from its layout each time it is shown) would undo
+// a plain resize: it gets a strut as wide as the title instead.
+bool layoutSizesWindow(const QWidget *window)
+{
+    const QLayout *layout = window->layout();
+    return layout
+           && (qobject_cast<const QMessageBox *>(window) || layout->sizeConstraint() == QLayout::SetFixedSize
+               || layout->sizeConstraint() == QLayout::SetMinimumSize);
+}
+
+bool addStrut(QWidget *window, int width)
+{
+    QLayout *layout = window->layout();
+    const QMargins margins = layout->contentsMargins();
+    auto *strut = new QSpacerItem(width - margins.left() - margins.right(), 0, QSizePolicy::Fixed,
+                                  QSizePolicy::Fixed);
+    if (auto *grid = qobject_cast<QGridLayout *>(layout)) {
+        grid->addItem(strut, grid->rowCount(), 0, 1, qMax(grid->columnCount(), 1));
+        return true;
+    }
+    auto *box = qobject_cast<QBoxLayout *>(layout);
+    if (box && (box->direction() == QBoxLayout::TopToBottom || box->direction() == QBoxLayout::BottomToTop)) {
+        box->addSpacerItem(strut);
+        return true;
+    }
+    delete strut;
+    return false;
+}
 
 class TitleFitter : public QObject
 {
@@ -22,6 +55,11 @@ public:
             if (window->isWindow() && !window->windowTitle().isEmpty()
                 && !(window->windowFlags() & Qt::FramelessWindowHint)) {
                 const int needed = TitleWidth(window);
+                if (layoutSizesWindow(window)) {
+                    if (window->property(StrutWidth).toInt() < needed && addStrut(window, needed))
+                        window->setProperty(StrutWidth, needed);
+                    window->layout()->activate();
+                }
                 if (window->width() < needed) {
                     // A window of a fixed size keeps it, only wider.
                     if (window->maximumWidth() < needed)
@@ -32,6 +70,9 @@ public:
         }
         return false;
     }
+
+private:
+    static constexpr const char *StrutWidth = "titleStrutWidth";
 };
 
 }

@@ -1,4 +1,5 @@
 #include "core/Global.h"
+#include "core/czsm.h"
 #include "core/dbware.h"
 #include "core/initdb.h"
 #include "core/main.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
@@ -26,6 +28,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 
@@ -186,6 +189,7 @@ private slots:
         QCOMPARE(Settings->strdyhs, QString("280"));
         QCOMPARE(QDir(Settings->strautopath), QDir(fixture.file("backup")));
         QCOMPARE(QDir(ini.readString("judge", "strautopath", "")), QDir(fixture.file("backup")));
+        QVERIFY(QDir(fixture.file("backup")).exists());   // a backup there works before the first exit
         QVERIFY(dbhouse->adobd.isOpen());
     }
 
@@ -655,6 +659,47 @@ private slots:
         QCOMPARE(responder.requests[0].kind, Dialogs::Kind::ShowFolder);
         QCOMPARE(QDir(responder.requests[0].text),
                  QDir(own ? fixture.file("操作说明") : program.filePath("操作说明")));
+    }
+
+    // A desktop without a file manager: the guide's page opens in a window of
+    // the program; a folder without pages is named.
+    void helpWithoutFileManager_data()
+    {
+        QTest::addColumn<QStringList>("pages");
+        QTest::addColumn<QString>("shown");   // the page opened; empty: none, the folder is named
+        QTest::newRow("the guide") << QStringList{"其他.html", "软件使用说明.html"} << "软件使用说明.html";
+        QTest::newRow("another page") << QStringList{"会员.html"} << "会员.html";
+        QTest::newRow("no page") << QStringList{"说明.md"} << "";
+    }
+
+    void helpWithoutFileManager()
+    {
+        QFETCH(QStringList, pages);
+        QFETCH(QString, shown);
+        MainWindowFixture fixture;
+        QVERIFY(QDir(fixture.folder()).mkdir("操作说明"));
+        for (const QString &page : pages) {
+            QFile file(fixture.file("操作说明/" + page));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(("<html><body><h1>" + page + "</h1></body></html>").toUtf8());
+        }
+        ScriptedResponder responder;
+        fixture.show();
+        responder.foldersShown = false;
+        menuItem("N12")->trigger();
+        auto *guide = Formmain->findChild<TFormczsm *>();
+        if (shown.isEmpty()) {
+            QVERIFY(!guide);
+            QCOMPARE(responder.lastText(), "不能打开使用说明文件夹，请在文件管理器中打开："
+                                               + QDir::toNativeSeparators(fixture.file("操作说明")));
+            return;
+        }
+        QCOMPARE(responder.requests.size(), 1);
+        QVERIFY(guide);
+        QVERIFY(guide->isVisible());
+        QCOMPARE(guide->windowTitle(), QStringLiteral("软件使用说明"));
+        QCOMPARE(QFileInfo(guide->Browser1->source().toLocalFile()).fileName(), shown);
+        QVERIFY(guide->Browser1->toPlainText().contains(shown));
     }
 
     // The guide the build puts beside the program: a UTF-8 page whose menu

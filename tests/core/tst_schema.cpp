@@ -515,6 +515,7 @@ private slots:
         QCOMPARE(mode(home + "/dat/djdb.mdb"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         if (TestDb::backend() == Backend::SQLite)
             QCOMPARE(mode(sharedStore), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QVERIFY(QDir(home + "/backup").exists());   // the backup window's default folder
 
         Connection made("tst_schema_made");
         openPrepared(made, sharedStore);

@@ -96,7 +96,7 @@ private slots:
 
         QCOMPARE(kindsOf(responder),
                  (QList<Dialogs::Kind>{Dialogs::Kind::SaveFile, Dialogs::Kind::Message, Dialogs::Kind::ShowFolder}));
-        QCOMPARE(responder.requests[0].filter, QString("Excel files (*.xls)"));
+        QCOMPARE(responder.requests[0].filter, QStringLiteral("Excel 文件 (*.xls)"));
         QCOMPARE(responder.requests[1].text, done);
         QCOMPARE(QFileInfo(responder.requests[2].text).canonicalFilePath(),
                  QFileInfo(fixture.folder()).canonicalFilePath());

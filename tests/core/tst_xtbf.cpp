@@ -1,3 +1,4 @@
+#include "fitcheck.h"
 #include "core/Global.h"
 #include "core/corewindows.h"
 #include "core/dbware.h"
@@ -270,6 +271,8 @@ private slots:
         QVERIFY(Formxtbf);
         QPointer<TFormxtbf> form = Formxtbf;
         QVERIFY(qobject_cast<QMdiSubWindow *>(form->parentWidget()));
+        QVERIFY(IsTheMaximizedChild(form));   // as every child window opens
+        VERIFY_NOTHING_CUT(form);
         form->Edit213->setText("/from/menu");
         form->spSkinButton3->click();
         QCOMPARE(Formxtbf, nullptr);

@@ -4,7 +4,9 @@
 #include "finance/financewindows.h"
 #include "finance/xzysk.h"
 #include "finance/ywdyskgl.h"
+#include "fitcheck.h"
 #include "formdriver.h"
+#include "platform/ui/windowtitles.h"
 #include "mainwindowfixture.h"
 #include "pdftext.h"
 #include "platform/db/dataset.h"
@@ -115,7 +117,11 @@ class TestReceivables : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { RegisterFinanceWindows(); }
+    void initTestCase()
+    {
+        RegisterFinanceWindows();
+        KeepWindowTitlesWhole();
+    }
 
     // The button of the main window opens the list maximised, on the
     // receipts page, without the slip list's own commands.
@@ -144,6 +150,7 @@ private slots:
         shop.open();
         QCOMPARE(numbers(*dbhouse->qckhzcx), (QStringList{"CK2605100010001", "CK2605100010002"}));
         shop.clickSlip(0);
+        VERIFY_NOTHING_CUT(shop.form);
         ScriptedResponder responder;
         QVERIFY(shop.receive([](TFormxzysk &f) {
             QCOMPARE(f.windowTitle(), QStringLiteral("新增应收款管理"));

@@ -1,3 +1,5 @@
+#include "fitcheck.h"
+#include "platform/ui/windowtitles.h"
 #include "core/dbware.h"
 #include "core/initdb.h"
 #include "dbfixture.h"
@@ -209,7 +211,11 @@ private slots:
     {
         DbFixture fixture;
         addShop();
-        const Pick pick = lookUp("80001", [](TFormdckcxx &dialog) { dialog.BitBtn1->click(); });
+        KeepWindowTitlesWhole();
+        const Pick pick = lookUp("80001", [](TFormdckcxx &dialog) {
+            VERIFY_NOTHING_CUT(&dialog);
+            dialog.BitBtn1->click();
+        });
         QCOMPARE(pick.outcome, LookupOutcome::Taken);
         QCOMPARE(pick.taken.value("spmc").toString(), QString("白衬衫"));
         QCOMPARE(pick.taken.value("xhgg").toString(), QString("XL"));

@@ -103,7 +103,7 @@ private slots:
         QCOMPARE(import.progressAfterwards, 0);
         QCOMPARE(responder.requests.first().kind, Dialogs::Kind::OpenFile);
         QCOMPARE(responder.requests.first().initial, ProgramFolder::path());
-        QCOMPARE(responder.requests.first().filter, QString("Excel files (*.xls);;All files (*.*)"));
+        QCOMPARE(responder.requests.first().filter, QStringLiteral("Excel 文件 (*.xls);;所有文件 (*)"));
         QCOMPARE(messages(responder), QStringList{"导入成功"});
 
         // Rows without code or name, and the second sheet, are left out.

@@ -1,6 +1,7 @@
 #include "core/Global.h"
 #include "core/dbware.h"
 #include "dbfixture.h"
+#include "fitcheck.h"
 #include "formdriver.h"
 #include "goodstest.h"
 #include "masterdata/spgl.h"
@@ -11,6 +12,8 @@
 #include "platform/files/inifile.h"
 #include "platform/imaging/fakeframesource.h"
 #include "platform/imaging/pictureview.h"
+#include "platform/ui/formbehaviour.h"
+#include "platform/ui/windowtitles.h"
 #include "numbercases.h"
 #include "responder.h"
 #include "testmain.h"
@@ -372,8 +375,8 @@ private slots:
         QVERIFY(sameColour(storedImage(first), picture(5)));
         QCOMPARE(responder.requests.at(0).kind, Dialogs::Kind::OpenFile);
         QCOMPARE(responder.requests.at(0).filter,
-                 QString("All (*.jpg *.jpeg *.bmp *.png);;JPEG Image File (*.jpg);;JPEG Image File (*.jpeg);;"
-                         "Bitmaps (*.bmp);;Png(*.png)"));
+                 QStringLiteral("所有图片 (*.jpg *.jpeg *.bmp *.png);;JPEG 图片 (*.jpg);;JPEG 图片 (*.jpeg);;"
+                         "位图 (*.bmp);;PNG 图片 (*.png)"));
 
         Clock::pin(Moment.addSecs(1));
         responder.answer(true);
@@ -397,6 +400,44 @@ private slots:
         QCOMPARE(picturePaths("80005"), QStringList());
         Clock::unpin();
         QCOMPARE(responder.texts().filter("成功"), (QStringList{"新增成功！", "修改成功！", "修改成功！"}));
+    }
+
+    // Tab goes through the fields as the form shows them, the unit after the
+    // model; the captions and the code fit.
+    void tabGoesAsTheFormReads()
+    {
+        DbFixture fixture;
+        addShop();
+        InstallFormBehaviour();
+        KeepWindowTitlesWhole();
+        Editor editor;
+        editor->Edit1->setText("80001");
+        VERIFY_NOTHING_CUT(&editor.form);
+        editor->Edit1->setFocus();
+        QStringList visited;
+        for (int i = 0; i < 8; ++i) {
+            QWidget *at = QApplication::focusWidget();
+            if (at->parentWidget() == editor->ComboBox1)
+                at = editor->ComboBox1;
+            visited << at->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(visited, (QStringList{"Edit1", "SpeedButton1", "Edit2", "Edit14", "Edit3", "ComboBox1", "Edit4",
+                                       "Edit5"}));
+    }
+
+    // A picture shows whole, in its proportions; the one saved is the one taken.
+    void aPictureKeepsItsProportions()
+    {
+        DbFixture fixture;
+        addShop();
+        ScriptedResponder responder;
+        Editor editor;
+        editor.choosePhoto(responder, pictureFile("wide.png", picture(3, QSize(400, 100))));
+        const QPixmap shown = editor->Image1->pixmap();
+        QCOMPARE(shown.width(), editor->Image1->width());
+        QCOMPARE(shown.height(), editor->Image1->width() / 4);
+        QCOMPARE(editor->picture().size(), QSize(400, 100));
     }
 
     // A file that is no picture is refused and the holder keeps its picture.

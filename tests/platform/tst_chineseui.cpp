@@ -1,8 +1,17 @@
 #include "platform/ui/chineseui.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/windowtitles.h"
 #include "testmain.h"
 
 #include <QCalendarWidget>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -63,6 +72,67 @@ private slots:
         QVERIFY(month);
         QCOMPARE(month->text(), QStringLiteral("三月"));
         QCOMPARE(calendar.locale().dayName(1, QLocale::ShortFormat), QStringLiteral("周一"));
+    }
+
+    // Qt's file dialog as the program shows it: Chinese buttons, a folder's
+    // type and the dates in Chinese, whatever the system's locale.
+    void theFileDialogSpeaksChinese()
+    {
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("照片")));
+        QFile file(folder.filePath("a.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.setFileTime(QDateTime(QDate(2025, 4, 2), QTime(15, 7)), QFileDevice::FileModificationTime));
+        file.close();
+        QStringList row;
+        QString buttons;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            dialog->setViewMode(QFileDialog::Detail);
+            auto *view = dialog->findChild<QTreeView *>("treeView");
+            const auto filled = [&] {
+                const QAbstractItemModel *model = view->model();
+                for (int r = 0; r < model->rowCount(view->rootIndex()); ++r)
+                    if (model->index(r, 0, view->rootIndex()).data().toString() == "a.txt")
+                        return true;
+                return false;
+            };
+            QTRY_VERIFY(filled());
+            const QAbstractItemModel *model = view->model();
+            for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
+                const QString name = model->index(r, 0, view->rootIndex()).data().toString();
+                row << name + ":" + model->index(r, 2, view->rootIndex()).data().toString();
+                if (name == "a.txt")
+                    row << model->index(r, 3, view->rootIndex()).data().toString();
+            }
+            for (const QPushButton *b : dialog->findChildren<QPushButton *>())
+                buttons += b->text() + ' ';
+            dialog->reject();
+        });
+        QCOMPARE(Dialogs::openFile(QStringLiteral("打开"), QStringLiteral("所有文件 (*)"), folder.path()), QString());
+        QVERIFY2(row.contains(QStringLiteral("照片:文件夹")), qPrintable(row.join(' ')));
+        QVERIFY2(row.contains("2025-04-02 15:07"), qPrintable(row.join(' ')));
+        QVERIFY2(buttons.contains(QStringLiteral("打开")) && buttons.contains(QStringLiteral("取消")), qPrintable(buttons));
+    }
+
+    // A message box widens to its whole title; so does a dialog whose layout
+    // fixes its size.
+    void boxTitlesAreNotCut()
+    {
+        KeepWindowTitlesWhole();
+        QMessageBox box(QMessageBox::Information, QStringLiteral("澄禾演出服装出租租赁管理软件"), QStringLiteral("好"));
+        box.show();
+        QVERIFY2(box.width() >= TitleWidth(&box), qPrintable(QString::number(box.width())));
+        QDialog fixed;
+        fixed.setWindowTitle(QStringLiteral("业务单据是否结束设置"));
+        auto *layout = new QVBoxLayout(&fixed);
+        layout->addWidget(new QLabel(QStringLiteral("是否结束"), &fixed));
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        fixed.show();
+        QCoreApplication::processEvents();
+        QVERIFY2(fixed.width() >= TitleWidth(&fixed), qPrintable(QString::number(fixed.width())));
     }
 
     // A small window with a long caption is widened to show it whole.

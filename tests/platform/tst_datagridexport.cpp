@@ -228,8 +228,8 @@ private slots:
         QCOMPARE(responder.requests.size(), 3);
         const Dialogs::Request &dialog = responder.requests.at(0);
         QCOMPARE(dialog.kind, Dialogs::Kind::SaveFile);
-        QCOMPARE(dialog.filter, QString("Excel 文档 (*.xls);;Text files (*.txt);;Comma separated values (*.csv);;"
-                                        "HTML file (*.htm);;Word 文档 (*.rtf)"));
+        QCOMPARE(dialog.filter, QString("Excel 文档 (*.xls);;文本文件 (*.txt);;逗号分隔文件 (*.csv);;"
+                                        "网页文件 (*.htm);;Word 文档 (*.rtf)"));
         QCOMPARE(responder.requests.at(1).kind, Dialogs::Kind::Information);
         QCOMPARE(responder.requests.at(1).title, QString("提示"));
         QCOMPARE(responder.requests.at(1).text, QString("导出成功  "));

@@ -1,3 +1,5 @@
+#include "platform/ui/windowtitles.h"
+#include "fitcheck.h"
 #include "core/Pickdate.h"
 #include "core/dbware.h"
 #include "dbfixture.h"
@@ -95,7 +97,9 @@ private slots:
         addReservations();
         QStringList opened;
         QString from, to, takenOver;
+        KeepWindowTitlesWhole();
         const int answer = runPicker([&](TFormdcydcx &picker) {
+            VERIFY_NOTHING_CUT(&picker);
             opened = listed();
             from = picker.Edit2->text();
             to = picker.Edit3->text();

@@ -348,7 +348,7 @@ private slots:
         QCOMPARE(f.Edit25->text(), QString("0"));
         QCOMPARE(f.ComboBox1->currentText(), QStringLiteral("总仓"));
         QCOMPARE(f.ComboBox4->currentText(), QString());
-        QCOMPARE(f.cbfydj->currentIndex(), -1);
+        QCOMPARE(f.cbfydj->currentText(), QStringLiteral("金卡"));   // the customer's, not reset
         QCOMPARE(f.Edit24->text(), QString("220"));      // lines and the fee
         QCOMPARE(f.esffy->text(), QStringLiteral("是"));
         QCOMPARE(f.ezk->text(), QString("8.5"));
@@ -359,6 +359,52 @@ private slots:
         QCOMPARE(f.Edit22->text(), QStringLiteral("周年演出"));
         QCOMPARE(f.Edit23->text(), QString("2"));
         QCOMPARE(count("x_qtfylsbdd", "je = 100"), 1);
+    }
+
+    // A member's grade and discount are the customer's: picking a category
+    // keeps them on screen, in the stored header and in its lines.
+    void aMemberKeepsTheGradeThroughTheCategory_data()
+    {
+        QTest::addColumn<bool>("reservation");
+        QTest::newRow("reservation") << true;
+        QTest::newRow("slip") << false;
+    }
+
+    void aMemberKeepsTheGradeThroughTheCategory()
+    {
+        QFETCH(bool, reservation);
+        Shop shop;
+        addCategories();
+        std::unique_ptr<ReservationEditor> reservationEditor;
+        std::unique_ptr<SlipTest::Editor> slipEditor;
+        RentalEditor *f = nullptr;
+        if (reservation)
+            f = &(reservationEditor = std::make_unique<ReservationEditor>())->form;
+        else
+            f = &(slipEditor = std::make_unique<SlipTest::Editor>())->form;
+        typeAndEnter(f->Edit21, "zs");                   // member, 金卡, 8.5 tenths, balance 300
+        f->edjje->setText("50");
+
+        ScriptedResponder responder;
+        pick(f->ComboBox2, QStringLiteral("婚礼套装"));
+        QCOMPARE(responder.texts(), QStringList());
+        QCOMPARE(f->esffy->text(), QStringLiteral("是"));
+        QCOMPARE(f->cbfydj->currentText(), QStringLiteral("金卡"));
+        QCOMPARE(f->ezk->text(), QString("8.5"));
+        QCOMPARE(f->eye->text(), QString("300"));
+        QCOMPARE(f->ComboBox1->currentText(), QStringLiteral("总仓"));
+
+        backTo(*f);
+        f->BitBtn6->click();
+        const QString header = reservation ? "dd_ddhzb" : "dd_ckhzb";
+        const QString lines = reservation ? "dd_ddmxb" : "dd_ckmxb";
+        QCOMPARE(dbhouse->adoconn.scalar("select count(*) from " + header).toInt(), 1);
+        QCOMPARE(dbhouse->adoconn.scalar("select fydj from " + header).toString(), QStringLiteral("金卡"));
+        QCOMPARE(dbhouse->adoconn.scalar("select zk from " + header).toDouble(), 8.5);
+        QCOMPARE(dbhouse->adoconn.scalar("select sffy from " + header).toString(), QStringLiteral("是"));
+        QVERIFY(dbhouse->adoconn.scalar("select count(*) from " + lines).toInt() > 0);
+        if (reservation)
+            QCOMPARE(dbhouse->adoconn.scalar("select count(*) from dd_ddmxb where fydj <> '金卡'").toInt(), 0);
     }
 
     // A load that fails on the shared database leaves the typed lines, in the

@@ -1,3 +1,5 @@
+#include "platform/ui/windowtitles.h"
+#include "fitcheck.h"
 #include "core/dbware.h"
 #include "core/initdb.h"
 #include "core/main.h"
@@ -85,6 +87,7 @@ void setEnded(const Window &window, const QString &choice)
 {
     QVERIFY(withModal(Formsfjsts, [&](TFormsfjsts &dialog) {
         QCOMPARE(dialog.windowTitle(), QStringLiteral("业务单据是否结束设置"));
+        VERIFY_NOTHING_CUT(&dialog);
         if (!choice.isEmpty())
             dialog.ComboBox1->setCurrentText(choice);
         dialog.BitBtn1->click();
@@ -98,7 +101,11 @@ class TestYwjscx : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { RegisterSlipWindows(); }
+    void initTestCase()
+    {
+        RegisterSlipWindows();
+        KeepWindowTitlesWhole();
+    }
 
     void opensFromTheMainWindow_data()
     {

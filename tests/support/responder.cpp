@@ -4,6 +4,8 @@ ScriptedResponder::ScriptedResponder()
 {
     Dialogs::setResponder([this](const Dialogs::Request &request) -> QVariant {
         requests.append(request);
+        if (request.kind == Dialogs::Kind::ShowFolder)
+            return QVariant(foldersShown);
         const bool needsAnswer = request.kind != Dialogs::Kind::Message
                                  && request.kind != Dialogs::Kind::Information
                                  && request.kind != Dialogs::Kind::ShowFolder;

@@ -23,6 +23,7 @@ public:
     QStringList texts() const;
     QString lastText() const { return requests.isEmpty() ? QString() : requests.last().text; }
     int unanswered = 0;
+    bool foldersShown = true;   // what "open this folder" answers: false, a desktop without a file manager
     int pendingAnswers() const { return int(m_answers.size()); }
 
 private:

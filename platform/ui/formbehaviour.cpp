@@ -1,0 +1,146 @@
+#include "platform/ui/formbehaviour.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace {
+
+void collectWidget(QWidget *widget, QList<QWidget *> &fields);
+
+void collectItem(QLayoutItem *item, QList<QWidget *> &fields);
+
+void collectLayout(QLayout *layout, QList<QWidget *> &fields)
+{
+    if (auto *form = qobject_cast<QFormLayout *>(layout)) {
+        for (int row = 0; row < form->rowCount(); ++row)
+            for (auto role : {QFormLayout::LabelRole, QFormLayout::FieldRole, QFormLayout::SpanningRole})
+                collectItem(form->itemAt(row, role), fields);
+    } else if (auto *grid = qobject_cast<QGridLayout *>(layout)) {
+        QList<QLayoutItem *> seen;
+        for (int row = 0; row < grid->rowCount(); ++row)
+            for (int column = 0; column < grid->columnCount(); ++column)
+                if (QLayoutItem *item = grid->itemAtPosition(row, column); item && !seen.contains(item)) {
+                    seen << item;
+                    collectItem(item, fields);
+                }
+    } else {
+        for (int i = 0; i < layout->count(); ++i)
+            collectItem(layout->itemAt(i), fields);
+    }
+}
+
+void collectItem(QLayoutItem *item, QList<QWidget *> &fields)
+{
+    if (!item)
+        return;
+    if (QWidget *widget = item->widget())
+        collectWidget(widget, fields);
+    else if (QLayout *layout = item->layout())
+        collectLayout(layout, fields);
+}
+
+void collectWidget(QWidget *widget, QList<QWidget *> &fields)
+{
+    if (widget->isWindow())
+        return;
+    if (auto *tabs = qobject_cast<QTabWidget *>(widget)) {
+        for (int i = 0; i < tabs->count(); ++i)
+            collectWidget(tabs->widget(i), fields);
+    } else if (auto *stack = qobject_cast<QStackedWidget *>(widget)) {
+        for (int i = 0; i < stack->count(); ++i)
+            collectWidget(stack->widget(i), fields);
+    } else if (auto *scroll = qobject_cast<QScrollArea *>(widget); scroll && scroll->widget()) {
+        collectWidget(scroll->widget(), fields);
+    } else if (widget->focusPolicy() & Qt::TabFocus) {
+        fields << widget;
+    } else if (widget->layout()) {
+        collectLayout(widget->layout(), fields);
+    }
+}
+
+bool holdsNumber(const QLineEdit *edit)
+{
+    bool number = false;
+    QLocale::c().toDouble(edit->text().trimmed(), &number);
+    return number;
+}
+
+class FormBehaviour : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Show && isForm(widget) && !widget->property(Arranged).toBool()) {
+            widget->setProperty(Arranged, true);
+            TabAsTheFormReads(widget);
+        } else if (event->type() == QEvent::FocusIn) {
+            auto *edit = qobject_cast<QLineEdit *>(widget);
+            if (edit && !edit->isReadOnly() && !inCell(edit) && holdsNumber(edit)) {
+                // After the click that brought the focus has placed the cursor.
+                QTimer::singleShot(0, edit, [edit = QPointer<QLineEdit>(edit)] {
+                    if (edit && edit->hasFocus() && holdsNumber(edit))
+                        edit->selectAll();
+                });
+            }
+        }
+        return false;
+    }
+
+private:
+    static constexpr const char *Arranged = "tabAsTheFormReads";
+
+    // The program's own windows; Qt's dialogs keep the order Qt gave them.
+    static bool isForm(const QWidget *widget)
+    {
+        for (const char *qts : {"QMessageBox", "QFileDialog", "QInputDialog", "QProgressDialog", "QColorDialog",
+                                "QFontDialog", "QAbstractPrintDialog", "QPageSetupDialog", "QPrintPreviewDialog"})
+            if (widget->inherits(qts))
+                return false;
+        return widget->isWindow() || qobject_cast<const QMdiSubWindow *>(widget->parentWidget());
+    }
+
+    // A grid's cell editor selects its own way.
+    static bool inCell(const QWidget *edit)
+    {
+        for (const QWidget *w = edit->parentWidget(); w; w = w->parentWidget())
+            if (qobject_cast<const QAbstractItemView *>(w))
+                return true;
+        return false;
+    }
+};
+
+}
+
+void TabAsTheFormReads(QWidget *window)
+{
+    QList<QWidget *> fields;
+    if (window->layout())
+        collectLayout(window->layout(), fields);
+    for (int i = 1; i < fields.size(); ++i)
+        QWidget::setTabOrder(fields[i - 1], fields[i]);
+}
+
+void InstallFormBehaviour()
+{
+    static FormBehaviour *behaviour = nullptr;
+    if (behaviour)
+        return;
+    behaviour = new FormBehaviour(qApp);
+    qApp->installEventFilter(behaviour);
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+class QWidget;
+
+// Tab moves through a window's fields as the form reads: along its layouts,
+// row by row and left to right, into group boxes and tab pages in place.
+// Fields created in another order than they are shown no longer make Tab jump.
+void TabAsTheFormReads(QWidget *window);
+
+// Installs, for the whole program, what every window shares:
+// - Tab as the form reads, set on each window (and each window of the main
+//   window's work area) when it is first shown;
+// - a field that holds a number ("1", "0", "12.5") selects it when it takes
+//   the focus, by mouse or keyboard, so that typing replaces the number
+//   instead of adding to it.
+void InstallFormBehaviour();
