@@ -163,7 +163,7 @@ QString DefaultBackupFolder()
 
 bool MakeDefaultBackupFolder()
 {
-    return QDir().mkpath(DefaultBackupFolder());
+    return MakePrivateFolder(DefaultBackupFolder());
 }
 
 QString InitProgramFolderStores()
