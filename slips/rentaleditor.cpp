@@ -20,6 +20,7 @@
 #include "platform/ui/fieldbutton.h"
 #include "slips/moneychain.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
@@ -32,6 +33,8 @@
 #include <QPushButton>
 
 #include <cmath>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -49,7 +52,6 @@ QString daysRefusal(const QString &text)
 const QString ReplaceLinesQuestion =
     QStringLiteral("选择租赁项目类别将用该类别的商品替换已录入的租赁明细，您确定要继续吗？");
 
-// An editable list whose entries are offered but never completed or added to.
 // Whether the focus is with a control of `window` (or a pop-up of one of
 // them), and not on `closing`, the button that closes it.
 bool FocusStaysIn(const QWidget *window, const QWidget *closing)
@@ -63,6 +65,7 @@ bool FocusStaysIn(const QWidget *window, const QWidget *closing)
     return false;
 }
 
+// An editable list whose entries are offered but never completed or added to.
 void freeText(QComboBox *box)
 {
     box->setEditable(true);
@@ -337,11 +340,12 @@ RentalEditor::RentalEditor(const DocumentKind &kind, const RentalCaptions &capti
     // The lists react to the operator only, not to texts the program sets.
     connect(ComboBox4->lineEdit(), &QLineEdit::textEdited, this, &RentalEditor::ComboBox4Change);
     connect(ComboBox4, &QComboBox::activated, this, &RentalEditor::ComboBox4Change);
-    // A name left for another control of this editor counts as picked; the
-    // editor closing (返回, the close box) or another window taking the focus
-    // loads nothing.
-    connect(ComboBox2, &QComboBox::activated, this, [this] {
-        if (FocusStaysIn(this, BitBtn9))
+    // A name clicked in the list, or left for another control of this editor,
+    // counts as picked; the editor closing (返回, the close box) loads nothing.
+    auto clickedInList = std::make_shared<bool>(false);
+    connect(ComboBox2->view(), &QAbstractItemView::pressed, this, [clickedInList] { *clickedInList = true; });
+    connect(ComboBox2, &QComboBox::activated, this, [this, clickedInList] {
+        if (std::exchange(*clickedInList, false) || FocusStaysIn(this, BitBtn9))
             RunCommand(this, [this] { ComboBox2Change(); });
     });
 

@@ -88,6 +88,9 @@ inline void typeName(QComboBox *box, const QString &name)
 // The operator opens the list and clicks the entry.
 inline void pick(QComboBox *box, const QString &name)
 {
+    // The operator's click on the box activates its window and focuses it.
+    box->window()->activateWindow();
+    box->setFocus(Qt::MouseFocusReason);
     box->showPopup();
     QAbstractItemView *view = box->view();
     const QModelIndex entry = view->model()->index(box->findText(name), 0);
