@@ -49,7 +49,7 @@ private slots:
     {
         QDialog form;
         QLineEdit *price = field(&form, "price");
-        QLineEdit *spec = field(&form, "spec");
+        QLineEdit *model = field(&form, "model");
         auto *unit = new QComboBox(&form);
         unit->setObjectName("unit");
         QLineEdit *right = field(&form, "right");
@@ -63,7 +63,7 @@ private slots:
         save->setObjectName("save");
 
         auto *fields = new QFormLayout;
-        fields->addRow(QStringLiteral("型号规格"), spec);
+        fields->addRow(QStringLiteral("型号规格"), model);
         fields->addRow(QStringLiteral("单位"), unit);
         fields->addRow(QStringLiteral("进货价"), price);
         auto *grid = new QGridLayout;
@@ -76,7 +76,7 @@ private slots:
         layout->addWidget(save);
         form.show();
 
-        QCOMPARE(tabWalk(spec, 7), (QStringList{"spec", "unit", "price", "left", "right", "paged", "save"}));
+        QCOMPARE(tabWalk(model, 7), (QStringList{"model", "unit", "price", "left", "right", "paged", "save"}));
     }
 
     // A number in a field is selected when the field takes the focus, by a
