@@ -53,7 +53,7 @@ TGlobal::~TGlobal()
     try {
         SaveSettings();
     } catch (const AppError &error) {
-        Dialogs::message(error.message());
+        Dialogs::message(error);
     }
 }
 

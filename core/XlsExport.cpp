@@ -126,7 +126,7 @@ void ExportDataSetToXls(DataSet &data, QTableView &grid)
         writeFile(fileName, data, columns, progress);
         data.first();
     } catch (const AppError &error) {
-        Dialogs::message(error.message(), &grid);
+        Dialogs::message(error, &grid);
         return;
     }
     Dialogs::message(QStringLiteral("数据导出完毕！"), &grid);

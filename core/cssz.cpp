@@ -30,7 +30,7 @@ void command(F &&f)
     try {
         f();
     } catch (const AppError &error) {
-        Dialogs::message(error.message());
+        Dialogs::message(error);
     }
 }
 }

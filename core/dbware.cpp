@@ -1,8 +1,13 @@
 #include "core/dbware.h"
 
 #include "core/CommonFuncs.h"
+#include "core/initdb.h"
 #include "core/kcb.h"
+#include "platform/base/programfolder.h"
 #include "platform/report/datasetsource.h"
+#include "platform/ui/dialogs.h"
+
+#include <QTimer>
 
 #include "platform/base/numbertext.h"
 
@@ -102,6 +107,16 @@ Tdbhouse::Tdbhouse(QObject *parent)
     ReportLinks::global().add("qkhdb_s", std::make_shared<DataSetSource>(*qkh));
     ReportLinks::global().add("qdddb_s", std::make_shared<DataSetSource>(*qdd));
     ReportLinks::global().add("qkdst2_s", std::make_shared<DataSetSource>(*qkdst2));
+
+    // The working file vanished or broke while the program ran: it is made
+    // again at its next use, and the operator told once the command is done.
+    adobd.setRecovery(
+        [this](Connection &local) {
+            const QString fileName = local.database().databaseName();
+            RemakeLocalFile(local, fileName.isEmpty() ? ProgramFolder::file("dat/djdb.mdb") : fileName);
+            QTimer::singleShot(0, this, [] { Dialogs::message(LocalFileRemadeNote()); });
+        },
+        true);
 
     qckbd->beforePost = [this](DataSet &d) { qckbdBeforePost(d); };
     qckbd->afterPost = [this](DataSet &d) { qckbdAfterPost(d); };

@@ -9,6 +9,8 @@
 #include "platform/files/inifile.h"
 #include "platform/files/privatefiles.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -164,6 +166,22 @@ QString DefaultBackupFolder()
 bool MakeDefaultBackupFolder()
 {
     return MakePrivateFolder(DefaultBackupFolder());
+}
+
+void RemakeLocalFile(Connection &local, const QString &fileName)
+{
+    local.close();
+    for (const QString &suffix : {"", "-journal", "-wal", "-shm"})
+        if (QFileInfo::exists(fileName + suffix) && !QFile::remove(fileName + suffix))
+            throw AppError(QStringLiteral("无法删除损坏的工作文件 %1").arg(fileName + suffix));
+    makeFolderFor(fileName);
+    local.openSqlite(fileName, true);
+    InitLocalFile(local);
+}
+
+QString LocalFileRemadeNote()
+{
+    return QStringLiteral("本机工作文件 dat/djdb.mdb 丢失或损坏，已重新建立；尚未保存的单据明细需要重新录入。");
 }
 
 QString InitProgramFolderStores()

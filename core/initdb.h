@@ -34,6 +34,13 @@ QString StoreProblem(Connection &store, bool local);
 QString DefaultBackupFolder();
 // Makes it when missing; false when it cannot be made.
 bool MakeDefaultBackupFolder();
+// Makes the PC's working file `fileName` again, empty: what is there (a
+// broken file, its journal) is removed, the working tables are created and
+// `local` is left open on it. Drafts in the old file were this PC's scratch.
+// Throws AppError when the file cannot be made.
+void RemakeLocalFile(Connection &local, const QString &fileName);
+// What the operator reads once the working file was made again.
+QString LocalFileRemadeNote();
 
 // What `chenghe --init-db` does: opens the local working file and the shared
 // database of the program folder as its settings file describes them (creating

@@ -152,7 +152,7 @@ void Tloginfm::BitBtn1Click()
     } catch (const AppError &error) {
         // A store that fails half way (gone, locked): the reason, not the statement that met it.
         LoggedIn = false;
-        Dialogs::message(ConnectionRefused + '\n' + error.message().section('\n', 0, 0), this);
+        Dialogs::message(AppError(ConnectionRefused + '\n' + error.message().section('\n', 0, 0), error.detail()), this);
     }
 }
 

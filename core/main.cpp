@@ -328,16 +328,31 @@ void TFormmain::showEvent(QShowEvent *event)
 void TFormmain::FormShow()
 {
     // A file that opens is not yet one the editors can work in: it is checked
-    // now rather than failing later inside a window.
+    // now rather than failing later inside a window. One that is missing or
+    // broken holds nothing but this PC's scratch and is made again; a
+    // read-only one is the owner's to mend.
+    const QString fileName = ProgramFolder::file("dat/djdb.mdb");
     QString problem;
+    bool remade = false;
     try {
         dbhouse->adobd.close();
-        dbhouse->adobd.openSqlite(ProgramFolder::file("dat/djdb.mdb"));
+        dbhouse->adobd.openSqlite(fileName);
         problem = StoreProblem(dbhouse->adobd, true);
         if (problem.isEmpty())
             ConfigureLocalFile(dbhouse->adobd);
     } catch (const AppError &error) {
         problem = error.message();
+    }
+    const QFileInfo file(fileName);
+    const bool readOnly = file.exists() && (!file.permission(QFileDevice::WriteOwner) || !file.isWritable());
+    if (!problem.isEmpty() && !readOnly) {
+        try {
+            RemakeLocalFile(dbhouse->adobd, fileName);
+            problem = StoreProblem(dbhouse->adobd, true);
+            remade = true;
+        } catch (const AppError &error) {
+            problem = error.message();
+        }
     }
     if (!problem.isEmpty()) {
         dbhouse->adobd.close();
@@ -345,6 +360,14 @@ void TFormmain::FormShow()
         Timer3->stop();
         QCoreApplication::quit();
         return;
+    }
+    if (remade) {
+        // The login waits until the note is read.
+        const bool loginDue = Timer3->isActive();
+        Timer3->stop();
+        Dialogs::message(LocalFileRemadeNote(), this);
+        if (loginDue)
+            Timer3->start();
     }
     m_localFileOpened = true;
     Settings->strdyxz = "1";
@@ -361,7 +384,7 @@ void TFormmain::FormShow()
     try {
         Settings->SaveSettings();
     } catch (const AppError &error) {
-        Dialogs::message(error.message(), this);
+        Dialogs::message(error, this);
     }
 }
 
@@ -460,7 +483,7 @@ void TFormmain::openWindow(const QString &form)
         else
             openChild(*entry);
     } catch (const AppError &error) {
-        Dialogs::message(error.message(), this);
+        Dialogs::message(error, this);
     }
 }
 
@@ -528,7 +551,7 @@ void TFormmain::tdqTimer()
         qy.close();
     } catch (const AppError &error) {
         qy.close();
-        Dialogs::message(error.message(), this);
+        Dialogs::message(error, this);
     }
 }
 

@@ -241,7 +241,7 @@ void Tuserfm::FormShow()
         setEditable(true);
         dbhouse->quserk->append();
     } catch (const AppError &error) {
-        Dialogs::message(error.message(), this);
+        Dialogs::message(error, this);
     }
 }
 
@@ -291,7 +291,7 @@ void Tuserfm::fieldEdited(const QString &field, const QString &text)
             q->edit();
         q->setValue(field, text);
     } catch (const AppError &error) {
-        Dialogs::message(error.message(), this);
+        Dialogs::message(error, this);
         showRow();
     }
 }
@@ -336,7 +336,7 @@ void Tuserfm::DBGridEh1RowChange(int row)
     try {
         q->moveTo(row);
     } catch (const AppError &error) {
-        Dialogs::message(error.message(), this);
+        Dialogs::message(error, this);
     }
     showRow();
 }
@@ -406,7 +406,7 @@ void Tuserfm::BitBtn1Click()
     try {
         dbhouse->quserk->append();
     } catch (const AppError &error) {
-        Dialogs::message(error.message(), this);
+        Dialogs::message(error, this);
     }
     DBEdit2->setFocus();
 }
@@ -460,7 +460,7 @@ void Tuserfm::BitBtn3Click()
         dbhouse->cx->execute();
         transaction.commit();
     } catch (const AppError &error) {
-        Dialogs::message(error.message(), this);
+        Dialogs::message(error, this);
         try {
             reopen();
         } catch (const AppError &) {
@@ -520,7 +520,7 @@ void Tuserfm::BitBtn5Click()
             return;
         }
     } catch (const AppError &error) {
-        Dialogs::message(error.message(), this);
+        Dialogs::message(error, this);
         return;
     }
 
@@ -554,7 +554,7 @@ void Tuserfm::BitBtn5Click()
     try {
         reopen();
     } catch (const AppError &error) {
-        Dialogs::message(error.message(), this);
+        Dialogs::message(error, this);
     }
 }
 
@@ -589,7 +589,7 @@ void Tuserfm::BitBtn6Click()
         dbhouse->qup->execute();
         Dialogs::message(QStringLiteral("密码成功更改！"), this);
     } catch (const AppError &error) {
-        Dialogs::message(error.message(), this);
+        Dialogs::message(error, this);
     }
 }
 
@@ -622,6 +622,6 @@ void Tuserfm::BitBtn8Click()
         dbhouse->qup->execute();
         reopen();
     } catch (const AppError &error) {
-        Dialogs::message(error.message(), this);
+        Dialogs::message(error, this);
     }
 }

@@ -324,7 +324,7 @@ void TFormxtbf::FormShow()
     try {
         Settings->SaveSettings();
     } catch (const AppError &error) {
-        Dialogs::message(error.message(), this);
+        Dialogs::message(error, this);
     }
 }
 
@@ -337,7 +337,7 @@ void TFormxtbf::FormClose()
     try {
         Settings->SaveSettings();
     } catch (const AppError &error) {
-        Dialogs::message(error.message(), this);
+        Dialogs::message(error, this);
     }
 }
 
@@ -413,7 +413,7 @@ void TFormxtbf::BitBtn151Click()
     try {
         Settings->SaveSettings();
     } catch (const AppError &error) {
-        Dialogs::message(error.message(), this);
+        Dialogs::message(error, this);
     }
 }
 

@@ -237,7 +237,7 @@ void Tyhsqglfm::FormShow()
         pub->close();
         ComboBox1->setCurrentIndex(-1);
     } catch (const AppError &error) {
-        Dialogs::message(error.message(), this);
+        Dialogs::message(error, this);
     }
 }
 
@@ -290,7 +290,7 @@ void Tyhsqglfm::ComboBox1Change()
         Edit1->setText(pub->isEmpty() ? QString() : pub->text("loginuser"));
         pub->close();
     } catch (const AppError &error) {
-        Dialogs::message(error.message(), this);
+        Dialogs::message(error, this);
     }
 }
 
@@ -301,7 +301,7 @@ void Tyhsqglfm::ComboBox1Exit()
     try {
         loadRights(code());
     } catch (const AppError &error) {
-        Dialogs::message(error.message(), this);
+        Dialogs::message(error, this);
     }
 }
 
@@ -392,7 +392,7 @@ void Tyhsqglfm::DBGrid1DblClick()
     try {
         grantTopMenu();
     } catch (const AppError &error) {
-        Dialogs::message(error.message(), this);
+        Dialogs::message(error, this);
     }
 }
 
@@ -403,7 +403,7 @@ void Tyhsqglfm::DBGrid2DblClick()
     try {
         grantItem();
     } catch (const AppError &error) {
-        Dialogs::message(error.message(), this);
+        Dialogs::message(error, this);
     }
 }
 
@@ -425,7 +425,7 @@ void Tyhsqglfm::BitBtn1Click()
         }
         loadRights(code());
     } catch (const AppError &error) {
-        Dialogs::message(error.message(), this);
+        Dialogs::message(error, this);
     }
 }
 
@@ -453,7 +453,7 @@ void Tyhsqglfm::BitBtn4Click()
         transaction.commit();
         loadRights(code());
     } catch (const AppError &error) {
-        Dialogs::message(error.message(), this);
+        Dialogs::message(error, this);
     }
 }
 
@@ -471,7 +471,7 @@ void Tyhsqglfm::revoke()
               {{"user", yhgrant->text("loginuser")}, {"fdde", yhgrant->text("funcename")}});
         loadRights(code());
     } catch (const AppError &error) {
-        Dialogs::message(error.message(), this);
+        Dialogs::message(error, this);
     }
 }
 
@@ -495,6 +495,6 @@ void Tyhsqglfm::BitBtn3Click()
         Dialogs::message(QStringLiteral("用户权限删除成功！"), this);
         loadRights(code());
     } catch (const AppError &error) {
-        Dialogs::message(error.message(), this);
+        Dialogs::message(error, this);
     }
 }

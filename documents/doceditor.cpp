@@ -860,7 +860,8 @@ void DocumentEditor::saveDocument(const QString &name, const std::function<Store
         setDocumentNumber(stored.number);
         loadedIid = stored.iid;
         throw AppError(QStringLiteral("%1%2已保存，但%3时出错：%4")
-                           .arg(name, stored.number, m_kind.resetCaption, error.message()));
+                           .arg(name, stored.number, m_kind.resetCaption, error.message()),
+                       error.detail());
     }
     if (stored.number != number)
         Dialogs::message(QStringLiteral("%1号%2已被其他电脑保存，本单已改存为%1号%3！").arg(name, number, stored.number),

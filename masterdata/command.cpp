@@ -8,6 +8,6 @@ void RunCommand(QWidget *owner, const std::function<void()> &command)
     try {
         command();
     } catch (const AppError &error) {
-        Dialogs::message(error.message(), owner);
+        Dialogs::message(error, owner);
     }
 }

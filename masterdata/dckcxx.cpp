@@ -79,7 +79,7 @@ void TFormdckcxx::showEvent(QShowEvent *event)
         fillWarehouses();
     } catch (const AppError &error) {
         // Without the warehouses there is nothing sound to search by.
-        Dialogs::message(error.message(), this);
+        Dialogs::message(error, this);
         QTimer::singleShot(0, this, &TFormdckcxx::reject);
     }
 }

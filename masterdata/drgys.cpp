@@ -237,7 +237,8 @@ void TFormdrgys::importFile(const QString &fileName)
         throw AppError(QStringLiteral("工作表第%1行（供应商编号“%2”）没有导入，导入已停止；本次没有导入任何供货商。")
                            .arg(failed->sheetRow + 1)
                            .arg(failed->values.at(0))
-                       + "\n" + error.message());
+                       + "\n" + error.message(),
+                       error.detail());
     }
 }
 

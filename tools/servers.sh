@@ -37,7 +37,8 @@ start_postgres() {
   as_postgres "$PG_BIN/pg_ctl" -D "$PG_DATA" -l "$PG_DATA/server.log" -w -t 60 \
     -o "-c listen_addresses=127.0.0.1 -p $port -c unix_socket_directories=$PG_DATA -c fsync=off -c max_connections=200" start \
     || { cat "$PG_DATA/server.log"; echo "PostgreSQL: the server did not start" >&2; return 1; }
-  export CHENGHE_PG_HOST=127.0.0.1 CHENGHE_PG_PORT=$port CHENGHE_PG_USER=sa
+  # The binaries too: a test that stops and starts a server runs a small one of its own.
+  export CHENGHE_PG_HOST=127.0.0.1 CHENGHE_PG_PORT=$port CHENGHE_PG_USER=sa CHENGHE_PG_BIN=$PG_BIN
   echo "PostgreSQL listening on 127.0.0.1:$port"
 }
 

@@ -8,13 +8,18 @@
 #include "platform/files/privatefiles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QThread>
 
+#include <libpq-fe.h>
+#include <poll.h>
 #include <sqlite3.h>
 
 #include <chrono>
@@ -274,12 +279,13 @@ void Connection::openSqlite(const QString &fileName, bool mayCreate)
     m_backend = Backend::SQLite;
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", m_name);
     db.setDatabaseName(fileName);
-    db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(LockWaitSeconds * 1000));
     if (!db.open())
         throw AppError(QStringLiteral("无法打开数据库 %1：%2").arg(Abridged(fileName), Abridged(db.lastError().text(), 300)));
     // Before its journal is made: SQLite gives that the database file's permissions.
     if (!existed)
         MakeFilePrivate(fileName);
+    opened(db);
 }
 
 void Connection::openPostgres(const QString &host, int port, const QString &databaseName,
@@ -294,12 +300,13 @@ void Connection::openPostgres(const QString &host, int port, const QString &data
     db.setUserName(user);
     if (!password.isEmpty())
         db.setPassword(password);
-    db.setConnectOptions("connect_timeout=10");
+    db.setConnectOptions(QStringLiteral("connect_timeout=10;options='-c lock_timeout=%1'").arg(LockWaitSeconds * 1000));
     if (!db.open())
         throw AppError(QStringLiteral("无法连接数据库 %1:%2/%3：%4")
                            .arg(Abridged(host))
                            .arg(port)
                            .arg(Abridged(databaseName), Abridged(db.lastError().text(), 300)));
+    opened(db);
 }
 
 void Connection::openShared(const DatabaseSettings &settings, const QString &server)
@@ -320,9 +327,22 @@ void Connection::openLike(const Connection &other)
     if (!db.open())
         throw AppError(QStringLiteral("无法打开数据库 %1：%2")
                            .arg(Abridged(db.databaseName()), Abridged(db.lastError().text(), 300)));
+    opened(db);
+}
+
+void Connection::opened(const QSqlDatabase &db)
+{
+    m_opened = Opened{db.driverName(), db.hostName(), db.databaseName(), db.userName(),
+                      db.password(),   db.connectOptions(), db.port()};
 }
 
 void Connection::close()
+{
+    dropDatabase();
+    m_opened.reset();
+}
+
+void Connection::dropDatabase()
 {
     m_prepared.clear();
     if (!QSqlDatabase::contains(m_name))
@@ -338,6 +358,12 @@ void Connection::close()
 bool Connection::isOpen() const
 {
     return QSqlDatabase::contains(m_name) && database().isOpen();
+}
+
+void Connection::setRecovery(std::function<void(Connection &)> recover, bool scratch)
+{
+    m_recover = std::move(recover);
+    m_scratch = scratch;
 }
 
 QString Connection::prepare(const QString &sql) const
@@ -401,10 +427,13 @@ struct Connection::Prepared
 namespace {
 
 // The server's text and the statement are the detail; the operator reads
-// what the refusal means first.
-DbError refusal(Backend backend, const QSqlError &error, const QString &sql)
+// what the refusal means. A lock waited for until the time-out (most of it)
+// ran out is not worth waiting for again.
+DbError refusal(Backend backend, const QSqlError &error, const QString &sql, qint64 waitedMs = 0)
 {
-    return DbError(DbError::kindOf(backend, error), error.text() + "\n" + sql);
+    const DbError::Kind kind = DbError::kindOf(backend, error);
+    return DbError(kind, error.text() + "\n" + sql,
+                   kind == DbError::Kind::Busy && waitedMs < LockWaitSeconds * 1000 / 2);
 }
 
 // Beyond this many kept statements, the next one starts the set afresh.
@@ -808,24 +837,146 @@ StatementText statementText(const Connection &connection, const QString &sql)
 
 }
 
+namespace {
+
+// Statements that change nothing stored: after a lost connection they run again.
+bool changesNothing(const QString &sql)
+{
+    static const QRegularExpression reading(R"(^\s*(select|begin|rollback|pragma|show)\b)",
+                                            QRegularExpression::CaseInsensitiveOption);
+    return reading.match(sql).hasMatch();
+}
+
+// Whether the server ended a PostgreSQL session while it was idle (a restart,
+// an administrator): what it sent is read without a round trip, and libpq
+// marks the connection bad when the socket has closed.
+bool serverEndedSession(const QSqlDatabase &database)
+{
+    const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return false;
+    PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
+    if (!connection)
+        return false;
+    // The last message first, then the end of the stream.
+    for (int reads = 0; reads < 4 && PQstatus(connection) == CONNECTION_OK; ++reads) {
+        pollfd socket{PQsocket(connection), POLLIN, 0};
+        if (socket.fd < 0 || ::poll(&socket, 1, 0) <= 0 || !PQconsumeInput(connection))
+            break;
+    }
+    return PQstatus(connection) != CONNECTION_OK;
+}
+
+}
+
+void Connection::checkBeforeStatement()
+{
+    if (!m_opened)
+        return;
+    if (!isOpen()) {
+        recover();
+        return;
+    }
+    const bool lost = m_backend == Backend::PostgreSQL ? serverEndedSession(database())
+                                                       : m_opened->database != QLatin1String(":memory:")
+                                                             && !QFileInfo::exists(m_opened->database);
+    if (lost)
+        recover();
+}
+
+bool Connection::isLost(const DbError &error) const
+{
+    if (error.kind() == DbError::Kind::Disconnected || !isOpen())
+        return true;
+    if (m_backend == Backend::PostgreSQL || !m_opened || m_opened->database == QLatin1String(":memory:"))
+        return false;
+    return error.kind() == DbError::Kind::Damaged || !QFileInfo::exists(m_opened->database);
+}
+
+void Connection::recover()
+{
+    const Opened was = *m_opened;
+    if (m_recover) {
+        try {
+            m_recover(*this);
+        } catch (const AppError &) {
+            // The next statement tries again.
+            if (!m_opened)
+                m_opened = was;
+            throw;
+        }
+        return;
+    }
+    dropDatabase();
+    // A file that is gone stays gone: opening it would make an empty one.
+    if (was.driver == QLatin1String("QSQLITE") && !QFileInfo::exists(was.database))
+        throw DbError(DbError::Kind::Disconnected, QStringLiteral("数据库文件不存在：%1").arg(was.database));
+    QSqlDatabase db = QSqlDatabase::addDatabase(was.driver, m_name);
+    db.setHostName(was.host);
+    db.setPort(was.port);
+    db.setDatabaseName(was.database);
+    db.setUserName(was.user);
+    db.setPassword(was.password);
+    db.setConnectOptions(was.options);
+    if (!db.open()) {
+        const QString why = db.lastError().text();
+        dropDatabase();
+        throw DbError(DbError::Kind::Disconnected, why);
+    }
+}
+
+template<typename Result, typename Statement>
+Result Connection::guarded(const QString &sql, Statement statement) const
+{
+    // Taking a lost connection up again changes nothing a caller sees of it.
+    auto &self = const_cast<Connection &>(*this);
+    if (m_transactionDepth == 0)
+        self.checkBeforeStatement();
+    if (!isOpen()) {
+        if (!m_opened)
+            throw AppError(QStringLiteral("数据库未连接"));
+        // Lost inside a transaction: the server has dropped the transaction with it.
+        throw DbError(DbError::Kind::Disconnected, QStringLiteral("数据库未连接\n") + sql, true);
+    }
+    try {
+        return statement();
+    } catch (const DbError &error) {
+        if (!isLost(error))
+            throw;
+        // Nothing of the transaction stays; the unit may run again on a new connection.
+        if (m_transactionDepth > 0)
+            throw DbError(error.kind(), error.detail(), true);
+        self.recover();
+        // SQLite refuses a change whole; a server may have stored one before the loss.
+        if (m_scratch || m_backend == Backend::SQLite || changesNothing(sql))
+            return statement();
+        throw DbError(DbError::Kind::Uncertain, error.detail());
+    }
+}
+
 QSqlQuery Connection::run(const QString &sql, const QVariantMap &parameters) const
 {
-    if (!isOpen())
-        throw AppError(QStringLiteral("数据库未连接"));
+    return guarded<QSqlQuery>(sql, [&] { return runOnce(sql, parameters); });
+}
+
+QSqlQuery Connection::runOnce(const QString &sql, const QVariantMap &parameters) const
+{
     QSqlQuery query(database());
     query.setForwardOnly(true);
     const StatementText statement = statementText(*this, sql);
+    QElapsedTimer waited;
+    waited.start();
     // Statements without parameters run directly: the server cannot prepare DDL.
     if (statement.names.isEmpty()) {
         if (!query.exec(statement.text))
-            throw refusal(m_backend, query.lastError(), sql);
+            throw refusal(m_backend, query.lastError(), sql, waited.elapsed());
         return query;
     }
     if (!query.prepare(statement.text))
         throw refusal(m_backend, query.lastError(), sql);
     bindAll(*this, query, statement.names, statement.kinds, parameters);
     if (!query.exec())
-        throw refusal(m_backend, query.lastError(), sql);
+        throw refusal(m_backend, query.lastError(), sql, waited.elapsed());
     return query;
 }
 
@@ -854,39 +1005,53 @@ Connection::Prepared *Connection::kept(const QString &sql) const
 
 int Connection::execute(const QString &sql, const QVariantMap &parameters) const
 {
+    return guarded<int>(sql, [&] { return executeOnce(sql, parameters); });
+}
+
+int Connection::executeOnce(const QString &sql, const QVariantMap &parameters) const
+{
     Prepared *statement = kept(sql);
     if (!statement)
-        return run(sql, parameters).numRowsAffected();
+        return runOnce(sql, parameters).numRowsAffected();
     QSqlQuery &query = statement->query;
     bindAll(*this, query, statement->names, statement->kinds, parameters);
+    QElapsedTimer waited;
+    waited.start();
     const bool done = query.exec();
     const QSqlError error = done ? QSqlError() : query.lastError();
+    const qint64 elapsed = waited.elapsed();
     const int rows = done ? query.numRowsAffected() : 0;
     query.finish();
     if (!done)
-        throw refusal(m_backend, error, sql);
+        throw refusal(m_backend, error, sql, elapsed);
     return rows;
 }
 
 void Connection::eachRow(const QString &sql, const QVariantMap &parameters,
                          const std::function<void(const QSqlQuery &)> &row) const
 {
-    Prepared *statement = kept(sql);
-    if (!statement) {
-        QSqlQuery query = run(sql, parameters);
-        while (query.next())
-            row(query);
-        return;
-    }
-    // Kept alive while the rows are read, even if `row` fills the set anew.
-    const std::shared_ptr<Prepared> holder = m_prepared.value(sql);
-    QSqlQuery &query = statement->query;
-    bindAll(*this, query, statement->names, statement->kinds, parameters);
-    if (!query.exec()) {
-        const QSqlError error = query.lastError();
-        query.finish();
-        throw refusal(m_backend, error, sql);
-    }
+    // Only the statement runs under the guard: rows handed out are not handed out twice.
+    std::shared_ptr<Prepared> holder;
+    QSqlQuery plain;
+    guarded<int>(sql, [&] {
+        Prepared *statement = kept(sql);
+        if (!statement) {
+            plain = runOnce(sql, parameters);
+            return 0;
+        }
+        // Kept alive while the rows are read, even if `row` fills the set anew.
+        holder = m_prepared.value(sql);
+        bindAll(*this, holder->query, statement->names, statement->kinds, parameters);
+        QElapsedTimer waited;
+        waited.start();
+        if (!holder->query.exec()) {
+            const QSqlError error = holder->query.lastError();
+            holder->query.finish();
+            throw refusal(m_backend, error, sql, waited.elapsed());
+        }
+        return 0;
+    });
+    QSqlQuery &query = holder ? holder->query : plain;
     struct Finish
     {
         QSqlQuery &query;
@@ -894,6 +1059,24 @@ void Connection::eachRow(const QString &sql, const QVariantMap &parameters,
     } finish{query};
     while (query.next())
         row(query);
+}
+
+void Connection::settleLostCommit(const QVariant &xid, const DbError &error)
+{
+    // A transaction that wrote nothing stored nothing either way.
+    if (xid.isNull())
+        return;
+    QString status;
+    try {
+        status = scalar("select txid_status(:xid)", {{"xid", xid}}).toString();
+    } catch (const AppError &) {
+        throw DbError(DbError::Kind::Uncertain, error.detail());
+    }
+    if (status == QLatin1String("committed"))
+        return;
+    if (status == QLatin1String("aborted"))
+        throw DbError(DbError::Kind::Disconnected, error.detail(), true);
+    throw DbError(DbError::Kind::Uncertain, error.detail());
 }
 
 QString Connection::forUpdate(const QString &select) const
@@ -907,12 +1090,32 @@ QVariant Connection::scalar(const QString &sql, const QVariantMap &parameters) c
     return query.next() ? query.value(0) : QVariant();
 }
 
+namespace {
+
+bool onUserInterfaceThread()
+{
+    const auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    return app && QThread::currentThread() == app->thread();
+}
+
+}
+
 Transaction::Transaction(Connection &connection)
     : m_connection(connection)
 {
     m_outer = connection.m_transactionDepth == 0;
-    if (m_outer)
-        connection.execute(connection.backend() == Backend::SQLite ? "BEGIN IMMEDIATE" : "BEGIN");
+    if (m_outer) {
+        m_busyCursor = onUserInterfaceThread();
+        if (m_busyCursor)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        try {
+            connection.execute(connection.backend() == Backend::SQLite ? "BEGIN IMMEDIATE" : "BEGIN");
+        } catch (...) {
+            if (m_busyCursor)
+                QGuiApplication::restoreOverrideCursor();
+            throw;
+        }
+    }
     ++connection.m_transactionDepth;
 }
 
@@ -921,15 +1124,24 @@ Transaction::~Transaction()
     rollback();
 }
 
+void Transaction::finish()
+{
+    m_done = true;
+    --m_connection.m_transactionDepth;
+    if (m_busyCursor) {
+        m_busyCursor = false;
+        QGuiApplication::restoreOverrideCursor();
+    }
+}
+
 void Transaction::rollback()
 {
     if (m_done)
         return;
-    m_done = true;
-    --m_connection.m_transactionDepth;
+    finish();
     if (m_outer && m_connection.isOpen()) {
         try {
-            m_connection.execute("ROLLBACK");
+            m_connection.executeOnce("ROLLBACK", {});
         } catch (const AppError &) {
             // The connection is gone; the server has dropped the transaction with it.
         }
@@ -940,10 +1152,24 @@ void Transaction::commit()
 {
     if (m_done)
         return;
-    if (m_outer)
+    if (!m_outer) {
+        finish();
+        return;
+    }
+    // Which transaction to ask the server about, should COMMIT lose the connection.
+    QVariant xid;
+    if (m_connection.backend() == Backend::PostgreSQL)
+        xid = m_connection.scalar("select txid_current_if_assigned()");
+    try {
         m_connection.execute("COMMIT");
-    m_done = true;
-    --m_connection.m_transactionDepth;
+    } catch (const DbError &error) {
+        if (m_connection.backend() != Backend::PostgreSQL || error.kind() != DbError::Kind::Disconnected)
+            throw;
+        finish();
+        m_connection.settleLostCommit(xid, error);
+        return;
+    }
+    finish();
 }
 
 void RunInTransaction(Connection &db, const std::function<void()> &work)

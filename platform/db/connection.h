@@ -12,7 +12,14 @@
 #include <memory>
 #include <optional>
 
+class DbError;
+
 enum class Backend { SQLite, PostgreSQL };
+
+// How long a statement waits for a lock another connection holds before it
+// gives up with "数据库正忙": PostgreSQL's lock_timeout and SQLite's busy
+// time-out alike.
+constexpr int LockWaitSeconds = 5;
 
 // The [database] section of the settings file: how the shared business
 // database is reached. No password is compiled in.
@@ -35,6 +42,14 @@ struct DatabaseSettings
 // text written for the original server runs on either backend; values travel
 // only as bound parameters. Every failure throws AppError; a statement the
 // database refused throws DbError.
+//
+// A connection that turns out lost (the server restarted, the file vanished)
+// is taken up again once, outside a transaction, before the next statement or
+// when a statement fails on it: a read then runs again, a change only where
+// it cannot have been stored before (SQLite refuses a change whole). A change
+// that may have reached the server is reported (DbError::Kind::Uncertain),
+// never sent twice. Inside a transaction the loss ends the transaction, and
+// the unit of work may run again (DbError::retryable()).
 class Connection
 {
 public:
@@ -52,8 +67,15 @@ public:
     // The same database as `other`, on a connection of its own; may be called
     // on another thread than the one `other` belongs to (a worker's connection).
     void openLike(const Connection &other);
+    // Closes on purpose: a closed connection is not taken up again.
     void close();
     bool isOpen() const;
+
+    // How a lost connection is taken up again, in place of opening it as it
+    // was opened: `recover` opens it or throws AppError. With `scratch`, what
+    // the store held is this PC's scratch, so any statement may run again on
+    // what `recover` made.
+    void setRecovery(std::function<void(Connection &)> recover, bool scratch = false);
 
     const QString &name() const { return m_name; }
     Backend backend() const { return m_backend; }
@@ -92,9 +114,33 @@ private:
     struct Prepared;
     // The statement kept prepared for `sql`; null for one without parameters.
     Prepared *kept(const QString &sql) const;
+    struct Opened
+    {
+        QString driver, host, database, user, password, options;
+        int port = -1;
+    };
+
+    void opened(const QSqlDatabase &db);
+    void dropDatabase();
+    // Outside a transaction: takes up a connection found lost before a statement goes out on it.
+    void checkBeforeStatement();
+    bool isLost(const DbError &error) const;
+    // Takes the connection up again once; throws DbError (Disconnected) or AppError.
+    void recover();
+    // Runs `statement` under the rules above.
+    template<typename Result, typename Statement>
+    Result guarded(const QString &sql, Statement statement) const;
+    QSqlQuery runOnce(const QString &sql, const QVariantMap &parameters) const;
+    int executeOnce(const QString &sql, const QVariantMap &parameters) const;
+    // After COMMIT failed with the connection: whether transaction `xid` was stored.
+    void settleLostCommit(const QVariant &xid, const DbError &error);
+
     QString m_name;
     Backend m_backend = Backend::SQLite;
     int m_transactionDepth = 0;
+    std::optional<Opened> m_opened;   // while open, or lost without being closed
+    std::function<void(Connection &)> m_recover;
+    bool m_scratch = false;
     // What execute() ran with parameters, prepared once while the connection
     // is open: a document's save runs the same few statements for every line.
     mutable QHash<QString, std::shared_ptr<Prepared>> m_prepared;
@@ -102,6 +148,11 @@ private:
 
 // Begins on construction, rolls back on unwind unless committed. Nested guards
 // join the outer transaction. SQLite takes its write lock at once (BEGIN IMMEDIATE).
+// The outer guard shows the busy cursor on the user-interface thread while it
+// lasts: it may wait up to LockWaitSeconds for another PC's lock. When COMMIT
+// loses the connection, the server is asked whether the transaction was
+// stored: commit() returns if it was, throws a retryable DbError if it was
+// not, and DbError::Kind::Uncertain when nobody can tell.
 class Transaction
 {
 public:
@@ -115,9 +166,12 @@ public:
     void rollback();
 
 private:
+    void finish();
+
     Connection &m_connection;
     bool m_outer = false;
     bool m_done = false;
+    bool m_busyCursor = false;
 };
 
 // Inserts many rows into one table, a few hundred values at a time in one
@@ -201,8 +255,10 @@ private:
 // How often a unit of work runs before a busy database is reported.
 constexpr int RetryAttempts = 3;
 // Runs `work` in one transaction on `db` and commits. When the database is
-// busy (a busy SQLite file, a deadlock, a serialization failure) everything
-// is rolled back and `work` runs again, a few times; what still fails throws
+// busy (a busy SQLite file, a deadlock, a serialization failure) or the
+// connection was lost before the commit, everything is rolled back and `work`
+// runs again, a few times; a lock that was waited for until LockWaitSeconds
+// ran out is not waited for again. What still fails throws
 // DbError, whose message tells the operator in Chinese. `work` therefore reads
 // what it needs inside and changes nothing outside the database. Inside a
 // caller's transaction it runs once, in it: the caller's unit retries whole.

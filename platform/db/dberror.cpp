@@ -3,24 +3,43 @@
 #include <QSqlError>
 
 DbError::DbError(Kind kind, const QString &detail)
-    : AppError(text(kind) + (detail.isEmpty() ? QString() : "\n" + detail))
+    : DbError(kind, detail, kind == Kind::Busy)
+{
+}
+
+DbError::DbError(Kind kind, const QString &detail, bool retryable)
+    : AppError(text(kind), detail)
     , m_kind(kind)
-    , m_detail(detail)
+    , m_retryable(retryable)
 {
 }
 
 DbError::Kind DbError::kindOf(Backend backend, const QSqlError &error)
 {
     const QString code = error.nativeErrorCode();
-    // SQLite: SQLITE_BUSY (5) and SQLITE_LOCKED (6), plain or extended
-    // (the low byte); a unique refusal is SQLITE_CONSTRAINT (19) saying so.
+    // SQLite's result code, plain or extended (the primary code is the low byte).
     if (backend == Backend::SQLite) {
-        const int primary = code.toInt() & 0xff;
-        if (primary == 5 || primary == 6)
+        const int extended = code.toInt();
+        switch (extended & 0xff) {
+        case 5:    // SQLITE_BUSY
+        case 6:    // SQLITE_LOCKED
             return Kind::Busy;
-        if (primary == 19 && error.databaseText().contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive))
-            return Kind::Duplicate;
-        return Kind::Other;
+        case 19:   // SQLITE_CONSTRAINT
+            return error.databaseText().contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive) ? Kind::Duplicate
+                                                                                                 : Kind::Other;
+        case 8:    // SQLITE_READONLY; the file was removed or replaced under the open connection
+            return extended == 1032 ? Kind::Disconnected : Kind::Unwritable;
+        case 3:    // SQLITE_PERM
+        case 10:   // SQLITE_IOERR
+        case 13:   // SQLITE_FULL
+        case 14:   // SQLITE_CANTOPEN
+            return Kind::Unwritable;
+        case 11:   // SQLITE_CORRUPT
+        case 26:   // SQLITE_NOTADB
+            return Kind::Damaged;
+        default:
+            return Kind::Other;
+        }
     }
     // PostgreSQL's SQLSTATE.
     if (code == QLatin1String("40001") || code == QLatin1String("40P01") || code == QLatin1String("55P03"))
@@ -30,6 +49,10 @@ DbError::Kind DbError::kindOf(Backend backend, const QSqlError &error)
     if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02")
         || code == QLatin1String("57P03"))
         return Kind::Disconnected;
+    if (code == QLatin1String("53100") || code == QLatin1String("25006"))
+        return Kind::Unwritable;
+    if (code == QLatin1String("XX001") || code == QLatin1String("XX002"))
+        return Kind::Damaged;
     if (code.isEmpty() && error.type() == QSqlError::ConnectionError)
         return Kind::Disconnected;
     return Kind::Other;
@@ -44,6 +67,12 @@ QString DbError::text(Kind kind)
         return QStringLiteral("数据库中已有相同编号的记录，不能重复保存！");
     case Kind::Disconnected:
         return QStringLiteral("与数据库的连接已断开，请检查网络或数据库服务器后再试！");
+    case Kind::Uncertain:
+        return QStringLiteral("保存时与数据库的连接断开了，不能确定刚才的修改是否已保存，请查询核对后再操作！");
+    case Kind::Unwritable:
+        return QStringLiteral("数据库无法写入，请检查磁盘空间和数据文件夹的写入权限！");
+    case Kind::Damaged:
+        return QStringLiteral("数据库文件已损坏，不能读写！");
     case Kind::Other:
         break;
     }

@@ -8,29 +8,34 @@
 class QSqlError;
 
 // A statement the database refused. The operator reads what it means in
-// Chinese first; the server's own text follows only as detail.
+// Chinese; the server's own text and the statement are the detail.
 class DbError : public AppError
 {
 public:
     enum class Kind {
-        Busy,           // a busy SQLite file, a deadlock, a serialization failure, a lock not granted
+        Busy,           // a busy SQLite file, a deadlock, a serialization failure, a lock not granted in time
         Duplicate,      // a unique index refused the row
-        Disconnected,   // the server or the network went away
+        Disconnected,   // the server or the network went away, or the file did
+        Uncertain,      // the connection went away while a change was being stored
+        Unwritable,     // a full disk, a read-only file or folder
+        Damaged,        // the file is no database or is corrupt
         Other,
     };
 
+    // Busy is worth another attempt unless told otherwise; nothing else is.
     DbError(Kind kind, const QString &detail);
+    DbError(Kind kind, const QString &detail, bool retryable);
     // The kind from the backend's code: SQLite's result code, PostgreSQL's SQLSTATE.
     static Kind kindOf(Backend backend, const QSqlError &error);
     // What the operator reads for a kind.
     static QString text(Kind kind);
 
     Kind kind() const { return m_kind; }
-    // Worth running the whole unit of work again: nothing of it stayed.
-    bool retryable() const { return m_kind == Kind::Busy; }
-    const QString &detail() const { return m_detail; }
+    // Worth running the whole unit of work again: nothing of it stayed, and
+    // another attempt may succeed.
+    bool retryable() const { return m_retryable; }
 
 private:
     Kind m_kind;
-    QString m_detail;
+    bool m_retryable;
 };

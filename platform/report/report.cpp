@@ -29,7 +29,7 @@ bool Report::loadFromFile(const QString &fileName)
         m_template = std::make_shared<const ReportTemplate>(loadReportTemplate(fileName));
         return true;
     } catch (const AppError &error) {
-        Dialogs::message(error.message());
+        Dialogs::message(error);
         return false;
     }
 }
@@ -45,7 +45,7 @@ bool Report::prepare(QSizeF paper)
     } catch (const AppError &error) {
         m_layout = {};
         m_prepared = false;
-        Dialogs::message(error.message());
+        Dialogs::message(error);
         return false;
     }
 }
@@ -75,7 +75,7 @@ bool Report::print(QPrinter *printer)
         printReport(m_layout, printer);
         return true;
     } catch (const AppError &error) {
-        Dialogs::message(error.message());
+        Dialogs::message(error);
         return false;
     }
 }
@@ -88,7 +88,7 @@ bool Report::exportPdf(const QString &fileName)
         writeReportPdf(m_layout, fileName);
         return true;
     } catch (const AppError &error) {
-        Dialogs::message(error.message());
+        Dialogs::message(error);
         return false;
     }
 }

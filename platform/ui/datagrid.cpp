@@ -634,17 +634,17 @@ QRect DataGrid::ellipsisRect(const QModelIndex &index) const
 
 // ---- Current row -------------------------------------------------------------
 
-QString DataGrid::postRefusal()
+std::optional<AppError> DataGrid::postRefusal()
 {
     const DataSet::State state = m_dataSet ? m_dataSet->state() : DataSet::State::Inactive;
     if (state != DataSet::State::Edit && state != DataSet::State::Insert)
-        return {};
+        return std::nullopt;
     try {
         m_model->submitRow();
     } catch (const AppError &error) {
-        return error.message();
+        return error;
     }
-    return {};
+    return std::nullopt;
 }
 
 bool DataGrid::postRow()
@@ -653,10 +653,10 @@ bool DataGrid::postRow()
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
-    const QString refusal = postRefusal();
-    if (!refusal.isEmpty())
-        Dialogs::message(refusal, this);
-    return refusal.isEmpty();
+    const std::optional<AppError> refusal = postRefusal();
+    if (refusal)
+        Dialogs::message(*refusal, this);
+    return !refusal;
 }
 
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
@@ -667,8 +667,8 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
     if (m_following || m_restoring || !m_dataSet || !m_dataSet->isActive() || !current.isValid())
         return;
     if (previous.isValid() && previous.row() != current.row()) {
-        const QString refusal = postRefusal();
-        if (!refusal.isEmpty()) {
+        const std::optional<AppError> refusal = postRefusal();
+        if (refusal) {
             // The edit stays; the grid goes back to its row once the click or key is done.
             const int row = previous.row(), column = previous.column();
             QTimer::singleShot(0, this, [this, row, column, refusal] {
@@ -676,7 +676,7 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
                     QScopedValueRollback restoring(m_restoring, true);
                     setCurrentIndex(m_model->index(row, column));
                 }
-                Dialogs::message(refusal, this);
+                Dialogs::message(*refusal, this);
             });
             return;
         }
@@ -686,7 +686,7 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
         try {
             m_dataSet->moveTo(current.row());
         } catch (const AppError &error) {
-            Dialogs::message(error.message(), this);
+            Dialogs::message(error, this);
         }
     }
     if (previous.isValid() && previous.column() != current.column())

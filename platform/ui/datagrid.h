@@ -10,7 +10,10 @@
 #include <QStringList>
 #include <QTableView>
 
+#include "platform/base/apperror.h"
+
 #include <functional>
+#include <optional>
 
 class DataSet;
 class DataSetModel;
@@ -176,7 +179,7 @@ private:
     void releaseOrder();
     void applyEditTriggers();
     void applyRowHeight(int pixels);
-    QString postRefusal();   // posts the row being edited: why it could not, or empty
+    std::optional<AppError> postRefusal();   // posts the row being edited: why it could not, or nothing
     void followDataSet(int row);
     void titleClicked(int section);
     void sortBy(const QStringList &fields, bool descending);

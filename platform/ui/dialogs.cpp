@@ -1,5 +1,7 @@
 #include "platform/ui/dialogs.h"
 
+#include "platform/base/apperror.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -102,6 +104,20 @@ void message(const QString &text, QWidget *parent)
     if (answer({Kind::Message, QApplication::applicationDisplayName(), text, {}, {}}))
         return;
     QMessageBox::information(owner(parent), QApplication::applicationDisplayName(), text);
+}
+
+void message(const AppError &error, QWidget *parent)
+{
+    const QString title = QApplication::applicationDisplayName();
+    Request request{Kind::Message, title, error.message(), {}, {}};
+    request.detail = error.detail();
+    if (answer(request))
+        return;
+    // The detail wraps inside the box (anywhere in a long statement), so the
+    // box keeps the width its sentence needs.
+    QMessageBox box(QMessageBox::Information, title, error.message(), QMessageBox::Ok, owner(parent));
+    box.setDetailedText(error.detail());
+    box.exec();
 }
 
 void information(const QString &title, const QString &text, QWidget *parent)

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+class AppError;
 class QWidget;
 
 // Every message box, question, prompt and file dialog of the program.
@@ -22,6 +23,7 @@ struct Request
     QString initial;   // prompt text, starting folder or suggested file
     QString filter;    // file dialogs: "Name (*.ext);;Other (*.x)"
     bool confirmOverwrite = true;   // a save dialog asks itself before an existing file is chosen
+    QString detail;    // a message's detail, behind the box's details button
 };
 
 // Answers: bool for a question; QString for a prompt or a picker (a null
@@ -32,6 +34,9 @@ using Responder = std::function<QVariant(const Request &)>;
 void setResponder(Responder responder);
 
 void message(const QString &text, QWidget *parent = nullptr);
+// A failure's message as the box's text, its detail (a server's words, the
+// statement) behind the details button; the box is no wider than the screen.
+void message(const AppError &error, QWidget *parent = nullptr);
 void information(const QString &title, const QString &text, QWidget *parent = nullptr);
 // Yes/No box titled "询问"; true for Yes.
 bool question(const QString &text, QWidget *parent = nullptr);

@@ -330,10 +330,8 @@ private slots:
         QTest::newRow("shared: an empty file") << false << "empty" << QStringLiteral("数据库中没有本系统的表");
         QTest::newRow("shared: read-only") << false << "read-only" << QStringLiteral("数据库文件是只读的，不能保存数据。");
         QTest::newRow("shared: vanished") << false << "missing" << QStringLiteral("数据库文件不存在");
-        QTest::newRow("local: not a database") << true << "garbage" << QStringLiteral("数据库文件已损坏或不是数据库文件。");
-        QTest::newRow("local: an empty file") << true << "empty" << QStringLiteral("数据库中没有本系统的表");
+        // A local file that vanished or broke is made again (see tst_workingfile).
         QTest::newRow("local: read-only") << true << "read-only" << QStringLiteral("数据库文件是只读的，不能保存数据。");
-        QTest::newRow("local: vanished") << true << "missing" << QStringLiteral("数据库文件不存在");
     }
 
     void unusableDatabaseFiles()

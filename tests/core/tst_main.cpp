@@ -193,21 +193,25 @@ private slots:
         QVERIFY(dbhouse->adobd.isOpen());
     }
 
-    // Without its local working file the program ends at once: no login, no
-    // forced settings, and the copy of the hour is left alone.
-    void missingLocalFileEndsTheProgram()
+    // Without a local working file it can make the program ends at once: no
+    // login, no forced settings, and the copy of the hour is left alone.
+    void aLocalFileThatCannotBeMadeEndsTheProgram()
     {
         MainWindowFixture fixture;
         ScriptedResponder responder;
         QTemporaryDir elsewhere;
         Settings->strautopath = fixture.file("auto");
         ProgramFolder::setPath(elsewhere.path());
+        // A file where the folder dat/ belongs.
+        QFile blocking(elsewhere.filePath("dat"));
+        QVERIFY(blocking.open(QIODevice::WriteOnly));
+        blocking.close();
         Formmain->show();
         // The specified message first, the reason under it.
         QCOMPARE(responder.texts().size(), 1);
         const QStringList told = responder.lastText().split('\n');
         QCOMPARE(told.value(0), QString("bd_data2 error"));
-        QVERIFY2(told.value(1).startsWith(QStringLiteral("数据库文件不存在")), qPrintable(told.value(1)));
+        QVERIFY2(told.value(1).startsWith(QStringLiteral("无法建立文件夹")), qPrintable(told.value(1)));
         QVERIFY(!Formmain->Timer3->isActive());
         QCOMPARE(Settings->strdyhs, QString("5"));
         Formmain->close();

@@ -2,8 +2,12 @@
 #include "platform/db/dberror.h"
 #include "testmain.h"
 
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <atomic>
 #include <optional>
@@ -107,9 +111,12 @@ class TestDbError : public QObject
             return ours;
         }
         if (refusal == "server gone") {
-            const QVariant ours = db.scalar("select pg_backend_pid()");
-            other.execute("select pg_terminate_backend(:pid)", {{"pid", ours}});
-            return runUnit(db, retried, [this](int) { db.execute("update u set n = 1 where k = 'a'"); });
+            // Inside the transaction, the first time: our session ends before the change.
+            return runUnit(db, retried, [this](int run) {
+                if (run == 1)
+                    endOurSession();
+                db.execute("update u set n = n + 10 where k = 'a'");
+            });
         }
         // A serialization failure.
         return runUnit(db, retried, [this](int run) {
@@ -119,6 +126,15 @@ class TestDbError : public QObject
                 other.execute("update u set n = n + 1 where k = 'a'");
             db.execute("update u set n = n + 10 where k = 'a'");
         });
+    }
+
+    // The server ends our session, as a restart does, and it is gone.
+    void endOurSession()
+    {
+        const QVariant ours = db.scalar("select pg_backend_pid()");
+        other.execute("select pg_terminate_backend(:pid)", {{"pid", ours}});
+        while (other.scalar("select count(*) from pg_stat_activity where pid = :pid", {{"pid", ours}}).toInt() > 0)
+            QThread::msleep(5);
     }
 
     static bool canRefuse(const QString &backend)
@@ -167,15 +183,15 @@ private slots:
         const Outcome outcome = provoke(QTest::currentDataTag(), false);
         QVERIFY(outcome.error);
         QCOMPARE(int(outcome.error->kind()), int(kind));
-        const QString message = outcome.error->message();
-        QCOMPARE(message.section('\n', 0, 0), DbError::text(kind));
-        QVERIFY(message.section('\n', 0, 0).contains(QRegularExpression("[\\x{4e00}-\\x{9fff}]")));
+        // The sentence alone; the server's words and the statement are the detail.
+        QCOMPARE(outcome.error->message(), DbError::text(kind));
+        QVERIFY(outcome.error->message().contains(QRegularExpression("[\\x{4e00}-\\x{9fff}]")));
         QVERIFY(!outcome.error->detail().isEmpty());
-        QVERIFY(message.endsWith(outcome.error->detail()));
     }
 
-    // A busy database is tried again and the work done once; a duplicate or
-    // a lost connection is reported at once, since running again cannot help.
+    // A busy database or a connection lost before the commit is tried again
+    // and the work done once; a duplicate is reported at once, since running
+    // again cannot help.
     void aBusyDatabaseIsTriedAgain_data() { refusals_data(); }
 
     void aBusyDatabaseIsTriedAgain()
@@ -187,10 +203,10 @@ private slots:
             QSKIP("the other backend cannot refuse this way");
         const QString refusal = QTest::currentDataTag();
         const Outcome outcome = provoke(refusal, true);
-        if (kind != DbError::Kind::Busy) {
+        if (kind == DbError::Kind::Duplicate) {
             QVERIFY(outcome.error);
             QCOMPARE(int(outcome.error->kind()), int(kind));
-            QCOMPARE(outcome.runs, kind == DbError::Kind::Duplicate ? 1 : 0);   // a lost connection cannot begin
+            QCOMPARE(outcome.runs, 1);
             return;
         }
         QVERIFY2(!outcome.error, outcome.error ? qPrintable(outcome.error->message()) : "");
@@ -204,6 +220,9 @@ private slots:
         } else if (refusal == "serialization failure") {
             QCOMPARE(outcome.runs, 2);
             QCOMPARE(a, 11);
+        } else if (refusal == "server gone") {
+            QCOMPARE(outcome.runs, 2);   // again on a new connection
+            QCOMPARE(a, 10);
         } else {
             QCOMPARE(outcome.runs, 1);   // the transaction could not begin before
             QCOMPARE(a, 11);
@@ -223,6 +242,77 @@ private slots:
         QCOMPARE(int(outcome.error->kind()), int(DbError::Kind::Busy));
         QCOMPARE(outcome.error->message().section('\n', 0, 0), QStringLiteral("数据库正忙，请稍后再试！"));
         QCOMPARE(outcome.runs, 0);
+    }
+
+    // A lock may be waited for: the busy cursor shows while a transaction
+    // lasts, and none is left once it ended, committed or not.
+    void theBusyCursorShowsWhileATransactionLasts()
+    {
+        Qt::CursorShape inside = Qt::ArrowCursor;
+        RunInTransaction(db, [&] {
+            inside = QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : Qt::ArrowCursor;
+            db.execute("update u set n = 1 where k = 'a'");
+        });
+        QCOMPARE(inside, Qt::WaitCursor);
+        QVERIFY(!QGuiApplication::overrideCursor());
+        const Outcome refused = runUnit(db, true, [this](int) { db.execute("insert into u (k, n) values ('a', 0)"); });
+        QVERIFY(refused.error);
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    // The server ends our session (a restart) at four moments. Idle: the next
+    // statement goes out on a new connection, a change included. During a
+    // change outside a transaction: the change may have been stored, so it is
+    // reported, not sent again. During a commit: the server tells whether it
+    // was stored, and a unit it was not stored for runs again.
+    void aLostConnectionIsTakenUpAgain_data()
+    {
+        QTest::addColumn<QString>("moment");
+        QTest::newRow("idle, then a read") << "idle read";
+        QTest::newRow("idle, then a change") << "idle change";
+        QTest::newRow("during a change") << "change";
+        QTest::newRow("during the commit") << "commit";
+    }
+
+    void aLostConnectionIsTakenUpAgain()
+    {
+        QFETCH(QString, moment);
+        if (!pg)
+            QSKIP("only a server ends sessions");
+        // Ends the session that runs it, the first time only (a sequence keeps no transaction).
+        db.execute("create sequence ends");
+        db.execute("create function end_once() returns trigger language plpgsql as $$ begin "
+                   "if nextval('ends') = 1 then perform pg_terminate_backend(pg_backend_pid()); "
+                   "perform pg_sleep(5); end if; return new; end $$");
+        const QVariant before = db.scalar("select pg_backend_pid()");
+        if (moment == "idle read" || moment == "idle change") {
+            endOurSession();
+            if (moment == "idle read") {
+                QCOMPARE(db.scalar("select n from u where k = 'b'").toInt(), 0);
+            } else {
+                QCOMPARE(db.execute("update u set n = 5 where k = 'a'"), 1);
+                QCOMPARE(other.scalar("select n from u where k = 'a'").toInt(), 5);
+            }
+        } else if (moment == "change") {
+            db.execute("create trigger ending before update on u for each row execute function end_once()");
+            try {
+                db.execute("update u set n = 7 where k = 'a'");
+                QFAIL("the change was reported stored");
+            } catch (const DbError &error) {
+                QCOMPARE(int(error.kind()), int(DbError::Kind::Uncertain));
+                QCOMPARE(error.message(), DbError::text(DbError::Kind::Uncertain));
+                QVERIFY(error.detail().contains("update u"));
+            }
+            QCOMPARE(db.scalar("select n from u where k = 'a'").toInt(), 0);   // not sent again
+        } else {
+            db.execute("create constraint trigger ending after update on u deferrable initially deferred "
+                       "for each row execute function end_once()");
+            const Outcome outcome = runUnit(db, true, [this](int) { db.execute("update u set n = n + 10 where k = 'a'"); });
+            QVERIFY2(!outcome.error, outcome.error ? qPrintable(outcome.error->detail()) : "");
+            QCOMPARE(outcome.runs, 2);
+            QCOMPARE(db.scalar("select n from u where k = 'a'").toInt(), 10);
+        }
+        QVERIFY(db.scalar("select pg_backend_pid()") != before);
     }
 };
 

@@ -574,8 +574,8 @@ private slots:
         shared().execute("alter table x_qtfyb rename to x_qtfyb_away");
         f.BitBtn6->click();
         QCOMPARE(responder.requests.size(), 1);                 // the statement's error
-        QVERIFY(responder.lastText().startsWith(QStringLiteral("数据库操作失败！\n")));   // the server's text after it
-        QVERIFY(responder.lastText().contains("x_qtfyb"));
+        QCOMPARE(responder.lastText(), QStringLiteral("数据库操作失败！"));   // the server's text apart, as detail
+        QVERIFY(responder.requests.last().detail.contains("x_qtfyb"));
         QCOMPARE(stock(), before);
         QCOMPARE(storedCount("dd_ckhzb"), replacing ? 1 : 0);
         QCOMPARE(storedCount("dd_ckmxb"), replacing ? 2 : 0);

@@ -328,7 +328,8 @@ private slots:
         breakTable("dd_rkhzb", "insert");
         f.BitBtn6->click();
         QCOMPARE(responder.requests.size(), 1);
-        QVERIFY(responder.lastText().startsWith(QStringLiteral("数据库操作失败！\n")));
+        QCOMPARE(responder.lastText(), QStringLiteral("数据库操作失败！"));
+        QVERIFY(responder.requests.last().detail.contains("dd_rkhzb"));
         QCOMPARE(stock(), before);
         QCOMPARE(count(shared(), "dd_rkhzb"), replacing ? 1 : 0);
         QCOMPARE(count(shared(), "dd_rkmxb"), replacing ? 2 : 0);
