@@ -7,6 +7,7 @@
 #include "platform/files/inifile.h"
 #include "platform/files/privatefiles.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -945,7 +946,8 @@ Result Connection::guarded(const QString &sql, Statement statement) const
             throw;
         // Nothing of the transaction stays; the unit may run again on a new connection.
         if (m_transactionDepth > 0)
-            throw DbError(error.kind(), error.detail(), true);
+            throw DbError(error.kind() == DbError::Kind::Damaged ? DbError::Kind::Damaged : DbError::Kind::Disconnected,
+                          error.detail(), true);
         self.recover();
         // SQLite refuses a change whole; a server may have stored one before the loss.
         if (m_scratch || m_backend == Backend::SQLite || changesNothing(sql))

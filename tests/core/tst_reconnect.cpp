@@ -8,14 +8,35 @@
 
 #include <QFile>
 #include <QProcess>
-#include <QTcpServer>
 
+#include <memory>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace SlipTest;
 
 namespace {
+
+// A port nobody listens on now, on loopback.
+int freePort()
+{
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (probe >= 0 && ::bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+        && ::getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    if (probe >= 0)
+        ::close(probe);
+    return port;
+}
 
 // A small PostgreSQL server of this test's own, stopped and started while the
 // program is logged in to it: the shared test server stays up for the tests
@@ -35,11 +56,9 @@ public:
             if (!postgres || chown(QFile::encodeName(m_data).constData(), postgres->pw_uid, postgres->pw_gid) != 0)
                 return "the folder cannot be given to postgres";
         }
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost, 0))
+        m_port = freePort();
+        if (m_port == 0)
             return "no free port";
-        m_port = probe.serverPort();
-        probe.close();
         if (const QString why = run("initdb", {"-D", m_data, "-U", "sa", "--auth=trust", "-E", "UTF8",
                                                "--locale=C.UTF-8", "-N"});
             !why.isEmpty())
