@@ -171,7 +171,7 @@ bool MakeDefaultBackupFolder()
 void RemakeLocalFile(Connection &local, const QString &fileName)
 {
     local.close();
-    for (const QString &suffix : {"", "-journal", "-wal", "-shm"})
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
         if (QFileInfo::exists(fileName + suffix) && !QFile::remove(fileName + suffix))
             throw AppError(QStringLiteral("无法删除损坏的工作文件 %1").arg(fileName + suffix));
     makeFolderFor(fileName);

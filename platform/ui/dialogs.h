@@ -23,7 +23,7 @@ struct Request
     QString initial;   // prompt text, starting folder or suggested file
     QString filter;    // file dialogs: "Name (*.ext);;Other (*.x)"
     bool confirmOverwrite = true;   // a save dialog asks itself before an existing file is chosen
-    QString detail;    // a message's detail, behind the box's details button
+    QString detail{};  // a message's detail, behind the box's details button
 };
 
 // Answers: bool for a question; QString for a prompt or a picker (a null
