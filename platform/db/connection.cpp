@@ -854,15 +854,17 @@ bool changesNothing(const QString &sql)
 bool serverEndedSession(const QSqlDatabase &database)
 {
     const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+    // Qt's driver names the handle by libpq's struct.
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "pg_conn*") != 0)
         return false;
     PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
     if (!connection)
         return false;
-    // The last message first, then the end of the stream.
+    // Nothing is due on an idle session. What came is read: a server ending
+    // the session sends its reason first and closes the socket a moment later.
     for (int reads = 0; reads < 4 && PQstatus(connection) == CONNECTION_OK; ++reads) {
         pollfd socket{PQsocket(connection), POLLIN, 0};
-        if (socket.fd < 0 || ::poll(&socket, 1, 0) <= 0 || !PQconsumeInput(connection))
+        if (socket.fd < 0 || ::poll(&socket, 1, reads == 0 ? 0 : 200) <= 0 || !PQconsumeInput(connection))
             break;
     }
     return PQstatus(connection) != CONNECTION_OK;
