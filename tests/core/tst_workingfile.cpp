@@ -87,7 +87,8 @@ private slots:
         dbhouse->adobd.close();
         spoil(fault);
         fixture.show();
-        QCOMPARE(responder.texts(), QStringList{RemadeNote});
+        // A file that opens but is no database is made again by its first statement.
+        QTRY_COMPARE(responder.texts(), QStringList{RemadeNote});
         QVERIFY(dbhouse->adobd.isOpen());
         QCOMPARE(StoreProblem(dbhouse->adobd, true), QString());
         QCOMPARE(Settings->strdyhs, QString("280"));   // the show step went on

@@ -66,20 +66,19 @@ private slots:
         ScriptedResponder responder;
         Connection otherPc("otherpc");
         otherPc.openLike(shared());
-        {
-            Transaction holding(otherPc);
-            otherPc.execute("update dd_kcb set kcsl = kcsl + 1");
-            QElapsedTimer waited;
-            waited.start();
-            f.BitBtn6->click();
-            const qint64 ms = waited.elapsed();
-            QVERIFY2(ms >= LockWaitSeconds * 1000 - 500 && ms < LockWaitSeconds * 1000 + 2500, qPrintable(QString::number(ms)));
-            QCOMPARE(responder.texts(), QStringList{QStringLiteral("数据库正忙，请稍后再试！")});
-            QVERIFY(!responder.requests.last().detail.isEmpty());
-            QVERIFY(!QGuiApplication::overrideCursor());
-            checkTheSlipStays(f, number);
-            holding.rollback();
-        }
+        // Begun by hand: the other PC is not this window's transaction (nor its busy cursor).
+        otherPc.execute(otherPc.backend() == Backend::SQLite ? "BEGIN IMMEDIATE" : "BEGIN");
+        otherPc.execute("update dd_kcb set kcsl = kcsl + 1");
+        QElapsedTimer waited;
+        waited.start();
+        f.BitBtn6->click();
+        const qint64 ms = waited.elapsed();
+        QVERIFY2(ms >= LockWaitSeconds * 1000 - 500 && ms < LockWaitSeconds * 1000 + 2500, qPrintable(QString::number(ms)));
+        QCOMPARE(responder.texts(), QStringList{QStringLiteral("数据库正忙，请稍后再试！")});
+        QVERIFY(!responder.requests.last().detail.isEmpty());
+        QVERIFY(!QGuiApplication::overrideCursor());
+        checkTheSlipStays(f, number);
+        otherPc.execute("ROLLBACK");
         QCOMPARE(storedSlips(), 0);
         QCOMPARE(stockOf("80001"), 10.0);
         f.BitBtn6->click();
@@ -106,7 +105,8 @@ private slots:
         QCOMPARE(responder.texts(), QStringList{QStringLiteral("数据库无法写入，请检查磁盘空间和数据文件夹的写入权限！")});
         const QString detail = responder.requests.last().detail;
         QVERIFY2(detail.contains("readonly"), qPrintable(detail));
-        QVERIFY2(detail.contains("insert into", Qt::CaseInsensitive), qPrintable(detail));
+        // SQLite refuses the transaction's start already.
+        QVERIFY2(detail.contains("BEGIN IMMEDIATE"), qPrintable(detail));
         checkTheSlipStays(f, number);
         shared().execute("PRAGMA query_only = 0");
         QCOMPARE(storedSlips(), 0);
