@@ -131,10 +131,11 @@ class TestReconnect : public QObject
 
         LoggedInWithASlip()
         {
-            addShop();
-            addGoods();
             fixture.show();
             LogIn(fixture, "admin", DefaultAdminPassword());
+            // After the login, which takes the PC's warehouse from its settings.
+            addShop();
+            addGoods();
             editor = std::make_unique<Editor>();
             TFormxzck &f = editor->form;
             takeCustomer(f, "K002");
