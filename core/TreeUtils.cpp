@@ -118,6 +118,7 @@ bool TTreeUtils::insertCategory(qint32 parentId, const QString &name, qint32 &ne
                 return false;
         } catch (const AppError &error) {
             FMessage = error.message();
+            FDetail = error.detail();
             return false;
         }
     }
@@ -153,6 +154,7 @@ bool TTreeUtils::DeleteNode(QTreeWidgetItem *node)
         transaction.commit();
     } catch (const AppError &error) {
         FMessage = error.message();
+        FDetail = error.detail();
         return false;
     }
     delete node;
@@ -210,9 +212,11 @@ bool TTreeUtils::ExecSql(const QString &sql, const QVariantMap &parameters, QStr
             FQuery->setParam(it.key(), it.value());
         FQuery->execute();
         message = QStringLiteral("执行成功！");
+        FDetail.clear();
         return true;
     } catch (const AppError &error) {
         message = error.message();
+        FDetail = error.detail();
         return false;
     }
 }

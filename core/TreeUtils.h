@@ -59,6 +59,7 @@ public:
     QString FTableName, FIdField, FParentField, FCaptionField, FRootCaption;
     QString FSql;        // the last add or rename statement
     QString FMessage;    // the outcome of the last statement
+    QString FDetail;     // a refusal's server text and statement, for the box's details
 
 private:
     // A loader still at work may have read the table before a change; a

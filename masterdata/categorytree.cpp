@@ -172,7 +172,7 @@ const QString EmptyCategoryName = QStringLiteral("类别名称不能为空！");
 void CategoryTree::reportRefusal() const
 {
     if (m_utils->FMessage != Executed)
-        throw AppError(m_utils->FMessage);
+        throw AppError(m_utils->FMessage, m_utils->FDetail);
 }
 
 void CategoryTree::addCategory(bool below)
@@ -211,7 +211,7 @@ void CategoryTree::deleteCategory(DataSet &check, const QString &table)
                            m_window))
         return;
     if (!m_utils->DeleteNode(selectedNode()))
-        throw AppError(m_utils->FMessage);
+        throw AppError(m_utils->FMessage, m_utils->FDetail);
     takeSelection();
 }
 
@@ -235,7 +235,7 @@ bool CategoryTree::renameCategory(QString &name)
         return false;
     }
     if (!m_utils->RenameNode(dialog.Edit1->text(), node))
-        throw AppError(m_utils->FMessage);
+        throw AppError(m_utils->FMessage, m_utils->FDetail);
     takeSelection();
     name = dialog.Edit1->text();
     return true;

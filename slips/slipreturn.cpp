@@ -19,8 +19,8 @@ const QString No = QStringLiteral("否");
 
 // Runs `work` in one transaction on the shared database, again when it
 // deadlocked with another PC. A failure rolls everything back and reaches
-// the operator as `failure`, the database's own text only as the detail
-// below it.
+// the operator as `failure` above what the refusal means, the database's
+// own text only behind the box's details.
 template <typename Result>
 Result inTransaction(Connection &db, const QString &failure, const std::function<Result()> &work)
 {
@@ -29,7 +29,7 @@ Result inTransaction(Connection &db, const QString &failure, const std::function
         RunInTransaction(db, [&] { result = work(); });
         return result;
     } catch (const AppError &error) {
-        throw AppError(failure + "\n\n" + error.message());
+        throw AppError(failure + "\n\n" + error.message(), error.detail());
     }
 }
 

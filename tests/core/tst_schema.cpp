@@ -375,7 +375,7 @@ private slots:
                 shared.execute(insert, values(second));
                 QFAIL("the duplicate was stored");
             } catch (const AppError &error) {
-                QVERIFY2(error.message().contains("unique", Qt::CaseInsensitive), qPrintable(error.message()));
+                QVERIFY2(error.detail().contains("unique", Qt::CaseInsensitive), qPrintable(error.detail()));
             }
         } else
             shared.execute(insert, values(second));

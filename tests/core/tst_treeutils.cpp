@@ -287,7 +287,8 @@ private slots:
         BoundTree t;
         const QString before = t.shape();
         QVERIFY(!t.utils.DeleteNode(t.node({"男装"})));
-        QVERIFY(t.utils.FMessage.contains("keep 3"));
+        QCOMPARE(t.utils.FMessage, QStringLiteral("数据库操作失败！"));
+        QVERIFY(t.utils.FDetail.contains("keep 3"));
         QCOMPARE(dbhouse->adoconn.scalar("select count(*) from jf_qyb").toInt(), 3);
         QCOMPARE(t.shape(), before);
     }

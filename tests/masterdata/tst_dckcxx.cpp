@@ -289,7 +289,7 @@ private slots:
         QTimer::singleShot(3000, &dialog, [&dialog] { dialog.done(100); });   // a dialog that stays open
         QCOMPARE(dialog.exec(), int(LookupDialog::Cancelled));
         QCOMPARE(responder.texts().size(), 1);
-        QVERIFY(responder.lastText().contains("dd_ckmcb"));
+        QVERIFY(responder.requests.last().detail.contains("dd_ckmcb"));
     }
 
     // A typed text finds exactly the stock rows the plain like over the join

@@ -165,7 +165,7 @@ private slots:
         const QStringList shown = messages(responder);
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown.first().startsWith(Stopped + "\n"), qPrintable(shown.first()));
-        QVERIFY2(shown.first().contains("supplier 1004 refused"), qPrintable(shown.first()));
+        QVERIFY2(responder.requests.last().detail.contains("supplier 1004 refused"), qPrintable(responder.requests.last().detail));
         QCOMPARE(supplierCount(), 4);
         QVERIFY(supplier("1001").isEmpty());
         QVERIFY(supplier("G002").isEmpty());

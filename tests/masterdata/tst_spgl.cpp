@@ -324,7 +324,7 @@ private slots:
         QVERIFY(clickGoods(window->dbgrid3, "80003"));
         window->findChild<QPushButton *>(command)->click();
         QCOMPARE(responder.texts().size(), 2);
-        QVERIFY(responder.lastText().contains("kept"));
+        QVERIFY(responder.requests.last().detail.contains("kept"));
         QCOMPARE(storedOf("80001"), (QList<int>{1, 0, 2}));
         QCOMPARE(storedOf("80003"), (QList<int>{1, 1, 1}));
         QCOMPARE(count("dd_spmcb"), 4);

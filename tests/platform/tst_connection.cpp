@@ -242,7 +242,7 @@ private slots:
             t.commit();
             QFAIL("a statement on a missing table succeeded");
         } catch (const AppError &error) {
-            QVERIFY(error.message().contains("nowhere"));
+            QVERIFY(error.detail().contains("nowhere"));
         }
         QCOMPARE(db.scalar("select count(*) from t").toInt(), 0);
         {

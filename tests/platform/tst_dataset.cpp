@@ -572,7 +572,7 @@ private slots:
             ds.post();
             QFAIL("a duplicate code was stored");
         } catch (const AppError &error) {
-            QVERIFY2(error.message().contains("insert into goods"), qPrintable(error.message()));
+            QVERIFY2(error.detail().contains("insert into goods"), qPrintable(error.detail()));
         }
         QCOMPARE(ds.state(), DataSet::State::Insert);
         QCOMPARE(ds.value("sl"), QVariant(3.0));
@@ -644,8 +644,9 @@ private slots:
             ds.execute();
             QFAIL("a statement on a missing table succeeded");
         } catch (const AppError &error) {
-            QVERIFY2(error.message().contains("nowhere") && error.message().contains("update nowhere set x = 1"),
-                     qPrintable(error.message()));
+            QCOMPARE(error.message(), QStringLiteral("数据库操作失败！"));
+            QVERIFY2(error.detail().contains("nowhere") && error.detail().contains("update nowhere set x = 1"),
+                     qPrintable(error.detail()));
         }
         addGoods("a", "x", 1);
         addGoods("b", "x", 1);

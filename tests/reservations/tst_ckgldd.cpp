@@ -317,7 +317,7 @@ private slots:
         if (deleted)
             QCOMPARE(responder.texts(), QStringList{QStringLiteral("预定单DD2605080010001已不存在，可能已被删除！")});
         else
-            QVERIFY(responder.lastText().contains("dd_ddmxb"));
+            QVERIFY(responder.requests.last().detail.contains("dd_ddmxb"));
         QCOMPARE(column(working("dd_ckmxblsdd"), "spmc"), QStringList{QStringLiteral("自带道具")});
         QCOMPARE(column(working("x_qtfylsbdd"), "fymc"), QStringList{QStringLiteral("搬运费")});
         QCOMPARE(window.listed(), deleted ? QStringList() : QStringList{"DD2605080010001"});

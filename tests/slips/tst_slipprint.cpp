@@ -402,7 +402,7 @@ private slots:
         f.MenuItem1->trigger();
         QCOMPARE(preview.shown, 0);
         QCOMPARE(responder.requests.size(), 1);
-        QVERIFY(responder.lastText().contains("tb_mxb"));
+        QVERIFY(responder.requests.last().detail.contains("tb_mxb"));
         dbhouse->adobd.execute("alter table tb_mxb_away rename to tb_mxb");
         QCOMPARE(column(staged("tb_khb"), "zdjh"), QStringList{"LAST_1"});
         QCOMPARE(count("dd_ckmxbls"), 100);

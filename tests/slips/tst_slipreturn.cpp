@@ -209,7 +209,7 @@ private slots:
             QCOMPARE(error.message().section('\n', 0, 0),
                      putBack ? QStringLiteral("钩选好的记录自动入库失败，没有写入任何数据！")
                              : QStringLiteral("钩选好的记录取消入库失败，没有写入任何数据！"));
-            QVERIFY(error.message().contains("disk full"));
+            QVERIFY(error.detail().contains("disk full"));
         }
         QCOMPARE(stock(), stockBefore);
         QCOMPARE(putBackFlags(), flagsBefore);
