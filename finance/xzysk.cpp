@@ -107,6 +107,7 @@ TFormxzysk::TFormxzysk(QWidget *owner)
         column = 0;
     };
     Edit9 = field("Edit9", QStringLiteral("本次收款金额"), false, &Label9);
+    RefuseBadNumberOnLeaving(Edit9, QStringLiteral("收款金额"), NumberKind::Total);
     BitBtn2 = button("BitBtn2", QStringLiteral("结清"));
     besideField(BitBtn2);
     Edit8 = field("Edit8", QStringLiteral("收款摘要"), false);

@@ -327,6 +327,9 @@ RentalEditor::RentalEditor(const DocumentKind &kind, const RentalCaptions &capti
     placeField(6, 3, QStringLiteral("含税合计金额"), Edit27);
     placeField(7, 0, QStringLiteral("定金金额"), edjje);
     setHeader(header);
+    for (const AmountField &amount : headerAmounts())
+        if (amount.kind)
+            RefuseBadNumberOnLeaving(amount.field, amount.caption, *amount.kind);
 
     ShowButtonWhileFocused(Edit21, BitBtn10);
     ShowButtonWhileFocused(eksrq, BitBtn21);

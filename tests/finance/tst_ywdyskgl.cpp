@@ -153,6 +153,7 @@ private slots:
         VERIFY_NOTHING_CUT(shop.form);
         ScriptedResponder responder;
         QVERIFY(shop.receive([](TFormxzysk &f) {
+            VERIFY_NOTHING_CUT(&f);
             QCOMPARE(f.windowTitle(), QStringLiteral("新增应收款管理"));
             QCOMPARE(f.Edit1->text(), QString("CK2605100010001"));
             QCOMPARE(f.Edit3->text(), QString("K001"));
