@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -214,4 +216,19 @@ void InstallFormBehaviour()
         return;
     behaviour = new FormBehaviour(qApp);
     qApp->installEventFilter(behaviour);
+}
+
+void ShowWhole(QLineEdit *field, const QString &text)
+{
+    field->ensurePolished();
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+    option.state |= QStyle::State_Sunken;
+    // A line field keeps two pixels either side of its text and one for the cursor.
+    const QMargins inner = field->textMargins() + field->contentsMargins();
+    const int width = field->fontMetrics().horizontalAdvance(text) + 2 * 2 + 1 + inner.left() + inner.right();
+    const QSize needed =
+        field->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(width, field->sizeHint().height()), field);
+    field->setMinimumWidth(std::max(field->minimumWidth(), needed.width()));
 }

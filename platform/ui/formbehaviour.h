@@ -25,3 +25,7 @@ void InstallFormBehaviour();
 // by a click on a button (返回, 保存 ...), closing the window or opening
 // another one is not held up: a command checks its numbers itself.
 void RefuseBadNumberOnLeaving(QLineEdit *field, const QString &caption, const NumberRule &rule);
+
+// Widens a line field, at least, to show `text` whole: its frame, margins
+// and cursor as the field's style draws them, in the font it has.
+void ShowWhole(QLineEdit *field, const QString &text);

@@ -154,6 +154,11 @@ private slots:
         ScriptedResponder responder;
         QVERIFY(shop.receive([](TFormxzysk &f) {
             VERIFY_NOTHING_CUT(&f);
+            // A number of another day and operator, of wider digits.
+            const QString made = f.Edit6->text();
+            f.Edit6->setText("CW26121300100001");
+            VERIFY_NOTHING_CUT(&f);
+            f.Edit6->setText(made);
             QCOMPARE(f.windowTitle(), QStringLiteral("新增应收款管理"));
             QCOMPARE(f.Edit1->text(), QString("CK2605100010001"));
             QCOMPARE(f.Edit3->text(), QString("K001"));
