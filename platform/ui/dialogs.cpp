@@ -1,15 +1,19 @@
 #include "platform/ui/dialogs.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QLocale>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QTreeView>
 #include <QUrl>
 
 namespace Dialogs {
@@ -54,6 +58,7 @@ public:
     using QIdentityProxyModel::QIdentityProxyModel;
 
     enum { TypeColumn = 2, DateColumn = 3 };
+    static inline const QString DateFormat = QStringLiteral("yyyy-MM-dd HH:mm");
 
     QVariant data(const QModelIndex &index, int role) const override
     {
@@ -63,7 +68,7 @@ public:
             if (index.column() == TypeColumn && files->isDir(source))
                 return QStringLiteral("文件夹");
             if (index.column() == DateColumn)
-                return QLocale().toString(files->lastModified(source), QStringLiteral("yyyy-MM-dd HH:mm"));
+                return QLocale().toString(files->lastModified(source), DateFormat);
         }
         return QIdentityProxyModel::data(index, role);
     }
@@ -79,6 +84,26 @@ public:
     {
         setOption(QFileDialog::DontUseNativeDialog);
         setProxyModel(new ChineseFileColumns(this));
+        showDatesWhole();
+    }
+
+    // Qt sizes the date column for its own, shorter dates: it is widened to
+    // the dates shown, and the dialog with it, so the names keep their room.
+    void showDatesWhole()
+    {
+        auto *files = findChild<QTreeView *>("treeView");
+        if (!files)
+            return;
+        QHeaderView *header = files->header();
+        const QString widest = QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(20, 58)),
+                                                  ChineseFileColumns::DateFormat);
+        const int margin = 2 * (files->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, files) + 1);
+        const int needed = files->fontMetrics().horizontalAdvance(widest) + margin;
+        const int more = needed - header->sectionSize(ChineseFileColumns::DateColumn);
+        if (more <= 0)
+            return;
+        header->resizeSection(ChineseFileColumns::DateColumn, needed);
+        resize(width() + more, height());
     }
 
     // The chosen file or folder; empty when cancelled.

@@ -187,8 +187,10 @@ private:
             return;
         refusing = true;
         Dialogs::message(refusal, field->window());
-        if (field->isVisible())
+        if (field->isVisible()) {
             field->setFocus(Qt::OtherFocusReason);
+            field->selectAll();   // typing replaces it, the arrow keys keep it
+        }
         refusing = false;
     }
 };

@@ -21,7 +21,7 @@ void InstallFormBehaviour();
 
 // A field that holds a number under `rule`: when the operator leaves it with
 // a text the rule refuses ("<caption>不能小于0！" ...), the refusal is shown
-// and the focus goes back to the field, the text kept for correcting. Leaving
+// and the focus goes back to the field, the text kept and selected. Leaving
 // by a click on a button (返回, 保存 ...), closing the window or opening
 // another one is not held up: a command checks its numbers itself.
 void RefuseBadNumberOnLeaving(QLineEdit *field, const QString &caption, const NumberRule &rule);

@@ -156,7 +156,8 @@ private slots:
 
     // Leaving a number field by Tab, Shift+Tab or Enter moving on, with a
     // text its rule refuses: told once, back in the field with the text as
-    // typed. What the rule takes, and an empty field, pass without a word.
+    // typed and selected. What the rule takes, and an empty field, pass
+    // without a word.
     void aBadNumberIsRefusedOnLeaving_data()
     {
         QTest::addColumn<QString>("typed");
@@ -191,6 +192,8 @@ private slots:
         QCOMPARE(responder.texts(), told.isEmpty() ? QStringList() : QStringList{told});
         QCOMPARE(f.quantity->hasFocus(), !told.isEmpty());
         QCOMPARE(f.quantity->text(), typed);
+        if (!told.isEmpty())
+            QCOMPARE(f.quantity->selectedText(), typed);
     }
 
     // A click on a button, the window closing and another field refused at
