@@ -12,9 +12,12 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStyle>
 #include <QTreeView>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace Dialogs {
 
@@ -88,22 +91,29 @@ public:
     }
 
     // Qt sizes the date column for its own, shorter dates: it is widened to
-    // the dates shown, and the dialog with it, so the names keep their room.
+    // the dates shown.
     void showDatesWhole()
     {
         auto *files = findChild<QTreeView *>("treeView");
         if (!files)
             return;
-        QHeaderView *header = files->header();
         const QString widest = QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(20, 58)),
                                                   ChineseFileColumns::DateFormat);
         const int margin = 2 * (files->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, files) + 1);
         const int needed = files->fontMetrics().horizontalAdvance(widest) + margin;
-        const int more = needed - header->sectionSize(ChineseFileColumns::DateColumn);
-        if (more <= 0)
-            return;
-        header->resizeSection(ChineseFileColumns::DateColumn, needed);
-        resize(width() + more, height());
+        QHeaderView *header = files->header();
+        header->resizeSection(ChineseFileColumns::DateColumn,
+                              std::max(needed, header->sectionSize(ChineseFileColumns::DateColumn)));
+    }
+
+    // The dialog widens until every column of the file list is in view, as
+    // far as the screen allows.
+    void showEvent(QShowEvent *event) override
+    {
+        QFileDialog::showEvent(event);
+        if (const auto *files = findChild<QTreeView *>("treeView"); files && files->isVisible())
+            if (const int hidden = files->header()->length() - files->viewport()->width(); hidden > 0)
+                resize(std::min(width() + hidden, std::max(width(), screen()->availableGeometry().width())), height());
     }
 
     // The chosen file or folder; empty when cancelled.

@@ -91,12 +91,13 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.setFileTime(QDateTime(QDate(2025, 4, 2), QTime(15, 7)), QFileDevice::FileModificationTime));
         file.close();
-        // An earlier dialog left its date column narrow.
+        // An earlier dialog left its date column narrow, its names wide.
         {
             QTreeView earlier;
             QFileSystemModel files;
             earlier.setModel(&files);
             earlier.header()->setStretchLastSection(false);
+            earlier.header()->resizeSection(0, 350);
             earlier.header()->resizeSection(3, 60);
             QSettings(QSettings::UserScope, "QtProject").setValue("FileDialog/treeViewHeader", earlier.header()->saveState());
         }
