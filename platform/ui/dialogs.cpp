@@ -13,7 +13,9 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 
@@ -88,6 +90,9 @@ public:
         setOption(QFileDialog::DontUseNativeDialog);
         setProxyModel(new ChineseFileColumns(this));
         showDatesWhole();
+        if (auto *files = qobject_cast<QFileSystemModel *>(proxyModel()->sourceModel()))
+            connect(files, &QFileSystemModel::directoryLoaded, this,
+                    [this] { QTimer::singleShot(0, this, &FileDialog::widenToTheColumns); });
     }
 
     // Qt sizes the date column for its own, shorter dates: it is widened to
@@ -107,13 +112,18 @@ public:
     }
 
     // The dialog widens until every column of the file list is in view, as
-    // far as the screen allows.
-    void showEvent(QShowEvent *event) override
+    // far as the screen allows, once a folder's files are in it (Qt sizes the
+    // name column then).
+    void widenToTheColumns()
     {
-        QFileDialog::showEvent(event);
-        if (const auto *files = findChild<QTreeView *>("treeView"); files && files->isVisible())
-            if (const int hidden = files->header()->length() - files->viewport()->width(); hidden > 0)
-                resize(std::min(width() + hidden, std::max(width(), screen()->availableGeometry().width())), height());
+        const auto *files = findChild<QTreeView *>("treeView");
+        if (!isVisible() || !files || !files->isVisible())
+            return;
+        // Room for the scroll bar a long folder shows.
+        const QScrollBar *bar = files->verticalScrollBar();
+        const int room = files->viewport()->width() - (bar->isVisible() ? 0 : bar->sizeHint().width());
+        if (const int hidden = files->header()->length() - room; hidden > 0)
+            resize(std::min(width() + hidden, std::max(width(), screen()->availableGeometry().width())), height());
     }
 
     // The chosen file or folder; empty when cancelled.
