@@ -196,55 +196,53 @@ private slots:
             QCOMPARE(f.quantity->selectedText(), typed);
     }
 
-    // A click on a button, the window closing and another field refused at
-    // the same moment never bring a second box or hold the window open.
-    void leavingIsNeverHeldUp()
+    // A click on a button or the window closing is never held up by a bad
+    // number: no box, the button's command runs (保存 checks for itself).
+    void leavingByAButtonOrClosing_data()
     {
-        {
-            NumberForm f;
-            ScriptedResponder responder;
-            f.quantity->setText("-1");
+        QTest::addColumn<int>("leave");
+        QTest::newRow("返回 clicked") << 0;
+        QTest::newRow("保存 clicked") << 1;
+        QTest::newRow("window closed") << 2;
+    }
+
+    void leavingByAButtonOrClosing()
+    {
+        QFETCH(int, leave);
+        NumberForm f;
+        ScriptedResponder responder;
+        f.quantity->setText("-1");
+        if (leave == 0)
             QTest::mouseClick(f.back, Qt::LeftButton);
-            QCoreApplication::processEvents();
-            QCOMPARE(responder.texts(), QStringList());
-            QVERIFY(!f.form.isVisible());
-        }
-        {
-            NumberForm f;
-            ScriptedResponder responder;
-            f.quantity->setText("-1");
+        else if (leave == 1)
             QTest::mouseClick(f.save, Qt::LeftButton);
-            QCoreApplication::processEvents();
-            QCOMPARE(responder.texts(), QStringList());
-            QCOMPARE(f.saved, 1);
-        }
-        {
-            NumberForm f;
-            ScriptedResponder responder;
-            f.quantity->setText("-1");
+        else
             f.form.close();
-            QCoreApplication::processEvents();
-            QCOMPARE(responder.texts(), QStringList());
-        }
-        {
-            // Tab from one bad field into another: the first is refused and
-            // the focus going back to it checks nothing more.
-            NumberForm f;
-            ScriptedResponder responder;
-            f.price->setText("-2");
-            f.quantity->setText("-1");
-            QTest::keyClick(f.quantity, Qt::Key_Tab);
-            QCoreApplication::processEvents();
-            QCoreApplication::processEvents();
-            QCOMPARE(responder.texts(), QStringList{QStringLiteral("数量不能小于0！")});
-            QVERIFY(f.quantity->hasFocus());
-            f.quantity->setText("1");
-            QTest::keyClick(f.quantity, Qt::Key_Tab);
-            QTest::keyClick(f.price, Qt::Key_Tab);
-            QCoreApplication::processEvents();
-            QCOMPARE(responder.texts(), (QStringList{QStringLiteral("数量不能小于0！"), QStringLiteral("单价不能小于0！")}));
-            QVERIFY(f.price->hasFocus());
-        }
+        QCoreApplication::processEvents();
+        QCOMPARE(responder.texts(), QStringList());
+        QCOMPARE(f.form.isVisible(), leave == 1);
+        QCOMPARE(f.saved, leave == 1 ? 1 : 0);
+    }
+
+    // Tab from one bad field into another: the first is refused and the
+    // focus going back to it checks nothing more.
+    void oneRefusalAtATime()
+    {
+        NumberForm f;
+        ScriptedResponder responder;
+        f.price->setText("-2");
+        f.quantity->setText("-1");
+        QTest::keyClick(f.quantity, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(responder.texts(), QStringList{QStringLiteral("数量不能小于0！")});
+        QVERIFY(f.quantity->hasFocus());
+        f.quantity->setText("1");
+        QTest::keyClick(f.quantity, Qt::Key_Tab);
+        QTest::keyClick(f.price, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        QCOMPARE(responder.texts(), (QStringList{QStringLiteral("数量不能小于0！"), QStringLiteral("单价不能小于0！")}));
+        QVERIFY(f.price->hasFocus());
     }
 };
 
