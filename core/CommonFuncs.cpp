@@ -3,7 +3,9 @@
 #include "core/dbware.h"
 #include "platform/base/apperror.h"
 #include "platform/base/clock.h"
+#include "platform/ui/formbehaviour.h"
 
+#include <QLineEdit>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -218,6 +220,17 @@ QString NextDocNo(const QString &prefix, const QString &table, const QString &co
         throw AppError(QStringLiteral("单据编号“%1”已是本操作员今天的最后一个编号，今天不能再新增此类单据！")
                            .arg(stored));
     return stem + QString::number(next).rightJustified(width, '0');
+}
+
+void ShowDocNosWhole(QLineEdit *field, const QString &prefix, int width)
+{
+    const QFontMetrics metrics = field->fontMetrics();
+    QChar widest('0');
+    for (char digit = '1'; digit <= '9'; ++digit)
+        if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widest))
+            widest = QChar(digit);
+    const int places = 6 + 3 + width;   // YYMMDD, the operator id, the sequence
+    ShowWhole(field, prefix + QString(places, widest));
 }
 
 QString NextSlipNo()

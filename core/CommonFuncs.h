@@ -3,6 +3,8 @@
 #include <QChar>
 #include <QString>
 
+class QLineEdit;
+
 // x rounded to n decimals, a tie going to the even neighbour. Money is rounded
 // with n = 2.
 double RoundDecimals(int n, double x);
@@ -21,6 +23,10 @@ QString AmountInCapitals(const QString &amount);
 // number, and when the stem's sequence is used up (giving a number twice would
 // make a save replace the stored document).
 QString NextDocNo(const QString &prefix, const QString &table, const QString &column, int width);
+// Widens a field that shows such numbers to show the widest of them whole:
+// the prefix, then the digit widest in the field's font in every place
+// (date, an operator id of digits, the sequence).
+void ShowDocNosWhole(QLineEdit *field, const QString &prefix, int width);
 QString NextSlipNo();          // "CK", dd_ckhzb.xsdh
 QString NextReservationNo();   // "DD", dd_ddhzb.xsdh
 QString NextOrderNo();         // "DD", rental categories, dd_hzb.ddbh

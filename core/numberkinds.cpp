@@ -1,5 +1,7 @@
 #include "core/numberkinds.h"
 
+#include "platform/ui/formbehaviour.h"
+
 #include <array>
 
 namespace {
@@ -38,4 +40,9 @@ QString NumberRefusal(NumberKind kind, const QString &caption, const QString &te
 QString NumberRefusal(NumberKind kind, const QString &caption, double value)
 {
     return NumberRefusal(caption, value, RuleOf(kind));
+}
+
+void RefuseBadNumberOnLeaving(QLineEdit *field, const QString &caption, NumberKind kind)
+{
+    RefuseBadNumberOnLeaving(field, caption, RuleOf(kind));
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QLineEdit;
+
 // The kinds of number an operator types, each with what a costume shop can
 // mean by it. Every number field and grid cell of an editor is of one kind.
 enum class NumberKind
@@ -27,3 +29,7 @@ const NumberRule &RuleOf(NumberKind kind);
 // empty text is taken: what it means is the caller's.
 QString NumberRefusal(NumberKind kind, const QString &caption, const QString &text);
 QString NumberRefusal(NumberKind kind, const QString &caption, double value);
+
+// A header field of `kind`: a text out of it is refused when the operator
+// leaves the field (RefuseBadNumberOnLeaving).
+void RefuseBadNumberOnLeaving(QLineEdit *field, const QString &caption, NumberKind kind);

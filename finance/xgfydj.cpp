@@ -1,5 +1,7 @@
 #include "finance/xgfydj.h"
 
+#include "core/numberkinds.h"
+
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -13,6 +15,7 @@ TFormxgfydj::TFormxgfydj(QWidget *owner)
     Edit1->setObjectName("Edit1");
     Edit2 = new QLineEdit(this);
     Edit2->setObjectName("Edit2");
+    RefuseBadNumberOnLeaving(Edit2, QStringLiteral("打几折"), NumberKind::Discount);
     auto *fields = new QFormLayout;
     fields->addRow(QStringLiteral("会员等级"), Edit1);
     fields->addRow(QStringLiteral("打几折"), Edit2);

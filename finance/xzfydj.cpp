@@ -25,6 +25,7 @@ TFormxzfydj::TFormxzfydj(QWidget *owner)
     Edit1->setObjectName("Edit1");
     Edit2 = new QLineEdit(this);
     Edit2->setObjectName("Edit2");
+    RefuseBadNumberOnLeaving(Edit2, QStringLiteral("打几折"), NumberKind::Discount);
     BitBtn1 = new QPushButton(QStringLiteral("保存"), this);
     BitBtn1->setObjectName("BitBtn1");
     BitBtn2 = new QPushButton(QStringLiteral("返回"), this);

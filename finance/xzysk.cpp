@@ -88,9 +88,10 @@ TFormxzysk::TFormxzysk(QWidget *owner)
     Edit5 = field("Edit5", QStringLiteral("本张单据已收款"), true);
     Edit6 = field("Edit6", QStringLiteral("自动单号"), true);
     Edit7 = field("Edit7", QStringLiteral("手填单号"), false);
-    // Document numbers show whole.
-    for (QLineEdit *number : {Edit1, Edit6, Edit7})
-        number->setMinimumWidth(number->fontMetrics().horizontalAdvance(QStringLiteral("CW26051000100001")) + 16);
+    // Document numbers show whole; a number typed by hand gets the room of one made.
+    ShowDocNosWhole(Edit1, "CK", 4);
+    ShowDocNosWhole(Edit6, "CW", 5);
+    ShowDocNosWhole(Edit7, "CW", 5);
     ComboBox5 = new QComboBox(this);
     ComboBox5->setObjectName("ComboBox5");
     ComboBox5->setEditable(true);
@@ -107,6 +108,7 @@ TFormxzysk::TFormxzysk(QWidget *owner)
         column = 0;
     };
     Edit9 = field("Edit9", QStringLiteral("本次收款金额"), false, &Label9);
+    RefuseBadNumberOnLeaving(Edit9, QStringLiteral("收款金额"), NumberKind::Total);
     BitBtn2 = button("BitBtn2", QStringLiteral("结清"));
     besideField(BitBtn2);
     Edit8 = field("Edit8", QStringLiteral("收款摘要"), false);

@@ -65,6 +65,8 @@ TFormykcz::TFormykcz(QWidget *owner)
     Edit3 = field("Edit3", QStringLiteral("充值前余额"), true);
     Edit4 = field("Edit4", QStringLiteral("本次充值金额"), false);
     ekxhje = field("ekxhje", QStringLiteral("本次可消费金额"), false);
+    RefuseBadNumberOnLeaving(Edit4, QStringLiteral("本次充值金额"), NumberKind::Amount);
+    RefuseBadNumberOnLeaving(ekxhje, QStringLiteral("本次可消费金额"), NumberKind::Amount);
     Edit5 = field("Edit5", QStringLiteral("备注"), false);
     Edit5->setMaxLength(200);
     Edit7 = field("Edit7", QStringLiteral("充值日期"), false);

@@ -1,5 +1,7 @@
 #include "masterdata/xgqcjf.h"
 
+#include "core/numberkinds.h"
+
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -19,6 +21,7 @@ TFormxgqcjf::TFormxgqcjf(QWidget *owner)
     Edit3 = field("Edit3");
     Edit1->setReadOnly(true);
     Edit2->setReadOnly(true);
+    RefuseBadNumberOnLeaving(Edit3, QStringLiteral("积分"), NumberKind::Points);
 
     auto *fields = new QFormLayout;
     fields->addRow(QStringLiteral("客户编号"), Edit1);

@@ -110,6 +110,8 @@ TFormxzsp::TFormxzsp(QWidget *owner)
     Edit3 = field("Edit3");
     Edit4 = field("Edit4");
     Edit5 = field("Edit5");
+    RefuseBadNumberOnLeaving(Edit4, QStringLiteral("进货价"), NumberKind::Price);
+    RefuseBadNumberOnLeaving(Edit5, QStringLiteral("租赁价"), NumberKind::Price);
     ComboBox1 = box("ComboBox1", true);
     ComboBox1->setMaxVisibleItems(16);
     Memo1 = new QPlainTextEdit(this);

@@ -37,6 +37,7 @@ void CategoryLineFields::createLineFields(QWidget *box)
     ComboBox3->setInsertPolicy(QComboBox::NoInsert);
     ComboBox3->setCompleter(nullptr);
     Edit13 = edit("Edit13");
+    RefuseBadNumberOnLeaving(Edit13, QStringLiteral("租赁单价"), NumberKind::Price);
     OnKeyPress(Edit13, NumericKeyFilter);
 
     auto *grid = new QGridLayout(box);

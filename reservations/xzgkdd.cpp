@@ -47,6 +47,7 @@ const char *const ReservationHeaders =
 TFormxzckdd::TFormxzckdd(QWidget *owner)
     : RentalEditor(reservationKind(),
                    {.number = QStringLiteral("预定单号"),
+                    .numberPrefix = "DD",
                     .start = QStringLiteral("预定开始日期"),
                     .end = QStringLiteral("预定租赁到期日期"),
                     .checkedStart = QStringLiteral("预定计划开始日期"),

@@ -257,7 +257,7 @@ RentalEditor::RentalEditor(const DocumentKind &kind, const RentalCaptions &capti
     BitBtn12 = button("BitBtn12", ">>>");
     Edit2 = edit("Edit2", true);
     // A document number shown whole, its prefix letters too.
-    Edit2->setMinimumWidth(Edit2->fontMetrics().horizontalAdvance(QStringLiteral("CK2612120010001")) + 16);
+    ShowDocNosWhole(Edit2, captions.numberPrefix, 4);
     Edit22 = edit("Edit22");
     Edit21 = edit("Edit21");
     BitBtn10 = button("BitBtn10", ">>>");
@@ -327,6 +327,9 @@ RentalEditor::RentalEditor(const DocumentKind &kind, const RentalCaptions &capti
     placeField(6, 3, QStringLiteral("含税合计金额"), Edit27);
     placeField(7, 0, QStringLiteral("定金金额"), edjje);
     setHeader(header);
+    for (const AmountField &amount : headerAmounts())
+        if (amount.kind)
+            RefuseBadNumberOnLeaving(amount.field, amount.caption, *amount.kind);
 
     ShowButtonWhileFocused(Edit21, BitBtn10);
     ShowButtonWhileFocused(eksrq, BitBtn21);

@@ -23,6 +23,7 @@ class QLineEdit;
 struct RentalCaptions
 {
     QString number;       // "业务单号"
+    QString numberPrefix; // "CK", the letters its numbers begin with
     QString start;        // "租赁开始日期"
     QString end;          // "租赁到期日期"
     // How a save names the rental period when it refuses it.

@@ -49,6 +49,7 @@ const QString DeliveryNoteTemplate = QStringLiteral("sdgck1w_fh.rmf");
 TFormxzck::TFormxzck(QWidget *owner)
     : RentalEditor(slipKind(),
                    {.number = QStringLiteral("业务单号"),
+                    .numberPrefix = "CK",
                     .start = QStringLiteral("租赁开始日期"),
                     .end = QStringLiteral("租赁到期日期"),
                     .checkedStart = QStringLiteral("租赁开始日期"),

@@ -1,5 +1,7 @@
 #include "stock/dbxg.h"
 
+#include "core/numberkinds.h"
+
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -26,6 +28,7 @@ TFormdbxg::TFormdbxg(QWidget *owner)
     ComboBox1->setObjectName("ComboBox1");
     ComboBox1->setEditable(true);
     Edit12 = edit("Edit12", false);
+    RefuseBadNumberOnLeaving(Edit12, QStringLiteral("数量"), NumberKind::SignedQuantity);
     fields->addRow(QStringLiteral("商品编号"), Edit6);
     fields->addRow(QStringLiteral("商品名称"), Edit7);
     fields->addRow(QStringLiteral("型号规格"), Edit8);

@@ -1,5 +1,7 @@
 #include "stock/kjts.h"
 
+#include "core/numberkinds.h"
+
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -14,6 +16,8 @@ TFormkjts::TFormkjts(QWidget *owner)
     Edit1->setObjectName("Edit1");
     Edit2 = new QLineEdit(this);
     Edit2->setObjectName("Edit2");
+    RefuseBadNumberOnLeaving(Edit1, QStringLiteral("库存上限"), NumberKind::Quantity);
+    RefuseBadNumberOnLeaving(Edit2, QStringLiteral("库存下限"), NumberKind::Quantity);
     auto *fields = new QFormLayout;
     fields->addRow(QStringLiteral("库存上限"), Edit1);
     fields->addRow(QStringLiteral("库存下限"), Edit2);

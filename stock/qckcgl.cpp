@@ -32,6 +32,7 @@ TFormqckcgl::TFormqckcgl(QWidget *owner)
     Edit4 = field("Edit4", true);
     Edit6 = field("Edit6", true);
     Edit9 = field("Edit9", false);
+    RefuseBadNumberOnLeaving(Edit9, QStringLiteral("期初数量"), NumberKind::Quantity);
     OnKeyPress(Edit9, NumericKeyFilter);
     BitBtn1 = new QPushButton(QStringLiteral("保存"), this);
     BitBtn1->setObjectName("BitBtn1");

@@ -49,6 +49,7 @@ TFormsrqcsj::TFormsrqcsj(QWidget *owner)
     Edit3 = field("Edit3", true);
     Edit4 = field("Edit4", true);
     Edit10 = field("Edit10", false);
+    RefuseBadNumberOnLeaving(Edit10, QStringLiteral("期初库存数量"), NumberKind::SignedQuantity);
     cbck = new QComboBox(this);
     cbck->setObjectName("cbck");
     cbck->setMinimumWidth(160);

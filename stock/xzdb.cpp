@@ -120,6 +120,7 @@ TFormxzdb::TFormxzdb(QWidget *owner)
     ComboBox3 = headerChoice("ComboBox3");
     ComboBox3->setEditable(true);
     Edit12 = headerEdit("Edit12");
+    RefuseBadNumberOnLeaving(Edit12, QStringLiteral("数量"), NumberKind::SignedQuantity);
     Edit15 = headerEdit("Edit15");
     Edit15->setMaxLength(235);
     Edit11 = headerEdit("Edit11");

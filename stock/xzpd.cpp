@@ -61,6 +61,7 @@ TFormxzpd::TFormxzpd(QWidget *owner)
     Edit4 = field("Edit4", true);
     Edit9 = field("Edit9", true);
     Edit10 = field("Edit10", false);
+    RefuseBadNumberOnLeaving(Edit10, QStringLiteral("盘点库存数量"), NumberKind::Quantity);
     Edit11 = field("Edit11", false);
     Edit11->setMaxLength(255);
     cbck = new QComboBox(this);

@@ -115,7 +115,7 @@ TFormxzrk::TFormxzrk(QWidget *owner)
     Edit1 = headerEdit("Edit1");
     BitBtn12 = headerButton("BitBtn12", ">>>");
     Edit2 = headerEdit("Edit2", true);
-    Edit2->setMinimumWidth(Edit2->fontMetrics().horizontalAdvance(QStringLiteral("RK2612120010001")) + 16);
+    ShowDocNosWhole(Edit2, "RK", 4);
     Edit21 = headerEdit("Edit21");
     BitBtn10 = headerButton("BitBtn10", ">>>");
     BitBtn10->hide();

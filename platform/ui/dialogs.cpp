@@ -3,16 +3,25 @@
 #include "platform/base/apperror.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QLocale>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
+#include <QTreeView>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace Dialogs {
 
@@ -56,6 +65,7 @@ public:
     using QIdentityProxyModel::QIdentityProxyModel;
 
     enum { TypeColumn = 2, DateColumn = 3 };
+    static inline const QString DateFormat = QStringLiteral("yyyy-MM-dd HH:mm");
 
     QVariant data(const QModelIndex &index, int role) const override
     {
@@ -65,7 +75,7 @@ public:
             if (index.column() == TypeColumn && files->isDir(source))
                 return QStringLiteral("文件夹");
             if (index.column() == DateColumn)
-                return QLocale().toString(files->lastModified(source), QStringLiteral("yyyy-MM-dd HH:mm"));
+                return QLocale().toString(files->lastModified(source), DateFormat);
         }
         return QIdentityProxyModel::data(index, role);
     }
@@ -81,6 +91,41 @@ public:
     {
         setOption(QFileDialog::DontUseNativeDialog);
         setProxyModel(new ChineseFileColumns(this));
+        showDatesWhole();
+        if (auto *files = qobject_cast<QFileSystemModel *>(proxyModel()->sourceModel()))
+            connect(files, &QFileSystemModel::directoryLoaded, this,
+                    [this] { QTimer::singleShot(0, this, &FileDialog::widenToTheColumns); });
+    }
+
+    // Qt sizes the date column for its own, shorter dates: it is widened to
+    // the dates shown.
+    void showDatesWhole()
+    {
+        auto *files = findChild<QTreeView *>("treeView");
+        if (!files)
+            return;
+        const QString widest = QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(20, 58)),
+                                                  ChineseFileColumns::DateFormat);
+        const int margin = 2 * (files->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, files) + 1);
+        const int needed = files->fontMetrics().horizontalAdvance(widest) + margin;
+        QHeaderView *header = files->header();
+        header->resizeSection(ChineseFileColumns::DateColumn,
+                              std::max(needed, header->sectionSize(ChineseFileColumns::DateColumn)));
+    }
+
+    // The dialog widens until every column of the file list is in view, as
+    // far as the screen allows, once a folder's files are in it (Qt sizes the
+    // name column then).
+    void widenToTheColumns()
+    {
+        const auto *files = findChild<QTreeView *>("treeView");
+        if (!isVisible() || !files || !files->isVisible())
+            return;
+        // Room for the scroll bar a long folder shows.
+        const QScrollBar *bar = files->verticalScrollBar();
+        const int room = files->viewport()->width() - (bar->isVisible() ? 0 : bar->sizeHint().width());
+        if (const int hidden = files->header()->length() - room; hidden > 0)
+            resize(std::min(width() + hidden, std::max(width(), screen()->availableGeometry().width())), height());
     }
 
     // The chosen file or folder; empty when cancelled.

@@ -1,5 +1,8 @@
 #include "platform/ui/formbehaviour.h"
 
+#include "platform/ui/dialogs.h"
+
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFocusEvent>
@@ -11,6 +14,8 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -125,6 +130,76 @@ private:
     }
 };
 
+// One number field of RefuseBadNumberOnLeaving, watched from its own child.
+class NumberOnLeaving : public QObject
+{
+public:
+    NumberOnLeaving(QLineEdit *field, const QString &caption, const NumberRule &rule)
+        : QObject(field), m_field(field), m_caption(caption), m_rule(rule)
+    {
+        field->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The check waits until the focus change is over: a message box in the
+        // middle of it would leave the focus half moved.
+        if (watched == m_field && event->type() == QEvent::FocusOut && !refusing
+            && leftByTheOperator(static_cast<QFocusEvent *>(event)->reason()))
+            QTimer::singleShot(0, this, &NumberOnLeaving::check);
+        return false;
+    }
+
+private:
+    QLineEdit *m_field;
+    QString m_caption;
+    NumberRule m_rule;
+    // While one field is refused, the focus moving back to it checks no other.
+    static inline bool refusing = false;
+
+    // Tab, Shift+Tab, Enter moving on or a click into another field; not a
+    // click on a button (the new focus is already set when the old one hears
+    // of it), another window or a pop-up taking the focus.
+    static bool leftByTheOperator(Qt::FocusReason reason)
+    {
+        switch (reason) {
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::OtherFocusReason:
+            return true;
+        case Qt::MouseFocusReason:
+        case Qt::ShortcutFocusReason:
+            return !qobject_cast<const QAbstractButton *>(QApplication::focusWidget());
+        default:
+            return false;
+        }
+    }
+
+    void check()
+    {
+        QLineEdit *field = m_field;
+        // Back in the field already, or its window closing or left meanwhile.
+        if (refusing || field->hasFocus() || field->isReadOnly() || !field->isEnabled() || !field->isVisible()
+            || !field->window()->isActiveWindow())
+            return;
+        const QString refusal = NumberRefusal(m_caption, field->text(), m_rule);
+        if (refusal.isEmpty())
+            return;
+        refusing = true;
+        Dialogs::message(refusal, field->window());
+        if (field->isVisible()) {
+            field->setFocus(Qt::OtherFocusReason);
+            field->selectAll();   // typing replaces it, the arrow keys keep it
+        }
+        refusing = false;
+    }
+};
+
+}
+
+void RefuseBadNumberOnLeaving(QLineEdit *field, const QString &caption, const NumberRule &rule)
+{
+    new NumberOnLeaving(field, caption, rule);
 }
 
 void TabAsTheFormReads(QWidget *window)
@@ -143,4 +218,19 @@ void InstallFormBehaviour()
         return;
     behaviour = new FormBehaviour(qApp);
     qApp->installEventFilter(behaviour);
+}
+
+void ShowWhole(QLineEdit *field, const QString &text)
+{
+    field->ensurePolished();
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+    option.state |= QStyle::State_Sunken;
+    // A line field keeps two pixels either side of its text and one for the cursor.
+    const QMargins inner = field->textMargins() + field->contentsMargins();
+    const int width = field->fontMetrics().horizontalAdvance(text) + 2 * 2 + 1 + inner.left() + inner.right();
+    const QSize needed =
+        field->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(width, field->sizeHint().height()), field);
+    field->setMinimumWidth(std::max(field->minimumWidth(), needed.width()));
 }

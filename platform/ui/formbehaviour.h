@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/base/numbertext.h"
+
+class QLineEdit;
+class QString;
 class QWidget;
 
 // Tab moves through a window's fields as the form reads: along its layouts,
@@ -14,3 +18,14 @@ void TabAsTheFormReads(QWidget *window);
 //   the focus, by mouse or keyboard, so that typing replaces the number
 //   instead of adding to it.
 void InstallFormBehaviour();
+
+// A field that holds a number under `rule`: when the operator leaves it with
+// a text the rule refuses ("<caption>不能小于0！" ...), the refusal is shown
+// and the focus goes back to the field, the text kept and selected. Leaving
+// by a click on a button (返回, 保存 ...), closing the window or opening
+// another one is not held up: a command checks its numbers itself.
+void RefuseBadNumberOnLeaving(QLineEdit *field, const QString &caption, const NumberRule &rule);
+
+// Widens a line field, at least, to show `text` whole: its frame, margins
+// and cursor as the field's style draws them, in the font it has.
+void ShowWhole(QLineEdit *field, const QString &text);

@@ -153,6 +153,12 @@ private slots:
         VERIFY_NOTHING_CUT(shop.form);
         ScriptedResponder responder;
         QVERIFY(shop.receive([](TFormxzysk &f) {
+            VERIFY_NOTHING_CUT(&f);
+            // A number of another day and operator, of wider digits.
+            const QString made = f.Edit6->text();
+            f.Edit6->setText("CW26121300100001");
+            VERIFY_NOTHING_CUT(&f);
+            f.Edit6->setText(made);
             QCOMPARE(f.windowTitle(), QStringLiteral("新增应收款管理"));
             QCOMPARE(f.Edit1->text(), QString("CK2605100010001"));
             QCOMPARE(f.Edit3->text(), QString("K001"));
@@ -175,6 +181,12 @@ private slots:
         QCOMPARE(dbhouse->qhkmxcx->text("qkdh"), QString("CK2605100010001"));
         QCOMPARE(dbhouse->qhkmxcx->recordCount(), 1);
         QCOMPARE(dbhouse->adoconn.scalar("select count(*) from x_zyb where zymc= :z", {{"z", QStringLiteral("首付")}}).toInt(), 1);
+        // Its number shows whole in the receipts list.
+        const DataGrid *receipts = shop.form->DBGridEh2;
+        const QModelIndex number = receipts->model()->index(0, receipts->columnOf("zddh"));
+        QVERIFY2(receipts->sizeHintForIndex(number).width() <= receipts->columnWidth(number.column()),
+                 qPrintable(QString("%1 > %2").arg(receipts->sizeHintForIndex(number).width())
+                                .arg(receipts->columnWidth(number.column()))));
 
         Preview preview;
         shop.form->spSkinButton16->click();

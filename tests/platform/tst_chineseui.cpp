@@ -7,7 +7,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QLabel>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
@@ -15,6 +18,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
@@ -30,6 +34,8 @@ private slots:
     {
         QCOMPARE(QLocale::system().language(), QLocale::C);
         QVERIFY2(InstallChineseUi(), "Qt's Chinese translations are missing");
+        // What Qt's dialogs keep of themselves goes to a folder of the tests.
+        QStandardPaths::setTestModeEnabled(true);
     }
 
     void messageBoxButtons_data()
@@ -75,7 +81,8 @@ private slots:
     }
 
     // Qt's file dialog as the program shows it: Chinese buttons, a folder's
-    // type and the dates in Chinese, whatever the system's locale.
+    // type and the dates in Chinese, whatever the system's locale, the dates
+    // whole and in view.
     void theFileDialogSpeaksChinese()
     {
         QTemporaryDir folder;
@@ -84,8 +91,20 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.setFileTime(QDateTime(QDate(2025, 4, 2), QTime(15, 7)), QFileDevice::FileModificationTime));
         file.close();
+        // An earlier dialog left its date column narrow, its names wide.
+        {
+            QTreeView earlier;
+            QFileSystemModel files;
+            earlier.setModel(&files);
+            earlier.header()->setStretchLastSection(false);
+            earlier.header()->resizeSection(0, 350);
+            earlier.header()->resizeSection(3, 60);
+            QSettings(QSettings::UserScope, "QtProject").setValue("FileDialog/treeViewHeader", earlier.header()->saveState());
+        }
         QStringList row;
         QString buttons;
+        // The date column: what its dates need, its width, the room left to it in the view.
+        QList<int> dateRoom;
         QTimer::singleShot(0, [&] {
             auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
             if (!dialog)
@@ -101,6 +120,9 @@ private slots:
             };
             QTRY_VERIFY(filled());
             const QAbstractItemModel *model = view->model();
+            const QHeaderView *header = view->header();
+            dateRoom = {view->sizeHintForIndex(model->index(0, 3, view->rootIndex())).width(), header->sectionSize(3),
+                        view->viewport()->width() - header->sectionViewportPosition(3)};
             for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
                 const QString name = model->index(r, 0, view->rootIndex()).data().toString();
                 row << name + ":" + model->index(r, 2, view->rootIndex()).data().toString();
@@ -114,6 +136,9 @@ private slots:
         QCOMPARE(Dialogs::openFile(QStringLiteral("打开"), QStringLiteral("所有文件 (*)"), folder.path()), QString());
         QVERIFY2(row.contains(QStringLiteral("照片:文件夹")), qPrintable(row.join(' ')));
         QVERIFY2(row.contains("2025-04-02 15:07"), qPrintable(row.join(' ')));
+        QCOMPARE(dateRoom.size(), 3);
+        QVERIFY2(dateRoom[0] <= dateRoom[1] && dateRoom[1] <= dateRoom[2],
+                 qPrintable(QString("needed %1, column %2, room %3").arg(dateRoom[0]).arg(dateRoom[1]).arg(dateRoom[2])));
         QVERIFY2(buttons.contains(QStringLiteral("打开")) && buttons.contains(QStringLiteral("取消")), qPrintable(buttons));
     }
 

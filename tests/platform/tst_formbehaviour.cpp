@@ -1,4 +1,5 @@
 #include "platform/ui/formbehaviour.h"
+#include "responder.h"
 #include "testmain.h"
 
 #include <QComboBox>
@@ -33,6 +34,37 @@ QStringList tabWalk(QWidget *first, int steps)
     }
     return names;
 }
+
+// A small form with two number fields, a name and two buttons, shown and
+// active with the focus in 数量.
+struct NumberForm
+{
+    QDialog form;
+    QLineEdit *quantity = field(&form, "quantity");
+    QLineEdit *price = field(&form, "price");
+    QLineEdit *name = field(&form, "name");
+    QPushButton *save = new QPushButton(QStringLiteral("保存"), &form);
+    QPushButton *back = new QPushButton(QStringLiteral("返回"), &form);
+    int saved = 0;
+
+    NumberForm()
+    {
+        RefuseBadNumberOnLeaving(quantity, QStringLiteral("数量"), {.minimum = 0, .maximum = 100000, .decimals = 3});
+        RefuseBadNumberOnLeaving(price, QStringLiteral("单价"), {.minimum = 0, .maximum = 1000000, .decimals = 4});
+        QObject::connect(save, &QPushButton::clicked, &form, [this] { ++saved; });
+        QObject::connect(back, &QPushButton::clicked, &form, &QDialog::reject);
+        auto *layout = new QVBoxLayout(&form);
+        for (QWidget *widget : {static_cast<QWidget *>(quantity), static_cast<QWidget *>(price),
+                                static_cast<QWidget *>(name), static_cast<QWidget *>(save),
+                                static_cast<QWidget *>(back)})
+            layout->addWidget(widget);
+        form.show();
+        form.activateWindow();
+        if (!QTest::qWaitForWindowActive(&form))
+            qWarning("the form did not become active");
+        quantity->setFocus(Qt::TabFocusReason);
+    }
+};
 
 }
 
@@ -120,6 +152,97 @@ private slots:
         QVERIFY(quantity->hasFocus());
         QTest::keyClicks(quantity, "4");
         QCOMPARE(quantity->text(), after);
+    }
+
+    // Leaving a number field by Tab, Shift+Tab or Enter moving on, with a
+    // text its rule refuses: told once, back in the field with the text as
+    // typed and selected. What the rule takes, and an empty field, pass
+    // without a word.
+    void aBadNumberIsRefusedOnLeaving_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("leave");
+        QTest::addColumn<QString>("told");
+        const int tab = 0, backtab = 1, moved = 2;
+        QTest::newRow("below 0, Tab") << "-5" << tab << QStringLiteral("数量不能小于0！");
+        QTest::newRow("too big, Shift+Tab") << "100001" << backtab << QStringLiteral("数量不能大于100000！");
+        QTest::newRow("too many decimals, moved on") << "1.2345" << moved << QStringLiteral("数量最多只能有3位小数！");
+        QTest::newRow("no number") << "abc" << tab << QStringLiteral("数量不是有效的数字！");
+        QTest::newRow("infinity") << "inf" << tab << QStringLiteral("数量不是有效的数字！");
+        QTest::newRow("a good number") << "12.5" << tab << QString();
+        QTest::newRow("the bound itself") << "100000" << moved << QString();
+        QTest::newRow("empty") << "" << tab << QString();
+    }
+
+    void aBadNumberIsRefusedOnLeaving()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, leave);
+        QFETCH(QString, told);
+        NumberForm f;
+        ScriptedResponder responder;
+        QTest::keyClicks(f.quantity, typed);
+        if (leave == 0)
+            QTest::keyClick(f.quantity, Qt::Key_Tab);
+        else if (leave == 1)
+            QTest::keyClick(f.quantity, Qt::Key_Backtab, Qt::ShiftModifier);
+        else
+            f.name->setFocus();
+        QCoreApplication::processEvents();
+        QCOMPARE(responder.texts(), told.isEmpty() ? QStringList() : QStringList{told});
+        QCOMPARE(f.quantity->hasFocus(), !told.isEmpty());
+        QCOMPARE(f.quantity->text(), typed);
+        if (!told.isEmpty())
+            QCOMPARE(f.quantity->selectedText(), typed);
+    }
+
+    // A click on a button or the window closing is never held up by a bad
+    // number: no box, the button's command runs (保存 checks for itself).
+    void leavingByAButtonOrClosing_data()
+    {
+        QTest::addColumn<int>("leave");
+        QTest::newRow("返回 clicked") << 0;
+        QTest::newRow("保存 clicked") << 1;
+        QTest::newRow("window closed") << 2;
+    }
+
+    void leavingByAButtonOrClosing()
+    {
+        QFETCH(int, leave);
+        NumberForm f;
+        ScriptedResponder responder;
+        f.quantity->setText("-1");
+        if (leave == 0)
+            QTest::mouseClick(f.back, Qt::LeftButton);
+        else if (leave == 1)
+            QTest::mouseClick(f.save, Qt::LeftButton);
+        else
+            f.form.close();
+        QCoreApplication::processEvents();
+        QCOMPARE(responder.texts(), QStringList());
+        QCOMPARE(f.form.isVisible(), leave == 1);
+        QCOMPARE(f.saved, leave == 1 ? 1 : 0);
+    }
+
+    // Tab from one bad field into another: the first is refused and the
+    // focus going back to it checks nothing more.
+    void oneRefusalAtATime()
+    {
+        NumberForm f;
+        ScriptedResponder responder;
+        f.price->setText("-2");
+        f.quantity->setText("-1");
+        QTest::keyClick(f.quantity, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(responder.texts(), QStringList{QStringLiteral("数量不能小于0！")});
+        QVERIFY(f.quantity->hasFocus());
+        f.quantity->setText("1");
+        QTest::keyClick(f.quantity, Qt::Key_Tab);
+        QTest::keyClick(f.price, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        QCOMPARE(responder.texts(), (QStringList{QStringLiteral("数量不能小于0！"), QStringLiteral("单价不能小于0！")}));
+        QVERIFY(f.price->hasFocus());
     }
 };
 

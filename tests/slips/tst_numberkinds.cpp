@@ -6,7 +6,9 @@
 #include "masterdata/xgqcjf.h"
 #include "responder.h"
 #include "slipeditor.h"
+#include "masterdata/xzsp.h"
 #include "stock/srqcsj.h"
+#include "stock/xzpd.h"
 #include "testmain.h"
 #include "tests/masterdata/customertest.h"
 
@@ -137,6 +139,31 @@ Outcome openingPoints(const QString &text)
     return outcome;
 }
 
+// What the operator met leaving a number field of a shown window by Tab
+// with a text in it: the messages, and whether the focus came back to the
+// field with the text kept.
+struct Left
+{
+    QStringList told;
+    bool back = false;
+};
+
+Left leaveWith(QWidget &window, QLineEdit *field, const QString &text)
+{
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        return {{"the window did not become active"}, false};
+    field->setFocus(Qt::MouseFocusReason);
+    field->setText(text);   // as pasted: the days field tells of bad keys while typed
+    ScriptedResponder responder;
+    QTest::keyClick(field, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    if (field->text() != text)
+        return {{"the text was changed to " + field->text()}, false};
+    return {responder.texts(), field->hasFocus()};
+}
+
 using Probe = std::function<Outcome(const QString &)>;
 
 // One field of each kind, in the editor that has it.
@@ -265,6 +292,83 @@ private slots:
         const Outcome outcome = probeOf(kind)(text);
         QCOMPARE(outcome.told, told);
         QCOMPARE(outcome.stored, stored);
+    }
+
+    // Leaving a header field of each kind with a number out of it: told at
+    // once in the field's words, and back in the field with the text kept; a
+    // number of its kind lets the operator go on.
+    void aBadNumberIsRefusedWhenTheFieldIsLeft()
+    {
+        Shop shop;
+        Editor slip;
+        TFormxzck &f = slip.form;
+        TFormxzpd count;
+        count.ini();
+        TFormsrqcsj opening;
+        opening.ini();
+        TFormxzsp goods;
+        goods.ini();
+        TFormxzfydj grade;
+        grade.iniClick();
+        TFormxgqcjf points;
+        struct Case
+        {
+            QWidget *window;
+            QLineEdit *field;
+            QString text, told;
+        };
+        const QList<Case> cases = {
+            {&count, count.Edit10, "-1", QStringLiteral("盘点库存数量不能小于0！")},
+            {&count, count.Edit10, "100001", QStringLiteral("盘点库存数量不能大于100000！")},
+            {&count, count.Edit10, "7.5", {}},
+            {&opening, opening.Edit10, "-100001", QStringLiteral("期初库存数量不能小于-100000！")},
+            {&opening, opening.Edit10, "-4.5", {}},
+            {&goods, goods.Edit4, "-1", QStringLiteral("进货价不能小于0！")},
+            {&goods, goods.Edit4, "12.5", {}},
+            {&goods, goods.Edit5, "1000000.5", QStringLiteral("租赁价不能大于1000000！")},
+            {&f, f.eyhje, "-0.01", QStringLiteral("优惠金额不能小于0！")},
+            {&f, f.eyhje, "1e15", QStringLiteral("优惠金额不能大于100000000！")},
+            {&f, f.eyhje, "x", QStringLiteral("优惠金额不是有效的数字！")},
+            {&f, f.eyhje, "5", {}},
+            {&f, f.eyhhje, "-100000001", QStringLiteral("优惠后金额不能小于-100000000！")},
+            {&f, f.eyhhje, "-5", {}},
+            {&f, f.Edit23, "0", QStringLiteral("使用天数不能为0！")},
+            {&f, f.Edit23, "3651", QStringLiteral("使用天数不能大于3650！")},
+            {&f, f.Edit23, "1.5", {}},
+            {&f, f.Edit25, "6", QStringLiteral("税率不能大于1！")},
+            {&f, f.Edit25, "0.06", {}},
+            {&grade, grade.Edit2, "10.5", QStringLiteral("打几折不能大于10！")},
+            {&grade, grade.Edit2, "8.125", QStringLiteral("打几折最多只能有2位小数！")},
+            {&grade, grade.Edit2, "8.5", {}},
+            {&points, points.Edit3, "-1", QStringLiteral("积分不能小于0！")},
+            {&points, points.Edit3, "50.5", {}},
+        };
+        for (const Case &c : cases) {
+            for (QWidget *other : {static_cast<QWidget *>(&f), static_cast<QWidget *>(&count),
+                                   static_cast<QWidget *>(&opening), static_cast<QWidget *>(&goods),
+                                   static_cast<QWidget *>(&grade), static_cast<QWidget *>(&points)})
+                if (other != c.window)
+                    other->hide();
+            const Left left = leaveWith(*c.window, c.field, c.text);
+            const QString which = c.field->objectName() + " " + c.text + ": " + left.told.join(" | ");
+            QVERIFY2(left.told == (c.told.isEmpty() ? QStringList() : QStringList{c.told}), qPrintable(which));
+            QVERIFY2(left.back == !c.told.isEmpty(), qPrintable(which));
+        }
+    }
+
+    // 返回 clicked while a header field holds a bad number closes the editor
+    // without a word (the save refuses the number itself).
+    void aBadNumberHoldsNoOneBack()
+    {
+        Slip slip;
+        TFormxzck &f = slip.editor.form;
+        f.eyhje->setFocus(Qt::MouseFocusReason);
+        f.eyhje->setText("-3");
+        ScriptedResponder responder;
+        QTest::mouseClick(f.BitBtn9, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(responder.texts(), QStringList());
+        QVERIFY(!f.isVisible());
     }
 
     // A number out of its kind that did not come through the grid (a line as

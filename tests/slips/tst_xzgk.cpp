@@ -2,12 +2,14 @@
 #include "core/dbware.h"
 #include "dbfixture.h"
 #include "editordriver.h"
+#include "fitcheck.h"
 #include "formdriver.h"
 #include "masterdata/dckcxx.h"
 #include "masterdata/dckhtqb.h"
 #include "platform/db/dataset.h"
 #include "platform/imaging/pictureview.h"
 #include "platform/ui/datagrid.h"
+#include "platform/ui/windowtitles.h"
 #include "reservations/dcydcx.h"
 #include "reservations/reservationwindows.h"
 #include "numbercases.h"
@@ -37,7 +39,11 @@ class TestXzgk : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { RegisterReservationWindows(); }
+    void initTestCase()
+    {
+        RegisterReservationWindows();
+        KeepWindowTitlesWhole();
+    }
 
     // ---- Form, working tables, resets ---------------------------------------
 
@@ -51,6 +57,7 @@ private slots:
 
         QCOMPARE(f.windowTitle(), QStringLiteral("编辑业务单管理"));
         QCOMPARE(f.Edit2->text(), QString("CK2605100010001"));
+        VERIFY_NOTHING_CUT(&f);
         QCOMPARE(f.Edit1->text(), QString("2026-05-10"));
         QCOMPARE(f.eksrq->text(), QString("2026-05-10"));
         QCOMPARE(f.ejsrq->text(), QString("2026-05-11"));
