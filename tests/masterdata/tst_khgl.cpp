@@ -59,6 +59,20 @@ struct ListWindow
     QString current() const { return dbhouse->qkhcx->text("khbh"); }
 };
 
+// 导出Excel of the listed customers into `fileName`, told done; `cells` the
+// cells written.
+void exportList(const ListWindow &window, ScriptedResponder &responder, const QString &fileName,
+                QList<XlsCellRead> &cells)
+{
+    const qsizetype asked = responder.requests.size();
+    responder.answer(fileName);
+    window->BitBtn3->click();
+    QCOMPARE(responder.texts().value(asked + 1), QString("数据导出完毕！"));
+    QString error;
+    cells = xlsCells(readXlsRecords(fileName, &error));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
 QList<int> categoryRows()
 {
     QList<int> ids;
@@ -545,13 +559,8 @@ private slots:
         QVERIFY(responder.requests.isEmpty());
 
         QVERIFY(clickNode(window->tree1, {"男装"}));
-        const QString fileName = fixture.file("customers.xls");
-        responder.answer(fileName);
-        window->BitBtn3->click();
-        QCOMPARE(responder.texts().value(1), QString("数据导出完毕！"));
-        QString error;
-        const QList<XlsCellRead> cells = xlsCells(readXlsRecords(fileName, &error));
-        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QList<XlsCellRead> cells;
+        exportList(window, responder, fixture.file("customers.xls"), cells);
         auto text = [&cells](int row, int column) { return xlsCellText(cells, row, column); };
         QCOMPARE(text(0, 0), QString("客户编号"));
         QCOMPARE(text(0, 13), QString("拼音助记符"));
@@ -589,13 +598,8 @@ private slots:
         QCOMPARE(window->dbgrid3->model()->rowCount(), count);
         QCOMPARE(window->dbgrid3->cellText(0, code), QString("K%1").arg(count, 4, 10, QChar('0')));
 
-        const QString fileName = fixture.file("customers.xls");
-        responder.answer(fileName);
-        window->BitBtn3->click();
-        QCOMPARE(responder.texts().value(1), QString("数据导出完毕！"));
-        QString error;
-        const QList<XlsCellRead> cells = xlsCells(readXlsRecords(fileName, &error));
-        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QList<XlsCellRead> cells;
+        exportList(window, responder, fixture.file("customers.xls"), cells);
         QVERIFY(xlsCell(cells, count, 0));
         QVERIFY(!xlsCell(cells, count + 1, 0));
 

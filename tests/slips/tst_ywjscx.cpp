@@ -259,11 +259,8 @@ private slots:
     // back without ticks, 全选 and 自动入库 put every one back.
     void selectAllReachesSlipsBeyondTheFirstScreen()
     {
-        DbFixture fixture;
-        PinnedClock clock;
-        addShop();
-        addGoods();
-        const QStringList numbers = storeSlipsBeyondAScreen();
+        const ShopBeyondAScreen shop;
+        const QStringList &numbers = shop.numbers;
         Window window;
         ScriptedResponder responder;
         const DataSet &headers = *dbhouse->qckhzcx;

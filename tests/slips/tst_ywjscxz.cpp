@@ -208,11 +208,8 @@ private slots:
     // unticked after it.
     void selectAllReachesSlipsBeyondTheFirstScreen()
     {
-        DbFixture fixture;
-        PinnedClock clock;
-        addShop();
-        addGoods();
-        const QStringList numbers = storeSlipsBeyondAScreen();
+        const ShopBeyondAScreen shop;
+        const QStringList &numbers = shop.numbers;
         Window window;
         ScriptedResponder responder;
         const DataSet &headers = *dbhouse->qckhzcx;
