@@ -4,7 +4,7 @@
 // main window keeps one open at a time, a modal one is closed again), and
 // the stock-row lookup lists every stock row, as on an empty goods cell of a
 // slip line. Prints the resident memory before and after, and its peak
-// over the windows.
+// over the windows, each window's own peak first.
 // Run it once with --small as well: what the windows hold should grow with
 // what they show, not with the shop.
 //
@@ -38,7 +38,9 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -109,24 +111,37 @@ int main(int argc, char **argv)
             dialog->reject();
     });
     closer.start(50);
+    // Each window's own peak, so that the one that holds most shows.
     int opened = 0;
+    double peak = 0;
+    const auto measured = [&peak](const QString &what, const std::function<void()> &step) {
+        resetPeak();
+        step();
+        const double own = statusMegabytes("VmHWM");
+        peak = std::max(peak, own);
+        std::printf("  peak %6.1f MB, resident %6.1f MB  %s\n", own, statusMegabytes("VmRSS"), qPrintable(what));
+    };
     for (const MainMenuTop &top : MainMenuTree())
         for (const MainMenuItem &item : top.items)
             if (!item.form.isEmpty() && WindowRegistry::find(item.form)) {
-                Formmain->MainMenu1->findChild<QAction *>(item.name)->trigger();
-                settle();
-                QTest::qWait(100);
+                measured(item.caption, [&item] {
+                    Formmain->MainMenu1->findChild<QAction *>(item.name)->trigger();
+                    settle();
+                    QTest::qWait(100);
+                });
                 ++opened;
             }
-    SearchStockRows(QString());
-    settle();
+    measured(QStringLiteral("the stock-row lookup"), [] {
+        SearchStockRows(QString());
+        settle();
+    });
     const double after = statusMegabytes("VmRSS");
     std::printf("shop: %d slips, %d goods in %d warehouses\n", size.slips, size.goods, size.warehouses);
     std::printf("windows opened: %d; the stock-row lookup %s\n", opened,
                 dbhouse->qdckc->isActive() ? "open" : "not open");
     std::printf("resident before the windows: %.1f MB\n", before);
     std::printf("resident after the last window and the lookup: %.1f MB (+%.1f MB)\n", after, after - before);
-    std::printf("peak while they opened: %.1f MB\n", statusMegabytes("VmHWM"));
+    std::printf("peak while they opened: %.1f MB\n", peak);
     Clock::unpin();
     return 0;
 }

@@ -121,19 +121,22 @@ void TFormdckcxx::choose()
 
 QString StockRowsMatching(const Connection &db, const QString &text)
 {
-    // The same rows as the plain like over the join, found through the trigram
-    // indexes: the goods matching on one side, the batch numbers on the other.
-    if (db.backend() == Backend::PostgreSQL)
-        return " and dd_kcb.iid in (select dd_kcb.iid from dd_kcb where dd_kcb.spbh in (select spbh from dd_spmcb "
-               "where spbh::text like :spbh or spmc::text like :spmc or xhgg::text like :xhgg or "
-               "pyzjh::text like :pyzjh) union all select iid from dd_kcb where ph::text like :ph) ";
     // A trigram needs three characters typed without a wildcard between them;
-    // a shorter text or one holding % or _ is searched the plain way.
+    // a shorter text or one holding % or _ is searched the plain way, which
+    // for an empty text walks the stock rows' index in the list's order and
+    // stops at the first screen.
+    const bool postgres = db.backend() == Backend::PostgreSQL;
     const bool narrowed = text.toUcs4().size() >= 3 && !text.contains('%') && !text.contains('_')
-        && Ddl::hasSearchTable(db, "dd_spmcb") && Ddl::hasSearchTable(db, "dd_kcb");
+        && (postgres || (Ddl::hasSearchTable(db, "dd_spmcb") && Ddl::hasSearchTable(db, "dd_kcb")));
     if (!narrowed)
         return " and (dd_spmcb.spbh like :spbh or dd_spmcb.spmc like :spmc or dd_spmcb.xhgg like :xhgg or "
                "dd_kcb.ph like :ph  or dd_spmcb.pyzjh like :pyzjh  ) ";
+    // The same rows as the plain like over the join, found through the trigram
+    // indexes: the goods matching on one side, the batch numbers on the other.
+    if (postgres)
+        return " and dd_kcb.iid in (select dd_kcb.iid from dd_kcb where dd_kcb.spbh in (select spbh from dd_spmcb "
+               "where spbh::text like :spbh or spmc::text like :spmc or xhgg::text like :xhgg or "
+               "pyzjh::text like :pyzjh) union all select iid from dd_kcb where ph::text like :ph) ";
     const QString goods = Ddl::searchTable("dd_spmcb");
     return " and dd_kcb.iid in (select dd_kcb.iid from dd_kcb where dd_kcb.spbh in (select spbh from dd_spmcb "
            "where iid in (select rowid from " + goods + " where spbh like :spbh union select rowid from " + goods

@@ -139,6 +139,8 @@ void MasterListWindow::FormShow()
     categories->start();
     RunCommand(this, [this] {
         data().close();
+        // Its statements order by a unique column, as paging needs.
+        data().setPageRows(DataGrid::ScreenRows);
         data().setSql(AllRecordsSql(m_setup.table));
         data().open();
     });
@@ -147,6 +149,8 @@ void MasterListWindow::FormShow()
 void MasterListWindow::closeEvent(QCloseEvent *event)
 {
     data().close();
+    // The lookups over the same dataset read every row, as they always did.
+    data().setPageRows(0);
     QWidget::closeEvent(event);
 }
 

@@ -50,7 +50,9 @@ struct MasterListSetup
 //
 // Shown, it lists every record (oldest first) and loads the tree; a tree
 // click lists the records of the category and below it; a grid click makes
-// the row's code the SelectedMasterKey; closed, it closes the dataset.
+// the row's code the SelectedMasterKey; closed, it closes the dataset. The
+// lists read a screen of rows at first and the rest as the grid scrolls,
+// sorts or exports (DataSet::setPageRows).
 class MasterListWindow : public QWidget
 {
     Q_OBJECT

@@ -418,6 +418,7 @@ void DataSet::close()
     m_modified = false;
     m_more = false;
     m_read = 0;
+    m_localDefaults.clear();
     dropTotals();
     if (wasActive)
         emit reset();
@@ -571,6 +572,13 @@ void DataSet::readPage(qlonglong rows)
         QSqlQuery query = m_connection->run(pageSql(m_read, rows), m_params);
         read = readRows(query, rows);
         query.finish();
+        for (auto it = m_localDefaults.cbegin(); it != m_localDefaults.cend(); ++it) {
+            const QVariant value = convert(*it, m_kinds.at(it.key()));
+            for (Row &row : read) {
+                row.values[it.key()] = value;
+                row.original = row.values;   // shared, as read
+            }
+        }
         if (calcFields && !m_calculatedFields.isEmpty())
             for (Row &row : read)
                 computeCalculated(row);
@@ -1422,17 +1430,32 @@ void DataSet::rebuildVisible(bool keepCurrent)
 
 void DataSet::setLocalValues(const QString &field, const QVariant &value)
 {
-    setLocalValues(field, [&value](int) { return value; });
+    const int index = localIndex(field);
+    checkBrowseMode();
+    if (m_more)
+        m_localDefaults.insert(index, value);
+    assignLocal(index, [&value](int) { return value; });
 }
 
 void DataSet::setLocalValues(const QString &field, const std::function<QVariant(int row)> &valueOf)
 {
+    const int index = localIndex(field);
+    checkBrowseMode();
+    fetchAll();
+    assignLocal(index, valueOf);
+}
+
+int DataSet::localIndex(const QString &field) const
+{
     if (!m_localFields.contains(field, Qt::CaseInsensitive))
         throw AppError(QStringLiteral("数据集 %1 的字段 %2 不在本机保存，不能整列设置").arg(m_name, field));
     requireActive();
-    checkBrowseMode();
-    fetchAll();
-    const int index = fieldIndex(field);
+    return fieldIndex(field);
+}
+
+// Sets a local field of the visible rows read so far.
+void DataSet::assignLocal(int index, const std::function<QVariant(int row)> &valueOf)
+{
     emit aboutToReset();
     for (int visible = 0; visible < m_visible.size(); ++visible) {
         Row &row = m_rows[m_visible.at(visible)];

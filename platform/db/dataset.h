@@ -123,9 +123,12 @@ public:
     void setLocalFields(const QStringList &fields) { m_localFields = fields; }
     QStringList localFields() const { return m_localFields; }
     // Sets a local field of every visible row at once, announced as one reset
-    // (全选 over a long list). Throws AppError for a field not kept local.
+    // (全选 over a long list): the rows read so far, and those read later of
+    // the same statement as they come, so that nothing more is read for it.
+    // Throws AppError for a field not kept local.
     void setLocalValues(const QString &field, const QVariant &value);
-    // The same with each row's own value (`row` counts the visible rows from 0).
+    // The same with each row's own value (`row` counts the visible rows from
+    // 0); reads every row first.
     void setLocalValues(const QString &field, const std::function<QVariant(int row)> &valueOf);
     // Runs each post, its before-post event included, in one transaction, so
     // that what the event checks still holds when the row is written.
@@ -196,6 +199,8 @@ private:
     void readPage(qlonglong rows);
     bool ensureRow(int row) const;                         // reads on until the visible row exists
     void dropTotals() const;
+    int localIndex(const QString &field) const;            // throws AppError unless kept local
+    void assignLocal(int index, const std::function<QVariant(int row)> &valueOf);
 
     QString m_name;
     Connection *m_connection;
@@ -227,6 +232,7 @@ private:
     int m_pageRows = 0;
     bool m_more = false;
     qlonglong m_read = 0;       // rows read from the statement so far
+    QHash<int, QVariant> m_localDefaults;   // local fields' values for the rows not read yet
     // What the database counted and summed over the statement, while rows are left to read.
     mutable std::optional<int> m_countAll;
     mutable QHash<QString, double> m_totals;

@@ -4,6 +4,8 @@
 #include "dbfixture.h"
 #include "formdriver.h"
 #include "mainwindowfixture.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
 #include "masterdata/categorytree.h"
 #include "masterdata/khgl.h"
 #include "masterdata/masterdatawindows.h"
@@ -17,6 +19,7 @@
 #include "xlsrecords.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -55,6 +58,20 @@ struct ListWindow
     QStringList listed() const { return codes(*dbhouse->qkhcx); }
     QString current() const { return dbhouse->qkhcx->text("khbh"); }
 };
+
+// 导出Excel of the listed customers into `fileName`, told done; `cells` the
+// cells written.
+void exportList(const ListWindow &window, ScriptedResponder &responder, const QString &fileName,
+                QList<XlsCellRead> &cells)
+{
+    const qsizetype asked = responder.requests.size();
+    responder.answer(fileName);
+    window->BitBtn3->click();
+    QCOMPARE(responder.texts().value(asked + 1), QString("数据导出完毕！"));
+    QString error;
+    cells = xlsCells(readXlsRecords(fileName, &error));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
 
 QList<int> categoryRows()
 {
@@ -542,19 +559,52 @@ private slots:
         QVERIFY(responder.requests.isEmpty());
 
         QVERIFY(clickNode(window->tree1, {"男装"}));
-        const QString fileName = fixture.file("customers.xls");
-        responder.answer(fileName);
-        window->BitBtn3->click();
-        QCOMPARE(responder.texts().value(1), QString("数据导出完毕！"));
-        QString error;
-        const QList<XlsCellRead> cells = xlsCells(readXlsRecords(fileName, &error));
-        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QList<XlsCellRead> cells;
+        exportList(window, responder, fixture.file("customers.xls"), cells);
         auto text = [&cells](int row, int column) { return xlsCellText(cells, row, column); };
         QCOMPARE(text(0, 0), QString("客户编号"));
         QCOMPARE(text(0, 13), QString("拼音助记符"));
         QCOMPARE(text(1, 0), QString("K001"));
         QCOMPARE(text(2, 1), QString("李四"));
         QVERIFY(!xlsCell(cells, 3, 0));
+    }
+
+    // A list longer than a screen shows its first rows and reads the rest
+    // when needed: a title click sorts every customer, the export writes
+    // every one, and the lookups over the same dataset read every row again
+    // once the window closes.
+    void aLongListSortsAndExportsEveryCustomer()
+    {
+        DbFixture fixture;
+        addCategoryTree();
+        const int count = DataGrid::ScreenRows + 30;
+        {
+            Transaction transaction(dbhouse->adoconn);
+            for (int n = 1; n <= count; ++n)
+                addCustomer({{"khbh", QString("K%1").arg(n, 4, 10, QChar('0'))},
+                             {"khmc", QStringLiteral("客户%1").arg(n)}, {"jiid", 0}});
+            transaction.commit();
+        }
+        ScriptedResponder responder;
+        ListWindow window;
+        const DataSet &customers = *dbhouse->qkhcx;
+        QVERIFY(customers.fetchedCount() < count);
+
+        QHeaderView *titles = window->dbgrid3->horizontalHeader();
+        const int code = window->dbgrid3->columnOf("khbh");
+        const QPoint title(titles->sectionViewportPosition(code) + titles->sectionSize(code) / 2, titles->height() / 2);
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, title);
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, title);
+        QCOMPARE(window->dbgrid3->model()->rowCount(), count);
+        QCOMPARE(window->dbgrid3->cellText(0, code), QString("K%1").arg(count, 4, 10, QChar('0')));
+
+        QList<XlsCellRead> cells;
+        exportList(window, responder, fixture.file("customers.xls"), cells);
+        QVERIFY(xlsCell(cells, count, 0));
+        QVERIFY(!xlsCell(cells, count + 1, 0));
+
+        window->BitBtn4->click();
+        QCOMPARE(dbhouse->qkhcx->pageRows(), 0);
     }
 };
 

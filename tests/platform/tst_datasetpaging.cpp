@@ -171,6 +171,36 @@ private slots:
         QVERIFY(how == "moveTo" || !data.hasMore());
     }
 
+    // A local field set for every row reaches the rows read later without
+    // reading them first; what the table holds of it shows nowhere, a row
+    // changed after it keeps its own value, and a new statement drops it.
+    void aLocalValueForEveryRowReachesTheRowsReadLater()
+    {
+        db.execute("update slips set sfxz = :t", {{"t", true}});
+        DataSet data("q", &db);
+        data.setLocalFields({"sfxz"});
+        openSlips(data);
+        data.setLocalValues("sfxz", false);
+        data.setLocalValues("sfxz", true);
+        QCOMPARE(data.fetchedCount(), Page);
+        data.moveTo(1);
+        data.edit();
+        data.setValue("sfxz", false);
+        data.post();
+        QStringList ticked;
+        for (data.first(); !data.eof(); data.next())
+            if (data.boolean("sfxz"))
+                ticked.append(data.text("xsdh"));
+        QStringList expected = numbersFrom(1, Slips);
+        expected.removeAll(number(2));
+        QCOMPARE(ticked, expected);
+
+        openSlips(data);
+        data.setLocalValues("sfxz", false);
+        openSlips(data);
+        QVERIFY(data.value(Slips - 1, "sfxz").toBool());
+    }
+
     // A row deleted from the pages read leaves the next page where it was.
     void aDeletedRowShiftsNothingOfTheNextPage()
     {

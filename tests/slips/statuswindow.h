@@ -4,6 +4,8 @@
 // it, and what the operator does in its grids.
 
 #include "core/dbware.h"
+#include "dbfixture.h"
+#include "platform/db/connection.h"
 #include "platform/ui/datagrid.h"
 #include "sliptest.h"
 
@@ -13,6 +15,31 @@
 #include <QTest>
 
 namespace SlipTest {
+
+// The slip tests' shop (addShop, addGoods) with more slips than a list
+// reads for its first screen: 张三's slips of yesterday from 总仓, each of one
+// line of 80001 ×1 returned, the shared tick column set (as an older program
+// left it); `numbers` theirs in order.
+struct ShopBeyondAScreen
+{
+    DbFixture fixture;
+    PinnedClock clock;
+    QStringList numbers;
+
+    ShopBeyondAScreen()
+    {
+        addShop();
+        addGoods();
+        Transaction transaction(dbhouse->adoconn);
+        for (int n = 1; n <= DataGrid::ScreenRows + 30; ++n) {
+            const QString number = QString("CK260509001%1").arg(n, 4, 10, QChar('0'));
+            storeSlip(number, at(1), "K001", QStringLiteral("总仓"), {{"sfxz", true}});
+            storeLine(number, "80001", 1, QStringLiteral("总仓"), {{"ghsl", 1}});
+            numbers << number;
+        }
+        transaction.commit();
+    }
+};
 
 template <class Form>
 struct StatusWindow

@@ -18,6 +18,7 @@
 #include "testmain.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -251,6 +252,32 @@ private slots:
         QCOMPARE(column("select sfzdrk from dd_ckhzb order by xsdh"), (QStringList{No, No, No, No}));
         QCOMPARE(column("select sfwc from dd_ckhzb order by xsdh"), (QStringList{No, No, No, No}));
         QCOMPARE(responder.unanswered, 0);
+    }
+
+    // 全选 over a list longer than its first screen ticks the slips not read
+    // yet as well: 结束状态设置 ends every one, and after the fresh list comes
+    // back without ticks, 全选 and 自动入库 put every one back.
+    void selectAllReachesSlipsBeyondTheFirstScreen()
+    {
+        const ShopBeyondAScreen shop;
+        const QStringList &numbers = shop.numbers;
+        Window window;
+        ScriptedResponder responder;
+        const DataSet &headers = *dbhouse->qckhzcx;
+        window->cbxz->click();
+        QVERIFY(headers.fetchedCount() < numbers.size());
+        setEnded(window, Yes);
+        QCOMPARE(column("select xsdh from dd_ckhzb where sfwc = :y order by xsdh", {{"y", Yes}}), numbers);
+        QCOMPARE(window.ticked(), QStringList());
+
+        window->cbxz->setChecked(false);
+        window->cbxz->click();
+        responder.answer(true);
+        window->spSkinButton1->click();
+        QCOMPARE(column("select xsdh from dd_ckhzb where sfzdrk = :y order by xsdh", {{"y", Yes}}), numbers);
+        QCOMPARE(stock(), (QStringList{QStringLiteral("80001@分仓=4"), QStringLiteral("80001@总仓=%1").arg(10 + numbers.size()),
+                                       QStringLiteral("80002@总仓=10"), QStringLiteral("80003@总仓=10")}));
+        QCOMPARE(responder.texts().last(), QStringLiteral("自动入库成功！\n%1张业务单已入库。").arg(numbers.size()));
     }
 
     // A list shown before another PC put the slip back still adds its goods

@@ -202,6 +202,28 @@ private slots:
         QCOMPARE(window.ticked(), QStringList());
         QCOMPARE(responder.texts(), QStringList());
     }
+
+    // 全选 over a list longer than its first screen ticks the slips not read
+    // yet as well, and 结算状态设置 settles every one of them but the slip
+    // unticked after it.
+    void selectAllReachesSlipsBeyondTheFirstScreen()
+    {
+        const ShopBeyondAScreen shop;
+        const QStringList &numbers = shop.numbers;
+        Window window;
+        ScriptedResponder responder;
+        const DataSet &headers = *dbhouse->qckhzcx;
+        QVERIFY(headers.fetchedCount() < numbers.size());
+        window->cbxz->click();
+        QVERIFY(headers.fetchedCount() < numbers.size());
+        window.tick(0);
+        QStringList settled = numbers;
+        settled.removeOne(headers.value(0, "xsdh").toString());
+        setSettled(window, Yes);
+        QCOMPARE(column("select xsdh from dd_ckhzb where jszt = :y order by xsdh", {{"y", Yes}}), settled);
+        QCOMPARE(window.ticked(), QStringList());
+        QCOMPARE(responder.texts(), QStringList());
+    }
 };
 
 CHENGHE_DB_TEST_MAIN(TestYwjscxz)
