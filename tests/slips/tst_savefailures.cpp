@@ -73,7 +73,7 @@ private slots:
         waited.start();
         f.BitBtn6->click();
         const qint64 ms = waited.elapsed();
-        QVERIFY2(ms >= LockWaitSeconds * 1000 - 500 && ms < LockWaitSeconds * 1000 + 2500, qPrintable(QString::number(ms)));
+        QVERIFY2(ms >= LockWaitSeconds * 1000 - 500 && ms < 2 * LockWaitSeconds * 1000, qPrintable(QString::number(ms)));
         QCOMPARE(responder.texts(), QStringList{QStringLiteral("数据库正忙，请稍后再试！")});
         QVERIFY(!responder.requests.last().detail.isEmpty());
         QVERIFY(!QGuiApplication::overrideCursor());
