@@ -12,12 +12,15 @@
 #include <QLocale>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -74,6 +77,34 @@ void collectWidget(QWidget *widget, QList<QWidget *> &fields)
     }
 }
 
+// A window sized for a wider or taller screen than the one it opens on is
+// made to fit it: its layouts give way (down to what they need at least) and
+// it is moved inside the screen with its frame. A frame not known yet (the
+// window manager draws it once the window is mapped) is taken to be a title bar.
+void FitOnScreen(QWidget *window)
+{
+    const QScreen *screen = window->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QRect frame = window->frameGeometry(), inner = window->geometry();
+    QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                     frame.bottom() - inner.bottom());
+    if (margins.isNull())
+        margins.setTop(window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window));
+    const QSize room = available.size().shrunkBy(margins);
+    if (inner.width() > room.width() || inner.height() > room.height())
+        window->resize(inner.size().boundedTo(room));
+    else if (available.contains(frame))
+        return;
+    const QSize outer = window->size().grownBy(margins);
+    const auto within = [](int at, int low, int length, int span) {
+        return std::clamp(at, low, std::max(low, low + span - length));
+    };
+    window->move(within(window->x(), available.x(), outer.width(), available.width()),
+                 within(window->y(), available.y(), outer.height(), available.height()));
+}
+
 bool holdsNumber(const QLineEdit *edit)
 {
     bool number = false;
@@ -94,6 +125,8 @@ public:
         if (event->type() == QEvent::Show && isForm(widget) && !widget->property(Arranged).toBool()) {
             widget->setProperty(Arranged, true);
             TabAsTheFormReads(widget);
+            if (widget->isWindow())
+                FitOnScreen(widget);
         } else if (event->type() == QEvent::FocusIn) {
             auto *edit = qobject_cast<QLineEdit *>(widget);
             if (edit && !edit->isReadOnly() && !inCell(edit) && holdsNumber(edit)) {

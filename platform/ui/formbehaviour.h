@@ -16,7 +16,9 @@ void TabAsTheFormReads(QWidget *window);
 //   window's work area) when it is first shown;
 // - a field that holds a number ("1", "0", "12.5") selects it when it takes
 //   the focus, by mouse or keyboard, so that typing replaces the number
-//   instead of adding to it.
+//   instead of adding to it;
+// - a window larger than the screen it first opens on is shrunk to fit it
+//   (as far as its layouts allow) and moved inside it.
 void InstallFormBehaviour();
 
 // A field that holds a number under `rule`: when the operator leaves it with

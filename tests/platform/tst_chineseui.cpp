@@ -187,7 +187,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_PLATFORM", CHENGHE_TEST_PLATFORM);
     qputenv("LANG", "C.UTF-8");
     QApplication app(argc, argv);
     TestChineseUi test;

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -243,6 +244,50 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(responder.texts(), (QStringList{QStringLiteral("数量不能小于0！"), QStringLiteral("单价不能小于0！")}));
         QVERIFY(f.price->hasFocus());
+    }
+
+    // A window sized for a larger screen than its own is shrunk to fit and
+    // moved inside the screen when it first opens; one that fits is left
+    // where and as large as it is.
+    void aWindowFitsItsScreen_data()
+    {
+        QTest::addColumn<int>("extraWidth");
+        QTest::addColumn<int>("extraHeight");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("wider") << 300 << -300 << false;
+        QTest::newRow("taller") << -300 << 200 << false;
+        QTest::newRow("both") << 60 << 60 << false;
+        QTest::newRow("smaller") << -300 << -300 << true;
+    }
+
+    void aWindowFitsItsScreen()
+    {
+        QFETCH(int, extraWidth);
+        QFETCH(int, extraHeight);
+        QFETCH(bool, fits);
+        QWidget window;
+        auto *grid = new QGridLayout(&window);
+        for (int row = 0; row < 6; ++row)
+            for (int column = 0; column < 4; ++column) {
+                grid->addWidget(new QLabel(QStringLiteral("仓库名称"), &window), row, 2 * column);
+                grid->addWidget(new QLineEdit(&window), row, 2 * column + 1);
+            }
+        const QRect available = window.screen()->availableGeometry();
+        const QSize asked = available.size() + QSize(extraWidth, extraHeight);
+        window.resize(asked);
+        const QPoint at = available.topLeft() + QPoint(fits ? 40 : -30, fits ? 50 : 0);
+        window.move(at);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (fits) {
+            QCOMPARE(window.size(), asked);
+            QCOMPARE(window.pos(), at);
+        } else {
+            const QRect frame = window.frameGeometry();
+            QVERIFY2(available.contains(frame), qPrintable(QString("%1,%2 %3x%4").arg(frame.x()).arg(frame.y())
+                                                               .arg(frame.width()).arg(frame.height())));
+            QVERIFY(window.width() < asked.width() || window.height() < asked.height());
+        }
     }
 };
 

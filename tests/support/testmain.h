@@ -3,11 +3,15 @@
 #include <QApplication>
 #include <QTest>
 
+// The offscreen platform with one screen of a common desktop's size, so that
+// windows sized for one open as they are.
+#define CHENGHE_TEST_PLATFORM "offscreen:configfile=" CHENGHE_SOURCE_DIR "/tests/support/screen.json"
+
 // main() of a test program: a widgets application on the offscreen platform.
 #define CHENGHE_TEST_MAIN(TestClass)                       \
     int main(int argc, char **argv)                        \
     {                                                      \
-        qputenv("QT_QPA_PLATFORM", "offscreen");           \
+        qputenv("QT_QPA_PLATFORM", CHENGHE_TEST_PLATFORM);  \
         QApplication app(argc, argv);                      \
         TestClass test;                                    \
         return QTest::qExec(&test, argc, argv);            \
@@ -22,7 +26,7 @@
 #define CHENGHE_DB_TEST_MAIN(TestClass)                                          \
     int main(int argc, char **argv)                                              \
     {                                                                            \
-        qputenv("QT_QPA_PLATFORM", "offscreen");                                 \
+        qputenv("QT_QPA_PLATFORM", CHENGHE_TEST_PLATFORM);                        \
         QApplication app(argc, argv);                                            \
         if (const QString why = TestDb::unavailableReason(); !why.isEmpty()) {   \
             std::fprintf(stderr, "FAIL: %s\n", qPrintable(why));                 \
