@@ -1,15 +1,10 @@
+#include "app/allwindows.h"
 #include "core/Global.h"
-#include "core/corewindows.h"
 #include "core/dbware.h"
 #include "core/initdb.h"
 #include "core/main.h"
 #include "core/schema.h"
 #include "core/ts.h"
-#include "finance/financewindows.h"
-#include "masterdata/masterdatawindows.h"
-#include "reservations/reservationwindows.h"
-#include "slips/slipwindows.h"
-#include "stock/stockwindows.h"
 #include "platform/base/apperror.h"
 #include "platform/base/programfolder.h"
 #include "platform/ui/chineseui.h"
@@ -82,12 +77,7 @@ int main(int argc, char **argv)
     KeepWindowTitlesWhole();
     InstallFormBehaviour();
     DefineSchema();
-    RegisterCoreWindows();
-    RegisterMasterDataWindows();
-    RegisterSlipWindows();
-    RegisterReservationWindows();
-    RegisterStockWindows();
-    RegisterFinanceWindows();
+    RegisterAllWindows();
 
     Formmain = new TFormmain;   // its timer brings up the login
     dbhouse = new Tdbhouse;

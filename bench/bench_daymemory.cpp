@@ -10,22 +10,17 @@
 //
 //   bench_daymemory [--seed N] [--small]
 
+#include "app/allwindows.h"
 #include "benchdb.h"
-#include "core/corewindows.h"
 #include "core/dbware.h"
 #include "core/initdb.h"
 #include "core/main.h"
 #include "core/mainmenu.h"
 #include "core/windowregistry.h"
-#include "finance/financewindows.h"
 #include "mainwindowfixture.h"
 #include "masterdata/dckcxx.h"
-#include "masterdata/masterdatawindows.h"
 #include "platform/base/clock.h"
 #include "platform/db/dataset.h"
-#include "reservations/reservationwindows.h"
-#include "slips/slipwindows.h"
-#include "stock/stockwindows.h"
 #include "tenyearshop.h"
 
 #include <QAction>
@@ -87,12 +82,7 @@ int main(int argc, char **argv)
     if (arguments.contains("--small"))
         size = TenYearShop::SmallSize();
 
-    RegisterCoreWindows();
-    RegisterMasterDataWindows();
-    RegisterSlipWindows();
-    RegisterReservationWindows();
-    RegisterStockWindows();
-    RegisterFinanceWindows();
+    RegisterAllWindows();
     MainWindowFixture fixture;
     TenYearShop::Fill(dbhouse->adoconn, seed, size, fixture.folder());
     Clock::pin(QDateTime(TenYearShop::Today, QTime(9, 30)));

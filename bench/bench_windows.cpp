@@ -18,9 +18,9 @@
 //
 //   bench_windows [--repeat N] [--only TEXT] [--seed N] [--small | --years N]
 
+#include "app/allwindows.h"
 #include "benchdb.h"
 #include "core/Global.h"
-#include "core/corewindows.h"
 #include "core/dbware.h"
 #include "core/initdb.h"
 #include "core/main.h"
@@ -28,18 +28,13 @@
 #include "core/windowregistry.h"
 #include "documents/doceditor.h"
 #include "documents/doclist.h"
-#include "finance/financewindows.h"
 #include "mainwindowfixture.h"
-#include "masterdata/masterdatawindows.h"
 #include "platform/base/clock.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/datagrid.h"
-#include "reservations/reservationwindows.h"
 #include "responder.h"
 #include "slipentry.h"
-#include "slips/slipwindows.h"
 #include "slips/xzgk.h"
-#include "stock/stockwindows.h"
 #include "tenyearshop.h"
 
 #include <QAction>
@@ -687,12 +682,7 @@ int main(int argc, char **argv)
     if (const int years = argument(arguments, "--years", "10").toInt(); years != 10 && years > 0)
         size = TenYearShop::YearsSize(years);
 
-    RegisterCoreWindows();
-    RegisterMasterDataWindows();
-    RegisterSlipWindows();
-    RegisterReservationWindows();
-    RegisterStockWindows();
-    RegisterFinanceWindows();
+    RegisterAllWindows();
     MainWindowFixture fixture;
     QElapsedTimer timer;
     timer.start();

@@ -3,14 +3,13 @@
 // step the stock, the money and the documents are what the day did, and at
 // the end the stored documents account for every stock row and balance.
 
+#include "app/allwindows.h"
 #include "core/Global.h"
-#include "core/corewindows.h"
 #include "core/dbware.h"
 #include "core/initdb.h"
 #include "core/login.h"
 #include "core/main.h"
 #include "core/schema.h"
-#include "finance/financewindows.h"
 #include "finance/fydjgl.h"
 #include "finance/khyecx.h"
 #include "finance/rechargestore.h"
@@ -20,7 +19,6 @@
 #include "finance/ykczcx.h"
 #include "finance/ywdyskgl.h"
 #include "formdriver.h"
-#include "masterdata/masterdatawindows.h"
 #include "masterdata/dckcxx.h"
 #include "masterdata/dcsptqb.h"
 #include "masterdata/gysgl.h"
@@ -40,7 +38,6 @@
 #include "pdfpreview.h"
 #include "reservations/ckgldd.h"
 #include "reservations/dcydcx.h"
-#include "reservations/reservationwindows.h"
 #include "reservations/xsddgl.h"
 #include "reservations/xzdd.h"
 #include "reservations/xzgkdd.h"
@@ -50,7 +47,6 @@
 #include "slips/sfjstsz.h"
 #include "slips/ywjscx.h"
 #include "slips/ywjscxz.h"
-#include "slips/slipwindows.h"
 #include "slips/xzgk.h"
 #include "stock/ckmcgl.h"
 #include "stock/ckpdgl.h"
@@ -62,7 +58,6 @@
 #include "stock/stockinstore.h"
 #include "stock/srqcsj.h"
 #include "stock/xzrk.h"
-#include "stock/stockwindows.h"
 #include "testdb.h"
 #include "testmain.h"
 #include "../masterdata/customertest.h"
@@ -331,12 +326,7 @@ class TestShopDay : public QObject
 private slots:
     void initTestCase()
     {
-        RegisterCoreWindows();
-        RegisterMasterDataWindows();
-        RegisterSlipWindows();
-        RegisterReservationWindows();
-        RegisterStockWindows();
-        RegisterFinanceWindows();
+        RegisterAllWindows();
     }
 
     void cleanup() { Clock::unpin(); }

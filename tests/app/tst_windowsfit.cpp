@@ -1,18 +1,13 @@
 // Every window the main menu opens shows its captions, texts and column titles
 // whole, at the size it opens with in the main window of a usual screen.
 
+#include "app/allwindows.h"
 #include "core/Global.h"
-#include "core/corewindows.h"
 #include "core/initdb.h"
 #include "core/main.h"
-#include "finance/financewindows.h"
 #include "fitcheck.h"
 #include "mainwindowfixture.h"
-#include "masterdata/masterdatawindows.h"
-#include "reservations/reservationwindows.h"
 #include "responder.h"
-#include "slips/slipwindows.h"
-#include "stock/stockwindows.h"
 #include "platform/ui/chineseui.h"
 #include "platform/ui/windowtitles.h"
 #include "testmain.h"
@@ -32,12 +27,7 @@ private slots:
     {
         InstallChineseUi();
         KeepWindowTitlesWhole();
-        RegisterCoreWindows();
-        RegisterMasterDataWindows();
-        RegisterSlipWindows();
-        RegisterReservationWindows();
-        RegisterStockWindows();
-        RegisterFinanceWindows();
+        RegisterAllWindows();
     }
 
     void menuWindows_data()

@@ -130,6 +130,29 @@ void typeGridLine(DataGrid *grid, int row, const QString &name, const QString &q
     }
 }
 
+// The reservation or the slip editor, open while this lives: what the two
+// share is tried on each.
+struct EitherEditor
+{
+    std::unique_ptr<ReservationEditor> reservation;
+    std::unique_ptr<SlipTest::Editor> slip;
+    RentalEditor *form;
+
+    explicit EitherEditor(bool ofReservation)
+        : reservation(ofReservation ? std::make_unique<ReservationEditor>() : nullptr)
+        , slip(ofReservation ? nullptr : std::make_unique<SlipTest::Editor>())
+        , form(ofReservation ? static_cast<RentalEditor *>(&reservation->form) : &slip->form)
+    {
+    }
+};
+
+void bothEditors_data()
+{
+    QTest::addColumn<bool>("reservation");
+    QTest::newRow("reservation") << true;
+    QTest::newRow("slip") << false;
+}
+
 }
 
 class TestXzgkdd : public QObject
@@ -363,25 +386,15 @@ private slots:
 
     // A member's grade and discount are the customer's: picking a category
     // keeps them on screen, in the stored header and in its lines.
-    void aMemberKeepsTheGradeThroughTheCategory_data()
-    {
-        QTest::addColumn<bool>("reservation");
-        QTest::newRow("reservation") << true;
-        QTest::newRow("slip") << false;
-    }
+    void aMemberKeepsTheGradeThroughTheCategory_data() { bothEditors_data(); }
 
     void aMemberKeepsTheGradeThroughTheCategory()
     {
         QFETCH(bool, reservation);
         Shop shop;
         addCategories();
-        std::unique_ptr<ReservationEditor> reservationEditor;
-        std::unique_ptr<SlipTest::Editor> slipEditor;
-        RentalEditor *f = nullptr;
-        if (reservation)
-            f = &(reservationEditor = std::make_unique<ReservationEditor>())->form;
-        else
-            f = &(slipEditor = std::make_unique<SlipTest::Editor>())->form;
+        EitherEditor editor(reservation);
+        RentalEditor *f = editor.form;
         typeAndEnter(f->Edit21, "zs");                   // member, 金卡, 8.5 tenths, balance 300
         f->edjje->setText("50");
 
@@ -409,25 +422,15 @@ private slots:
 
     // A load that fails on the shared database leaves the typed lines, in the
     // working table and in the grid; shared by the slip and the reservation editor.
-    void aFailedCategoryLoadKeepsTheLines_data()
-    {
-        QTest::addColumn<bool>("reservation");
-        QTest::newRow("reservation") << true;
-        QTest::newRow("slip") << false;
-    }
+    void aFailedCategoryLoadKeepsTheLines_data() { bothEditors_data(); }
 
     void aFailedCategoryLoadKeepsTheLines()
     {
         QFETCH(bool, reservation);
         Shop shop;
         addCategories();
-        std::unique_ptr<ReservationEditor> reservationEditor;
-        std::unique_ptr<SlipTest::Editor> slipEditor;
-        RentalEditor *f = nullptr;
-        if (reservation)
-            f = &(reservationEditor = std::make_unique<ReservationEditor>())->form;
-        else
-            f = &(slipEditor = std::make_unique<SlipTest::Editor>())->form;
+        EitherEditor editor(reservation);
+        RentalEditor *f = editor.form;
         const QString table = f->kind().lines.table;
         typeAndEnter(f->Edit21, "ls");
         typeGridLine(f->DBGrid1, 0, QStringLiteral("自带道具"), "2", "10", "1");
