@@ -1,6 +1,7 @@
 #include "core/memberbalance.h"
 
 #include "core/CommonFuncs.h"
+#include "core/numberkinds.h"
 #include "platform/db/connection.h"
 
 #include <QSqlQuery>
@@ -28,6 +29,17 @@ std::optional<double> add(Connection &db, const QString &khbh, double amount)
     const double balance = RoundDecimals(2, *stored + amount);
     write(db, khbh, balance);
     return balance;
+}
+
+QString refusal(double stored, double balance)
+{
+    const NumberRule &money = RuleOf(NumberKind::Total);
+    const double rounded = RoundDecimals(2, balance);
+    if (rounded > money.maximum && rounded > stored)
+        return QStringLiteral("充值后会员余额将为%1，不能大于%2！").arg(NumberToText(rounded), NumberToText(money.maximum));
+    if (rounded < money.minimum && rounded < stored)
+        return QStringLiteral("充值后会员余额将为%1，不能小于%2！").arg(NumberToText(rounded), NumberToText(money.minimum));
+    return {};
 }
 
 }

@@ -21,5 +21,9 @@ void write(Connection &db, const QString &khbh, double value);
 // Locks the row and adds a signed amount to what it holds, rounded to 2
 // decimals; the balance it now holds, or nothing when no customer has the code.
 std::optional<double> add(Connection &db, const QString &khbh, double amount);
+// Why the balance, as the locked row holds it (`stored`), may not become
+// `balance`: past the money bound, beyond what a printout spells. Empty when
+// it may; a balance past the bound already may still come back towards it.
+QString refusal(double stored, double balance);
 
 }

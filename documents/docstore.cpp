@@ -82,8 +82,23 @@ void DocumentStore::removeStored(const StoredHeader &stored, const QList<Numbere
     m_db.execute(QStringLiteral("delete from %1 where iid= :iid").arg(m_kind.headerTable), {{"iid", stored.iid}});
 }
 
+namespace {
+
+bool stillAsLoaded(const StoredHeader &stored, qlonglong loadedIid, const QVariantMap &loaded)
+{
+    if (stored.iid != loadedIid)
+        return false;
+    for (auto column = loaded.cbegin(); column != loaded.cend(); ++column)
+        if (stored.values.value(column.key().toLower()).toString() != column.value().toString())
+            return false;
+    return true;
+}
+
+}
+
 DocumentStore::Saved DocumentStore::save(const QString &number, qlonglong loadedIid,
-                                         const std::function<void(Connection &, const QString &)> &write)
+                                         const std::function<void(Connection &, const QString &)> &write,
+                                         const QVariantMap &loaded)
 {
     QString target = number;
     // Inside a caller's transaction a failure ends it: the caller retries.
@@ -93,7 +108,7 @@ DocumentStore::Saved DocumentStore::save(const QString &number, qlonglong loaded
             Transaction transaction(m_db);
             const StoredHeader stored = lockHeader(target);
             if (loadedIid != 0) {
-                if (stored.iid != loadedIid)
+                if (!stillAsLoaded(stored, loadedIid, loaded))
                     throw AppError(changedMessage(m_kind.name, number));
                 if (m_kind.refuseSave)
                     if (const QString refusal = m_kind.refuseSave(m_db, stored); !refusal.isEmpty())

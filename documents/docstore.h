@@ -94,7 +94,8 @@ struct StoredKind
 // - the stored header of the number is locked first ("for update" on
 //   PostgreSQL; SQLite's write transaction holds the file);
 // - a document the editor loaded replaces the stored one only if its header
-//   is still the one loaded (the same iid): the stored document is reversed
+//   is still the one loaded (the same iid, and the columns other PCs set in
+//   place as loaded): the stored document is reversed
 //   and its rows removed, then the new rows written; a header changed or
 //   deleted meanwhile refuses the save and nothing is written;
 // - a new document never replaces anything: when its number is stored, also
@@ -126,9 +127,12 @@ public:
     // `write` inserts the document's rows (its header among them) under the
     // number it is given and applies their effects; it may run more than once.
     // `loadedIid` is the iid of the stored header the editor loaded, 0 for a
-    // new document.
+    // new document. `loaded` holds columns of that header as the editor
+    // loaded them which other PCs set in place, without a new header (the
+    // flags of the status windows): a stored header holding other values was
+    // changed since, and refuses the save as one replaced would.
     Saved save(const QString &number, qlonglong loadedIid,
-               const std::function<void(Connection &, const QString &)> &write);
+               const std::function<void(Connection &, const QString &)> &write, const QVariantMap &loaded = {});
     // Reverses and deletes the stored document. `listedIid` is the iid of the
     // header the operator chose, 0 for whatever is stored under the number.
     void remove(const QString &number, qlonglong listedIid = 0);

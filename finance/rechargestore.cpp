@@ -37,6 +37,9 @@ RechargeSaved store(Connection &db, const RechargeRecord &recharge, const std::f
         return result;
     result.before = *balance;
     result.after = *balance + recharge.spendable;
+    result.refused = MemberBalance::refusal(*balance, result.after);
+    if (!result.refused.isEmpty())
+        return result;
     // Taken under the member's lock: a PC recharging the same member waits
     // here and then sees this number stored.
     result.number = nextNumber();
@@ -89,6 +92,11 @@ RechargeChanged ChangeRecharge(Connection &db, qlonglong iid, const RechargeChan
         const std::optional<double> balance = MemberBalance::lock(db, stored->member);
         result.before = balance ? *balance - stored->spendable : 0;
         result.after = result.before + change.spendable;
+        if (balance) {
+            result.refused = MemberBalance::refusal(*balance, result.after);
+            if (!result.refused.isEmpty())
+                return;
+        }
         using Sql::text;
         db.execute("update dd_khczb set qje= :qje,bcje= :bcje,hje= :hje,Bzsm= :bzsm,drq= :drq,czy= :czy,"
                    "kxhje= :kxhje where iid= :iid ",

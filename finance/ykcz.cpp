@@ -241,6 +241,8 @@ void TFormykcz::BitBtn1Click()
     RunCommand(this, [&] { stored = SaveRecharge(dbhouse->adoconn, recharge, NextRechargeNo); });
     if (!stored)
         return;
+    if (!stored->refused.isEmpty())
+        return refuse(stored->refused, ekxhje);
     if (!stored->saved)
         return refuse(QStringLiteral("没有编号为“%1”的客户，请按回车或点“>>>”查询会员！").arg(Edit1->text()), Edit1);
     Edit3->setText(FloatToStr(stored->before));

@@ -213,7 +213,9 @@ void TFormykczcx::spSkinButton8Click()
             change.operatorName = CurrentUserName;
             RunCommand(this, [this, iid, &change] {
                 const RechargeChanged changed = ChangeRecharge(dbhouse->adoconn, iid, change);
-                if (!changed.changed)
+                if (!changed.refused.isEmpty())
+                    Dialogs::message(changed.refused, this);
+                else if (!changed.changed)
                     Dialogs::message(RechargeGoneMessage(), this);
                 else
                     Dialogs::message(QStringLiteral("修改充值成功\r\n当前余额为：") + FloatToStr(changed.after), this);

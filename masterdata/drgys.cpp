@@ -8,6 +8,7 @@
 #include "platform/base/programfolder.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dberror.h"
 #include "platform/files/xlsreader.h"
 #include "platform/ui/dialogs.h"
 
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -24,23 +26,44 @@
 #include <QSet>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <iterator>
+#include <optional>
 
 TFormdrgys *Formdrgys = nullptr;
 
 namespace {
 
 const QString TemplateFolder = QStringLiteral("导入模板");
+const QString TemplateWorkbook = QStringLiteral("供货商资料导入格式.xls");
 
 // The sheet's columns, left to right.
 const char *const Columns[] = {"gysbh", "gysmc", "gysdz", "lxr", "lxdh", "czhm", "khyh", "gszh", "gssh", "bzsm"};
+constexpr int SheetColumns = int(std::size(Columns));
 
-const QString UpdateSql = "update dd_gysmcb set gysmc= :gysmc,gysdz= :gysdz,lxr= :lxr,pyzjh= :pyzjh,lxdh= :lxdh,"
-                          "bzsm= :bzsm,czhm= :czhm,khyh= :khyh,gszh= :gszh,gssh= :gssh where gysbh= :gysbh";
-const QString InsertSql = "insert into dd_gysmcb(gysbh,gysmc,gysdz,lxr,pyzjh,lxdh,lb,jiid,fid,fid2,fid3,fid4,fid5,"
-                          "fid6,fid7,fid8,bzsm,czhm,khyh,gszh,gssh)"
-                          " values(:gysbh,:gysmc,:gysdz,:lxr,:pyzjh,:lxdh,:lb,:jiid,:fid,:fid2,:fid3,:fid4,:fid5,"
-                          ":fid6,:fid7,:fid8,:bzsm,:czhm,:khyh,:gszh,:gssh)";
+// What a row stores: the sheet's columns, the pinyin initials of the name,
+// then the category a new supplier is filed in.
+const QStringList StoredColumns = [] {
+    QStringList columns(std::begin(Columns), std::end(Columns));
+    columns << "pyzjh" << "lb" << "jiid" << "fid";
+    for (int n = 2; n <= TTreeUtils::MaxLevel; ++n)
+        columns << "fid" + QString::number(n);
+    return columns;
+}();
+
+// A stored code updates its supplier, whose category stays; any other is a
+// new supplier. The database tells them apart by its unique key, so a code
+// is found as the database compares codes (without letter case), also one
+// an earlier row of the sheet stored.
+const QString UpdateStored = " on conflict (gysbh) do update set gysmc=excluded.gysmc,gysdz=excluded.gysdz,"
+                             "lxr=excluded.lxr,pyzjh=excluded.pyzjh,lxdh=excluded.lxdh,bzsm=excluded.bzsm,"
+                             "czhm=excluded.czhm,khyh=excluded.khyh,gszh=excluded.gszh,gssh=excluded.gssh";
+const QString StoreOneRow = "insert into dd_gysmcb(" + StoredColumns.join(',') + ") values(:"
+                            + StoredColumns.join(",:") + ")" + UpdateStored;
+
+// Rows stored by one statement of many rows at a time; within one such
+// batch no code comes twice (the database updates a row once a statement).
+constexpr int BatchRows = 420;
 
 // How long the import works before the window gets to paint and answer.
 constexpr qint64 EventsEveryMs = 50;
@@ -52,6 +75,45 @@ struct SupplierRow
     int sheetRow = 0;
     QStringList values;
 };
+
+// The first cell the reader could not read, which stops the import.
+struct UnreadableCell
+{
+    int sheetRow = 0;
+    int column = 0;
+};
+
+// Reads the rows below the heading, up to a cell that cannot be read.
+QList<SupplierRow> readRows(const XlsSheetReader &sheet, std::optional<UnreadableCell> &unreadable,
+                            const std::function<void()> &keepAlive)
+{
+    QList<SupplierRow> rows;
+    for (int row = 1; row < sheet.rowCount(); ++row) {
+        SupplierRow supplier{row, {}};
+        for (int column = 0; column < SheetColumns; ++column) {
+            const std::optional<QString> cell = sheet.text(row, column);
+            if (!cell) {
+                unreadable = UnreadableCell{row, column};
+                return rows;
+            }
+            supplier.values.append(cell->trimmed());
+            // A row without code or name is skipped, whatever its other cells hold.
+            if (column == 1 && (supplier.values.at(0).isEmpty() || supplier.values.at(1).isEmpty()))
+                break;
+        }
+        if (supplier.values.size() < SheetColumns)
+            continue;
+        supplier.values.append(PinyinInitials(supplier.values.at(1)));
+        rows.append(std::move(supplier));
+        keepAlive();
+    }
+    return rows;
+}
+
+QString importedSoFar(int stored)
+{
+    return QStringLiteral("导入已停止；在它之前已导入%1个供货商。").arg(stored);
+}
 
 }
 
@@ -123,7 +185,13 @@ void TFormdrgys::Label2Click()
         Dialogs::message(QStringLiteral("找不到导入模板文件夹“%1”！").arg(QDir::toNativeSeparators(folder)), this);
         return;
     }
-    Dialogs::showFolder(folder);
+    if (Dialogs::showFolder(folder))
+        return;
+    // No file manager to open it: say where the workbook is.
+    const QString workbook = QDir(folder).filePath(TemplateWorkbook);
+    Dialogs::message(QStringLiteral("不能打开导入模板文件夹，供货商资料导入格式的工作簿在：")
+                         + QDir::toNativeSeparators(QFileInfo::exists(workbook) ? workbook : folder),
+                     this);
 }
 
 void TFormdrgys::BitBtn1Click()
@@ -152,9 +220,11 @@ void TFormdrgys::BitBtn1Click()
 }
 
 // The rows are read first, then stored in one transaction with the supplier
-// table locked: a row that fails leaves nothing of the workbook stored, and
-// the operator is told which row it was. The window repaints and answers
-// while it works; it cannot be closed before the import has ended.
+// table locked, many rows a statement. A row the database refuses, or a cell
+// that cannot be read, stops the import there: the rows above it stay stored
+// and the operator is told which row it was and how many were imported. The
+// window repaints and answers while it works; it cannot be closed before the
+// import has ended.
 void TFormdrgys::importFile(const QString &fileName)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -175,71 +245,90 @@ void TFormdrgys::importFile(const QString &fileName)
     };
 
     QList<SupplierRow> rows;
+    std::optional<UnreadableCell> unreadable;
     {
         const XlsSheetReader sheet(fileName);
         pg1->setRange(0, qMax(0, sheet.rowCount() - 1));
         pg1->setValue(0);
-        for (int row = 1; row < sheet.rowCount(); ++row) {
-            SupplierRow supplier{row, {}};
-            for (int column = 0; column < int(std::size(Columns)); ++column)
-                supplier.values.append(sheet.text(row, column).trimmed());
-            if (supplier.values.at(0).isEmpty() || supplier.values.at(1).isEmpty())
-                continue;
-            supplier.values.append(PinyinInitials(supplier.values.at(1)));
-            rows.append(std::move(supplier));
-            keepAlive();
-        }
+        rows = readRows(sheet, unreadable, keepAlive);
     }
 
     Connection &db = dbhouse->adoconn;
+    int stored = 0;
     const SupplierRow *failed = nullptr;
-    try {
-        RunInTransaction(db, [&] {
-            failed = nullptr;
-            pg1->setValue(0);
-            db.lockTable("dd_gysmcb");
-            QSet<QString> stored;
-            for (RowReader codes(db, "select gysbh from dd_gysmcb"); codes.next();)
-                stored.insert(codes.text(0));
-            QVariantMap filing{{"lb", m_category.lblNodeCaption},
-                               {"jiid", m_category.lblNodeIndex.toInt()},
-                               {"fid", m_category.lblParentIndex.toInt()}};
-            bool filed = false;
-            for (const SupplierRow &row : std::as_const(rows)) {
-                failed = &row;
-                QVariantMap values;
-                for (int column = 0; column < int(std::size(Columns)); ++column)
-                    values.insert(Columns[column], row.values.at(column));
-                values.insert("pyzjh", row.values.last());
-                const QString &code = row.values.at(0);
-                if (stored.contains(code)) {
-                    db.execute(UpdateSql, values);
-                } else {
-                    // Every new supplier goes into the one category handed over.
-                    if (!filed) {
-                        const QList<qint32> ancestors = CategoryAncestors(db, "jf_qybgys", filing.value("jiid").toInt());
-                        for (int n = 2; n <= TTreeUtils::MaxLevel; ++n)
-                            filing.insert("fid" + QString::number(n), ancestors.at(n - 1));
-                        filed = true;
+    std::optional<DbError> refusal;
+    RunInTransaction(db, [&] {
+        stored = 0;
+        failed = nullptr;
+        refusal.reset();
+        pg1->setValue(0);
+        if (rows.isEmpty())
+            return;
+        db.lockTable("dd_gysmcb");
+        // Every new supplier goes into the one category handed over.
+        QVariantList filing{m_category.lblNodeCaption, m_category.lblNodeIndex.toInt(),
+                            m_category.lblParentIndex.toInt()};
+        const QList<qint32> ancestors = CategoryAncestors(db, "jf_qybgys", m_category.lblNodeIndex.toInt());
+        for (int n = 2; n <= TTreeUtils::MaxLevel; ++n)
+            filing << ancestors.at(n - 1);
+        const auto valuesOf = [&filing](const SupplierRow &row) {
+            QVariantList values(row.values.cbegin(), row.values.cend());
+            return values + filing;
+        };
+
+        for (qsizetype next = 0; next < rows.size();) {
+            QSet<QString> codes;
+            qsizetype end = next;
+            while (end < rows.size() && end - next < BatchRows
+                   && !codes.contains(rows.at(end).values.at(0).toCaseFolded()))
+                codes.insert(rows.at(end++).values.at(0).toCaseFolded());
+            db.execute("savepoint import_rows");
+            try {
+                RowInserter suppliers(db, "dd_gysmcb", StoredColumns, UpdateStored);
+                for (qsizetype i = next; i < end; ++i)
+                    suppliers.add(valuesOf(rows.at(i)));
+                suppliers.finish();
+            } catch (const DbError &error) {
+                if (error.retryable())
+                    throw;
+                // Row by row, to store the rows above the one refused.
+                db.execute("rollback to savepoint import_rows");
+                for (qsizetype i = next; i < end; ++i) {
+                    QVariantMap values;
+                    const QVariantList row = valuesOf(rows.at(i));
+                    for (int column = 0; column < StoredColumns.size(); ++column)
+                        values.insert(StoredColumns.at(column), row.at(column));
+                    db.execute("savepoint import_row");
+                    try {
+                        db.execute(StoreOneRow, values);
+                    } catch (const DbError &rowError) {
+                        if (rowError.retryable())
+                            throw;
+                        db.execute("rollback to savepoint import_row");
+                        failed = &rows.at(i);
+                        refusal = rowError;
+                        return;
                     }
-                    values.insert(filing);
-                    db.execute(InsertSql, values);
-                    stored.insert(code);
+                    db.execute("release savepoint import_row");
+                    pg1->setValue(++stored);
                 }
-                pg1->setValue(pg1->value() + 1);
-                keepAlive();
             }
-            failed = nullptr;
-        });
-    } catch (const AppError &error) {
-        if (!failed)
-            throw;
-        throw AppError(QStringLiteral("工作表第%1行（供应商编号“%2”）没有导入，导入已停止；本次没有导入任何供货商。")
-                           .arg(failed->sheetRow + 1)
-                           .arg(failed->values.at(0))
-                       + "\n" + error.message(),
-                       error.detail());
-    }
+            db.execute("release savepoint import_rows");
+            stored = int(end);
+            pg1->setValue(stored);
+            next = end;
+            keepAlive();
+        }
+    });
+    if (failed)
+        throw AppError(QStringLiteral("工作表第%1行（供货商编号“%2”）没有导入，").arg(failed->sheetRow + 1).arg(failed->values.at(0))
+                           + importedSoFar(stored) + "\n" + refusal->message(),
+                       refusal->detail());
+    if (unreadable)
+        throw AppError(QStringLiteral("工作表第%1行%2列的单元格无法读取（例如公式的结果是错误值），这一行没有导入，")
+                           .arg(unreadable->sheetRow + 1)
+                           .arg(QChar('A' + unreadable->column))
+                       + importedSoFar(stored));
 }
 
 void TFormdrgys::reject()

@@ -124,7 +124,8 @@ StoreResult StoreSlip(Connection &db, const SlipRecord &slip)
 {
     const DocumentStore::Saved saved =
         DocumentStore(slipKind(), db)
-            .save(slip.number, slip.loadedIid, [&slip](Connection &db, const QString &number) { store(db, slip, number); });
+            .save(slip.number, slip.loadedIid, [&slip](Connection &db, const QString &number) { store(db, slip, number); },
+                  slip.loadedFlags);
     return {saved.number, saved.iid};
 }
 

@@ -14,6 +14,7 @@ struct SlipRecord
 {
     QString number;               // 业务单号
     qlonglong loadedIid = 0;      // the stored header the editor loaded, which the save replaces; 0 for a new slip
+    QVariantMap loadedFlags;      // its sfwc and jszt as loaded: set since by another PC, they refuse the save
     QVariantMap header;           // the columns of dd_ckhzb the save writes, but xsdh
     QList<QVariantMap> lines;     // per kept line, the columns of dd_ckmxb the save writes, but xsdh
     QList<QVariantMap> fees;      // per kept fee: fymc, je, bzsm
@@ -22,7 +23,7 @@ struct SlipRecord
 // Stores the slip in the shared database `db` through the document store, all
 // in one transaction:
 // - a slip the editor loaded replaces the stored one of its number if that is
-//   still the one loaded: the stock each stored line took goes back to that
+//   still the one loaded, its ended and settled flags as loaded: the stock each stored line took goes back to that
 //   line's warehouse, then the stored header, lines and fees go; a stored
 //   slip whose goods were put back into stock is refused, since saving it
 //   would take its goods out again while they are back on the shelf;

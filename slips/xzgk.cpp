@@ -168,6 +168,7 @@ void TFormxzck::loadSlip(const QString &number)
                  "select * from dd_ckmxb where xsdh= :xsdh order by iid ", number,
                  QStringLiteral("业务单%1已不存在，可能已被删除！").arg(number), [this](const DataSet &stored) {
                      ehjyskje->setText(FloatToStr(stored.number("hjyskje")));
+                     loadedFlags = {{"sfwc", stored.text("sfwc")}, {"jszt", stored.text("jszt")}};
                      // Kept, so that saving the slip again keeps it taken over and deleting it reopens it.
                      eyddjh->setText(stored.text("yddjh"));
                  });
@@ -181,7 +182,7 @@ SlipRecord TFormxzck::workingSlip(const HeaderValues &values)
     const QString reservation = Sql::text(eyddjh->text());
     RentalDocument document = workingDocument(values, {{"yddjh", reservation}});
     document.header.insert("hjyskje", values.amount(ehjyskje));
-    return {.number = Edit2->text(), .loadedIid = loadedIid, .header = document.header,
+    return {.number = Edit2->text(), .loadedIid = loadedIid, .loadedFlags = loadedFlags, .header = document.header,
             .lines = document.lines, .fees = document.fees};
 }
 

@@ -76,6 +76,9 @@ private:
     SlipRecord workingSlip(const HeaderValues &values);
     void BitBtn6Click();
     void printSlip(bool deliveryNote);
+
+    // The ended and settled flags of the loaded slip, as loaded.
+    QVariantMap loadedFlags;
 };
 
 // The editor while its list holds it; null otherwise.

@@ -464,10 +464,11 @@ namespace {
 // Well under the bound parameters either backend takes in one statement.
 constexpr qsizetype ParametersPerStatement = 900;
 
-QString multiRowInsert(const QString &table, const QStringList &columns, qsizetype rows)
+QString multiRowInsert(const QString &table, const QStringList &columns, qsizetype rows, const QString &onConflict)
 {
     const QString row = '(' + QStringList(columns.size(), "?").join(',') + ')';
-    return "insert into " + table + " (" + columns.join(',') + ") values " + QStringList(rows, row).join(',');
+    return "insert into " + table + " (" + columns.join(',') + ") values " + QStringList(rows, row).join(',')
+           + onConflict;
 }
 
 // The library's connection under Qt's, or null.
@@ -624,8 +625,9 @@ struct RowInserter::SqliteRows
     qsizetype rows = 0;                   // pending
 };
 
-RowInserter::RowInserter(const Connection &connection, const QString &table, const QStringList &columns)
-    : m_connection(connection), m_table(table), m_columns(columns),
+RowInserter::RowInserter(const Connection &connection, const QString &table, const QStringList &columns,
+                         const QString &onConflict)
+    : m_connection(connection), m_table(table), m_columns(columns), m_onConflict(onConflict),
       m_chunk(std::max<qsizetype>(1, ParametersPerStatement / std::max<qsizetype>(1, columns.size()))),
       m_full(connection.database()), m_lastGiven(columns.size()), m_lastBound(columns.size())
 {
@@ -666,7 +668,7 @@ void RowInserter::addRow()
         if (++m_sqlite->rows == m_chunk) {
             if (!m_sqlite->full)
                 m_sqlite->full = std::make_unique<SqliteInsert>(
-                    m_sqlite->database, multiRowInsert(m_table, m_columns, m_chunk), m_chunk * m_columns.size());
+                    m_sqlite->database, multiRowInsert(m_table, m_columns, m_chunk, m_onConflict), m_chunk * m_columns.size());
             writeSqlite(*m_sqlite->full);
         }
         return;
@@ -688,7 +690,7 @@ void RowInserter::finish()
 {
     if (m_sqlite) {
         if (m_sqlite->rows > 0) {
-            SqliteInsert rest(m_sqlite->database, multiRowInsert(m_table, m_columns, m_sqlite->rows),
+            SqliteInsert rest(m_sqlite->database, multiRowInsert(m_table, m_columns, m_sqlite->rows, m_onConflict),
                               m_sqlite->rows * m_columns.size());
             writeSqlite(rest);
         }
@@ -722,7 +724,7 @@ void RowInserter::writeSqlite(SqliteInsert &insert)
 
 void RowInserter::write(qsizetype rows)
 {
-    const QString sql = multiRowInsert(m_table, m_columns, rows);
+    const QString sql = multiRowInsert(m_table, m_columns, rows, m_onConflict);
     QSqlQuery rest(m_connection.database());
     const bool full = rows == m_chunk;
     QSqlQuery &query = full ? m_full : rest;

@@ -190,10 +190,13 @@ private:
 //         lines.addRow();
 //     }
 //     lines.finish();
+// `onConflict` ends every statement (" on conflict (spbh) do update set ..."):
+// a key given twice among the rows of one statement is the caller's to avoid.
 class RowInserter
 {
 public:
-    RowInserter(const Connection &connection, const QString &table, const QStringList &columns);
+    RowInserter(const Connection &connection, const QString &table, const QStringList &columns,
+                const QString &onConflict = {});
     ~RowInserter();
     RowInserter(const RowInserter &) = delete;
     RowInserter &operator=(const RowInserter &) = delete;
@@ -215,6 +218,7 @@ private:
     const Connection &m_connection;
     QString m_table;
     QStringList m_columns;
+    QString m_onConflict;
     QList<std::optional<Schema::Kind>> m_kinds;
     qsizetype m_chunk;                 // rows per full statement
     QSqlQuery m_full;                  // prepared on the first full chunk

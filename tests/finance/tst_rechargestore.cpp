@@ -223,6 +223,57 @@ private slots:
         QCOMPARE(stored.value(1).toString(), QStringLiteral("改"));
     }
 
+    // A member's balance stays within the money bound (1亿) that printouts
+    // spell: a recharge, or a change of one, that would take the stored
+    // balance past it is refused and writes nothing, however the balance got
+    // near it; a balance past it already may still come back.
+    void theBalanceStaysWithinTheMoneyBound_data()
+    {
+        QTest::addColumn<double>("stored");        // the balance before the recharge is saved
+        QTest::addColumn<double>("spendable");     // of the recharge saved
+        QTest::addColumn<double>("changedTo");     // the spendable amount changed to; NaN: not changed
+        QTest::addColumn<double>("balance");       // afterwards
+        QTest::addColumn<QString>("refused");
+        const double unchanged = qQNaN();
+        QTest::newRow("recharged up to the bound") << 99999990.0 << 10.0 << unchanged << 100000000.0 << "";
+        QTest::newRow("recharged a cent past it")
+            << 99999990.0 << 10.01 << unchanged << 99999990.0
+            << "充值后会员余额将为100000000.01，不能大于100000000！";
+        QTest::newRow("each recharge within bounds, the sum not")
+            << 60000000.0 << 50000000.0 << unchanged << 60000000.0
+            << "充值后会员余额将为110000000，不能大于100000000！";
+        QTest::newRow("changed up to the bound") << 99999800.0 << 100.0 << 200.0 << 100000000.0 << "";
+        QTest::newRow("changed past it")
+            << 99999800.0 << 100.0 << 250.0 << 99999900.0 << "充值后会员余额将为100000050，不能大于100000000！";
+        QTest::newRow("drawn back below it, past the bound before")
+            << 150000000.0 << -10.0 << unchanged << 149999990.0 << "";
+    }
+
+    void theBalanceStaysWithinTheMoneyBound()
+    {
+        QFETCH(double, stored);
+        QFETCH(double, spendable);
+        QFETCH(double, changedTo);
+        QFETCH(QString, refused);
+        DbFixture fixture;
+        addMember("K001", stored);
+        const RechargeSaved saved = SaveRecharge(db(), recharge(spendable, spendable), numbersOn(db()));
+        if (qIsNaN(changedTo)) {
+            QCOMPARE(saved.refused, refused);
+            QCOMPARE(saved.saved, refused.isEmpty());
+            QCOMPARE(recharges().size(), refused.isEmpty() ? 1 : 0);
+        } else {
+            QVERIFY(saved.saved);
+            const QStringList before = recharges();
+            const RechargeChanged changed = ChangeRecharge(db(), firstIid(), change(changedTo, changedTo));
+            QCOMPARE(changed.refused, refused);
+            QCOMPARE(changed.changed, refused.isEmpty());
+            if (!refused.isEmpty())
+                QCOMPARE(recharges(), before);
+        }
+        QTEST(balance(), "balance");
+    }
+
     // Deleting takes the spendable amount off, below zero if need be; a
     // member who is gone only loses the row; a recharge gone changes nothing.
     void deleting_data()

@@ -215,6 +215,8 @@ private slots:
                                       << QStringLiteral("充值日期“2026-13-01”不是有效的日期，格式如：2028-09-01");
         QTest::newRow("code no customer has") << "K999" << "100" << ""
                                               << QStringLiteral("没有编号为“K999”的客户，请按回车或点“>>>”查询会员！");
+        QTest::newRow("balance past the money bound")
+            << "K001" << "99999800" << "" << QStringLiteral("充值后会员余额将为100000100，不能大于100000000！");
     }
 
     void refusals()

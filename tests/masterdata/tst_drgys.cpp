@@ -4,6 +4,7 @@
 #include "masterdata/drgys.h"
 #include "platform/base/apperror.h"
 #include "platform/base/programfolder.h"
+#include "platform/files/xlsbiffwriter.h"
 #include "platform/files/xlsreader.h"
 #include "platform/ui/datagrid.h"
 #include "responder.h"
@@ -13,6 +14,8 @@
 #include "workbooks.h"
 
 #include <QDir>
+#include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QProgressBar>
@@ -24,7 +27,28 @@ using namespace SupplierTest;
 
 namespace {
 
-const QString Stopped = "工作表第8行（供应商编号“1004”）没有导入，导入已停止；本次没有导入任何供货商。";
+// A sheet of code and name per row below the heading, as a person saves it.
+void writeSheet(const QString &fileName, const QList<QStringList> &rows)
+{
+    XlsFile xls = XlsCreateFile(fileName);
+    XlsWriteLabel(xls, 0, 0, QStringLiteral("供货商编号"));
+    XlsWriteLabel(xls, 0, 1, QStringLiteral("供货商名称"));
+    for (int row = 0; row < rows.size(); ++row)
+        for (int column = 0; column < rows.at(row).size(); ++column)
+            XlsWriteLabel(xls, quint16(row + 1), quint16(column), rows.at(row).at(column));
+    XlsCloseFile(xls);
+}
+
+// Code and name of every stored supplier, "code=name", in code order.
+QStringList storedSuppliers()
+{
+    QStringList stored;
+    QSqlQuery rows = dbhouse->adoconn.run("select gysbh,gysmc,lb from dd_gysmcb order by iid");
+    while (rows.next())
+        stored << rows.value(0).toString() + "=" + rows.value(1).toString() + "@" + rows.value(2).toString();
+    stored.sort();
+    return stored;
+}
 
 // What an import from the supplier list left behind.
 struct Import
@@ -147,16 +171,39 @@ private slots:
         QCOMPARE(window.listed(), (QStringList{"S001", "1001", "G002"}));
     }
 
-    // A row the database refuses ends the import there: nothing of the
-    // workbook stays stored, the operator learns which row it was, and the
-    // window stays.
+    // A row the database refuses, or a cell that cannot be read, ends the
+    // import there: the rows above it stay stored, the operator learns which
+    // row it was and how many were imported, and the window stays.
+    void aFailingRowStopsTheImportAndSaysWhere_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QStringList>("notStored");
+        QTest::newRow("refused by the database")
+            << "suppliers.xls" << true
+            << "工作表第8行（供货商编号“1004”）没有导入，导入已停止；在它之前已导入2个供货商。\n"
+            << QStringList{"1001", "G002"} << QStringList{"1004"};
+        QTest::newRow("a formula whose result is an error")
+            << "formula_error.xls" << false
+            << "工作表第3行E列的单元格无法读取（例如公式的结果是错误值），这一行没有导入，导入已停止；在它之前已导入1个供货商。"
+            << QStringList{"F201"} << QStringList{"F202", "F203"};
+    }
+
     void aFailingRowStopsTheImportAndSaysWhere()
     {
+        QFETCH(QString, file);
+        QFETCH(bool, refused);
+        QFETCH(QString, message);
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, notStored);
         DbFixture fixture;
         addSuppliers();
-        refuseSupplier1004();
+        if (refused)
+            refuseSupplier1004();
         ScriptedResponder responder;
-        responder.answer(WorkbookFixture("suppliers.xls"));
+        responder.answer(WorkbookFixture(file));
         ListWindow window;
         QVERIFY(clickNode(window->tree1, {"道具"}));
         const Import import = runImport(window);
@@ -164,20 +211,27 @@ private slots:
         QVERIFY(import.openAfterwards);
         const QStringList shown = messages(responder);
         QCOMPARE(shown.size(), 1);
-        QVERIFY2(shown.first().startsWith(Stopped + "\n"), qPrintable(shown.first()));
-        QVERIFY2(responder.requests.last().detail.contains("supplier 1004 refused"), qPrintable(responder.requests.last().detail));
-        QCOMPARE(supplierCount(), 4);
-        QVERIFY(supplier("1001").isEmpty());
-        QVERIFY(supplier("G002").isEmpty());
-        QVERIFY(supplier("1004").isEmpty());
-        QCOMPARE(window.listed(), QStringList{"S003"});
-        QVERIFY(import.progressAfterwards > 0);
+        QVERIFY2(shown.first().startsWith(message), qPrintable(shown.first()));
+        if (refused)
+            QVERIFY2(responder.requests.last().detail.contains("supplier 1004 refused"),
+                     qPrintable(responder.requests.last().detail));
+        else
+            QCOMPARE(shown.first(), message);
+        QCOMPARE(supplierCount(), 4 + stored.size());
+        for (const QString &code : stored)
+            QCOMPARE(supplier(code).value("lb").toString(), QString("道具"));
+        for (const QString &code : notStored)
+            QVERIFY2(supplier(code).isEmpty(), qPrintable(code));
+        QCOMPARE(window.listed(), QStringList{"S003"} + stored);
+        QCOMPARE(import.progressAfterwards, stored.size());
+        if (!refused)
+            return;
 
         // Without the refusal the same workbook imports whole, its number
         // cells as typed.
         dbhouse->adoconn.execute(TestDb::backend() == Backend::SQLite ? "drop trigger refuse_1004"
                                                                        : "drop trigger refuse_1004 on dd_gysmcb");
-        responder.answer(WorkbookFixture("suppliers.xls"));
+        responder.answer(WorkbookFixture(file));
         QVERIFY(withModal(Formdrgys, [](TFormdrgys &form) { form.BitBtn1->click(); },
                           [&] { window->BitBtn5->click(); }));
         QCOMPARE(messages(responder).last(), QString("导入成功"));
@@ -185,6 +239,81 @@ private slots:
         const QVariantMap row = supplier("G002");
         QCOMPARE(row.value("lb").toString(), QString("道具"));
         QCOMPARE(supplier("1004").value("lxdh").toString(), QString("13900139000"));
+    }
+
+    // A code is found as the database compares codes, without letter case:
+    // a stored supplier is updated, also by a code an earlier row of the
+    // sheet stored, and keeps its code as stored and its category.
+    void codesMatchWithoutLetterCase_data()
+    {
+        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList untouched{"S001=华艺服装@京剧", "S002=杭州丝绸@戏服", "S004=上海灯光@所有"};
+        QTest::newRow("a stored code in other letters")
+            << QList<QStringList>{{"s003", "北京道具公司"}}
+            << untouched + QStringList{"S003=北京道具公司@道具"};
+        QTest::newRow("one code twice in the sheet")
+            << QList<QStringList>{{"X9", "新供货商"}, {"x9", "新供货商改名"}}
+            << untouched + QStringList{"S003=北京道具@道具", "X9=新供货商改名@越剧"};
+        QList<QStringList> apart{{"Ab7", "第一次"}};
+        for (int n = 1; n <= 450; ++n)
+            apart.append({QString("N%1").arg(n, 3, 10, QChar('0')), QStringLiteral("其他")});
+        apart.append({"aB7", "第二次"});
+        QStringList manyStored = untouched + QStringList{"S003=北京道具@道具", "Ab7=第二次@越剧"};
+        for (int n = 1; n <= 450; ++n)
+            manyStored << QString("N%1=其他@越剧").arg(n, 3, 10, QChar('0'));
+        manyStored.sort();
+        QTest::newRow("one code twice, hundreds of rows apart") << apart << manyStored;
+    }
+
+    void codesMatchWithoutLetterCase()
+    {
+        QFETCH(QList<QStringList>, rows);
+        QFETCH(QStringList, expected);
+        DbFixture fixture;
+        addSuppliers();
+        const QString workbook = fixture.file("cases.xls");
+        writeSheet(workbook, rows);
+        ScriptedResponder responder;
+        responder.answer(workbook);
+        ListWindow window;
+        QVERIFY(clickNode(window->tree1, {"服装", "戏服", "越剧"}));
+        const Import import = runImport(window);
+        QCOMPARE(messages(responder), QStringList{"导入成功"});
+        QVERIFY(!import.openAfterwards);
+        expected.sort();
+        QCOMPARE(storedSuppliers(), expected);
+    }
+
+    // A workbook saved by a spreadsheet program holds each formula's result:
+    // that is what is imported, as if typed.
+    void formulaCellsImportTheirResults()
+    {
+        DbFixture fixture;
+        addSuppliers();
+        ScriptedResponder responder;
+        responder.answer(WorkbookFixture("formulas.xls"));
+        ListWindow window;
+        QVERIFY(clickNode(window->tree1, {"道具"}));
+        runImport(window);
+        QCOMPARE(messages(responder), QStringList{"导入成功"});
+        QCOMPARE(supplierCount(), 6);
+
+        // Its third row's code, a formula giving "f101", updated the first.
+        QVariantMap row = supplier("F101");
+        QCOMPARE(row.value("gysbh").toString(), QString("F101"));
+        QCOMPARE(row.value("gysmc").toString(), QString("演出服装厂（新）"));
+        QCOMPARE(row.value("gysdz").toString(), QString());
+        QCOMPARE(row.value("lxr").toString(), QString("王经理"));
+        QCOMPARE(row.value("lxdh").toString(), QString("13800138001"));
+        QCOMPARE(row.value("bzsm").toString(), QString("改名"));
+
+        row = supplier("F102");
+        QCOMPARE(row.value("gysmc").toString(), QString("戏服工坊"));
+        QCOMPARE(row.value("lxdh").toString(), QString("0.3333"));
+        QCOMPARE(row.value("czhm").toString(), QString("TRUE"));
+        QCOMPARE(row.value("gszh").toString(), QString("F102-4"));
+        QCOMPARE(row.value("bzsm").toString(), QString("月结"));
     }
 
     void aSheetWithOnlyTheHeadingImportsNothing()
@@ -277,41 +406,58 @@ private slots:
         QCOMPARE(supplier("G002").value("lxr").toString(), QString("李小姐"));
     }
 
-    // 供货商资料导入格式 opens the template folder beside the program.
+    // 供货商资料导入格式 opens the template folder beside the program; on a
+    // desktop without a file manager it says where the workbook is.
     void theFormatLinkShowsTheTemplateFolder_data()
     {
         QTest::addColumn<bool>("folderThere");
         QTest::addColumn<bool>("shipped");
-        QTest::newRow("folder there") << true << false;
-        QTest::newRow("folder missing") << false << false;
-        QTest::newRow("only the shipped folder") << false << true;
+        QTest::addColumn<bool>("fileManager");
+        QTest::addColumn<bool>("workbookThere");
+        QTest::newRow("folder there") << true << false << true << false;
+        QTest::newRow("folder missing") << false << false << true << false;
+        QTest::newRow("only the shipped folder") << false << true << true << false;
+        QTest::newRow("no file manager") << true << false << false << true;
+        QTest::newRow("no file manager, no workbook") << true << false << false << false;
     }
 
     void theFormatLinkShowsTheTemplateFolder()
     {
         QFETCH(bool, folderThere);
         QFETCH(bool, shipped);
+        QFETCH(bool, fileManager);
+        QFETCH(bool, workbookThere);
         DbFixture fixture;
         const QString folder = QDir(ProgramFolder::path()).filePath("导入模板");
+        const QString workbook = QDir(folder).filePath("供货商资料导入格式.xls");
         if (folderThere)
             QVERIFY(QDir().mkpath(folder));
+        if (workbookThere)
+            QVERIFY(QFile::copy(SupplierTemplate(), workbook));
         QTemporaryDir program;
         if (shipped)
             QVERIFY(QDir().mkpath(program.filePath("导入模板")));
         ProgramFolder::setShippedPath(program.path());
         ScriptedResponder responder;
+        responder.foldersShown = fileManager;
         TFormdrgys form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTest::mouseClick(form.Label2, Qt::LeftButton);
         ProgramFolder::setShippedPath({});
-        QCOMPARE(responder.requests.size(), 1);
         if (folderThere || shipped) {
             QCOMPARE(responder.requests.first().kind, Dialogs::Kind::ShowFolder);
             QCOMPARE(responder.requests.first().text, shipped ? program.filePath("导入模板") : folder);
+        }
+        if (!folderThere && !shipped) {
+            QCOMPARE(responder.texts(),
+                     QStringList{"找不到导入模板文件夹“" + QDir::toNativeSeparators(folder) + "”！"});
+        } else if (fileManager) {
+            QCOMPARE(responder.requests.size(), 1);
         } else {
-            QCOMPARE(responder.requests.first().text,
-                     "找不到导入模板文件夹“" + QDir::toNativeSeparators(folder) + "”！");
+            QCOMPARE(responder.requests.size(), 2);
+            QCOMPARE(responder.lastText(), "不能打开导入模板文件夹，供货商资料导入格式的工作簿在："
+                                               + QDir::toNativeSeparators(workbookThere ? workbook : folder));
         }
         QVERIFY(form.isVisible());
     }

@@ -12,6 +12,12 @@
 
 namespace {
 
+// The cell's text; "<无法读取>" for a cell that cannot be read.
+QString cell(const XlsSheetReader &sheet, int row, int column)
+{
+    return sheet.text(row, column).value_or(QStringLiteral("<无法读取>"));
+}
+
 // Why the reader refuses the file; nothing when it reads it.
 std::optional<QString> refusal(const QString &fileName)
 {
@@ -62,7 +68,44 @@ private slots:
         QFETCH(int, column);
         QFETCH(QString, text);
         XlsSheetReader sheet(WorkbookFixture("cells.xls"));
-        QCOMPARE(sheet.text(row, column), text);
+        QCOMPARE(cell(sheet, row, column), text);
+    }
+
+    // A formula gives the result the spreadsheet program stored with it, of
+    // whatever kind; an error value cannot be read. The workbooks were saved
+    // by LibreOffice.
+    void formulasGiveTheirStoredResults_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("text") << "formulas.xls" << 1 << 0 << "F101";
+        QTest::newRow("texts joined") << "formulas.xls" << 1 << 1 << "演出服装厂";
+        QTest::newRow("text of a function") << "formulas.xls" << 1 << 2 << "杭州市西湖区";
+        QTest::newRow("plain text beside formulas") << "formulas.xls" << 1 << 3 << "王经理";
+        QTest::newRow("phone number") << "formulas.xls" << 1 << 4 << "13800138001";
+        QTest::newRow("empty text") << "formulas.xls" << 1 << 9 << "";
+        QTest::newRow("long text in two records") << "formulas.xls" << 1 << 10 << QString(5000, QChar(0x957F));
+        QTest::newRow("fraction") << "formulas.xls" << 2 << 4 << "0.3333";
+        QTest::newRow("truth value") << "formulas.xls" << 2 << 5 << "TRUE";
+        QTest::newRow("text of other cells") << "formulas.xls" << 2 << 7 << "F102-4";
+        QTest::newRow("empty cell") << "formulas.xls" << 2 << 2 << "";
+        QTest::newRow("code in other letters") << "formulas.xls" << 3 << 0 << "f101";
+        QTest::newRow("number of another cell") << "formulas.xls" << 3 << 4 << "13800138001";
+        QTest::newRow("division by zero") << "formula_error.xls" << 2 << 4 << "<无法读取>";
+        QTest::newRow("text above the error") << "formula_error.xls" << 1 << 4 << "13800000001";
+        QTest::newRow("text below the error") << "formula_error.xls" << 3 << 1 << "第三家";
+    }
+
+    void formulasGiveTheirStoredResults()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        XlsSheetReader sheet(WorkbookFixture(file));
+        QCOMPARE(cell(sheet, row, column), text);
     }
 
     // The first sheet only, up to its last row and column with a cell.
@@ -73,7 +116,7 @@ private slots:
         QCOMPARE(sheet.columnCount(), 6);
         XlsSheetReader heading(WorkbookFixture("heading_only.xls"));
         QCOMPARE(heading.rowCount(), 1);
-        QCOMPARE(heading.text(0, 1), QString("供货商名称"));
+        QCOMPARE(cell(heading, 0, 1), QString("供货商名称"));
     }
 
     void numbersAsASpreadsheetShowsThem_data()
@@ -112,10 +155,10 @@ private slots:
 
         XlsSheetReader sheet(name);
         QCOMPARE(sheet.rowCount(), 2);
-        QCOMPARE(sheet.text(0, 0), QString("供应商编号"));
-        QCOMPARE(sheet.text(1, 1), QString("北京道具"));
-        QCOMPARE(sheet.text(1, 2), QString("1001"));
-        QCOMPARE(sheet.text(1, 3), QString("13800138000"));
+        QCOMPARE(cell(sheet, 0, 0), QString("供应商编号"));
+        QCOMPARE(cell(sheet, 1, 1), QString("北京道具"));
+        QCOMPARE(cell(sheet, 1, 2), QString("1001"));
+        QCOMPARE(cell(sheet, 1, 3), QString("13800138000"));
     }
 
     // A file it cannot read is refused at once, naming the file and why.

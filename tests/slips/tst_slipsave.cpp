@@ -7,6 +7,7 @@
 #include "responder.h"
 #include "slipeditor.h"
 #include "sliptest.h"
+#include "slips/slipreturn.h"
 #include "slips/slipstore.h"
 #include "slips/xzgk.h"
 #include "testmain.h"
@@ -638,14 +639,17 @@ private slots:
     }
 
     // A slip open in the editor that another PC deleted, or replaced, or
-    // deleted and whose number a third PC then gave a new slip: saving it
-    // is refused, writes nothing, and the editor keeps it.
+    // deleted and whose number a third PC then gave a new slip, or set ended
+    // or settled: saving it is refused, writes nothing (the flag stays), and
+    // the editor keeps it.
     void aSlipChangedElsewhereIsNotSaved_data()
     {
         QTest::addColumn<QString>("meanwhile");
         QTest::newRow("deleted") << "deleted";
         QTest::newRow("changed") << "changed";
         QTest::newRow("deleted and its number reused") << "reused";
+        QTest::newRow("ended") << "ended";
+        QTest::newRow("settled") << "settled";
     }
 
     void aSlipChangedElsewhereIsNotSaved()
@@ -673,6 +677,10 @@ private slots:
             StoreSlip(other, memberSlip(number, {1, 1, 1}, iid));
         if (meanwhile == "reused")
             StoreSlip(other, memberSlip(number, {1, 1, 1}));
+        if (meanwhile == "ended" || meanwhile == "settled")
+            QCOMPARE(SetSlipFlag(other, meanwhile == "ended" ? SlipFlag::Ended : SlipFlag::Settled,
+                                 QStringLiteral("是"), {number}),
+                     QStringList());
         const QStringList before = stock();
         const int lines = storedCount("dd_ckmxb");
 
@@ -682,7 +690,12 @@ private slots:
         QCOMPARE(stock(), before);
         QCOMPARE(storedCount("dd_ckmxb"), lines);
         QCOMPARE(storedCount("dd_ckhzb"), meanwhile == "deleted" ? 0 : 1);
-        QCOMPARE(storedCount("dd_ckhzb", QStringLiteral("khmc = '张三'")), meanwhile == "deleted" ? 0 : 1);
+        const bool replaced = meanwhile == "changed" || meanwhile == "reused";
+        QCOMPARE(storedCount("dd_ckhzb", QStringLiteral("khmc = '张三'")), replaced ? 1 : 0);
+        if (meanwhile == "ended" || meanwhile == "settled")
+            QCOMPARE(storedCount("dd_ckhzb", QStringLiteral("%1 = '是' and ckmc = '总仓'")
+                                                 .arg(meanwhile == "ended" ? "sfwc" : "jszt")),
+                     1);
         QCOMPARE(f.Edit2->text(), number);   // the editor keeps the slip and its working copy
         QCOMPARE(count("dd_ckmxbls", "khbh is not null"), 2);
     }
