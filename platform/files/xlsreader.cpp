@@ -29,7 +29,7 @@ quint32 cellKey(int row, int column)
 // Excel 97); empty when the file is none or has neither.
 QByteArray workbookStream(const QString &fileName)
 {
-    gsf_init();
+    [[maybe_unused]] static const bool ready = (gsf_init(), true);
     const auto unref = [](void *object) {
         if (object)
             g_object_unref(object);

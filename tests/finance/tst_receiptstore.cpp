@@ -265,7 +265,7 @@ private slots:
         const qlonglong loaded = db().scalar("select iid from dd_ckhzb where xsdh='CK2605100010001'").toLongLong();
         LockQueue queue(db().forUpdate("select iid from dd_ckhzb where xsdh='CK2605100010001'"));
         queue.join([loaded](Connection &pc) {
-            const SlipRecord changed{.number = "CK2605100010001", .loadedIid = loaded,
+            const SlipRecord changed{.number = "CK2605100010001", .loadedIid = loaded, .loadedFlags = {},
                                      .header = {{"khbh", "K001"}, {"khmc", QStringLiteral("红星剧团")}, {"hjyskje", 900}},
                                      .lines = {}, .fees = {}};
             StoreSlip(pc, changed);

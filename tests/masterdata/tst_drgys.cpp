@@ -257,8 +257,8 @@ private slots:
             << untouched + QStringList{"S003=北京道具@道具", "X9=新供货商改名@越剧"};
         QList<QStringList> apart{{"Ab7", "第一次"}};
         for (int n = 1; n <= 450; ++n)
-            apart.append({QString("N%1").arg(n, 3, 10, QChar('0')), QStringLiteral("其他")});
-        apart.append({"aB7", "第二次"});
+            apart.append(QStringList{QString("N%1").arg(n, 3, 10, QChar('0')), QStringLiteral("其他")});
+        apart.append(QStringList{"aB7", "第二次"});
         QStringList manyStored = untouched + QStringList{"S003=北京道具@道具", "Ab7=第二次@越剧"};
         for (int n = 1; n <= 450; ++n)
             manyStored << QString("N%1=其他@越剧").arg(n, 3, 10, QChar('0'));

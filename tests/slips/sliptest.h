@@ -127,7 +127,7 @@ inline SlipRecord memberSlip(const QString &number, const QList<double> &quantit
     const QVariantMap customer{{"khbh", "K001"}, {"khmc", QStringLiteral("张三")}, {"lxr", QStringLiteral("张先生")},
                                {"czy", QStringLiteral("管理员")}, {"ckmc", warehouse}, {"sffy", QStringLiteral("是")},
                                {"drq", QDateTime(Today, QTime(0, 0))}};
-    SlipRecord slip{.number = number, .loadedIid = loadedIid, .header = customer, .lines = {},
+    SlipRecord slip{.number = number, .loadedIid = loadedIid, .loadedFlags = {}, .header = customer, .lines = {},
                     .fees = {{{"fymc", QStringLiteral("运费")}, {"je", 100}, {"bzsm", QString("")}}}};
     const QStringList goods{"80001", "80002", "80003"};
     double total = 0;
