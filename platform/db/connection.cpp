@@ -24,6 +24,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 namespace Sql {
@@ -471,6 +472,78 @@ QString multiRowInsert(const QString &table, const QStringList &columns, qsizety
            + onConflict;
 }
 
+// Rows per statement on PostgreSQL, each column bound as one array: the
+// server plans the statement once, whatever the number of rows.
+constexpr qsizetype ArrayRows = 5000;
+
+// Each column's type as the server declares it, in the order of `columns`;
+// empty if the server knows the table without one of them.
+QStringList serverTypes(const Connection &connection, const QString &table, const QStringList &columns)
+{
+    QHash<QString, QString> declared;
+    for (QSqlQuery q = connection.run("select a.attname, format_type(a.atttypid, a.atttypmod) from pg_attribute a"
+                                      " where a.attrelid = to_regclass(:t) and a.attnum > 0 and not a.attisdropped",
+                                      {{"t", table}});
+         q.next();)
+        declared.insert(q.value(0).toString(), q.value(1).toString());
+    QStringList types;
+    for (const QString &column : columns) {
+        const QString type = declared.value(column.toLower());
+        if (type.isEmpty())
+            return {};
+        types << type;
+    }
+    return types;
+}
+
+QString arrayInsert(const QString &table, const QStringList &columns, const QStringList &types,
+                    const QString &onConflict)
+{
+    QStringList arrays;
+    for (const QString &type : types)
+        arrays << "cast(? as " + type + "[])";
+    return "insert into " + table + " (" + columns.join(',') + ") select * from unnest(" + arrays.join(',') + ")"
+           + onConflict;
+}
+
+// Appends `value` as an element of an array's text form: quoted, so that a
+// text keeps every character as typed; NULL bare.
+void appendElement(QString &array, const QVariant &value)
+{
+    if (array.size() > 1)
+        array += ',';
+    if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isNull())) {
+        array += QLatin1String("NULL");
+        return;
+    }
+    QString text;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        text = value.toBool() ? "t" : "f";
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double number = value.toDouble();
+        text = std::isnan(number) ? QString("NaN")
+               : std::isinf(number) ? QString(number < 0 ? "-Infinity" : "Infinity")
+                                    : QString::number(number, 'g', QLocale::FloatingPointShortest);
+        break;
+    }
+    case QMetaType::QByteArray:
+        text = "\\x" + QString::fromLatin1(value.toByteArray().toHex());
+        break;
+    default:
+        text = value.toString();
+    }
+    array += '"';
+    for (const QChar c : std::as_const(text)) {
+        if (c == '"' || c == '\\')
+            array += '\\';
+        array += c;
+    }
+    array += '"';
+}
+
 // The library's connection under Qt's, or null.
 sqlite3 *sqliteHandle(const QSqlDatabase &database)
 {
@@ -646,6 +719,11 @@ RowInserter::RowInserter(const Connection &connection, const QString &table, con
             return;
         }
     }
+    if (connection.backend() == Backend::PostgreSQL) {
+        m_serverTypes = serverTypes(connection, table, columns);
+        if (!m_serverTypes.isEmpty())
+            m_chunk = ArrayRows;
+    }
     m_pending.reserve(m_chunk * columns.size());
 }
 
@@ -724,6 +802,10 @@ void RowInserter::writeSqlite(SqliteInsert &insert)
 
 void RowInserter::write(qsizetype rows)
 {
+    if (!m_serverTypes.isEmpty()) {
+        writeArrays(rows);
+        return;
+    }
     const QString sql = multiRowInsert(m_table, m_columns, rows, m_onConflict);
     QSqlQuery rest(m_connection.database());
     const bool full = rows == m_chunk;
@@ -737,6 +819,28 @@ void RowInserter::write(qsizetype rows)
         query.bindValue(int(i), m_pending.at(i));
     if (!query.exec())
         throw refusal(m_connection.backend(), query.lastError(), sql);
+    m_pending.clear();
+}
+
+// The pending rows as one array per column, through the one statement.
+void RowInserter::writeArrays(qsizetype rows)
+{
+    const QString sql = arrayInsert(m_table, m_columns, m_serverTypes, m_onConflict);
+    if (!m_fullPrepared) {
+        if (!m_full.prepare(sql))
+            throw refusal(m_connection.backend(), m_full.lastError(), sql);
+        m_fullPrepared = true;
+    }
+    const qsizetype width = m_columns.size();
+    for (qsizetype column = 0; column < width; ++column) {
+        QString array(1, '{');
+        for (qsizetype row = 0; row < rows; ++row)
+            appendElement(array, m_pending.at(row * width + column));
+        array += '}';
+        m_full.bindValue(int(column), array);
+    }
+    if (!m_full.exec())
+        throw refusal(m_connection.backend(), m_full.lastError(), sql);
     m_pending.clear();
 }
 

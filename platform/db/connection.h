@@ -192,6 +192,7 @@ private:
 //     lines.finish();
 // `onConflict` ends every statement (" on conflict (spbh) do update set ..."):
 // a key given twice among the rows of one statement is the caller's to avoid.
+// On PostgreSQL the statement takes a few thousand rows, one array per column.
 class RowInserter
 {
 public:
@@ -214,6 +215,7 @@ private:
     struct SqliteRows;
     void write(qsizetype rows);
     void writeSqlite(SqliteInsert &insert);
+    void writeArrays(qsizetype rows);
 
     const Connection &m_connection;
     QString m_table;
@@ -222,6 +224,9 @@ private:
     QList<std::optional<Schema::Kind>> m_kinds;
     qsizetype m_chunk;                 // rows per full statement
     QSqlQuery m_full;                  // prepared on the first full chunk
+    // On PostgreSQL each column's declared type: the rows are bound as one
+    // array per column, unnested by the one statement.
+    QStringList m_serverTypes;
     bool m_fullPrepared = false;
     // On SQLite through the library: binding through Qt costs more than
     // SQLite's insert.
