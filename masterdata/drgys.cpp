@@ -61,9 +61,9 @@ const QString UpdateStored = " on conflict (gysbh) do update set gysmc=excluded.
 const QString StoreOneRow = "insert into dd_gysmcb(" + StoredColumns.join(',') + ") values(:"
                             + StoredColumns.join(",:") + ")" + UpdateStored;
 
-// Rows stored by one statement of many rows at a time; within one such
+// Rows stored at a time (on PostgreSQL by one statement); within one such
 // batch no code comes twice (the database updates a row once a statement).
-constexpr int BatchRows = 420;
+constexpr int BatchRows = 5000;
 
 // How long the import works before the window gets to paint and answer.
 constexpr qint64 EventsEveryMs = 50;

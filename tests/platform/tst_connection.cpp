@@ -210,6 +210,32 @@ private slots:
         QCOMPARE(db.scalar("select count(*) from t").toInt(), rows);
     }
 
+    // Texts land exactly as typed, also those that mean something in a
+    // statement or in an array's text form.
+    void manyRowsKeepTextsAsTyped()
+    {
+        const QStringList texts{"NULL", "null", "", " 两边有空格 ", "\"quoted\"", "back\\slash\\", "{braces}",
+                                "a,b", "'; drop table t; --", "line\nbreak", "\\x41", "tab\there"};
+        {
+            Transaction transaction(db);
+            RowInserter inserter(db, "t", {"khbh", "je"});
+            for (qsizetype i = 0; i < texts.size(); ++i)
+                inserter.add({texts.at(i), double(i) + 0.25});
+            inserter.finish();
+            transaction.commit();
+        }
+        QStringList stored;
+        QList<double> amounts;
+        for (QSqlQuery q = db.run("select khbh, je from t order by iid"); q.next();) {
+            stored << q.value(0).toString();
+            amounts << q.value(1).toDouble();
+        }
+        QCOMPARE(stored, texts);
+        QCOMPARE(db.scalar("select count(*) from t where khbh is null").toInt(), 0);
+        for (qsizetype i = 0; i < amounts.size(); ++i)
+            QCOMPARE(amounts.at(i), double(i) + 0.25);
+    }
+
     // The reader sees what run() sees: parameters by name in any case and of
     // their column's kind, NULL as "" and 0, texts whole.
     void rowReaderReadsAsRunDoes()
