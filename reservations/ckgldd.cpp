@@ -2,6 +2,7 @@
 
 #include "core/dbware.h"
 #include "masterdata/dckhtqb.h"
+#include "platform/ui/formbehaviour.h"
 #include "reservations/reservationstore.h"
 #include "reservations/xzgkdd.h"
 
@@ -81,6 +82,7 @@ std::unique_ptr<TFormxzckdd> reservationEditor(QWidget *owner)
 TFormckgldd::TFormckgldd()
     : DocumentList(reservationListKind(), nullptr)
 {
+    GiveTabOrder({Edit2, Edit3, Edit4, Edit5, Edit1, cbck});
     Formckgldd = this;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/base/clock.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/datagrid.h"
+#include "platform/ui/formbehaviour.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -78,6 +79,7 @@ TFormdcydcx::TFormdcydcx(QWidget *owner)
     layout->addWidget(GroupBox1);
     layout->addWidget(dbgrid333, 1);
     setFixedSize(1000, 560);
+    GiveTabOrder({Edit2, Edit3, Edit4, Edit5, Edit1, BitBtn1, BitBtn5, BitBtn6, dbgrid333});
 
     connect(BitBtn1, &QPushButton::clicked, this, &TFormdcydcx::BitBtn1Click);
     connect(BitBtn5, &QPushButton::clicked, this, [this] { done(Chosen); });

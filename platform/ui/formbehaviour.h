@@ -2,6 +2,8 @@
 
 #include "platform/base/numbertext.h"
 
+#include <QList>
+
 class QLineEdit;
 class QString;
 class QWidget;
@@ -11,12 +13,18 @@ class QWidget;
 // Fields created in another order than they are shown no longer make Tab jump.
 void TabAsTheFormReads(QWidget *window);
 
+// A window whose tab order is given in part: `fields` follow one another in
+// this order, wherever the form reading puts them, and the first of them
+// stands where the first of them all would. The rest of the window keeps
+// Tab as the form reads.
+void GiveTabOrder(const QList<QWidget *> &fields);
+
 // Installs, for the whole program, what every window shares:
 // - Tab as the form reads, set on each window (and each window of the main
 //   window's work area) when it is first shown;
 // - a field that holds a number ("1", "0", "12.5") selects it when it takes
-//   the focus, by mouse or keyboard, so that typing replaces the number
-//   instead of adding to it;
+//   the focus, by mouse or keyboard, and at the first click into it after
+//   that, so that typing replaces the number instead of adding to it;
 // - a window larger than the screen it first opens on is shrunk to fit it
 //   (as far as its layouts allow) and moved inside it.
 void InstallFormBehaviour();

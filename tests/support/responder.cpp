@@ -1,9 +1,34 @@
 #include "responder.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace {
+
+// The box on the screen, active, then OK'd.
+void showBox(const Dialogs::Request &request)
+{
+    QMessageBox box(QMessageBox::Information, request.title, request.text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    QTimer ok;
+    int waited = 0;
+    QObject::connect(&ok, &QTimer::timeout, &box, [&box, &waited] {
+        if (box.isActiveWindow() || ++waited > 200)
+            box.accept();
+    });
+    ok.start(5);
+    box.exec();
+}
+
+}
+
 ScriptedResponder::ScriptedResponder()
 {
     Dialogs::setResponder([this](const Dialogs::Request &request) -> QVariant {
         requests.append(request);
+        if (messagesTakeTheFocus && request.kind == Dialogs::Kind::Message)
+            showBox(request);
         if (request.kind == Dialogs::Kind::ShowFolder)
             return QVariant(foldersShown);
         const bool needsAnswer = request.kind != Dialogs::Kind::Message
