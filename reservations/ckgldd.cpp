@@ -1,5 +1,6 @@
 #include "reservations/ckgldd.h"
 
+#include "core/CommonFuncs.h"
 #include "core/dbware.h"
 #include "masterdata/dckhtqb.h"
 #include "platform/ui/formbehaviour.h"
@@ -29,7 +30,7 @@ DocumentListKind reservationListKind()
     kind.headers = dbhouse->qckhzcx;
     kind.headerColumns = {
         ListColumn("sfwc", QStringLiteral("是否已租赁"), 70, Footer::Text),
-        ListColumn("xsdh", QStringLiteral("预定单号"), 135),
+        ShowDocNosWhole(ListColumn("xsdh", QStringLiteral("预定单号"), 135), "DD", 4),
         ListColumn("khbh", QStringLiteral("客户编号"), 80),
         ListColumn("khmc", QStringLiteral("客户名称"), 140),
         ListColumn("lxr", QStringLiteral("联系人"), 70),
@@ -57,7 +58,7 @@ DocumentListKind reservationListKind()
     kind.lines = dbhouse->qckmxcx;
     kind.linesSql = "select * from dd_ddmxb where xsdh= :xsdh order by iid ";
     kind.linesParam = "xsdh";
-    kind.lineColumns = RentalLineColumns(QStringLiteral("预定单号"));
+    kind.lineColumns = RentalLineColumns(QStringLiteral("预定单号"), "DD");
     kind.fees = dbhouse->qqt;
     kind.feesSql = "select * from x_qtfybdd where djh= :djh order by iid ";
     kind.feesParam = "djh";

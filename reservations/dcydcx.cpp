@@ -1,5 +1,6 @@
 #include "reservations/dcydcx.h"
 
+#include "core/CommonFuncs.h"
 #include "core/FormFrame.h"
 #include "core/dbware.h"
 #include "documents/docfilter.h"
@@ -48,7 +49,9 @@ TFormdcydcx::TFormdcydcx(QWidget *owner)
     dbgrid333->setObjectName("dbgrid333");
     dbgrid333->setRowSelect(true);
     dbgrid333->setEnterMovesOn(false);
-    dbgrid333->setColumns({{.field = "xsdh", .title = QStringLiteral("预定单号"), .width = 120, .readOnly = true},
+    dbgrid333->setColumns({ShowDocNosWhole({.field = "xsdh", .title = QStringLiteral("预定单号"), .width = 120,
+                                            .readOnly = true},
+                                           "DD", 4),
                            {.field = "ksrq", .title = QStringLiteral("预定计划开始日期"), .width = 120, .readOnly = true},
                            {.field = "sfwc", .title = QStringLiteral("是否已租赁"), .width = 70, .readOnly = true},
                            {.field = "khbh", .title = QStringLiteral("客户编号"), .width = 80, .readOnly = true},

@@ -5,6 +5,7 @@
 #include "platform/db/datasetmodel.h"
 #include "platform/ui/datagridfind.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/formbehaviour.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -19,6 +20,7 @@
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QWheelEvent>
@@ -378,9 +380,14 @@ void DataGrid::applyColumns()
 {
     if (!m_model)
         return;
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 1;
     for (int i = 0; i < m_columns.size() && i < m_model->columnCount(); ++i) {
-        setColumnWidth(i, m_columns.at(i).width);
-        QTableView::setColumnHidden(i, m_columns.at(i).hidden);
+        const Column &c = m_columns.at(i);
+        const int whole = c.wholeText.isEmpty()
+                              ? 0
+                              : fontMetrics().horizontalAdvance(WithWidestDigits(c.wholeText, fontMetrics())) + margins;
+        setColumnWidth(i, std::max(c.width, whole));
+        QTableView::setColumnHidden(i, c.hidden);
     }
     m_footer->setVisible(hasFooter());
     footersChanged();
@@ -475,8 +482,12 @@ void DataGrid::applyRowHeight(int pixels)
 void DataGrid::changeEvent(QEvent *event)
 {
     QTableView::changeEvent(event);
-    if (event->type() == QEvent::FontChange && !m_rowHeightSet)
+    if (event->type() != QEvent::FontChange)
+        return;
+    if (!m_rowHeightSet)
         applyRowHeight(fontMetrics().height() + 6);
+    if (std::any_of(m_columns.begin(), m_columns.end(), [](const Column &c) { return !c.wholeText.isEmpty(); }))
+        applyColumns();
 }
 
 // ---- Footer ------------------------------------------------------------------

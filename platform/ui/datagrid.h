@@ -55,6 +55,10 @@ public:
         QColor background{};            // a highlighted column; invalid: the usual background
         bool titleSorts = true;         // a click on its title sorts by it
         std::optional<NumberRule> number{};   // what a number typed into the cell must be
+        // The widest text the column shows (a document number of its kind):
+        // the column is made at least wide enough for it, in the grid's font,
+        // each digit in it counting as the font's widest digit.
+        QString wholeText{};
     };
 
     // The text colour of every cell of a row, from the row's values (`row`

@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLineEdit>
@@ -320,6 +321,19 @@ void InstallFormBehaviour()
         return;
     behaviour = new FormBehaviour(qApp);
     qApp->installEventFilter(behaviour);
+}
+
+QString WithWidestDigits(const QString &text, const QFontMetrics &metrics)
+{
+    QChar widest('0');
+    for (char digit = '1'; digit <= '9'; ++digit)
+        if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widest))
+            widest = QChar(digit);
+    QString widened = text;
+    for (QChar &c : widened)
+        if (c.isDigit())
+            c = widest;
+    return widened;
 }
 
 void ShowWhole(QLineEdit *field, const QString &text)

@@ -4,6 +4,7 @@
 
 #include <QList>
 
+class QFontMetrics;
 class QLineEdit;
 class QString;
 class QWidget;
@@ -35,6 +36,10 @@ void InstallFormBehaviour();
 // by a click on a button (返回, 保存 ...), closing the window or opening
 // another one is not held up: a command checks its numbers itself.
 void RefuseBadNumberOnLeaving(QLineEdit *field, const QString &caption, const NumberRule &rule);
+
+// `text` with each digit replaced by the widest digit of the font, for
+// sizing what shows numbers of that form.
+QString WithWidestDigits(const QString &text, const QFontMetrics &metrics);
 
 // Widens a line field, at least, to show `text` whole: its frame, margins
 // and cursor as the field's style draws them, in the font it has.
