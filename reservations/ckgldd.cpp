@@ -7,6 +7,9 @@
 #include "reservations/reservationstore.h"
 #include "reservations/xzgkdd.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+
 #include <memory>
 
 TFormckgldd *Formckgldd = nullptr;

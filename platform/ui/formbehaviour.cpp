@@ -283,11 +283,11 @@ void RefuseBadNumberOnLeaving(QLineEdit *field, const QString &caption, const Nu
     new NumberOnLeaving(field, caption, rule);
 }
 
-void GiveTabOrder(const QList<QWidget *> &fields)
+void GiveTabOrder(std::initializer_list<QWidget *> fields)
 {
-    if (fields.isEmpty())
+    if (fields.size() == 0)
         return;
-    auto *order = new GivenTabOrder(fields.first());
+    auto *order = new GivenTabOrder(*fields.begin());
     for (QWidget *field : fields)
         order->fields << field;
 }

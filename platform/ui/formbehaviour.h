@@ -2,7 +2,7 @@
 
 #include "platform/base/numbertext.h"
 
-#include <QList>
+#include <initializer_list>
 
 class QFontMetrics;
 class QLineEdit;
@@ -18,7 +18,7 @@ void TabAsTheFormReads(QWidget *window);
 // this order, wherever the form reading puts them, and the first of them
 // stands where the first of them all would. The rest of the window keeps
 // Tab as the form reads.
-void GiveTabOrder(const QList<QWidget *> &fields);
+void GiveTabOrder(std::initializer_list<QWidget *> fields);
 
 // Installs, for the whole program, what every window shares:
 // - Tab as the form reads, set on each window (and each window of the main
