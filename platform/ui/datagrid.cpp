@@ -689,8 +689,12 @@ void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint h
         return;
     }
     const QString typed = line->text();
-    if (cell != currentIndex()) {
-        // The grid has moved already: back to the cell once the move is over.
+    QWidget *focus = QApplication::focusWidget();
+    if (focus == editor) {
+        takeBackRefused(*refusal, typed);
+    } else if (cell != currentIndex() || (focus && (focus == this || isAncestorOf(focus)))) {
+        // The grid is moving on (a click, an arrow key): back to the cell
+        // once the move is over.
         QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
         QTimer::singleShot(0, this, [this, cell, typed, refusal] {
             if (!cell.isValid() || !m_model)
@@ -699,21 +703,16 @@ void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint h
             if (currentIndex() == cell && edit(cell, AllEditTriggers, nullptr))
                 takeBackRefused(*refusal, typed);
         });
-        return;
-    }
-    QWidget *focus = QApplication::focusWidget();
-    const bool inEditor = focus == editor;
-    if (!inEditor && (!focus || focus->window() != window() || qobject_cast<QAbstractButton *>(focus))) {
+    } else if (!focus || focus->window() != window()) {
+        // Another window took the focus, or this one is closing: the text
+        // waits in its cell, refused again when the operator leaves it.
+    } else if (qobject_cast<QAbstractButton *>(focus)) {
         QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
         Dialogs::message(*refusal, this);
-        return;
-    }
-    // The editor stays open. Leaving for another field is told once the
-    // focus has moved there, then the focus comes back.
-    if (inEditor)
-        takeBackRefused(*refusal, typed);
-    else
+    } else {
+        // Told once the focus has moved to the other field, then it comes back.
         QTimer::singleShot(0, this, [this, refusal, typed] { takeBackRefused(*refusal, typed); });
+    }
 }
 
 void DataGrid::takeBackRefused(const QString &refusal, const QString &typed)
