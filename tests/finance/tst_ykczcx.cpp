@@ -289,9 +289,15 @@ private slots:
         };
         QStringList opened, lookedUp, dated;
         QVERIFY(list.recharge([&](TFormykcz &f) {
+            f.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&f));
             const QList<QWidget *> buttons{f.spSkinButton2, f.spSkinButton1, f.Edit1, f.Edit7};
-            QVERIFY(f.BitBtn2->isVisible());   // the focus opens in 客户编号
+            f.Edit4->setFocus();
+            QVERIFY(!f.BitBtn2->isVisible() && !f.BitBtn3->isVisible());
             opened = places(f, buttons);
+            f.Edit1->setFocus();
+            QVERIFY(f.BitBtn2->isVisible());
+            QCOMPARE(places(f, buttons), opened);
             lookUp(f, QStringLiteral("张三"));
             QVERIFY(!f.BitBtn2->isVisible());
             lookedUp = places(f, buttons);
@@ -304,6 +310,8 @@ private slots:
 
         list.clickRow(0);
         QVERIFY(list.change([&](TFormxgykcz &f) {
+            f.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&f));
             const QList<QWidget *> buttons{f.BitBtn1, f.Edit7};
             f.Edit4->setFocus();
             QVERIFY(!f.BitBtn3->isVisible());

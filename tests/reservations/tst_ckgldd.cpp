@@ -117,6 +117,8 @@ private slots:
         LogInAsAdminAndRun(fixture, "N20");
         QPointer<TFormckgldd> form = Formckgldd;
         QVERIFY(form);
+        Formmain->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Formmain));
         const QStringList order{"Edit2", "Edit3", "Edit4", "Edit5", "Edit1", "cbck"};
         QCOMPARE(tabWalk(form->Edit2, 5), order);
         QStringList back = order;

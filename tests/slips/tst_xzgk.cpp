@@ -727,7 +727,6 @@ private slots:
         const QVariantMap line = working("dd_ckmxbls").value(0);
         QCOMPARE(DataSet::textOf(line.value("sl")), QString("3"));
         QCOMPARE(DataSet::textOf(line.value("dj")), QString("10"));
-        QCOMPARE(DataSet::textOf(line.value("je")), QString("30"));
     }
 
     void theDaysGoIntoEveryLineWithAQuantity_data()

@@ -2,15 +2,17 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
 
-// The box on the screen, active, then OK'd.
+// The box on the screen, active, then OK'd; the window under it is active
+// again, as the window manager makes it.
 void showBox(const Dialogs::Request &request)
 {
-    QMessageBox box(QMessageBox::Information, request.title, request.text, QMessageBox::Ok,
-                    QApplication::activeWindow());
+    const QPointer<QWidget> under = QApplication::activeWindow();
+    QMessageBox box(QMessageBox::Information, request.title, request.text, QMessageBox::Ok, under);
     QTimer ok;
     int waited = 0;
     QObject::connect(&ok, &QTimer::timeout, &box, [&box, &waited] {
@@ -19,6 +21,8 @@ void showBox(const Dialogs::Request &request)
     });
     ok.start(5);
     box.exec();
+    if (under)
+        under->activateWindow();
 }
 
 }
