@@ -222,15 +222,26 @@ QString NextDocNo(const QString &prefix, const QString &table, const QString &co
     return stem + QString::number(next).rightJustified(width, '0');
 }
 
+namespace {
+
+// The widest number NextDocNo gives for the prefix: the date YYMMDD, the
+// operator id and the sequence, as digits.
+QString widestDocNo(const QString &prefix, int width)
+{
+    return prefix + QString(6 + 3 + width, '0');
+}
+
+}
+
 void ShowDocNosWhole(QLineEdit *field, const QString &prefix, int width)
 {
-    const QFontMetrics metrics = field->fontMetrics();
-    QChar widest('0');
-    for (char digit = '1'; digit <= '9'; ++digit)
-        if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widest))
-            widest = QChar(digit);
-    const int places = 6 + 3 + width;   // YYMMDD, the operator id, the sequence
-    ShowWhole(field, prefix + QString(places, widest));
+    ShowWhole(field, WithWidestDigits(widestDocNo(prefix, width), field->fontMetrics()));
+}
+
+DataGrid::Column ShowDocNosWhole(DataGrid::Column column, const QString &prefix, int width)
+{
+    column.wholeText = widestDocNo(prefix, width);
+    return column;
 }
 
 QString NextSlipNo()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/datagrid.h"
+
 #include <QChar>
 #include <QString>
 
@@ -27,6 +29,8 @@ QString NextDocNo(const QString &prefix, const QString &table, const QString &co
 // the prefix, then the digit widest in the field's font in every place
 // (date, an operator id of digits, the sequence).
 void ShowDocNosWhole(QLineEdit *field, const QString &prefix, int width);
+// The same for a grid column of such numbers.
+DataGrid::Column ShowDocNosWhole(DataGrid::Column column, const QString &prefix, int width);
 QString NextSlipNo();          // "CK", dd_ckhzb.xsdh
 QString NextReservationNo();   // "DD", dd_ddhzb.xsdh
 QString NextOrderNo();         // "DD", rental categories, dd_hzb.ddbh

@@ -1,5 +1,6 @@
 #include "documents/docbrowser.h"
 
+#include "core/CommonFuncs.h"
 #include "core/FormFrame.h"
 #include "core/dbware.h"
 #include "masterdata/command.h"
@@ -69,11 +70,11 @@ DataGrid::Column ListColumn(const char *field, const QString &title, int width, 
             .footerText = footer == DataGrid::Footer::Text ? QStringLiteral("合计:") : QString()};
 }
 
-QList<DataGrid::Column> RentalLineColumns(const QString &numberTitle)
+QList<DataGrid::Column> RentalLineColumns(const QString &numberTitle, const QString &numberPrefix)
 {
     using Footer = DataGrid::Footer;
     return {
-        ListColumn("xsdh", numberTitle, 135, Footer::Text),
+        ShowDocNosWhole(ListColumn("xsdh", numberTitle, 135, Footer::Text), numberPrefix, 4),
         ListColumn("ph", QStringLiteral("设备类别"), 80),
         ListColumn("spbh", QStringLiteral("设备编号"), 80),
         ListColumn("spmc", QStringLiteral("设备名称"), 140),

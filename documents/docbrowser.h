@@ -113,7 +113,7 @@ DataGrid::Column ListColumn(const char *field, const QString &title, int width,
                             DataGrid::Footer footer = DataGrid::Footer::None);
 // The line and fee grids of a list of rental documents (slips,
 // reservations); the number column is titled `numberTitle`.
-QList<DataGrid::Column> RentalLineColumns(const QString &numberTitle);
+QList<DataGrid::Column> RentalLineColumns(const QString &numberTitle, const QString &numberPrefix);
 QList<DataGrid::Column> RentalFeeColumns();
 // The payment filter of the slip lists: 所有, 已付清 (nothing left unpaid) or
 // 未付清; the last two add their condition on wfkje to the header statement.

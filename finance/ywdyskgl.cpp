@@ -1,5 +1,6 @@
 #include "finance/ywdyskgl.h"
 
+#include "core/CommonFuncs.h"
 #include "core/dbware.h"
 #include "documents/docprint.h"
 #include "finance/receiptstore.h"
@@ -41,7 +42,7 @@ DocumentListKind receivablesKind()
         .param = "qkdh",
         .fixedParams = {{"bz", QStringLiteral("应收款")}},
         .columns = {
-            ListColumn("zddh", QStringLiteral("自动编号"), 110, Footer::Text),
+            ShowDocNosWhole(ListColumn("zddh", QStringLiteral("自动编号"), 110, Footer::Text), "CW", 5),
             ListColumn("khbh", QStringLiteral("客户编号"), 80),
             ListColumn("khmc", QStringLiteral("客户名称"), 140),
             ListColumn("sffy", QStringLiteral("是否会员"), 60),

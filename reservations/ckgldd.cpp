@@ -1,9 +1,14 @@
 #include "reservations/ckgldd.h"
 
+#include "core/CommonFuncs.h"
 #include "core/dbware.h"
 #include "masterdata/dckhtqb.h"
+#include "platform/ui/formbehaviour.h"
 #include "reservations/reservationstore.h"
 #include "reservations/xzgkdd.h"
+
+#include <QComboBox>
+#include <QLineEdit>
 
 #include <memory>
 
@@ -28,7 +33,7 @@ DocumentListKind reservationListKind()
     kind.headers = dbhouse->qckhzcx;
     kind.headerColumns = {
         ListColumn("sfwc", QStringLiteral("是否已租赁"), 70, Footer::Text),
-        ListColumn("xsdh", QStringLiteral("预定单号"), 135),
+        ShowDocNosWhole(ListColumn("xsdh", QStringLiteral("预定单号"), 135), "DD", 4),
         ListColumn("khbh", QStringLiteral("客户编号"), 80),
         ListColumn("khmc", QStringLiteral("客户名称"), 140),
         ListColumn("lxr", QStringLiteral("联系人"), 70),
@@ -56,7 +61,7 @@ DocumentListKind reservationListKind()
     kind.lines = dbhouse->qckmxcx;
     kind.linesSql = "select * from dd_ddmxb where xsdh= :xsdh order by iid ";
     kind.linesParam = "xsdh";
-    kind.lineColumns = RentalLineColumns(QStringLiteral("预定单号"));
+    kind.lineColumns = RentalLineColumns(QStringLiteral("预定单号"), "DD");
     kind.fees = dbhouse->qqt;
     kind.feesSql = "select * from x_qtfybdd where djh= :djh order by iid ";
     kind.feesParam = "djh";
@@ -81,6 +86,7 @@ std::unique_ptr<TFormxzckdd> reservationEditor(QWidget *owner)
 TFormckgldd::TFormckgldd()
     : DocumentList(reservationListKind(), nullptr)
 {
+    GiveTabOrder({Edit2, Edit3, Edit4, Edit5, Edit1, cbck});
     Formckgldd = this;
 }
 

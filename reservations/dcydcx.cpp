@@ -1,5 +1,6 @@
 #include "reservations/dcydcx.h"
 
+#include "core/CommonFuncs.h"
 #include "core/FormFrame.h"
 #include "core/dbware.h"
 #include "documents/docfilter.h"
@@ -8,6 +9,7 @@
 #include "platform/base/clock.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/datagrid.h"
+#include "platform/ui/formbehaviour.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -47,7 +49,9 @@ TFormdcydcx::TFormdcydcx(QWidget *owner)
     dbgrid333->setObjectName("dbgrid333");
     dbgrid333->setRowSelect(true);
     dbgrid333->setEnterMovesOn(false);
-    dbgrid333->setColumns({{.field = "xsdh", .title = QStringLiteral("预定单号"), .width = 120, .readOnly = true},
+    dbgrid333->setColumns({ShowDocNosWhole({.field = "xsdh", .title = QStringLiteral("预定单号"), .width = 120,
+                                            .readOnly = true},
+                                           "DD", 4),
                            {.field = "ksrq", .title = QStringLiteral("预定计划开始日期"), .width = 120, .readOnly = true},
                            {.field = "sfwc", .title = QStringLiteral("是否已租赁"), .width = 70, .readOnly = true},
                            {.field = "khbh", .title = QStringLiteral("客户编号"), .width = 80, .readOnly = true},
@@ -78,6 +82,7 @@ TFormdcydcx::TFormdcydcx(QWidget *owner)
     layout->addWidget(GroupBox1);
     layout->addWidget(dbgrid333, 1);
     setFixedSize(1000, 560);
+    GiveTabOrder({Edit2, Edit3, Edit4, Edit5, Edit1, BitBtn1, BitBtn5, BitBtn6, dbgrid333});
 
     connect(BitBtn1, &QPushButton::clicked, this, &TFormdcydcx::BitBtn1Click);
     connect(BitBtn5, &QPushButton::clicked, this, [this] { done(Chosen); });

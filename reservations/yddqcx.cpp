@@ -1,5 +1,6 @@
 #include "reservations/yddqcx.h"
 
+#include "core/CommonFuncs.h"
 #include "core/dbware.h"
 
 TFormyddqcx *Formyddqcx = nullptr;
@@ -14,7 +15,7 @@ DueListKind dueReservations()
     kind.hint = QStringLiteral("提示：当前没有预定到期记录，如果有到期记录，软件开启登录后会自动弹窗提醒！");
     kind.due = dbhouse->qyddqcx;
     kind.columns = {
-        DueColumn("xsdh", QStringLiteral("预定单号"), 135),
+        ShowDocNosWhole(DueColumn("xsdh", QStringLiteral("预定单号"), 135), "DD", 4),
         DueColumn("ksrq", QStringLiteral("预定计划开始日期"), 120),
         DueColumn("xmmc", QStringLiteral("项目名称"), 140),
         DueColumn("xmdz", QStringLiteral("项目地址"), 140),

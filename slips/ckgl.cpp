@@ -1,5 +1,6 @@
 #include "slips/ckgl.h"
 
+#include "core/CommonFuncs.h"
 #include "core/dbware.h"
 #include "masterdata/dckhtqb.h"
 #include "platform/db/connection.h"
@@ -32,7 +33,7 @@ DocumentListKind SlipListKind()
     kind.headers = dbhouse->qckhzcx;
     kind.headerColumns = {
         ListColumn("sfwc", QStringLiteral("是否结束"), 60, Footer::Text),
-        ListColumn("xsdh", QStringLiteral("业务单号"), 135),
+        ShowDocNosWhole(ListColumn("xsdh", QStringLiteral("业务单号"), 135), "CK", 4),
         ListColumn("khbh", QStringLiteral("客户编号"), 80),
         ListColumn("khmc", QStringLiteral("客户名称"), 140),
         ListColumn("lxr", QStringLiteral("联系人"), 70),
@@ -64,7 +65,7 @@ DocumentListKind SlipListKind()
     kind.lines = dbhouse->qckmxcx;
     kind.linesSql = "select * from dd_ckmxb where xsdh= :xsdh order by iid ";
     kind.linesParam = "xsdh";
-    kind.lineColumns = RentalLineColumns(QStringLiteral("业务单号"));
+    kind.lineColumns = RentalLineColumns(QStringLiteral("业务单号"), "CK");
     kind.fees = dbhouse->qqt;
     kind.feesSql = "select * from x_qtfyb where djh= :djh order by iid ";
     kind.feesParam = "djh";

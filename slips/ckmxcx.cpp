@@ -1,5 +1,6 @@
 #include "slips/ckmxcx.h"
 
+#include "core/CommonFuncs.h"
 #include "core/FormFrame.h"
 #include "core/dbware.h"
 #include "masterdata/command.h"
@@ -31,7 +32,7 @@ QList<DataGrid::Column> lineColumns()
                                 .footerText = footer == Footer::Text ? QStringLiteral("合计：") : QString()};
     };
     return {
-        column("xsdh", QStringLiteral("租赁单号"), 135, Footer::Text),
+        ShowDocNosWhole(column("xsdh", QStringLiteral("租赁单号"), 135, Footer::Text), "CK", 4),
         column("khbh", QStringLiteral("客户编号"), 80),
         column("khmc", QStringLiteral("客户名称"), 140),
         column("spbh", QStringLiteral("商品编号"), 80),

@@ -1,5 +1,6 @@
 #include "slips/dqcx.h"
 
+#include "core/CommonFuncs.h"
 #include "core/dbware.h"
 
 TFormdqcx *Formdqcx = nullptr;
@@ -27,7 +28,7 @@ DueListKind dueSlips()
         DueColumn("ts", QStringLiteral("天数"), 50),
         DueColumn("zllb", QStringLiteral("租赁项目类别"), 100),
         DueColumn("bzsm", QStringLiteral("备注说明"), 160),
-        DueColumn("xsdh", QStringLiteral("业务单号"), 135),
+        ShowDocNosWhole(DueColumn("xsdh", QStringLiteral("业务单号"), 135), "CK", 4),
     };
     return kind;
 }

@@ -1,5 +1,6 @@
 #include "slips/ywjscx.h"
 
+#include "core/CommonFuncs.h"
 #include "core/dbware.h"
 #include "masterdata/command.h"
 #include "platform/db/dataset.h"
@@ -41,7 +42,7 @@ SlipStatusKind endedKind()
         {.field = "sfxz", .title = QStringLiteral("选择"), .width = 40, .checkBox = true, .footer = Footer::Text,
          .footerText = QStringLiteral("合计:")},
         shown("sfwc", QStringLiteral("是否结束(归还)"), 90),
-        shown("xsdh", QStringLiteral("业务单号"), 135),
+        ShowDocNosWhole(shown("xsdh", QStringLiteral("业务单号"), 135), "CK", 4),
         shown("khbh", QStringLiteral("客户编号"), 80),
         shown("khmc", QStringLiteral("客户名称"), 140),
         shown("lxr", QStringLiteral("联系人"), 70),
@@ -69,7 +70,7 @@ SlipStatusKind endedKind()
     };
     const QColor typed = QPalette().color(QPalette::ToolTipBase);
     kind.list.lineColumns = {
-        shown("xsdh", QStringLiteral("业务单号"), 135, Footer::Text),
+        ShowDocNosWhole(shown("xsdh", QStringLiteral("业务单号"), 135, Footer::Text), "CK", 4),
         shown("spbh", QStringLiteral("产品编号"), 80),
         shown("spmc", QStringLiteral("产品名称"), 140),
         shown("xhgg", QStringLiteral("型号规格"), 90),

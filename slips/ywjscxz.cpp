@@ -1,5 +1,6 @@
 #include "slips/ywjscxz.h"
 
+#include "core/CommonFuncs.h"
 #include "core/XlsExport.h"
 #include "core/dbware.h"
 #include "platform/db/dataset.h"
@@ -29,7 +30,7 @@ SlipStatusKind settledKind()
     kind.list.headerColumns = {
         {.field = "sfxz", .title = QStringLiteral("选择"), .width = 40, .checkBox = true},
         shown("jszt", QStringLiteral("是否结算"), 60),
-        shown("xsdh", QStringLiteral("业务单号"), 135),
+        ShowDocNosWhole(shown("xsdh", QStringLiteral("业务单号"), 135), "CK", 4),
         shown("khbh", QStringLiteral("客户编号"), 80),
         shown("khmc", QStringLiteral("客户名称"), 140),
         shown("lxr", QStringLiteral("联系人"), 70),
@@ -58,7 +59,7 @@ SlipStatusKind settledKind()
         shown("bzsm", QStringLiteral("备注说明"), 160),
     };
     kind.list.lineColumns = {
-        shown("xsdh", QStringLiteral("业务单号"), 135),
+        ShowDocNosWhole(shown("xsdh", QStringLiteral("业务单号"), 135), "CK", 4),
         shown("spbh", QStringLiteral("设备编号"), 80),
         shown("spmc", QStringLiteral("设备名称"), 140),
         shown("xhgg", QStringLiteral("型号规格"), 90),

@@ -1,5 +1,6 @@
 #include "stock/dbgl.h"
 
+#include "core/CommonFuncs.h"
 #include "core/XlsExport.h"
 #include "core/dbware.h"
 #include "masterdata/command.h"
@@ -33,7 +34,7 @@ DocumentListKind transferListKind()
     kind.partyParams = {};
     kind.headers = dbhouse->qdbhzcx;
     kind.headerColumns = {
-        ListColumn("djh", QStringLiteral("调拨单号"), 182),
+        ShowDocNosWhole(ListColumn("djh", QStringLiteral("调拨单号"), 182), "DB", 4),
         ListColumn("drckmc", QStringLiteral("调入仓库名称"), 167),
         ListColumn("dcckmc", QStringLiteral("调出仓库名称"), 155),
         ListColumn("dbsl", QStringLiteral("数量"), 87),
@@ -45,7 +46,7 @@ DocumentListKind transferListKind()
     kind.linesSql = "select * from dd_dbmxb where djh= :djh order by iid ";
     kind.linesParam = "djh";
     kind.lineColumns = {
-        ListColumn("djh", QStringLiteral("调拨单号"), 152),
+        ShowDocNosWhole(ListColumn("djh", QStringLiteral("调拨单号"), 152), "DB", 4),
         ListColumn("drckmc", QStringLiteral("调入分店名称"), 135),
         ListColumn("dcckmc", QStringLiteral("调出分店名称"), 129),
         ListColumn("spbh", QStringLiteral("商品编号"), 90),

@@ -1,5 +1,6 @@
 #include "stock/rkgl.h"
 
+#include "core/CommonFuncs.h"
 #include "core/dbware.h"
 #include "masterdata/dcgystqb.h"
 #include "platform/db/connection.h"
@@ -26,7 +27,7 @@ DocumentListKind stockInListKind()
     kind.headerSql = "select * from dd_rkhzb where  (khbh like :khbh or khmc like :khmc or pyzjh like :pyzjh )";
     kind.headers = dbhouse->qrkhzcx;
     kind.headerColumns = {
-        ListColumn("ddbh", QStringLiteral("入库单号"), 135, Footer::Text),
+        ShowDocNosWhole(ShowDocNosWhole(ListColumn("ddbh", QStringLiteral("入库单号"), 135, Footer::Text), "RK", 4), "RK", 4),
         ListColumn("khbh", QStringLiteral("供货商编号"), 80),
         ListColumn("khmc", QStringLiteral("供货商名称"), 140),
         ListColumn("khdz", QStringLiteral("地址"), 140),
@@ -47,7 +48,7 @@ DocumentListKind stockInListKind()
     kind.linesSql = "select * from dd_rkmxb where ddbh= :ddbh order by iid ";
     kind.linesParam = "ddbh";
     kind.lineColumns = {
-        ListColumn("ddbh", QStringLiteral("入库单号"), 135, Footer::Text),
+        ShowDocNosWhole(ListColumn("ddbh", QStringLiteral("入库单号"), 135, Footer::Text), "RK", 4),
         ListColumn("ph", QStringLiteral("产品类别"), 80),
         ListColumn("spbh", QStringLiteral("商品编号"), 80),
         ListColumn("spmc", QStringLiteral("商品名称"), 140),

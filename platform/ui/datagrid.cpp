@@ -5,23 +5,28 @@
 #include "platform/db/datasetmodel.h"
 #include "platform/ui/datagridfind.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/formbehaviour.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QWheelEvent>
 
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -73,6 +78,7 @@ public:
     explicit DataGridDelegate(DataGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
     QWidget *openEditor() const { return m_editor; }
+    QModelIndex editedCell() const { return m_editor ? QModelIndex(m_editedCell) : QModelIndex(); }
 
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
@@ -136,6 +142,7 @@ public:
     {
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
         m_editor = editor;
+        m_editedCell = index;
         return editor;
     }
 
@@ -190,9 +197,8 @@ protected:
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 const QString field = m_grid->currentField();
-                emit commitData(editor);
-                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-                m_grid->enterKey(field, true);
+                if (m_grid->finishEditing())
+                    m_grid->enterKey(field, true);
                 return true;
             }
         }
@@ -210,6 +216,7 @@ private:
 
     DataGrid *m_grid;
     mutable QPointer<QWidget> m_editor;
+    mutable QPersistentModelIndex m_editedCell;
 };
 
 // The footer row, laid over the bottom of the rows and kept in line with the
@@ -336,7 +343,10 @@ void DataGrid::setDataSet(DataSet *dataSet)
     if (!m_dataSet)
         return;
     connect(m_model, &DataSetModel::editFailed, this, [this](const QString &message) {
-        Dialogs::message(message, this);
+        if (m_committing)
+            m_cellRefusal = message;   // told when the editor would close
+        else
+            Dialogs::message(message, this);
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::applyColumns);
     connect(m_dataSet, &DataSet::currentChanged, this, &DataGrid::followDataSet);
@@ -370,9 +380,14 @@ void DataGrid::applyColumns()
 {
     if (!m_model)
         return;
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 1;
     for (int i = 0; i < m_columns.size() && i < m_model->columnCount(); ++i) {
-        setColumnWidth(i, m_columns.at(i).width);
-        QTableView::setColumnHidden(i, m_columns.at(i).hidden);
+        const Column &c = m_columns.at(i);
+        const int whole = c.wholeText.isEmpty()
+                              ? 0
+                              : fontMetrics().horizontalAdvance(WithWidestDigits(c.wholeText, fontMetrics())) + margins;
+        setColumnWidth(i, std::max(c.width, whole));
+        QTableView::setColumnHidden(i, c.hidden);
     }
     m_footer->setVisible(hasFooter());
     footersChanged();
@@ -467,8 +482,12 @@ void DataGrid::applyRowHeight(int pixels)
 void DataGrid::changeEvent(QEvent *event)
 {
     QTableView::changeEvent(event);
-    if (event->type() == QEvent::FontChange && !m_rowHeightSet)
+    if (event->type() != QEvent::FontChange)
+        return;
+    if (!m_rowHeightSet)
         applyRowHeight(fontMetrics().height() + 6);
+    if (std::any_of(m_columns.begin(), m_columns.end(), [](const Column &c) { return !c.wholeText.isEmpty(); }))
+        applyColumns();
 }
 
 // ---- Footer ------------------------------------------------------------------
@@ -632,6 +651,83 @@ QRect DataGrid::ellipsisRect(const QModelIndex &index) const
     return QRect(cell.right() + 1 - width, cell.top(), width, cell.height());
 }
 
+// ---- Cell editor ---------------------------------------------------------------
+
+bool DataGrid::finishEditing()
+{
+    QWidget *editor = m_delegate->openEditor();
+    if (!editor)
+        return true;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return m_delegate->openEditor() != editor;
+}
+
+void DataGrid::commitData(QWidget *editor)
+{
+    if (m_telling)
+        return;   // the refusal's box took the focus from the editor
+    m_cellRefusal.reset();
+    QScopedValueRollback committing(m_committing, true);
+    QTableView::commitData(editor);
+}
+
+// A cell whose text was refused keeps its editor, as a header field keeps the
+// focus: the operator is told, the text stays selected and nothing typed next
+// lands in another cell. Tab, Enter, a click on another field or an arrow key
+// out of the cell all come back to it; a click on a button, or the focus
+// going to another window, closes the editor as before.
+void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (m_telling && editor == m_delegate->openEditor())
+        return;
+    const std::optional<QString> refusal = std::exchange(m_cellRefusal, std::nullopt);
+    const QPersistentModelIndex cell = m_delegate->editedCell();
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    if (!refusal || !line || !cell.isValid() || editor != m_delegate->openEditor()) {
+        QTableView::closeEditor(editor, hint);
+        return;
+    }
+    const QString typed = line->text();
+    QWidget *focus = QApplication::focusWidget();
+    if (focus == editor) {
+        takeBackRefused(*refusal, typed);
+    } else if (cell != currentIndex() || (focus && (focus == this || isAncestorOf(focus)))) {
+        // The grid is moving on (a click, an arrow key): back to the cell
+        // once the move is over.
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        QTimer::singleShot(0, this, [this, cell, typed, refusal] {
+            if (!cell.isValid() || !m_model)
+                return;
+            setCurrentIndex(cell);
+            if (currentIndex() == cell && edit(cell, AllEditTriggers, nullptr))
+                takeBackRefused(*refusal, typed);
+        });
+    } else if (!focus || focus->window() != window()) {
+        // Another window took the focus, or this one is closing: the text
+        // waits in its cell, refused again when the operator leaves it.
+    } else if (qobject_cast<QAbstractButton *>(focus)) {
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        Dialogs::message(*refusal, this);
+    } else {
+        // Told once the focus has moved to the other field, then it comes back.
+        QTimer::singleShot(0, this, [this, refusal, typed] { takeBackRefused(*refusal, typed); });
+    }
+}
+
+void DataGrid::takeBackRefused(const QString &refusal, const QString &typed)
+{
+    {
+        QScopedValueRollback telling(m_telling, true);
+        Dialogs::message(refusal, this);
+    }
+    if (auto *line = qobject_cast<QLineEdit *>(m_delegate->openEditor())) {
+        line->setText(typed);
+        line->setFocus(Qt::OtherFocusReason);
+        line->selectAll();   // typing replaces it, the arrow keys keep it
+    }
+}
+
 // ---- Current row -------------------------------------------------------------
 
 std::optional<AppError> DataGrid::postRefusal()
@@ -649,10 +745,8 @@ std::optional<AppError> DataGrid::postRefusal()
 
 bool DataGrid::postRow()
 {
-    if (QWidget *editor = m_delegate->openEditor()) {
-        commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
+    if (!finishEditing())
+        return false;
     const std::optional<AppError> refusal = postRefusal();
     if (refusal)
         Dialogs::message(*refusal, this);
@@ -950,13 +1044,11 @@ void DataGrid::mousePressEvent(QMouseEvent *event)
     const QPoint position = event->position().toPoint();
     const QModelIndex index = indexAt(position);
     if (event->button() == Qt::LeftButton && isEllipsisCell(index) && ellipsisRect(index).contains(position)) {
-        if (QWidget *editor = m_delegate->openEditor()) {
-            commitData(editor);
-            closeEditor(editor, QAbstractItemDelegate::NoHint);
-        }
+        event->accept();
+        if (!finishEditing())
+            return;
         if (index != currentIndex())
             setCurrentIndex(index);
-        event->accept();
         emit ellipsisClicked(column(index.column()).field);
         return;
     }

@@ -55,6 +55,10 @@ public:
         QColor background{};            // a highlighted column; invalid: the usual background
         bool titleSorts = true;         // a click on its title sorts by it
         std::optional<NumberRule> number{};   // what a number typed into the cell must be
+        // The widest text the column shows (a document number of its kind):
+        // the column is made at least wide enough for it, in the grid's font,
+        // each digit in it counting as the font's widest digit.
+        QString wholeText{};
     };
 
     // The text colour of every cell of a row, from the row's values (`row`
@@ -160,6 +164,10 @@ signals:
     // The focus went from the grid, or its cell editor, to another widget of the same window.
     void focusLeft();
 
+protected slots:
+    void commitData(QWidget *editor) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -180,6 +188,10 @@ private:
     void applyEditTriggers();
     void applyRowHeight(int pixels);
     std::optional<AppError> postRefusal();   // posts the row being edited: why it could not, or nothing
+    // Commits and closes an open cell editor; false when the cell refused
+    // the text and keeps its editor.
+    bool finishEditing();
+    void takeBackRefused(const QString &refusal, const QString &typed);
     void followDataSet(int row);
     void titleClicked(int section);
     void sortBy(const QStringList &fields, bool descending);
@@ -213,6 +225,9 @@ private:
     int m_frozen = 0;
     bool m_following = false;        // the view moves because the dataset moved
     bool m_restoring = false;        // the view goes back to a row it could not leave
+    bool m_committing = false;       // a cell editor's text is being written into the row
+    bool m_telling = false;          // a refused cell's message is up
+    std::optional<QString> m_cellRefusal;   // why the cell just committed was refused
     int m_lastColumn = 0;
     int m_wheelDelta = 0;
     QStringList m_sortFields;

@@ -6,11 +6,13 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
@@ -130,18 +132,55 @@ public:
         } else if (event->type() == QEvent::FocusIn) {
             auto *edit = qobject_cast<QLineEdit *>(widget);
             if (edit && !edit->isReadOnly() && !inCell(edit) && holdsNumber(edit)) {
-                // After the click that brought the focus has placed the cursor.
+                m_firstClick = edit;
                 QTimer::singleShot(0, edit, [edit = QPointer<QLineEdit>(edit)] {
                     if (edit && edit->hasFocus() && holdsNumber(edit))
                         edit->selectAll();
                 });
             }
+        } else if (widget == m_firstClick || widget == m_held) {
+            return firstClick(static_cast<QLineEdit *>(widget), event);
         }
         return false;
     }
 
 private:
     static constexpr const char *Arranged = "tabAsTheFormReads";
+    // The number field whose next click selects its number: the focus came
+    // to it and the operator has neither typed nor clicked there since.
+    QPointer<QLineEdit> m_firstClick;
+    // The field of that click while its button is held.
+    QPointer<QLineEdit> m_held;
+
+    // The first click into a number field selects the number, whether the
+    // click brought the focus or the focus was there already (put there by a
+    // lookup, Tab or Enter); the field would otherwise place the cursor, or
+    // drop a selection clicked into, and what is typed next would be added to
+    // the number. A second click places the cursor as usual.
+    bool firstClick(QLineEdit *edit, QEvent *event)
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            m_firstClick = nullptr;
+            if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton || !holdsNumber(edit))
+                return false;
+            edit->selectAll();
+            m_held = edit;
+            return true;
+        case QEvent::MouseMove:
+            return edit == m_held;
+        case QEvent::MouseButtonRelease:
+            m_held = nullptr;
+            return false;
+        case QEvent::KeyPress:
+        case QEvent::FocusOut:
+            m_firstClick = nullptr;
+            m_held = nullptr;
+            return false;
+        default:
+            return false;
+        }
+    }
 
     // The program's own windows; Qt's dialogs keep the order Qt gave them.
     static bool isForm(const QWidget *widget)
@@ -161,6 +200,15 @@ private:
                 return true;
         return false;
     }
+};
+
+// The fields of GiveTabOrder, kept by the first of them.
+class GivenTabOrder : public QObject
+{
+public:
+    static constexpr const char *Name = "givenTabOrder";
+    explicit GivenTabOrder(QWidget *first) : QObject(first) { setObjectName(Name); }
+    QList<QPointer<QWidget>> fields;
 };
 
 // One number field of RefuseBadNumberOnLeaving, watched from its own child.
@@ -235,11 +283,33 @@ void RefuseBadNumberOnLeaving(QLineEdit *field, const QString &caption, const Nu
     new NumberOnLeaving(field, caption, rule);
 }
 
+void GiveTabOrder(std::initializer_list<QWidget *> fields)
+{
+    if (fields.size() == 0)
+        return;
+    auto *order = new GivenTabOrder(*fields.begin());
+    for (QWidget *field : fields)
+        order->fields << field;
+}
+
 void TabAsTheFormReads(QWidget *window)
 {
     QList<QWidget *> fields;
     if (window->layout())
         collectLayout(window->layout(), fields);
+    for (const QObject *child : window->findChildren<QObject *>(GivenTabOrder::Name)) {
+        const auto *given = dynamic_cast<const GivenTabOrder *>(child);
+        if (!given)
+            continue;
+        qsizetype at = fields.size();
+        for (QWidget *field : given->fields)
+            if (const qsizetype read = fields.indexOf(field); read >= 0)
+                at = std::min(at, read);
+        fields.removeIf([given](QWidget *field) { return given->fields.contains(field); });
+        for (QWidget *field : given->fields)
+            if (field)
+                fields.insert(at++, field);
+    }
     for (int i = 1; i < fields.size(); ++i)
         QWidget::setTabOrder(fields[i - 1], fields[i]);
 }
@@ -251,6 +321,19 @@ void InstallFormBehaviour()
         return;
     behaviour = new FormBehaviour(qApp);
     qApp->installEventFilter(behaviour);
+}
+
+QString WithWidestDigits(const QString &text, const QFontMetrics &metrics)
+{
+    QChar widest('0');
+    for (char digit = '1'; digit <= '9'; ++digit)
+        if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widest))
+            widest = QChar(digit);
+    QString widened = text;
+    for (QChar &c : widened)
+        if (c.isDigit())
+            c = widest;
+    return widened;
 }
 
 void ShowWhole(QLineEdit *field, const QString &text)

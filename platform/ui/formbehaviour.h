@@ -2,6 +2,9 @@
 
 #include "platform/base/numbertext.h"
 
+#include <initializer_list>
+
+class QFontMetrics;
 class QLineEdit;
 class QString;
 class QWidget;
@@ -11,12 +14,18 @@ class QWidget;
 // Fields created in another order than they are shown no longer make Tab jump.
 void TabAsTheFormReads(QWidget *window);
 
+// A window whose tab order is given in part: `fields` follow one another in
+// this order, wherever the form reading puts them, and the first of them
+// stands where the first of them all would. The rest of the window keeps
+// Tab as the form reads.
+void GiveTabOrder(std::initializer_list<QWidget *> fields);
+
 // Installs, for the whole program, what every window shares:
 // - Tab as the form reads, set on each window (and each window of the main
 //   window's work area) when it is first shown;
 // - a field that holds a number ("1", "0", "12.5") selects it when it takes
-//   the focus, by mouse or keyboard, so that typing replaces the number
-//   instead of adding to it;
+//   the focus, by mouse or keyboard, and at the first click into it after
+//   that, so that typing replaces the number instead of adding to it;
 // - a window larger than the screen it first opens on is shrunk to fit it
 //   (as far as its layouts allow) and moved inside it.
 void InstallFormBehaviour();
@@ -27,6 +36,10 @@ void InstallFormBehaviour();
 // by a click on a button (返回, 保存 ...), closing the window or opening
 // another one is not held up: a command checks its numbers itself.
 void RefuseBadNumberOnLeaving(QLineEdit *field, const QString &caption, const NumberRule &rule);
+
+// `text` with each digit replaced by the widest digit of the font, for
+// sizing what shows numbers of that form.
+QString WithWidestDigits(const QString &text, const QFontMetrics &metrics);
 
 // Widens a line field, at least, to show `text` whole: its frame, margins
 // and cursor as the field's style draws them, in the font it has.

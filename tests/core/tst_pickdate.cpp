@@ -1,5 +1,7 @@
 #include "core/Pickdate.h"
+#include "formdriver.h"
 #include "platform/base/clock.h"
+#include "platform/ui/formbehaviour.h"
 #include "testmain.h"
 
 #include <QCalendarWidget>
@@ -71,6 +73,7 @@ class TestPickdate : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { InstallFormBehaviour(); }   // as the program runs
     void init() { Clock::pin(QDateTime(QDate(2025, 12, 10), QTime(9, 30))); }
     void cleanup() { Clock::unpin(); }
 
@@ -91,6 +94,20 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QVERIFY(form.Calendar->hasFocus() || form.Calendar->isAncestorOf(QApplication::focusWidget()));
+    }
+
+    // The calendar comes first in the tab order, then the buttons from the top.
+    void theCalendarComesFirst()
+    {
+        TBrDateForm form;
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QWidget *calendar = QApplication::focusWidget();
+        QVERIFY(form.Calendar->isAncestorOf(calendar));
+        const QString view = calendar->objectName();
+        QCOMPARE(tabWalk(calendar, 7), (QStringList{view, "prioryear", "nextyear", "PrevMonthBtn", "NextMonthBtn",
+                                                    "OKBtn", "cancelBtn", view}));
     }
 
     void movesByMonthAndYear_data()

@@ -274,6 +274,47 @@ private slots:
 
     // 充值修改 moves the balance by the difference and returns to the row
     // clicked; a refusal keeps the dialog open with what was typed.
+    // A ">>>" shows while its field has the focus and hides after use (the
+    // member lookup by 客户编号 and Enter); the window keeps its size and its
+    // buttons stay where they were, so a click meant for 确定 lands on 确定.
+    void aHiddenButtonKeepsItsRoom()
+    {
+        RechargeList list([] { storeRecharge("CZ2605100010001", "K001", "13800000001", 120, at(0)); });
+        ScriptedResponder responder;
+        const auto places = [](QDialog &f, QList<QWidget *> buttons) {
+            QStringList at{QString("window %1x%2").arg(f.width()).arg(f.height())};
+            for (QWidget *button : buttons)
+                at << QString("%1 %2").arg(button->objectName()).arg(
+                    QString("%1,%2 %3x%4").arg(button->mapTo(&f, QPoint()).x()).arg(button->mapTo(&f, QPoint()).y())
+                        .arg(button->width()).arg(button->height()));
+            return at;
+        };
+        QStringList opened, lookedUp, dated;
+        QVERIFY(list.recharge([&](TFormykcz &f) {
+            const QList<QWidget *> buttons{f.spSkinButton2, f.spSkinButton1, f.Edit1, f.Edit7};
+            f.BitBtn2->show();   // as while 客户编号 has the focus
+            opened = places(f, buttons);
+            lookUp(f, QStringLiteral("张三"));
+            QCOMPARE(f.Edit2->text(), QStringLiteral("张三"));
+            QVERIFY(!f.BitBtn2->isVisible());
+            lookedUp = places(f, buttons);
+            f.BitBtn3->show();   // as while 充值日期 has the focus
+            dated = places(f, buttons);
+        }));
+        QCOMPARE(lookedUp, opened);
+        QCOMPARE(dated, opened);
+
+        list.clickRow(0);
+        QVERIFY(list.change([&](TFormxgykcz &f) {
+            const QList<QWidget *> buttons{f.BitBtn1, f.Edit7};
+            QVERIFY(!f.BitBtn3->isVisible());
+            opened = places(f, buttons);
+            f.BitBtn3->show();   // as while 充值日期 has the focus
+            dated = places(f, buttons);
+        }));
+        QCOMPARE(dated, opened);
+    }
+
     void changingARecharge()
     {
         RechargeList list([] {

@@ -181,12 +181,9 @@ private slots:
         QCOMPARE(dbhouse->qhkmxcx->text("qkdh"), QString("CK2605100010001"));
         QCOMPARE(dbhouse->qhkmxcx->recordCount(), 1);
         QCOMPARE(dbhouse->adoconn.scalar("select count(*) from x_zyb where zymc= :z", {{"z", QStringLiteral("首付")}}).toInt(), 1);
-        // Its number shows whole in the receipts list.
-        const DataGrid *receipts = shop.form->DBGridEh2;
-        const QModelIndex number = receipts->model()->index(0, receipts->columnOf("zddh"));
-        QVERIFY2(receipts->sizeHintForIndex(number).width() <= receipts->columnWidth(number.column()),
-                 qPrintable(QString("%1 > %2").arg(receipts->sizeHintForIndex(number).width())
-                                .arg(receipts->columnWidth(number.column()))));
+        // Its number shows whole in the receipts list, as every text there.
+        QCOMPARE(shop.form->DBGridEh2->cellText(0, shop.form->DBGridEh2->columnOf("zddh")).size(), 16);
+        VERIFY_NOTHING_CUT(shop.form);
 
         Preview preview;
         shop.form->spSkinButton16->click();

@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 using Kind = Schema::Kind;
@@ -277,6 +278,107 @@ private slots:
         QCOMPARE(grid->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
         QCOMPARE(ds->text("spbh"), QString("80002"));
         QCOMPARE(ds->row(), 0);
+    }
+
+    // A refused number keeps the cell's editor as a header field keeps the
+    // focus: told once, the text as typed and selected, so the next key
+    // replaces it in the same cell, whichever way the operator tried to
+    // leave; with a real box on the screen too, which takes the focus away
+    // while it is up.
+    void aRefusedCellKeepsItsEditor_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("leave");
+        QTest::addColumn<bool>("realBox");
+        QTest::addColumn<QString>("told");
+        const QString below = QStringLiteral("数量不能小于0！"), above = QStringLiteral("数量不能大于100000！");
+        const int tab = 0, enter = 1, down = 2, clickCell = 3, clickField = 4, backtab = 5;
+        QTest::newRow("-5, Tab") << "-5" << tab << false << below;
+        QTest::newRow("-5, Enter") << "-5" << enter << false << below;
+        QTest::newRow("1e15, Enter") << "1e15" << enter << false << above;
+        QTest::newRow("1e15, Shift+Tab") << "1e15" << backtab << false << above;
+        QTest::newRow("-5, arrow down") << "-5" << down << false << below;
+        QTest::newRow("-5, click on the price") << "-5" << clickCell << false << below;
+        QTest::newRow("-5, click into another field") << "-5" << clickField << false << below;
+        QTest::newRow("-5, Enter, a real box") << "-5" << enter << true << below;
+        QTest::newRow("1e15, Tab, a real box") << "1e15" << tab << true << above;
+        QTest::newRow("-5, click on the price, a real box") << "-5" << clickCell << true << below;
+    }
+
+    void aRefusedCellKeepsItsEditor()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, leave);
+        QFETCH(bool, realBox);
+        QFETCH(QString, told);
+        db.execute("insert into lines (spbh, spmc, sl, dj, je) values ('80001', '上衣', 1, 10, 10), "
+                   "('80002', '裤子', 2, 20, 40)");
+        ds = std::make_unique<DataSet>("qckbd", &db);
+        ds->setSql("select * from lines order by iid");
+        ds->open();
+        QWidget form;
+        auto *other = new QLineEdit(&form);
+        auto *lines = new DataGrid(&form);
+        QList<DataGrid::Column> columns = lineColumns();
+        columns[2].number = NumberRule{.minimum = 0, .maximum = 100000, .decimals = 3};
+        lines->setColumns(columns);
+        lines->setDataSet(ds.get());
+        lines->setEditing(true);
+        lines->setRowSelect(false);
+        auto *layout = new QVBoxLayout(&form);
+        layout->addWidget(other);
+        layout->addWidget(lines);
+        form.resize(760, 320);
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        ScriptedResponder responder;
+        responder.messagesTakeTheFocus = realBox;
+
+        lines->setFocus();
+        lines->setCurrentCell(0, "sl");
+        const QModelIndex quantity = lines->model()->index(0, lines->columnOf("sl"));
+        const QModelIndex price = lines->model()->index(0, lines->columnOf("dj"));
+        for (QChar c : typed)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        QWidget *editor = QApplication::focusWidget();
+        QVERIFY(qobject_cast<QLineEdit *>(editor));
+        switch (leave) {
+        case 0:
+            QTest::keyClick(editor, Qt::Key_Tab);
+            break;
+        case 1:
+            QTest::keyClick(editor, Qt::Key_Return);
+            break;
+        case 2:
+            QTest::keyClick(editor, Qt::Key_Down);
+            break;
+        case 3:
+            QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, lines->visualRect(price).center());
+            break;
+        case 4:
+            QTest::mouseClick(other, Qt::LeftButton);
+            break;
+        default:
+            QTest::keyClick(editor, Qt::Key_Backtab, Qt::ShiftModifier);
+            break;
+        }
+        QTRY_COMPARE(responder.texts(), QStringList{told});
+        QTRY_VERIFY(form.isActiveWindow());
+        QTRY_COMPARE(lines->currentIndex(), quantity);
+        auto *cell = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(cell && lines->isAncestorOf(cell));
+        QCOMPARE(cell->text(), typed);
+        QCOMPARE(cell->selectedText(), typed);
+
+        QTest::keyClick(cell, '3');
+        QCOMPARE(cell->text(), QString("3"));
+        QTest::keyClick(cell, Qt::Key_Tab);
+        QCOMPARE(responder.texts(), QStringList{told});
+        QCOMPARE(ds->value(0, "sl").toDouble(), 3.0);
+        QCOMPARE(ds->value(0, "dj").toDouble(), 10.0);
+        QCOMPARE(lines->currentIndex(), lines->model()->index(0, lines->columnOf("dj")));
+        QCOMPARE(responder.unanswered, 0);
     }
 
     void enterMovesLikeTab_data()

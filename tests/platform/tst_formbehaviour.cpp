@@ -113,26 +113,36 @@ private slots:
     }
 
     // A number in a field is selected when the field takes the focus, by a
-    // click or by the keyboard, so what is typed replaces it; other texts and
+    // click or by the keyboard, and by the first click into it when the
+    // focus was there already (a lookup or Tab put it there), so what is
+    // typed replaces it; a second click places the cursor. Other texts and
     // read-only fields are left as they are.
     void aNumberIsTypedOver_data()
     {
         QTest::addColumn<QString>("held");
         QTest::addColumn<bool>("readOnly");
-        QTest::addColumn<bool>("click");
+        QTest::addColumn<int>("focus");
         QTest::addColumn<QString>("after");
-        QTest::newRow("quantity, clicked") << "1" << false << true << "4";
-        QTest::newRow("quantity, tabbed") << "1" << false << false << "4";
-        QTest::newRow("price, clicked") << "12.5" << false << true << "4";
-        QTest::newRow("a name, clicked") << QStringLiteral("上衣") << false << true << QStringLiteral("上衣4");
-        QTest::newRow("read-only") << "1" << true << true << "1";
+        const int click = 0, tab = 1, putThereThenClick = 2, tabThenClick = 3, clickTwice = 4, typedThenClick = 5;
+        QTest::newRow("quantity, clicked") << "1" << false << click << "4";
+        QTest::newRow("quantity, tabbed") << "1" << false << tab << "4";
+        QTest::newRow("quantity, put there by a lookup, then clicked") << "1" << false << putThereThenClick << "4";
+        QTest::newRow("quantity, tabbed, then clicked") << "1" << false << tabThenClick << "4";
+        QTest::newRow("quantity, a second click places the cursor") << "1" << false << clickTwice << "14";
+        QTest::newRow("quantity, a click after typing places the cursor") << "1" << false << typedThenClick << "154";
+        QTest::newRow("price, clicked") << "12.5" << false << click << "4";
+        QTest::newRow("price, put there, then clicked") << "12.5" << false << putThereThenClick << "4";
+        QTest::newRow("a name, clicked") << QStringLiteral("上衣") << false << click << QStringLiteral("上衣4");
+        QTest::newRow("a name, put there, then clicked")
+            << QStringLiteral("上衣") << false << putThereThenClick << QStringLiteral("上衣4");
+        QTest::newRow("read-only") << "1" << true << click << "1";
     }
 
     void aNumberIsTypedOver()
     {
         QFETCH(QString, held);
         QFETCH(bool, readOnly);
-        QFETCH(bool, click);
+        QFETCH(int, focus);
         QFETCH(QString, after);
         QWidget form;
         QLineEdit *before = field(&form, "before");
@@ -145,11 +155,25 @@ private slots:
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         before->setFocus();
-        if (click)
+        const auto clickAtTheEnd = [quantity] {
             QTest::mouseClick(quantity, Qt::LeftButton, {}, QPoint(quantity->width() - 4, quantity->height() / 2));
-        else
+            QCoreApplication::processEvents();
+        };
+        if (focus == 1 || focus == 3) {
             QTest::keyClick(before, Qt::Key_Tab);
+        } else if (focus == 2) {
+            quantity->setFocus();
+        } else if (focus == 5) {
+            quantity->setFocus();
+            QCoreApplication::processEvents();
+            QTest::keyClick(quantity, Qt::Key_End);
+            QTest::keyClicks(quantity, "5");
+        }
         QCoreApplication::processEvents();
+        if (focus != 1)
+            clickAtTheEnd();
+        if (focus == 4)
+            clickAtTheEnd();
         QVERIFY(quantity->hasFocus());
         QTest::keyClicks(quantity, "4");
         QCOMPARE(quantity->text(), after);

@@ -6,6 +6,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/datagrid.h"
+#include "platform/ui/formbehaviour.h"
 #include "reservations/ckgldd.h"
 #include "reservations/reservationstore.h"
 #include "reservations/reservationwindows.h"
@@ -25,6 +26,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 using namespace SlipTest;
 using namespace EditorDriver;
@@ -97,7 +100,32 @@ class TestCkgldd : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { RegisterReservationWindows(); }
+    void initTestCase()
+    {
+        RegisterReservationWindows();
+        InstallFormBehaviour();   // as the program runs: Tab as the form reads where no order is given
+    }
+
+    // Tab and Shift+Tab take the filters in the order Edit2, Edit3, Edit4,
+    // Edit5, Edit1, cbck, in the window as the main window opens it.
+    void theFiltersTabInTheirOrder()
+    {
+        MainWindowFixture fixture;
+        PinnedClock clock;
+        addShop();
+        ScriptedResponder responder;
+        LogInAsAdminAndRun(fixture, "N20");
+        QPointer<TFormckgldd> form = Formckgldd;
+        QVERIFY(form);
+        Formmain->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Formmain));
+        const QStringList order{"Edit2", "Edit3", "Edit4", "Edit5", "Edit1", "cbck"};
+        QCOMPARE(tabWalk(form->Edit2, 5), order);
+        QStringList back = order;
+        std::reverse(back.begin(), back.end());
+        QCOMPARE(tabWalk(form->cbck, 5, true), back);
+        form->close();
+    }
 
     void opensFromTheMainWindowAndReturnCloses_data()
     {

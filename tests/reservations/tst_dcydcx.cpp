@@ -7,6 +7,7 @@
 #include "masterdata/dckhtqb.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/datagrid.h"
+#include "platform/ui/formbehaviour.h"
 #include "reservations/dcydcx.h"
 #include "responder.h"
 #include "testmain.h"
@@ -15,6 +16,8 @@
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <algorithm>
 
 using namespace SlipTest;
 
@@ -77,6 +80,31 @@ class TestDcydcx : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        InstallFormBehaviour();   // as the program runs: Tab as the form reads where no order is given
+        KeepWindowTitlesWhole();
+    }
+
+    // Tab takes the filters in the order Edit2, Edit3, Edit4, Edit5, Edit1,
+    // then the buttons, then the grid; Shift+Tab the other way.
+    void theFiltersTabInTheirOrder()
+    {
+        DbFixture fixture;
+        PinnedClock clock;
+        addReservations();
+        const QStringList order{"Edit2", "Edit3", "Edit4", "Edit5", "Edit1", "BitBtn1", "BitBtn5", "BitBtn6",
+                                "dbgrid333"};
+        QStringList forth, back;
+        runPicker([&](TFormdcydcx &picker) {
+            forth = tabWalk(picker.Edit2, 8);
+            back = tabWalk(picker.BitBtn6, 7, true);
+        });
+        QCOMPARE(forth, order);
+        std::reverse(back.begin(), back.end());
+        QCOMPARE(back, order.mid(0, 8));   // Shift+Tab in the grid moves along its cells
+    }
+
     // It opens on the last 45 days, taken over or not, and answers 6 only for 确定.
     void itOpensOnTheLast45Days_data()
     {
@@ -97,7 +125,6 @@ private slots:
         addReservations();
         QStringList opened;
         QString from, to, takenOver;
-        KeepWindowTitlesWhole();
         const int answer = runPicker([&](TFormdcydcx &picker) {
             VERIFY_NOTHING_CUT(&picker);
             opened = listed();

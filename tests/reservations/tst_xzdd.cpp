@@ -240,6 +240,33 @@ private slots:
         QCOMPARE(goodsFlags(), BoxOnly);
     }
 
+    // The goods ">>>" shows while 设备编号 has the focus; hidden, it keeps
+    // its room: the fields beside it and the window stay put.
+    void theGoodsButtonKeepsItsRoom()
+    {
+        DbFixture fixture;
+        PinnedClock clock;
+        addShop();
+        addGoodsWithABox();
+        CategoryEditor editor;
+        const auto places = [&editor] {
+            QStringList at{QString("window %1x%2").arg(editor->width()).arg(editor->height())};
+            for (QWidget *w : std::initializer_list<QWidget *>{editor->Edit6, editor->Edit7, editor->Edit13})
+                at << QString("%1 %2,%3 %4").arg(w->objectName()).arg(w->mapTo(&editor.form, QPoint()).x())
+                          .arg(w->mapTo(&editor.form, QPoint()).y()).arg(w->width());
+            return at;
+        };
+        editor->Edit7->setFocus();
+        QVERIFY(!editor->BitBtn11->isVisible());
+        const QStringList hidden = places();
+        editor->Edit6->setFocus();
+        QVERIFY(editor->BitBtn11->isVisible());
+        QCOMPARE(places(), hidden);
+        QVERIFY(lookUp(editor->Edit6, "800", choose({"80001"})));
+        QVERIFY(!editor->BitBtn11->isVisible());
+        QCOMPARE(places(), hidden);
+    }
+
     void aLineIsChanged_data()
     {
         QTest::addColumn<QString>("price");

@@ -676,6 +676,59 @@ private slots:
         QVERIFY(std::isfinite(f.Edit24->text().toDouble()));
     }
 
+    // A refused 数量 keeps the cell: told once, the text as typed and
+    // selected, and the digit typed next lands in 数量, not in the price.
+    void aRefusedQuantityKeepsTheCell_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("leave");
+        QTest::addColumn<bool>("realBox");
+        QTest::addColumn<QString>("told");
+        const QString below = QStringLiteral("数量不能小于0！"), above = QStringLiteral("数量不能大于100000！");
+        QTest::newRow("-5, Enter") << "-5" << int(Qt::Key_Return) << false << below;
+        QTest::newRow("1e15, Enter") << "1e15" << int(Qt::Key_Return) << false << above;
+        QTest::newRow("-5, Tab") << "-5" << int(Qt::Key_Tab) << false << below;
+        QTest::newRow("1e15, Tab") << "1e15" << int(Qt::Key_Tab) << false << above;
+        QTest::newRow("-5, Enter, the box on the screen") << "-5" << int(Qt::Key_Return) << true << below;
+        QTest::newRow("1e15, Tab, the box on the screen") << "1e15" << int(Qt::Key_Tab) << true << above;
+    }
+
+    void aRefusedQuantityKeepsTheCell()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, leave);
+        QFETCH(bool, realBox);
+        QFETCH(QString, told);
+        DbFixture fixture;
+        PinnedClock clock;
+        addShop();
+        Editor editor;
+        TFormxzck &f = editor.form;
+        for (const auto &[field, value] : QList<QPair<QString, QString>>{{"spmc", QStringLiteral("上衣")},
+                                                                         {"sl", "2"}, {"dj", "10"}}) {
+            typeCell(f.DBGrid1, 0, field, value);
+            pressInGrid(Qt::Key_Tab);
+        }
+        ScriptedResponder responder;
+        responder.messagesTakeTheFocus = realBox;
+        typeCell(f.DBGrid1, 0, "sl", typed);
+        pressInGrid(leave);
+        QTRY_COMPARE(responder.texts(), QStringList{told});
+        QTRY_VERIFY(f.isActiveWindow());
+        QCOMPARE(f.DBGrid1->currentField(), QString("sl"));
+        auto *cell = qobject_cast<QLineEdit *>(focused());
+        QVERIFY(cell && f.DBGrid1->isAncestorOf(cell));
+        QCOMPARE(cell->selectedText(), typed);
+
+        typeText(focused(), "3");
+        pressInGrid(Qt::Key_Return);
+        QCOMPARE(responder.texts(), QStringList{told});
+        QCOMPARE(f.DBGrid1->currentField(), QString("dj"));
+        const QVariantMap line = working("dd_ckmxbls").value(0);
+        QCOMPARE(DataSet::textOf(line.value("sl")), QString("3"));
+        QCOMPARE(DataSet::textOf(line.value("dj")), QString("10"));
+    }
+
     void theDaysGoIntoEveryLineWithAQuantity_data()
     {
         QTest::addColumn<QString>("days");

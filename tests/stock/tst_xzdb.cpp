@@ -1,4 +1,5 @@
 #include "errorof.h"
+#include "platform/ui/formbehaviour.h"
 #include "refusewrites.h"
 #include "responder.h"
 #include "stock/dbxg.h"
@@ -46,6 +47,57 @@ class TestXzdb : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { InstallFormBehaviour(); }   // as the program runs
+
+    // The lookup fills 数量 with 1 and puts the focus there; the operator's
+    // click into it, then 4, makes the quantity 4, not 14.
+    void aClickIntoThePrefilledQuantityTypesOverIt()
+    {
+        Shop shop;
+        Editor editor;
+        TFormxzdb &f = editor.form;
+        QVERIFY(pickStockRow(f, "A", "A200", Main));
+        QCOMPARE(f.Edit12->text(), QString("1"));
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QTest::mouseClick(f.Edit12, Qt::LeftButton, {}, QPoint(f.Edit12->width() - 6, f.Edit12->height() / 2));
+        QTest::keyClick(f.Edit12, '4');
+        QCOMPARE(f.Edit12->text(), QString("4"));
+        f.BitBtn1->click();
+        QCOMPARE(lines().recordCount(), 1);
+        QCOMPARE(lines().text("spbh"), QString("A200"));
+        QCOMPARE(lines().number("dbsl"), 4.0);
+    }
+
+    // The ">>>" of 日期 and 商品编号 show while their field has the focus;
+    // hidden, they keep their room: the window and its controls stay put.
+    void aHiddenButtonKeepsItsRoom()
+    {
+        Shop shop;
+        Editor editor;
+        TFormxzdb &f = editor.form;
+        const auto places = [&f] {
+            QStringList at{QString("window %1x%2").arg(f.width()).arg(f.height())};
+            for (QWidget *w : std::initializer_list<QWidget *>{f.Edit1, f.Edit2, f.Edit6, f.Edit7, f.Edit12, f.BitBtn1})
+                at << QString("%1 %2,%3 %4").arg(w->objectName()).arg(w->mapTo(&f, QPoint()).x())
+                          .arg(w->mapTo(&f, QPoint()).y()).arg(w->width());
+            return at;
+        };
+        f.Edit4->setFocus();
+        QCoreApplication::processEvents();
+        QVERIFY(!f.BitBtn12->isVisible() && !f.BitBtn11->isVisible());
+        const QStringList hidden = places();
+        for (QLineEdit *field : {f.Edit1, f.Edit6}) {
+            field->setFocus();
+            QCoreApplication::processEvents();
+            QVERIFY(f.BitBtn12->isVisible() || f.BitBtn11->isVisible());
+            QCOMPARE(places(), hidden);
+        }
+        QVERIFY(pickStockRow(f, "A", "A200", Main));
+        QVERIFY(!f.BitBtn11->isVisible());
+        QCOMPARE(places(), hidden);
+    }
+
     // A new transfer: today, the next number, the main warehouse as the
     // from-warehouse, no to-warehouse, the unit list, no line.
     void aNewTransferStartsEmpty()

@@ -1,5 +1,6 @@
 #include "fitcheck.h"
 
+#include "platform/ui/datagrid.h"
 #include "platform/ui/windowtitles.h"
 
 #include <QAbstractItemModel>
@@ -112,6 +113,34 @@ void checkLineEdit(Cuts &cuts, const QLineEdit *edit)
     cuts.check(edit, edit->text(), needed, room(edit));
 }
 
+// The texts of the rows on screen, each against its column: as a grid
+// draws it (display format applied), with the margins of the style.
+void checkCells(Cuts &cuts, const QTableView *view)
+{
+    const QAbstractItemModel *model = view->model();
+    const auto *grid = qobject_cast<const DataGrid *>(view);
+    const int first = view->rowAt(0);
+    if (first < 0)
+        return;
+    int last = view->rowAt(view->viewport()->height() - 1);
+    if (last < 0)
+        last = model->rowCount() - 1;
+    const int margin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 1;
+    const QFontMetrics metrics(view->font());
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (view->isColumnHidden(column))
+            continue;
+        const int available = view->columnWidth(column);
+        for (int row = first; row <= last; ++row) {
+            const QString text = grid ? grid->cellText(row, column)
+                                      : model->data(model->index(row, column), Qt::DisplayRole).toString();
+            if (!text.isEmpty() && metrics.horizontalAdvance(text) + margin > available)
+                cuts.check(view, QStringLiteral("%1 (row %2, column %3)").arg(text).arg(row).arg(column),
+                           metrics.horizontalAdvance(text) + margin, available);
+        }
+    }
+}
+
 void checkColumns(Cuts &cuts, const QTableView *view)
 {
     const QHeaderView *header = view->horizontalHeader();
@@ -131,6 +160,7 @@ void checkColumns(Cuts &cuts, const QTableView *view)
         if (needed > available)
             cuts.check(view, QStringLiteral("%1 (column %2)").arg(title).arg(section), needed, available);
     }
+    checkCells(cuts, view);
 }
 
 }

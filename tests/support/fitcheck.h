@@ -7,7 +7,8 @@ class QWidget;
 
 // What a window shows cut off, as the operator would see it: every shown
 // caption (labels, buttons, group titles, tabs), every text a line field
-// holds, every column title of its grids and the window's own title, measured
+// holds, every column title of its grids, every cell of the rows a grid shows
+// on screen and the window's own title, measured
 // with the font each is drawn in against the room its widget has. One line per
 // cut text ("QLabel Label3 \"客户名称\": 52 > 40"); empty when all fit.
 // The window must be shown (laid out at the size it opens with), and the

@@ -42,3 +42,18 @@ bool clickRow(QAbstractItemView *view, const QString &text, bool doubleClick)
     }
     return false;
 }
+
+QStringList tabWalk(QWidget *from, int presses, bool backwards)
+{
+    from->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    QStringList names;
+    for (int i = 0;; ++i) {
+        QWidget *at = QApplication::focusWidget();
+        names << (at ? at->objectName() : QString("(none)"));
+        if (i == presses || !at)
+            return names;
+        QTest::keyClick(at, backwards ? Qt::Key_Backtab : Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        QCoreApplication::processEvents();
+    }
+}

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -23,6 +24,10 @@ void pasteText(QLineEdit *field, const QString &text);
 // Clicks (or double-clicks) the row of an item view whose first column shows `text`;
 // false when no row shows it.
 bool clickRow(QAbstractItemView *view, const QString &text, bool doubleClick = false);
+
+// The names of the widgets the focus visits as the operator presses Tab (or
+// Shift+Tab) `presses` times from `from`, `from` first.
+QStringList tabWalk(QWidget *from, int presses, bool backwards = false);
 
 // Runs `command`, which shows a modal form held in the form variable `form`,
 // and lets `operate` work that form as the operator would. A form still open

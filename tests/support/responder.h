@@ -24,6 +24,9 @@ public:
     QString lastText() const { return requests.isEmpty() ? QString() : requests.last().text; }
     int unanswered = 0;
     bool foldersShown = true;   // what "open this folder" answers: false, a desktop without a file manager
+    // A message also comes up as a real box, which takes the focus from the
+    // window until the operator's OK, as it does in the program.
+    bool messagesTakeTheFocus = false;
     int pendingAnswers() const { return int(m_answers.size()); }
 
 private:
