@@ -11,6 +11,8 @@
 // The data module: both connections, the named datasets every window works
 // through, and the dataset events that compute line amounts and push running
 // totals into the open document editor.
+class QWidget;
+
 class Tdbhouse : public QObject
 {
     Q_OBJECT
@@ -35,6 +37,10 @@ public:
     void unregisterSlipEditor() { m_slipEditor = {}; }
     void unregisterReservationEditor() { m_reservationEditor = {}; }
     void unregisterStockInEditor() { m_stockInEditor = {}; }
+
+    // The working file was made again: the operator reads the note once,
+    // from `parent`. False when no note was due (already read).
+    bool tellLocalFileRemade(QWidget *parent = nullptr);
 
     Connection adoconn{"adoconn"};   // shared business database
     Connection adobd{"adobd"};       // this PC's working file dat/djdb.mdb
@@ -77,6 +83,7 @@ private:
 
     DocumentEditor m_slipEditor, m_reservationEditor;
     StockInEditor m_stockInEditor;
+    bool m_localFileRemadeNoteDue = false;
 };
 
 extern Tdbhouse *dbhouse;

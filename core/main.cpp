@@ -331,6 +331,7 @@ void TFormmain::FormShow()
     // now rather than failing later inside a window. One that is missing or
     // broken holds nothing but this PC's scratch and is made again; a
     // read-only one is the owner's to mend.
+    const QStringList leftOpen = MakeProgramFilesPrivate();
     const QString fileName = ProgramFolder::file("dat/djdb.mdb");
     QString problem;
     bool remade = false;
@@ -361,14 +362,19 @@ void TFormmain::FormShow()
         QCoreApplication::quit();
         return;
     }
-    if (remade) {
-        // The login waits until the note is read.
-        const bool loginDue = Timer3->isActive();
-        Timer3->stop();
+    // The notes of the start come before the login, which waits until they
+    // are read; the data module's own note too, when the file's first
+    // statement made it again.
+    const bool loginDue = Timer3->isActive();
+    Timer3->stop();
+    if (!leftOpen.isEmpty())
+        Dialogs::message(ProgramFilesLeftOpenNote(leftOpen), this);
+    if (remade)
         Dialogs::message(LocalFileRemadeNote(), this);
-        if (loginDue)
-            Timer3->start();
-    }
+    else
+        dbhouse->tellLocalFileRemade(this);
+    if (loginDue)
+        Timer3->start();
     m_localFileOpened = true;
     Settings->strdyxz = "1";
     Settings->strdyhs = "280";
