@@ -350,8 +350,10 @@ private slots:
     {
         QFETCH(bool, secondPc);
         QFETCH(bool, owner);
-        if ((secondPc || owner) && TestDb::backend() != Backend::PostgreSQL)
+        if (secondPc && TestDb::backend() != Backend::PostgreSQL)
             QSKIP("several PCs share a PostgreSQL server");
+        if (owner && TestDb::backend() != Backend::PostgreSQL)
+            QSKIP("login roles are a server's");
         EmptyShop shop(owner);
         QVERIFY2(shop.initialized(), qPrintable(shop.initOutput()));
         Clock::pin(QDateTime(Today, QTime(9, 0)));
