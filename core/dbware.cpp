@@ -115,7 +115,7 @@ Tdbhouse::Tdbhouse(QObject *parent)
         [this](Connection &local) {
             const QString fileName = local.database().databaseName();
             RemakeLocalFile(local, fileName.isEmpty() ? ProgramFolder::file("dat/djdb.mdb") : fileName);
-            m_localFileRemadeNoteDue = true;
+            noteLocalFileRemade();
             QTimer::singleShot(0, this, [this] { tellLocalFileRemade(); });
         },
         true);
@@ -131,13 +131,12 @@ Tdbhouse::Tdbhouse(QObject *parent)
     qckmxcx->beforePost = [this](DataSet &d) { qckmxcxBeforePost(d); };
 }
 
-bool Tdbhouse::tellLocalFileRemade(QWidget *parent)
+void Tdbhouse::tellLocalFileRemade(QWidget *parent)
 {
     if (!m_localFileRemadeNoteDue)
-        return false;
+        return;
     m_localFileRemadeNoteDue = false;
     Dialogs::message(LocalFileRemadeNote(), parent);
-    return true;
 }
 
 Tdbhouse::~Tdbhouse()

@@ -39,8 +39,9 @@ public:
     void unregisterStockInEditor() { m_stockInEditor = {}; }
 
     // The working file was made again: the operator reads the note once,
-    // from `parent`. False when no note was due (already read).
-    bool tellLocalFileRemade(QWidget *parent = nullptr);
+    // from `parent`, however often it was made before the note was read.
+    void noteLocalFileRemade() { m_localFileRemadeNoteDue = true; }
+    void tellLocalFileRemade(QWidget *parent = nullptr);
 
     Connection adoconn{"adoconn"};   // shared business database
     Connection adobd{"adobd"};       // this PC's working file dat/djdb.mdb

@@ -334,7 +334,6 @@ void TFormmain::FormShow()
     const QStringList leftOpen = MakeProgramFilesPrivate();
     const QString fileName = ProgramFolder::file("dat/djdb.mdb");
     QString problem;
-    bool remade = false;
     try {
         dbhouse->adobd.close();
         dbhouse->adobd.openSqlite(fileName);
@@ -349,8 +348,8 @@ void TFormmain::FormShow()
     if (!problem.isEmpty() && !readOnly) {
         try {
             RemakeLocalFile(dbhouse->adobd, fileName);
+            dbhouse->noteLocalFileRemade();
             problem = StoreProblem(dbhouse->adobd, true);
-            remade = true;
         } catch (const AppError &error) {
             problem = error.message();
         }
@@ -363,16 +362,13 @@ void TFormmain::FormShow()
         return;
     }
     // The notes of the start come before the login, which waits until they
-    // are read; the data module's own note too, when the file's first
-    // statement made it again.
+    // are read: the working file's too when its first statement made it
+    // again, which the data module would tell only after the start.
     const bool loginDue = Timer3->isActive();
     Timer3->stop();
     if (!leftOpen.isEmpty())
         Dialogs::message(ProgramFilesLeftOpenNote(leftOpen), this);
-    if (remade)
-        Dialogs::message(LocalFileRemadeNote(), this);
-    else
-        dbhouse->tellLocalFileRemade(this);
+    dbhouse->tellLocalFileRemade(this);
     if (loginDue)
         Timer3->start();
     m_localFileOpened = true;
