@@ -8,11 +8,11 @@
 #include <functional>
 #include <optional>
 
+class QWidget;
+
 // The data module: both connections, the named datasets every window works
 // through, and the dataset events that compute line amounts and push running
 // totals into the open document editor.
-class QWidget;
-
 class Tdbhouse : public QObject
 {
     Q_OBJECT

@@ -327,11 +327,12 @@ void TFormmain::showEvent(QShowEvent *event)
 
 void TFormmain::FormShow()
 {
+    // dat/ and backup/ as an earlier build left them may be open to others.
+    const QStringList leftOpen = MakeProgramFilesPrivate();
     // A file that opens is not yet one the editors can work in: it is checked
     // now rather than failing later inside a window. One that is missing or
     // broken holds nothing but this PC's scratch and is made again; a
     // read-only one is the owner's to mend.
-    const QStringList leftOpen = MakeProgramFilesPrivate();
     const QString fileName = ProgramFolder::file("dat/djdb.mdb");
     QString problem;
     try {
