@@ -109,12 +109,14 @@ Tdbhouse::Tdbhouse(QObject *parent)
     ReportLinks::global().add("qkdst2_s", std::make_shared<DataSetSource>(*qkdst2));
 
     // The working file vanished or broke while the program ran: it is made
-    // again at its next use, and the operator told once the command is done.
+    // again at its next use, and the operator told once the command is done,
+    // unless the start tells it first, before the login.
     adobd.setRecovery(
         [this](Connection &local) {
             const QString fileName = local.database().databaseName();
             RemakeLocalFile(local, fileName.isEmpty() ? ProgramFolder::file("dat/djdb.mdb") : fileName);
-            QTimer::singleShot(0, this, [] { Dialogs::message(LocalFileRemadeNote()); });
+            noteLocalFileRemade();
+            QTimer::singleShot(0, this, [this] { tellLocalFileRemade(); });
         },
         true);
 
@@ -127,6 +129,14 @@ Tdbhouse::Tdbhouse(QObject *parent)
     qrkbd->afterPost = [this](DataSet &d) { qrkbdAfterPost(d); };
     qkcr->calcFields = [this](DataSet &d) { qkcrCalcFields(d); };
     qckmxcx->beforePost = [this](DataSet &d) { qckmxcxBeforePost(d); };
+}
+
+void Tdbhouse::tellLocalFileRemade(QWidget *parent)
+{
+    if (!m_localFileRemadeNoteDue)
+        return;
+    m_localFileRemadeNoteDue = false;
+    Dialogs::message(LocalFileRemadeNote(), parent);
 }
 
 Tdbhouse::~Tdbhouse()

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+class QWidget;
+
 // The data module: both connections, the named datasets every window works
 // through, and the dataset events that compute line amounts and push running
 // totals into the open document editor.
@@ -35,6 +37,11 @@ public:
     void unregisterSlipEditor() { m_slipEditor = {}; }
     void unregisterReservationEditor() { m_reservationEditor = {}; }
     void unregisterStockInEditor() { m_stockInEditor = {}; }
+
+    // The working file was made again: the operator reads the note once,
+    // from `parent`, however often it was made before the note was read.
+    void noteLocalFileRemade() { m_localFileRemadeNoteDue = true; }
+    void tellLocalFileRemade(QWidget *parent = nullptr);
 
     Connection adoconn{"adoconn"};   // shared business database
     Connection adobd{"adobd"};       // this PC's working file dat/djdb.mdb
@@ -77,6 +84,7 @@ private:
 
     DocumentEditor m_slipEditor, m_reservationEditor;
     StockInEditor m_stockInEditor;
+    bool m_localFileRemadeNoteDue = false;
 };
 
 extern Tdbhouse *dbhouse;

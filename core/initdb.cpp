@@ -168,6 +168,22 @@ bool MakeDefaultBackupFolder()
     return MakePrivateFolder(DefaultBackupFolder());
 }
 
+QStringList MakeProgramFilesPrivate()
+{
+    QStringList left;
+    for (const QString &folder : {ProgramFolder::file("dat"), DefaultBackupFolder()})
+        left += MakeFolderContentsPrivate(folder);
+    return left;
+}
+
+QString ProgramFilesLeftOpenNote(const QStringList &left)
+{
+    const QStringList shown = left.mid(0, 5);
+    return QStringLiteral("以下文件或文件夹无法设为仅本用户可读写，其他用户可能读到其中的数据（含操作员密码），"
+                          "请用文件的所有者身份修改其权限：\n%1%2")
+        .arg(shown.join('\n'), left.size() > shown.size() ? QStringLiteral("\n等 %1 项").arg(left.size()) : QString());
+}
+
 void RemakeLocalFile(Connection &local, const QString &fileName)
 {
     local.close();
@@ -211,7 +227,10 @@ QString InitProgramFolderStores()
     InitSharedDatabase(shared);
     if (!MakeDefaultBackupFolder())
         throw AppError(QStringLiteral("不能建立备份目录：%1").arg(DefaultBackupFolder()));
-    return QStringLiteral("数据库已就绪（版本 %1）：%2；本机工作文件：%3；备份目录：%4")
-        .arg(SchemaVersion)
-        .arg(sharedName, localFile, DefaultBackupFolder());
+    QString done = QStringLiteral("数据库已就绪（版本 %1）：%2；本机工作文件：%3；备份目录：%4")
+                       .arg(SchemaVersion)
+                       .arg(sharedName, localFile, DefaultBackupFolder());
+    if (const QStringList left = MakeProgramFilesPrivate(); !left.isEmpty())
+        done += '\n' + ProgramFilesLeftOpenNote(left);
+    return done;
 }

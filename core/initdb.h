@@ -34,6 +34,13 @@ QString StoreProblem(Connection &store, bool local);
 QString DefaultBackupFolder();
 // Makes it when missing; false when it cannot be made.
 bool MakeDefaultBackupFolder();
+// The program folder's dat/ and backup/ with everything in them are for the
+// user the program runs as: a folder made open by an earlier build, or a
+// file copied in, loses the rights of others. Returns what kept them.
+QStringList MakeProgramFilesPrivate();
+// What the operator reads when some of them could not be restricted.
+QString ProgramFilesLeftOpenNote(const QStringList &left);
+
 // Makes the PC's working file `fileName` again, empty: what is there (a
 // broken file, its journal) is removed, the working tables are created and
 // `local` is left open on it. Drafts in the old file were this PC's scratch.
@@ -45,6 +52,7 @@ QString LocalFileRemadeNote();
 // What `chenghe --init-db` does: opens the local working file and the shared
 // database of the program folder as its settings file describes them (creating
 // dat/ and the SQLite files when missing) and initialises both, the local file
-// first, and makes the default backup folder. Returns a line naming both
-// stores and that folder; throws AppError.
+// first, and makes the default backup folder; dat/ and backup/ are left for
+// their owner only. Returns a line naming both stores and that folder, and
+// one more naming what stayed open to others; throws AppError.
 QString InitProgramFolderStores();

@@ -327,13 +327,14 @@ void TFormmain::showEvent(QShowEvent *event)
 
 void TFormmain::FormShow()
 {
+    // dat/ and backup/ as an earlier build left them may be open to others.
+    const QStringList leftOpen = MakeProgramFilesPrivate();
     // A file that opens is not yet one the editors can work in: it is checked
     // now rather than failing later inside a window. One that is missing or
     // broken holds nothing but this PC's scratch and is made again; a
     // read-only one is the owner's to mend.
     const QString fileName = ProgramFolder::file("dat/djdb.mdb");
     QString problem;
-    bool remade = false;
     try {
         dbhouse->adobd.close();
         dbhouse->adobd.openSqlite(fileName);
@@ -348,8 +349,8 @@ void TFormmain::FormShow()
     if (!problem.isEmpty() && !readOnly) {
         try {
             RemakeLocalFile(dbhouse->adobd, fileName);
+            dbhouse->noteLocalFileRemade();
             problem = StoreProblem(dbhouse->adobd, true);
-            remade = true;
         } catch (const AppError &error) {
             problem = error.message();
         }
@@ -361,14 +362,16 @@ void TFormmain::FormShow()
         QCoreApplication::quit();
         return;
     }
-    if (remade) {
-        // The login waits until the note is read.
-        const bool loginDue = Timer3->isActive();
-        Timer3->stop();
-        Dialogs::message(LocalFileRemadeNote(), this);
-        if (loginDue)
-            Timer3->start();
-    }
+    // The notes of the start come before the login, which waits until they
+    // are read: the working file's too when its first statement made it
+    // again, which the data module would tell only after the start.
+    const bool loginDue = Timer3->isActive();
+    Timer3->stop();
+    if (!leftOpen.isEmpty())
+        Dialogs::message(ProgramFilesLeftOpenNote(leftOpen), this);
+    dbhouse->tellLocalFileRemade(this);
+    if (loginDue)
+        Timer3->start();
     m_localFileOpened = true;
     Settings->strdyxz = "1";
     Settings->strdyhs = "280";

@@ -480,7 +480,7 @@ void Tuserfm::BitBtn4Click()
         DBEdit2->setReadOnly(false);
 }
 
-// 保存 (also Enter in 用户ID). Every check runs before the password is asked for.
+// 保存 (also Enter in 用户ID). The fields are checked before the password is asked for.
 void Tuserfm::BitBtn5Click()
 {
     DataSet *q = dbhouse->quserk;
@@ -506,16 +506,7 @@ void Tuserfm::BitBtn5Click()
     // Two operators with one ID would draw the same document numbers, so an
     // edited operator is checked against every other operator too.
     try {
-        const bool adding = q->state() == DataSet::State::Insert;
-        dbhouse->qy->close();
-        dbhouse->qy->setSql("select * from userk where userid=:userid");
-        dbhouse->qy->setParam("userid", id);
-        dbhouse->qy->open();
-        bool taken = false;
-        for (dbhouse->qy->first(); !dbhouse->qy->eof() && !taken; dbhouse->qy->next())
-            taken = adding || dbhouse->qy->text("dm").compare(m_rowCode, Qt::CaseInsensitive) != 0;
-        dbhouse->qy->close();
-        if (taken) {
+        if (heldByAnother("select * from userk where userid=:userid", "userid", id)) {
             Dialogs::information(Hint, QStringLiteral("用户ID不能重复！"), this);
             return;
         }
@@ -537,9 +528,24 @@ void Tuserfm::BitBtn5Click()
         return;
     }
 
+    // Codes are kept without blanks around them, as the login and the rights look them up.
+    const QString code = DBEdit1->text().trimmed();
+    // A code already held is refused before the row is written: the store's
+    // own refusal would come from a statement that carries the password, and
+    // a server writes a failed statement into its log.
     try {
-        // Codes are kept without blanks around them, as the login and the rights look them up.
-        q->setValue("dm", DBEdit1->text().trimmed());
+        if (heldByAnother("select * from userk where dm=:dm", "dm", code)) {
+            Dialogs::information(Hint, QStringLiteral("用户重复，请重新输入!"), this);
+            if (q->isActive())
+                q->cancel();
+            return;
+        }
+    } catch (const AppError &error) {
+        Dialogs::message(error, this);
+        return;
+    }
+    try {
+        q->setValue("dm", code);
         q->setValue("pd", password);
         q->setValue("grant1", QStringLiteral("所有"));
         q->setValue("ckmc", QString(""));
@@ -556,6 +562,24 @@ void Tuserfm::BitBtn5Click()
     } catch (const AppError &error) {
         Dialogs::message(error, this);
     }
+}
+
+// Whether an operator other than the row being saved is found by `sql` with
+// `value` as its `parameter`: for a new row any operator, for an edited one
+// any but itself.
+bool Tuserfm::heldByAnother(const QString &sql, const QString &parameter, const QString &value) const
+{
+    const bool adding = dbhouse->quserk->state() == DataSet::State::Insert;
+    DataSet &qy = *dbhouse->qy;
+    qy.close();
+    qy.setSql(sql);
+    qy.setParam(parameter, value);
+    qy.open();
+    bool held = false;
+    for (qy.first(); !qy.eof() && !held; qy.next())
+        held = adding || qy.text("dm").compare(m_rowCode, Qt::CaseInsensitive) != 0;
+    qy.close();
+    return held;
 }
 
 // 密码修改 (button and pop-up item)

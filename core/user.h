@@ -66,6 +66,7 @@ private:
     bool refusePendingRow();
     bool refuseSuperRow();
     void reopen();
+    bool heldByAnother(const QString &sql, const QString &parameter, const QString &value) const;
 
     DataSetModel *m_model;
     bool m_gridEditable = false;

@@ -32,6 +32,8 @@ start_postgres() {
   mkdir -p "$PG_DATA"
   [ "$(id -u)" -eq 0 ] && chown postgres:postgres "$PG_DATA"
   local port; port=$(free_port)
+  # sa is the tests' superuser: they make databases, and login roles such as a
+  # shop's server gives the program. A shop's PCs never log in as one (README).
   as_postgres "$PG_BIN/initdb" -D "$PG_DATA" -U sa --auth=trust -E UTF8 --locale=C.UTF-8 >"$SERVER_ROOT/initdb.log" 2>&1 \
     || { cat "$SERVER_ROOT/initdb.log"; echo "PostgreSQL: initdb failed" >&2; return 1; }
   as_postgres "$PG_BIN/pg_ctl" -D "$PG_DATA" -l "$PG_DATA/server.log" -w -t 60 \

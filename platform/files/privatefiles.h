@@ -17,3 +17,10 @@ bool MakePrivateFolder(const QString &path);
 
 // Restricts an existing file to its owner; false when that failed.
 bool MakeFilePrivate(const QString &fileName);
+
+// Takes the group's and others' rights off the folder and off everything
+// inside it, at any depth, where they have any; the owner's own rights stay
+// as they are (a file made read-only stays read-only). Links are left alone,
+// and so is what they point to. Returns what could not be restricted; a
+// folder that is not there is nothing to restrict.
+QStringList MakeFolderContentsPrivate(const QString &folder);

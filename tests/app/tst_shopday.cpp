@@ -83,6 +83,7 @@
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <latch>
@@ -163,11 +164,16 @@ struct Books
 class EmptyShop
 {
 public:
-    EmptyShop()
+    // With `owner`, the program logs in as a shop's server lets it: as a
+    // role that owns the database and nothing more.
+    explicit EmptyShop(bool owner = false)
     {
         if (TestDb::backend() == Backend::PostgreSQL) {
             Connection fresh("shopday_fresh");
-            TestDb::openFreshShared(fresh, m_home.path());
+            if (owner)
+                TestDb::openOwned(fresh, TestDb::createOwnedDatabase());
+            else
+                TestDb::openFreshShared(fresh, m_home.path());
             const QSqlDatabase server = fresh.database();
             IniFile ini(m_home.filePath("chenghe.ini"));
             ini.writeString("database", "driver", "postgresql");
@@ -334,16 +340,21 @@ private slots:
     void aShopsDay_data()
     {
         QTest::addColumn<bool>("secondPc");
-        QTest::newRow("one PC") << false;
-        QTest::newRow("a second PC at the same goods and member") << true;
+        QTest::addColumn<bool>("owner");
+        QTest::newRow("one PC") << false << false;
+        QTest::newRow("a second PC at the same goods and member") << true << false;
+        QTest::newRow("one PC, logged in as the database's owner") << false << true;
     }
 
     void aShopsDay()
     {
         QFETCH(bool, secondPc);
+        QFETCH(bool, owner);
         if (secondPc && TestDb::backend() != Backend::PostgreSQL)
             QSKIP("several PCs share a PostgreSQL server");
-        EmptyShop shop;
+        if (owner && TestDb::backend() != Backend::PostgreSQL)
+            QSKIP("login roles are a server's");
+        EmptyShop shop(owner);
         QVERIFY2(shop.initialized(), qPrintable(shop.initOutput()));
         Clock::pin(QDateTime(Today, QTime(9, 0)));
         shop.start();
@@ -357,6 +368,15 @@ private slots:
         QVERIFY(LoggedIn);
         QCOMPARE(CurrentUserCode, QString("admin"));
         CHECK_BOOKS(books);
+        if (owner) {
+            // The program's role may do no more than its database allows,
+            // and --init-db made the trigram indexes under it.
+            QSqlQuery role = db().run("select rolsuper, rolcreatedb, rolcreaterole from pg_roles "
+                                      "where rolname = current_user");
+            QVERIFY(role.next());
+            QCOMPARE(role.value(0).toBool() || role.value(1).toBool() || role.value(2).toBool(), false);
+            QVERIFY(db().scalar("select count(*) from pg_indexes where indexdef like '%gin_trgm_ops%'").toInt() > 0);
+        }
 
         // Two warehouses, the first the main one.
         {
@@ -854,6 +874,28 @@ private slots:
             QVERIFY(clickNode(balances->tree1, {QStringLiteral("演出团体")}));
             QVERIFY(dbhouse->qkhcx->locate("khbh", "K001"));
             QCOMPARE(dbhouse->qkhcx->value(dbhouse->qkhcx->row(), "ye").toDouble(), books.balance.value("K001"));
+        }
+
+        // Every window of the navigation panel opens on what the day stored;
+        // a dialog among them is left with Esc.
+        {
+            const qsizetype told = responder.requests.size();
+            QTimer leave;
+            leave.setInterval(5);
+            QObject::connect(&leave, &QTimer::timeout, [] {
+                if (QWidget *dialog = QApplication::activeModalWidget())
+                    QTest::keyClick(dialog, Qt::Key_Escape);
+            });
+            leave.start();
+            const QList<QPushButton *> buttons = Formmain->ExPanel1->findChildren<QPushButton *>();
+            QVERIFY(buttons.size() > 10);
+            for (QPushButton *button : buttons) {
+                button->click();
+                QCoreApplication::processEvents();
+                QVERIFY2(responder.requests.size() == told,
+                         qPrintable(button->text() + ": " + responder.lastText() + "\n"
+                                    + responder.requests.last().detail));
+            }
         }
         QCOMPARE(responder.unanswered, 0);
     }

@@ -23,6 +23,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -99,6 +100,12 @@ QPushButton *navigationButton(const QString &name)
 void flushClosedWindows()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The rights on the file as its mode bits give them (what it names, for a link).
+QFileDevice::Permissions ownRights(const QString &path)
+{
+    return QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
 }
 
 QByteArray contents(const QString &file)
@@ -237,17 +244,78 @@ private slots:
         QVERIFY(contents(fixture.file("backup/2024030515djdb.mdb")) != atSecondExit);
         QCOMPARE(responder.texts(), QStringList());
         // The folder the exit made and every copy in it are the owner's only.
-        const auto mode = [](const QString &path) {
-            return QFileInfo(path).permissions()
-                   & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
-        };
-        QCOMPARE(mode(fixture.file("backup")),
+        QCOMPARE(ownRights(fixture.file("backup")),
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         const QStringList copies = QDir(fixture.file("backup")).entryList(QDir::Files);
         QVERIFY(copies.size() >= 2);
         for (const QString &copy : copies)
-            QVERIFY2(mode(fixture.file("backup/" + copy)) == (QFileDevice::ReadOwner | QFileDevice::WriteOwner),
+            QVERIFY2(ownRights(fixture.file("backup/" + copy)) == (QFileDevice::ReadOwner | QFileDevice::WriteOwner),
                      qPrintable(copy));
+    }
+
+    void anEarlierProgramFolderBecomesTheOwners_data()
+    {
+        QTest::addColumn<bool>("initDb");
+        QTest::newRow("the start") << false;
+        QTest::newRow("--init-db") << true;
+    }
+
+    // A program folder as an earlier build left it: folders open to all,
+    // files readable by all. The start and --init-db leave dat/ and backup/
+    // with all in them for the owner only, the owner's own rights as they
+    // were, and say nothing of it; a link and what it names stay as they are.
+    void anEarlierProgramFolderBecomesTheOwners()
+    {
+        QFETCH(bool, initDb);
+        MainWindowFixture fixture;
+        ScriptedResponder responder;
+        using P = QFileDevice;
+        const P::Permissions open = P::ReadOwner | P::WriteOwner | P::ReadGroup | P::ReadOther;
+        const P::Permissions openFolder = open | P::ExeOwner | P::ExeGroup | P::ExeOther;
+        const P::Permissions file = P::ReadOwner | P::WriteOwner;
+        const P::Permissions folder = file | P::ExeOwner;
+        const struct
+        {
+            const char *path;
+            P::Permissions before, after;
+        } entries[] = {
+            {"dat", openFolder, folder},
+            {"dat/djdb.mdb", open, file},
+            {"dat/sbzldb.db", open, file},
+            {"backup", openFolder, folder},
+            {"backup/2025121014djdb.mdb", open, file},
+            {"backup/2025121014sbzldb.db", P::ReadOwner | P::ReadGroup | P::ReadOther, P::ReadOwner},
+            {"backup/old", openFolder, folder},
+            {"backup/old/sbzldb.db", open | P::WriteGroup | P::WriteOther, file},
+            {"outside.txt", open, open},
+        };
+        QVERIFY(QDir().mkpath(fixture.file("backup/old")));
+        for (const auto &entry : entries) {
+            if (!QFileInfo::exists(fixture.file(entry.path))) {
+                QFile made(fixture.file(entry.path));
+                QVERIFY(made.open(QIODevice::WriteOnly));
+            }
+            QVERIFY(QFile::setPermissions(fixture.file(entry.path), entry.before));
+        }
+        QVERIFY(QFile::link(fixture.file("outside.txt"), fixture.file("backup/outside.txt")));
+
+        if (initDb) {
+            IniFile ini(Settings->IniFileName);
+            ini.writeString("judge", "str_server", fixture.server());
+            ini.save();
+            QProcess init;
+            init.start(QCoreApplication::applicationDirPath() + "/../bin/chenghe", {"--init-db", "--home", fixture.folder()});
+            QVERIFY(init.waitForFinished(120000));
+            const QString output = QString::fromUtf8(init.readAllStandardOutput() + init.readAllStandardError());
+            QVERIFY2(init.exitStatus() == QProcess::NormalExit && init.exitCode() == 0, qPrintable(output));
+            QVERIFY2(output.contains(QStringLiteral("数据库已就绪")) && !output.contains(QStringLiteral("无法")),
+                     qPrintable(output));
+        } else {
+            fixture.show();
+            QCOMPARE(responder.texts(), QStringList());
+        }
+        for (const auto &entry : entries)
+            QVERIFY2(ownRights(fixture.file(entry.path)) == entry.after, entry.path);
     }
 
     // The embedded business database is copied beside the working file, by

@@ -5,8 +5,10 @@
 #include "core/user.h"
 #include "core/xgxm.h"
 #include "dbfixture.h"
+#include "errorof.h"
 #include "formdriver.h"
 #include "responder.h"
+#include "testdb.h"
 #include "testmain.h"
 
 #include <QLabel>
@@ -199,6 +201,54 @@ private slots:
         QCOMPARE(responder.requests.first().title, QString("提示"));
         QCOMPARE(count("select count(*) from userk"), 2);
         QCOMPARE(operatorRow("wang").value("pd").toString(), QString("5"));
+    }
+
+    void aTakenCodeLeavesNoPasswordInTheServerLog_data()
+    {
+        QTest::addColumn<bool>("adding");
+        QTest::newRow("a new operator") << true;
+        QTest::newRow("an operator renamed") << false;
+    }
+
+    // The server writes a failed statement into its log with the values the
+    // driver put into it: a taken code is refused before any statement
+    // carries the password typed for it.
+    void aTakenCodeLeavesNoPasswordInTheServerLog()
+    {
+        QFETCH(bool, adding);
+        if (TestDb::backend() != Backend::PostgreSQL)
+            QSKIP("a server's log");
+        DbFixture fixture;
+        addOperator("wang", "王五", "002", "5");
+        addOperator("li", "李四", "003", "6");
+        const auto logSize = [] {
+            return dbhouse->adoconn.scalar("select (pg_stat_file('server.log', true)).size").toLongLong();
+        };
+        const qint64 before = logSize();
+        QVERIFY2(before > 0, "the test server logs into server.log of its data folder (tools/servers.sh)");
+        ScriptedResponder responder;
+        OperatorWindow window;
+        if (adding) {
+            enterNewOperator(window, "WANG", "张三", "005");
+        } else {
+            QVERIFY(clickRow(window->DBGridEh1, "li"));
+            window->BitBtn2->click();
+            window->DBEdit1->clear();
+            typeText(window->DBEdit1, "Wang");
+        }
+        QVERIFY(withModal(Dialogfm, confirmPassword("6051937"), [&] { window->BitBtn5->click(); }));
+        QCOMPARE(responder.texts(), QStringList{"用户重复，请重新输入!"});
+        QCOMPARE(count("select count(*) from userk"), 3);
+        QCOMPARE(operatorRow("li").value("pd").toString(), QString("6"));
+
+        // A statement that fails shows that the log read is the one written.
+        QVERIFY(!errorOf([] { dbhouse->adoconn.run("select 1 from no_table_for_the_log"); }).isEmpty());
+        const QString log = dbhouse->adoconn
+                                .scalar("select pg_read_file('server.log', :from, :length)",
+                                        {{"from", before}, {"length", logSize() - before}})
+                                .toString();
+        QVERIFY2(log.contains("no_table_for_the_log"), qPrintable(log));
+        QVERIFY2(!log.contains("6051937"), qPrintable(log));
     }
 
     // Pasting skips the key rules; saving applies them again, with their messages.

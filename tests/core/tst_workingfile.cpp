@@ -1,5 +1,6 @@
 #include "core/dbware.h"
 #include "core/initdb.h"
+#include "core/login.h"
 #include "core/main.h"
 #include "mainwindowfixture.h"
 #include "platform/base/programfolder.h"
@@ -7,8 +8,10 @@
 #include "testmain.h"
 #include "tests/slips/slipeditor.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 
 using namespace SlipTest;
 
@@ -33,6 +36,21 @@ void spoil(const QString &fault)
     if (fault == "not a database")
         file.write(QByteArray("这不是数据库").repeated(2000));
 }
+
+// An operator who reads each box for longer than the login timer's second
+// before closing it, noting its text then.
+struct SlowReader
+{
+    explicit SlowReader(QStringList &seen)
+    {
+        Dialogs::setResponder([&seen](const Dialogs::Request &request) {
+            QTest::qWait(1500);
+            seen << request.text;
+            return QVariant(true);
+        });
+    }
+    ~SlowReader() { Dialogs::setResponder({}); }
+};
 
 void faults_data(bool atStart)
 {
@@ -93,6 +111,35 @@ private slots:
         QCOMPARE(StoreProblem(dbhouse->adobd, true), QString());
         QCOMPARE(Settings->strdyhs, QString("280"));   // the show step went on
         QCOMPARE(dbhouse->adobd.execute("delete from dd_ckmxbls"), 0);
+    }
+
+    // As the program starts, its login timer running: the operator reads the
+    // note, slowly, before the login is shown; the login never comes up over
+    // a note still open.
+    void theNoteIsReadBeforeTheLogin_data() { faults_data(true); }
+
+    void theNoteIsReadBeforeTheLogin()
+    {
+        QFETCH(QString, fault);
+        MainWindowFixture fixture;
+        dbhouse->adobd.close();
+        spoil(fault);
+        QStringList seen;   // in the order the operator finished with them
+        SlowReader reader(seen);
+        QTimer login;
+        login.setInterval(5);
+        QObject::connect(&login, &QTimer::timeout, [&] {
+            if (auto *dialog = qobject_cast<Tloginfm *>(QApplication::activeModalWidget())) {
+                login.stop();
+                seen << "login";
+                TypeAndLogIn(*dialog, fixture.server(), "admin", DefaultAdminPassword());
+            }
+        });
+        login.start();
+        Formmain->show();
+        QTRY_VERIFY_WITH_TIMEOUT(seen.contains("login"), 10000);
+        QCOMPARE(seen, (QStringList{RemadeNote, "login"}));
+        QVERIFY(LoggedIn);
     }
 };
 

@@ -41,16 +41,27 @@ QString newDatabaseName(const char *prefix)
     return name;
 }
 
+QStringList &createdRoles()
+{
+    static QStringList names;
+    return names;
+}
+
 void dropCreatedDatabases()
 {
-    for (const QString &name : std::as_const(createdDatabases())) {
-        try {
-            onServer("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
-        } catch (const AppError &) {
-            // The server folder goes at the end of the run anyway.
+    // A role goes after the databases it owns.
+    for (const QString &statement : {QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)"),
+                                     QStringLiteral("DROP ROLE IF EXISTS %1")}) {
+        QStringList &names = statement.startsWith("DROP ROLE") ? createdRoles() : createdDatabases();
+        for (const QString &name : std::as_const(names)) {
+            try {
+                onServer(statement.arg(name));
+            } catch (const AppError &) {
+                // The server folder goes at the end of the run anyway.
+            }
         }
+        names.clear();
     }
-    createdDatabases().clear();
 }
 
 void onServer(const QString &statement)
@@ -61,10 +72,10 @@ void onServer(const QString &statement)
     maintenance.execute(statement);
 }
 
-void openPostgresDatabase(Connection &connection, const QString &name)
+void openPostgresDatabase(Connection &connection, const QString &name, const QString &role = {})
 {
-    connection.openPostgres(env("CHENGHE_PG_HOST"), env("CHENGHE_PG_PORT").toInt(), name,
-                            env("CHENGHE_PG_USER").isEmpty() ? "sa" : env("CHENGHE_PG_USER"), {});
+    const QString user = !role.isEmpty() ? role : env("CHENGHE_PG_USER").isEmpty() ? "sa" : env("CHENGHE_PG_USER");
+    connection.openPostgres(env("CHENGHE_PG_HOST"), env("CHENGHE_PG_PORT").toInt(), name, user, {});
 }
 
 // Pinyin order for Chinese text, as a shop's server is set up.
@@ -154,6 +165,22 @@ void openPreparedShared(Connection &connection, const QString &folder,
     const QString name = newDatabaseName("t_");
     onServer(QString(CreateDatabase).arg(name, prepared));
     openPostgresDatabase(connection, name);
+}
+
+OwnedDatabase createOwnedDatabase()
+{
+    OwnedDatabase owned;
+    owned.database = newDatabaseName("o_");
+    owned.role = "r" + owned.database;
+    createdRoles().append(owned.role);
+    onServer("CREATE ROLE " + owned.role + " LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE");
+    onServer(QString(CreateDatabase).arg(owned.database, "template0") + " OWNER " + owned.role);
+    return owned;
+}
+
+void openOwned(Connection &connection, const OwnedDatabase &owned)
+{
+    openPostgresDatabase(connection, owned.database, owned.role);
 }
 
 void openPreparedLocal(Connection &connection, const QString &fileName,

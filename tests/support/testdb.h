@@ -22,6 +22,19 @@ void openFreshShared(Connection &connection, const QString &folder);
 // set up once per test program: much faster than preparing each one.
 void openPreparedShared(Connection &connection, const QString &folder,
                         const std::function<void(Connection &)> &prepare);
+// On PostgreSQL: a new login role as a shop's server gives the program (no
+// superuser, and it may create neither databases nor roles) and a new empty
+// database that it owns, ordered as openFreshShared's. Both go when the test
+// program ends.
+struct OwnedDatabase
+{
+    QString role;
+    QString database;
+};
+OwnedDatabase createOwnedDatabase();
+// Opens `connection` on the database as its owner role.
+void openOwned(Connection &connection, const OwnedDatabase &owned);
+
 // A new local SQLite file in `fileName`, copied from one `prepare` set up once.
 void openPreparedLocal(Connection &connection, const QString &fileName,
                        const std::function<void(Connection &)> &prepare);
