@@ -267,8 +267,6 @@ private slots:
         QTest::addColumn<QByteArray>("xml");
         QTest::addColumn<QString>("message");   // after the file name
         const QByteArray data = R"(<data master="qkhdb_s" detail="qdddb_s" key="zdjh"/>)";
-        QTest::newRow("not xml") << "<report>\n" + data + "\n<band kind=\"detail\" height=\"5\">\n</report>"
-                                 << " 第 4 行：XML 格式错误";
         QTest::newRow("empty") << QByteArray(" \n") << " 第 1 行：文件是空的";
         QTest::newRow("wrong root") << QByteArray("<rapport/>") << " 第 1 行：根元素应为 <report>";
         QTest::newRow("unknown band") << "<report>\n" + data + "\n<band kind=\"summary\" height=\"5\"/></report>"
@@ -319,6 +317,62 @@ private slots:
         QCOMPARE(previews, 0);
         QCOMPARE(responder.requests.size(), 1);
         Report::setPreviewResponder({});
+    }
+
+    // A template damaged as an editor or a copy leaves it: the message says in
+    // Chinese what is wrong and where, the reader's own words go to the details.
+    void damagedXmlIsToldInChinese_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("message");   // after the file name
+        const QByteArray head = "<report>\n<data master=\"qkhdb_s\" detail=\"qdddb_s\" key=\"zdjh\"/>\n";
+        const QByteArray text = "<text x=\"0\" y=\"0\" w=\"50\" h=\"5\">";
+        QTest::newRow("cut off") << head + "<band kind=\"detail\" height=\"5\">\n" + text + "{spmc}</text>\n"
+                                 << " 第 5 行：文件不完整，到文件末尾仍有元素没有结束标记";
+        QTest::newRow("end tags crossed") << head + "<band kind=\"detail\" height=\"5\">\n</report>\n</band>"
+                                          << " 第 4 行第 9 列：XML 格式错误（标记不配对";
+        QTest::newRow("unquoted attribute") << head + "<band kind=detail height=\"5\"/>\n</report>"
+                                            << " 第 3 行第 12 列：XML 格式错误";
+        QTest::newRow("bare ampersand") << head + "<band kind=\"detail\" height=\"5\">\n" + text
+                                               + "演出服 & 道具</text></band></report>"
+                                        << " 第 4 行第 37 列：XML 格式错误";
+        QTest::newRow("element inside a text") << head + "<band kind=\"detail\" height=\"5\">\n" + text
+                                                      + "<b>{spmc}</b></text></band></report>"
+                                               << " 第 4 行第 34 列：<text> 中只能写文字和占位符，不能含有元素";
+        QTest::newRow("saved as GBK") << head + "<band kind=\"detail\" height=\"5\">\n" + text
+                                             + "\xd1\xdd\xb3\xf6\xb7\xfe</text></band></report>"
+                                      << " 第 4 行第 32 列：文件不是 UTF-8 编码，请以 UTF-8 保存模板";
+    }
+
+    void damagedXmlIsToldInChinese()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString file = writeFile(dir, "damaged.rmf", xml);
+        Staging staging({1});
+        ScriptedResponder responder;
+        Report report(staging.links);
+        QVERIFY(!report.loadFromFile(file));
+        QCOMPARE(responder.requests.size(), 1);
+        const Dialogs::Request &told = responder.requests.first();
+        QVERIFY2(told.text.startsWith("报表模板 " + file + message), qPrintable(told.text));
+        // The reader's reason is in the details, and only there.
+        const QString reason = told.detail.section(QStringLiteral("："), 1);
+        QVERIFY2(told.detail.startsWith(QStringLiteral("第 ")) && reason.size() > 4, qPrintable(told.detail));
+        QVERIFY2(!told.text.contains(reason), qPrintable(told.text));
+        static const QRegularExpression english(R"([A-Za-z]+ [A-Za-z]+)");
+        QVERIFY2(!english.match(told.text.mid(file.size())).hasMatch(), qPrintable(told.text));
+    }
+
+    // A template that names its encoding in the XML declaration is read in it.
+    void declaredEncodingIsRead()
+    {
+        const QByteArray xml = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<report><data master=\"qkhdb_s\"/>"
+                               "<band kind=\"master\" height=\"5\"><text x=\"0\" y=\"0\" w=\"50\" h=\"5\">"
+                               "\xd1\xdd\xb3\xf6\xb7\xfe</text></band></report>";
+        const ReportTemplate parsed = parseReportTemplate(xml, "gbk.rmf");
+        QCOMPARE(parsed.band(BandKind::Master)->items.first().parts.first().text, QStringLiteral("演出服"));
     }
 
     void missingTemplateDropsTheOldOne()
