@@ -459,6 +459,44 @@ private slots:
                     .match(pages[3]).hasMatch());
     }
 
+    // A name with a character of CJK extension B prints whole in every way a
+    // text is painted: glyph by glyph, laid out in a bold face, wrapped, shrunk.
+    void everyCharacterOfANamePrints_data()
+    {
+        QTest::addColumn<QString>("attributes");
+        QTest::newRow("plain") << QString();
+        QTest::newRow("bold") << QString(R"(bold="true")");
+        QTest::newRow("wrapped") << QString(R"(wrap="true")");
+        QTest::newRow("shrunk") << QString(R"(shrink="true" size="30")");
+    }
+
+    void everyCharacterOfANamePrints()
+    {
+        QFETCH(QString, attributes);
+        const QString name = QString::fromUcs4(U"\U00020000") + QStringLiteral("王") + QString::fromUcs4(U"\U0002A6D6")
+                             + QStringLiteral("芳");
+        QTemporaryDir dir;
+        const QString file = writeFile(dir, "name.rmf",
+                                       QString(R"(<report><page width="100" height="50"/><data master="m"/>
+<band kind="master" height="20"><text x="0" y="0" w="40" h="15" %1>客户：{name}</text></band></report>)")
+                                           .arg(attributes)
+                                           .toUtf8());
+        auto names = std::make_shared<MemorySource>(QStringList{"name"});
+        names->addRow({name});
+        ReportLinks links;
+        links.add("m", names);
+        ScriptedResponder responder;
+        Report report(links);
+        QVERIFY(report.loadFromFile(file));
+        QVERIFY(report.prepare());
+        QVERIFY(report.exportPdf(dir.filePath("name.pdf")));
+        QVERIFY2(responder.requests.isEmpty(), qPrintable(responder.texts().join('\n')));
+        const QStringList pages = pdfPages(dir.filePath("name.pdf"));
+        QCOMPARE(pages.size(), 1);
+        QVERIFY2(QString(pages[0]).remove(QRegularExpression(R"(\s)")).contains(QStringLiteral("客户：") + name),
+                 qPrintable(pages[0]));
+    }
+
     void everyTemplatePrints_data()
     {
         QTest::addColumn<QString>("file");
