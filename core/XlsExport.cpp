@@ -81,8 +81,9 @@ void writeCell(XlsFile &xls, quint16 row, const ExportColumn &column, const QVar
     XlsWriteLabel(xls, row, column.index, DataSet::textOf(value));
 }
 
-void writeFile(const QString &fileName, DataSet &data, const QList<ExportColumn> &columns,
-               QProgressDialog &progress)
+// Returns the notice of cells that lost characters; empty when none did.
+QString writeFile(const QString &fileName, DataSet &data, const QList<ExportColumn> &columns,
+                  QProgressDialog &progress)
 {
     XlsFile xls = XlsCreateFile(fileName);
     XlsWriteFormat(xls, "yyyy-mm-dd hh:mm:ss");
@@ -96,6 +97,12 @@ void writeFile(const QString &fileName, DataSet &data, const QList<ExportColumn>
             writeCell(xls, quint16(r + 1), column, data.value(r, column.field));
     }
     XlsCloseFile(xls);
+    return XlsLostCharactersNotice(xls, [&columns](quint16 index) {
+        for (const ExportColumn &column : columns)
+            if (column.index == index)
+                return column.title;
+        return QString();
+    });
 }
 
 }
@@ -117,18 +124,19 @@ void ExportDataSetToXls(DataSet &data, QTableView &grid)
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += QStringLiteral(".xls");
 
+    QString lost;
     try {
         const WaitCursor wait;
         const QList<ExportColumn> columns = visibleColumns(data, grid);
         QProgressDialog progress(QStringLiteral("正在导出数据……"), QString(), 0, data.recordCount(), &grid);
         progress.setWindowModality(Qt::WindowModal);
         progress.setMinimumDuration(1000);
-        writeFile(fileName, data, columns, progress);
+        lost = writeFile(fileName, data, columns, progress);
         data.first();
     } catch (const AppError &error) {
         Dialogs::message(error, &grid);
         return;
     }
-    Dialogs::message(QStringLiteral("数据导出完毕！"), &grid);
+    Dialogs::message(lost.isEmpty() ? QStringLiteral("数据导出完毕！") : QStringLiteral("数据导出完毕！\n") + lost, &grid);
     Dialogs::showFolder(fileName);
 }

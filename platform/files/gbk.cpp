@@ -35,9 +35,12 @@ private:
 };
 
 // Runs iconv over the whole input; on an invalid or unmappable sequence writes
-// `replacement` and skips one input unit of `step` bytes.
-QByteArray convert(const Converter &converter, const QByteArray &input, const QByteArray &replacement, int step)
+// `replacement`, skips one input unit of `step` bytes and counts it in `lost`.
+QByteArray convert(const Converter &converter, const QByteArray &input, const QByteArray &replacement, int step,
+                   int *lost = nullptr)
 {
+    if (lost)
+        *lost = 0;
     if (!converter.valid())
         return {};
     iconv_t cd = converter.reset();
@@ -53,6 +56,8 @@ QByteArray convert(const Converter &converter, const QByteArray &input, const QB
         out.append(buffer, int(sizeof buffer - outLeft));
         if (rc == size_t(-1) && errno != E2BIG) {
             out.append(replacement);
+            if (lost)
+                ++*lost;
             const size_t skip = std::min(inLeft, size_t(step));
             in += skip;
             inLeft -= skip;
@@ -65,7 +70,7 @@ QByteArray convert(const Converter &converter, const QByteArray &input, const QB
 
 namespace Gbk {
 
-QByteArray encode(const QString &text)
+QByteArray encode(const QString &text, int *lost)
 {
     // UTF-32 input lets an unmappable character be skipped whole.
     const QList<uint> ucs4 = text.toUcs4();
@@ -73,7 +78,7 @@ QByteArray encode(const QString &text)
                            int(ucs4.size() * sizeof(uint)));
     const char *hostOrder = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-32LE" : "UTF-32BE";
     thread_local const Converter toGbk("GBK", hostOrder);
-    return convert(toGbk, utf32, "?", 4);
+    return convert(toGbk, utf32, "?", 4, lost);
 }
 
 QString decode(const QByteArray &bytes)

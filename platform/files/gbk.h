@@ -5,7 +5,8 @@
 
 // Text in the GBK code page, as files brought from older PCs carry it.
 namespace Gbk {
-QByteArray encode(const QString &text);   // characters GBK lacks become '?'
+// Characters GBK lacks become '?'; `lost`, when given, is set to their number.
+QByteArray encode(const QString &text, int *lost = nullptr);
 QString decode(const QByteArray &bytes);  // invalid sequences become U+FFFD
 bool isUtf8(const QByteArray &bytes);
 }

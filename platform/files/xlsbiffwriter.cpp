@@ -3,6 +3,7 @@
 #include "platform/base/apperror.h"
 #include "platform/files/gbk.h"
 
+#include <QStringList>
 #include <QtEndian>
 
 #include <cstring>
@@ -106,10 +107,29 @@ void XlsWriteNumber(XlsFile &xls, quint16 row, quint16 column, double value)
 
 void XlsWriteLabel(XlsFile &xls, quint16 row, quint16 column, const QString &text)
 {
-    const QByteArray bytes = GbkPrefix(Gbk::encode(text), XlsMaxLabelBytes);
+    int lost = 0;
+    const QByteArray bytes = GbkPrefix(Gbk::encode(text, &lost), XlsMaxLabelBytes);
+    if (lost > 0)
+        ++xls.lostCells[column];
     writeCellStart(xls, XlsRecord::label, quint16(8 + bytes.size()), row, column);
     XlsWriteByte(xls, quint8(bytes.size()));
     XlsWriteBytes(xls, bytes);
+}
+
+QString XlsLostCharactersNotice(const XlsFile &xls, const std::function<QString(quint16 column)> &titleOf)
+{
+    if (xls.lostCells.isEmpty())
+        return {};
+    int cells = 0;
+    QStringList columns;
+    for (auto it = xls.lostCells.cbegin(); it != xls.lostCells.cend(); ++it) {
+        cells += it.value();
+        columns << QStringLiteral("“%1”列 %2 个").arg(titleOf(it.key())).arg(it.value());
+    }
+    return QStringLiteral("有 %1 个单元格含有 Excel 文件存不下的字符（如表情符号、少见的生僻字、文字方向符），"
+                          "这些字符在文件中写成了“?”：%2。")
+        .arg(cells)
+        .arg(columns.join(QStringLiteral("，")));
 }
 
 void XlsWriteFormat(XlsFile &xls, const QByteArray &format)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QSaveFile>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // A worksheet file in the BIFF2 format (Excel 2.x, .xls), written record by
@@ -16,6 +18,7 @@ struct XlsFile
     quint8 protection = 0;        // attribute byte 1 of every cell
     quint8 fontFormat = 0;        // attribute byte 2
     quint8 style = 0;             // attribute byte 3
+    QMap<quint16, int> lostCells; // column -> labels that lost characters GBK lacks
 };
 
 namespace XlsRecord {
@@ -41,8 +44,13 @@ void XlsSetCellStyle(XlsFile &xls, bool shaded, bool bottom, bool top, int align
 // An INTEGER cell; a value outside 0-65535 goes into a NUMBER cell instead.
 void XlsWriteInteger(XlsFile &xls, quint16 row, quint16 column, qint64 value);
 void XlsWriteNumber(XlsFile &xls, quint16 row, quint16 column, double value);
-// A LABEL cell with the text's GBK bytes, cut at 255 bytes between characters.
+// A LABEL cell with the text's GBK bytes, cut at 255 bytes between characters;
+// a character GBK lacks becomes '?' and the cell is counted in lostCells.
 void XlsWriteLabel(XlsFile &xls, quint16 row, quint16 column, const QString &text);
+// What the operator is told once the file is written when cells lost
+// characters: how many, in which columns (`titleOf` names a column). Empty
+// when every character was kept.
+QString XlsLostCharactersNotice(const XlsFile &xls, const std::function<QString(quint16 column)> &titleOf);
 void XlsWriteFormat(XlsFile &xls, const QByteArray &format);
 void XlsWriteFormatCount(XlsFile &xls, quint16 count);
 void XlsWriteBof(XlsFile &xls);

@@ -11,6 +11,8 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QRawFont>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +23,45 @@ namespace {
 
 constexpr double MinimumShrink = 3;   // points
 constexpr double TextInset = 0.5;     // mm between a text and the sides of its rectangle
+// Characters of CJK extension B and later, found in real names, that the
+// template's font lacks (fonts-hanazono).
+const QString ExtensionBFamily = QStringLiteral("HanaMinB");
+
+// The characters a PDF gets from the extension B face, in the order the PDF
+// writer first meets them: its font subset numbers them so. Qt maps only the
+// basic plane back to text, so these are added to the PDF afterwards.
+class FallbackCharacters
+{
+public:
+    void record(const QString &family, const QString &text)
+    {
+        const QRawFont *primary = nullptr;
+        for (const char32_t c : text.toUcs4()) {
+            if (c < 0x80 || m_seen.contains(c))
+                continue;
+            if (!primary)
+                primary = &faceOf(family);
+            if (!primary->supportsCharacter(c) && faceOf(ExtensionBFamily).supportsCharacter(c)) {
+                m_seen.insert(c);
+                order.append(c);
+            }
+        }
+    }
+
+    QList<char32_t> order;
+
+private:
+    const QRawFont &faceOf(const QString &family)
+    {
+        auto found = m_faces.find(family);
+        if (found == m_faces.end())
+            found = m_faces.insert(family, QRawFont::fromFont(QFont(family)));
+        return *found;
+    }
+
+    QSet<char32_t> m_seen;
+    QHash<QString, QRawFont> m_faces;
+};
 
 // Texts are painted as they come; every line of the page (frames, lines,
 // boxes) is collected first and stroked in one call per pen width, the edges
@@ -29,8 +70,9 @@ constexpr double TextInset = 0.5;     // mm between a text and the sides of its 
 class PagePainter
 {
 public:
-    explicit PagePainter(QPainter &painter)
+    explicit PagePainter(QPainter &painter, FallbackCharacters *fallback = nullptr)
         : m_p(painter),
+          m_fallback(fallback),
           m_x(painter.device()->logicalDpiX() / 25.4),
           m_y(painter.device()->logicalDpiY() / 25.4)
     {
@@ -125,6 +167,7 @@ private:
     QFont font(const ReportItem &item, double size) const
     {
         QFont f(item.family);
+        f.setFamilies({item.family, ExtensionBFamily});
         f.setPointSizeF(size);
         f.setBold(item.bold);
         f.setItalic(item.italic);
@@ -159,6 +202,8 @@ private:
         if (laid.text.isEmpty())
             return;
         const ReportItem &item = *laid.item;
+        if (m_fallback)
+            m_fallback->record(item.family, laid.text);
         const QRectF inner(px(laid.rect.topLeft() + QPointF(TextInset, 0)),
                            px(laid.rect.bottomRight() - QPointF(TextInset, 0)));
         if (item.wrap) {
@@ -255,6 +300,7 @@ private:
     }
 
     QPainter &m_p;
+    FallbackCharacters *m_fallback;
     double m_x;   // device pixels per mm
     double m_y;
     QHash<std::pair<const ReportItem *, int>, Face> m_faces;   // by item and size in 1/100 points
@@ -266,6 +312,57 @@ private:
     };
     std::map<qint64, Strokes> m_strokes;   // by pen width
 };
+
+QByteArray utf16Hex(const QString &text)
+{
+    QByteArray hex;
+    for (const QChar unit : text)
+        hex += QByteArray::number(unit.unicode(), 16).rightJustified(4, '0').toUpper();
+    return hex;
+}
+
+// Adds the text of the extension B characters to a PDF Qt has written: an
+// update at its end replaces the face's text map. A PDF not laid out as
+// expected is left as it is; its characters print all the same.
+void mapFallbackText(QFile &file, const QList<char32_t> &order)
+{
+    if (!file.seek(0))
+        return;
+    const QByteArray pdf = file.readAll();
+    const QString text = QString::fromLatin1(pdf);
+    static const QRegularExpression font(QStringLiteral(R"(/BaseFont /(?:[A-Z]{6}\+)?%1\s*/Encoding /Identity-H\s*)"
+                                                        R"(/DescendantFonts \[\d+ 0 R\]\s*/ToUnicode (\d+) 0 R)")
+                                             .arg(ExtensionBFamily));
+    static const QRegularExpression trailer(
+        R"(trailer\s*<<\s*/Size (\d+)\s*/Info (\d+) 0 R\s*/Root (\d+) 0 R\s*>>\s*startxref\s*(\d+)\s*%%EOF\s*$)");
+    const QRegularExpressionMatch map = font.match(text), end = trailer.match(text);
+    if (!map.hasMatch() || !end.hasMatch())
+        return;
+    QByteArray cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    for (qsizetype first = 0; first < order.size(); first += 100) {
+        const qsizetype count = std::min<qsizetype>(100, order.size() - first);
+        cmap += QByteArray::number(count) + " beginbfchar\n";
+        for (qsizetype i = first; i < first + count; ++i)
+            cmap += '<' + QByteArray::number(i + 1, 16).rightJustified(4, '0').toUpper() + "> <"
+                    + utf16Hex(QString::fromUcs4(&order[i], 1)) + ">\n";
+        cmap += "endbfchar\n";
+    }
+    cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+
+    const QByteArray object = map.captured(1).toLatin1();
+    const qint64 objectAt = pdf.size() + 1;
+    QByteArray update = '\n' + object + " 0 obj\n<< /Length " + QByteArray::number(cmap.size()) + " >>\nstream\n"
+                        + cmap + "endstream\nendobj\n";
+    const qint64 xrefAt = pdf.size() + update.size();
+    update += "xref\n" + object + " 1\n" + QByteArray::number(objectAt).rightJustified(10, '0') + " 00000 n \n"
+              + "trailer\n<< /Size " + end.captured(1).toLatin1() + " /Info " + end.captured(2).toLatin1()
+              + " 0 R /Root " + end.captured(3).toLatin1() + " 0 R /Prev " + end.captured(4).toLatin1()
+              + " >>\nstartxref\n" + QByteArray::number(xrefAt) + "\n%%EOF\n";
+    file.write(update);
+}
 
 QPageLayout paperOf(const ReportLayout &layout)
 {
@@ -297,7 +394,7 @@ void printReport(const ReportLayout &layout, QPrinter *printer)
 void writeReportPdf(const ReportLayout &layout, const QString &fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate))
         throw AppError(QStringLiteral("无法写入文件 %1：%2").arg(fileName, file.errorString()));
     QPdfWriter writer(&file);
     writer.setCreator(QStringLiteral("chenghe"));
@@ -306,12 +403,15 @@ void writeReportPdf(const ReportLayout &layout, const QString &fileName)
     QPainter painter;
     if (!painter.begin(&writer))
         throw AppError(QStringLiteral("无法写入文件 %1").arg(fileName));
+    FallbackCharacters fallback;
     for (qsizetype i = 0; i < layout.pages.size(); ++i) {
         if (i > 0)
             writer.newPage();
-        paintReportPage(painter, layout, int(i));
+        PagePainter(painter, &fallback).paint(layout.pages.at(i));
     }
     painter.end();
+    if (!fallback.order.isEmpty())
+        mapFallbackText(file, fallback.order);
     if (file.error() != QFileDevice::NoError)
         throw AppError(QStringLiteral("无法写入文件 %1：%2").arg(fileName, file.errorString()));
 }

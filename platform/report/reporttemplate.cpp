@@ -1,6 +1,7 @@
 #include "platform/report/reporttemplate.h"
 
 #include "platform/base/apperror.h"
+#include "platform/files/gbk.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,11 +23,25 @@ const QHash<QString, BandKind> &bandKinds()
     return kinds;
 }
 
+// Line and column of the first character that is not UTF-8, in a text that
+// declares no other encoding (the reader follows a declared one).
+std::optional<std::pair<qint64, qint64>> firstBadByte(const QByteArray &text)
+{
+    static const QRegularExpression declared(R"(^\s*<\?xml[^>]*encoding\s*=\s*["'](?!utf-?8["'])[^"']*["'])",
+                                             QRegularExpression::CaseInsensitiveOption);
+    if (Gbk::isUtf8(text) || declared.match(QString::fromLatin1(text.left(200))).hasMatch())
+        return std::nullopt;
+    const QString decoded = QString::fromUtf8(text);
+    const qsizetype at = decoded.indexOf(QChar::ReplacementCharacter);
+    const qsizetype lineStart = decoded.lastIndexOf('\n', at) + 1;
+    return std::pair<qint64, qint64>(decoded.left(at).count('\n') + 1, at - lineStart + 1);
+}
+
 class Parser
 {
 public:
     Parser(const QByteArray &text, const QString &fileName)
-        : m_xml(text), m_fileName(fileName), m_empty(text.trimmed().isEmpty())
+        : m_xml(text), m_fileName(fileName), m_empty(text.trimmed().isEmpty()), m_badByte(firstBadByte(text))
     {
         m_result.fileName = fileName;
     }
@@ -36,7 +51,7 @@ public:
         if (m_empty)
             failAt(1, QStringLiteral("文件是空的"));
         if (!m_xml.readNextStartElement())
-            fail(xmlError());
+            failXml();
         if (m_xml.name() != QLatin1String("report"))
             fail(QStringLiteral("根元素应为 <report>，而不是 <%1>").arg(m_xml.name()));
         allowOnly({});
@@ -54,7 +69,7 @@ public:
                 fail(QStringLiteral("未知元素 <%1>").arg(name));
         }
         if (m_xml.hasError())
-            fail(xmlError());
+            failXml();
         if (m_result.masterLink.isEmpty())
             failAt(1, QStringLiteral("缺少 <data master=\"...\"/>"));
         if (m_result.band(BandKind::Detail) && m_result.detailLink.isEmpty())
@@ -71,7 +86,38 @@ private:
     }
     [[noreturn]] void fail(const QString &what) const { failAt(m_xml.lineNumber(), what); }
 
-    QString xmlError() const { return QStringLiteral("XML 格式错误（%1）").arg(m_xml.errorString()); }
+    // The reader's own words (English, or what Qt's translation makes of
+    // them) go to the details; the message says in Chinese what is wrong.
+    [[noreturn]] void failXml() const
+    {
+        QString what;
+        qint64 line = m_xml.lineNumber(), column = m_xml.columnNumber();
+        switch (m_xml.error()) {
+        case QXmlStreamReader::PrematureEndOfDocumentError:
+            what = QStringLiteral("文件不完整，到文件末尾仍有元素没有结束标记（如 </band>、</report>）");
+            break;
+        case QXmlStreamReader::UnexpectedElementError:
+            what = QStringLiteral("<text> 中只能写文字和占位符，不能含有元素");
+            break;
+        default:
+            if (m_badByte) {
+                // The reader stops where it gave up decoding, not at the byte.
+                what = QStringLiteral("文件不是 UTF-8 编码，请以 UTF-8 保存模板");
+                line = m_badByte->first;
+                column = m_badByte->second;
+            } else {
+                what = QStringLiteral("XML 格式错误（标记不配对、属性值缺少引号，或含有单独的 < 或 &）");
+            }
+            break;
+        }
+        const QString where = column > 0 ? QStringLiteral("第 %1 行第 %2 列").arg(line).arg(column)
+                                         : QStringLiteral("第 %1 行").arg(line);
+        throw AppError(QStringLiteral("报表模板 %1 %2：%3").arg(m_fileName, where, what),
+                       QStringLiteral("第 %1 行第 %2 列：%3")
+                           .arg(m_xml.lineNumber())
+                           .arg(m_xml.columnNumber())
+                           .arg(m_xml.errorString()));
+    }
 
     void allowOnly(const QStringList &names)
     {
@@ -197,7 +243,7 @@ private:
         item.frame = frame(text("frame"));
         const QString content = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
         if (m_xml.hasError())
-            fail(xmlError());
+            failXml();
         item.parts = parts(content, band, item.line);
         return item;
     }
@@ -354,6 +400,7 @@ private:
     QXmlStreamReader m_xml;
     QString m_fileName;
     bool m_empty;
+    std::optional<std::pair<qint64, qint64>> m_badByte;   // line, column
     ReportTemplate m_result;
     QString m_family;
     double m_size = 0;

@@ -115,7 +115,8 @@ public:
 
     // The dialog widens until every column of the file list is in view, as
     // far as the screen allows, once a folder's files are in it (Qt sizes the
-    // name column then).
+    // name column then). What the screen cannot show comes off the names: a
+    // state Qt saved on a wider screen may hold them wider than this one.
     void widenToTheColumns()
     {
         const auto *files = findChild<QTreeView *>("treeView");
@@ -124,8 +125,16 @@ public:
         // Room for the scroll bar a long folder shows.
         const QScrollBar *bar = files->verticalScrollBar();
         const int room = files->viewport()->width() - (bar->isVisible() ? 0 : bar->sizeHint().width());
-        if (const int hidden = files->header()->length() - room; hidden > 0)
-            resize(std::min(width() + hidden, std::max(width(), screen()->availableGeometry().width())), height());
+        const int hidden = files->header()->length() - room;
+        if (hidden <= 0)
+            return;
+        const int wider = std::min(width() + hidden, std::max(width(), screen()->availableGeometry().width()));
+        if (const int still = hidden - (wider - width()); still > 0) {
+            QHeaderView *header = files->header();
+            const int fewestNames = files->fontMetrics().horizontalAdvance(QString(16, QChar(0x6587)));
+            header->resizeSection(0, std::max(fewestNames, header->sectionSize(0) - still));
+        }
+        resize(wider, height());
     }
 
     // The chosen file or folder; empty when cancelled.

@@ -92,7 +92,7 @@ const QByteArray utf8Bom("\xEF\xBB\xBF");
 
 // Numbers as numbers and whole numbers as integers, so that a spreadsheet can
 // add them up; everything else as the text the grid shows.
-void writeXls(const DataGrid &grid, const Table &table, const QString &fileName)
+QString writeXls(const DataGrid &grid, const Table &table, const QString &fileName)
 {
     if (table.rows > xlsMaxDataRows)
         throw AppError(QStringLiteral("Excel 文件最多只能保存 %1 行数据，本表有 %2 行，请缩小范围或选择其他格式导出")
@@ -123,6 +123,7 @@ void writeXls(const DataGrid &grid, const Table &table, const QString &fileName)
         }
     }
     XlsCloseFile(xls);
+    return XlsLostCharactersNotice(xls, [&table](quint16 column) { return table.titles.value(column); });
 }
 
 // Tab-separated lines; a tab or line break inside a cell would split it, so it
@@ -266,28 +267,28 @@ public:
 
 } // namespace
 
-void WriteGridFile(const DataGrid &grid, const QString &fileName, GridFileFormat format,
-                   const std::function<void(int rows)> &progress)
+QString WriteGridFile(const DataGrid &grid, const QString &fileName, GridFileFormat format,
+                      const std::function<void(int rows)> &progress)
 {
     Table table = tableOf(grid);
     table.progress = progress;
     switch (format) {
     case GridFileFormat::Xls:
-        writeXls(grid, table, fileName);
-        return;
+        return writeXls(grid, table, fileName);
     case GridFileFormat::Text:
         writeText(grid, table, fileName);
-        return;
+        break;
     case GridFileFormat::Csv:
         writeCsv(grid, table, fileName);
-        return;
+        break;
     case GridFileFormat::Html:
         writeHtml(grid, table, fileName);
-        return;
+        break;
     case GridFileFormat::Rtf:
         writeRtf(grid, table, fileName);
-        return;
+        break;
     }
+    return {};
 }
 
 void ExportGridToFile(DataGrid *grid)
@@ -315,14 +316,18 @@ void ExportGridToFile(DataGrid *grid)
         if (QFileInfo::exists(fileName)
             && !Dialogs::confirm(QStringLiteral("提示"), QStringLiteral("文件名已存在，是否覆盖   "), owner))
             return;
+        QString lost;
         {
             WaitCursor wait;
             QProgressDialog progress(QStringLiteral("正在导出数据……"), QString(), 0, dataSet->recordCount(), owner);
             progress.setWindowModality(Qt::WindowModal);
             progress.setMinimumDuration(1000);
-            WriteGridFile(*grid, fileName, GridFileFormat(index), [&progress](int rows) { progress.setValue(rows); });
+            lost = WriteGridFile(*grid, fileName, GridFileFormat(index),
+                                 [&progress](int rows) { progress.setValue(rows); });
         }
-        Dialogs::information(QStringLiteral("提示"), QStringLiteral("导出成功  "), owner);
+        Dialogs::information(QStringLiteral("提示"),
+                             lost.isEmpty() ? QStringLiteral("导出成功  ") : QStringLiteral("导出成功，但") + lost,
+                             owner);
         Dialogs::showFolder(fileName);
     } catch (const AppError &error) {
         Dialogs::error(QStringLiteral("错误"), error.message(), owner);

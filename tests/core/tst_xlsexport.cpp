@@ -223,6 +223,36 @@ private slots:
         QCOMPARE(cell(2, 2)[1].toDouble(), 70000.0);
     }
 
+    // Names GBK cannot hold (an emoji, a right-to-left mark, CJK extension B)
+    // are written with '?' for those characters, and the operator hears which
+    // cells lost characters once the file is written.
+    void cellsThatLostCharactersAreTold()
+    {
+        DbFixture fixture;
+        const QString emoji = QString::fromUcs4(U"\U0001F600"), extB = QString::fromUcs4(U"\U00020000");
+        addGoods({{"spbh", "80001"}, {"spmc", "张" + emoji + "三"}, {"xhgg", "XL"}});
+        addGoods({{"spbh", "80002"}, {"spmc", QChar(0x200F) + QString("王五")}, {"xhgg", extB}});
+        addGoods({{"spbh", "80003"}, {"spmc", extB + "李"}, {"xhgg", "M"}});
+        addGoods({{"spbh", "80004"}, {"spmc", "舞鞋"}, {"xhgg", "S"}});
+        DataSet &data = openGoods();
+        Grid grid(data, {{"spbh", "商品编号"}, {"spmc", "商品名称"}, {"xhgg", "规格型号"}});
+        const QString fileName = fixture.file("names.xls");
+        ScriptedResponder responder;
+        responder.answer(fileName);
+        ExportDataSetToXls(data, grid.view);
+
+        QCOMPARE(kindsOf(responder),
+                 (QList<Dialogs::Kind>{Dialogs::Kind::SaveFile, Dialogs::Kind::Message, Dialogs::Kind::ShowFolder}));
+        QCOMPARE(responder.requests[1].text,
+                 done + QStringLiteral("\n有 4 个单元格含有 Excel 文件存不下的字符（如表情符号、少见的生僻字、文字方向符），"
+                                       "这些字符在文件中写成了“?”：“商品名称”列 3 个，“规格型号”列 1 个。"));
+        const QList<XlsCellRead> cells = cellsOf(fileName);
+        QStringList names;
+        for (int row = 1; row <= 4; ++row)
+            names << xlsCellText(cells, row, 1) + "/" + xlsCellText(cells, row, 2);
+        QCOMPARE(names, (QStringList{"张?三/XL", "?王五/?", "?李/M", "舞鞋/S"}));
+    }
+
     // What the operator picks in the save dialog, and what lands on disk.
     void savedFile_data()
     {

@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
+#include <QUrl>
 
 // Qt's own texts speak Chinese whatever the desktop's language (ctest runs
 // this under LC_ALL=C.UTF-8; LANG is set the same here).
@@ -29,13 +30,73 @@ class TestChineseUi : public QObject
 {
     Q_OBJECT
 
+    // What the program's open dialog shows of a folder holding a.txt, in
+    // detail view.
+    struct Shown
+    {
+        QStringList row;   // name:type of each entry, a.txt's date after it
+        QString buttons;
+        // The date column: what its dates need, its width, the room left to it in the view.
+        QList<int> dateRoom;
+        int namesWidth = 0;
+
+        bool datesWhole() const
+        {
+            return dateRoom.size() == 3 && dateRoom[0] <= dateRoom[1] && dateRoom[1] <= dateRoom[2];
+        }
+        QString dateRoomText() const
+        {
+            return dateRoom.size() == 3
+                       ? QString("needed %1, column %2, room %3").arg(dateRoom[0]).arg(dateRoom[1]).arg(dateRoom[2])
+                       : QString("no dialog");
+        }
+    };
+
+    static Shown openAndLook(const QString &folder)
+    {
+        Shown shown;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            dialog->setViewMode(QFileDialog::Detail);
+            auto *view = dialog->findChild<QTreeView *>("treeView");
+            const auto filled = [&] {
+                const QAbstractItemModel *model = view->model();
+                for (int r = 0; r < model->rowCount(view->rootIndex()); ++r)
+                    if (model->index(r, 0, view->rootIndex()).data().toString() == "a.txt")
+                        return true;
+                return false;
+            };
+            QTRY_VERIFY(filled());
+            // The dialog widens once the folder is in.
+            QTest::qWait(50);
+            const QAbstractItemModel *model = view->model();
+            const QHeaderView *header = view->header();
+            shown.dateRoom = {view->sizeHintForIndex(model->index(0, 3, view->rootIndex())).width(),
+                              header->sectionSize(3),
+                              view->viewport()->width() - header->sectionViewportPosition(3)};
+            shown.namesWidth = header->sectionSize(0);
+            for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
+                const QString name = model->index(r, 0, view->rootIndex()).data().toString();
+                shown.row << name + ":" + model->index(r, 2, view->rootIndex()).data().toString();
+                if (name == "a.txt")
+                    shown.row << model->index(r, 3, view->rootIndex()).data().toString();
+            }
+            for (const QPushButton *b : dialog->findChildren<QPushButton *>())
+                shown.buttons += b->text() + ' ';
+            dialog->reject();
+        });
+        if (!Dialogs::openFile(QStringLiteral("打开"), QStringLiteral("所有文件 (*)"), folder).isEmpty())
+            shown.dateRoom.clear();
+        return shown;
+    }
+
 private slots:
     void initTestCase()
     {
         QCOMPARE(QLocale::system().language(), QLocale::C);
         QVERIFY2(InstallChineseUi(), "Qt's Chinese translations are missing");
-        // What Qt's dialogs keep of themselves goes to a folder of the tests.
-        QStandardPaths::setTestModeEnabled(true);
     }
 
     void messageBoxButtons_data()
@@ -101,45 +162,35 @@ private slots:
             earlier.header()->resizeSection(3, 60);
             QSettings(QSettings::UserScope, "QtProject").setValue("FileDialog/treeViewHeader", earlier.header()->saveState());
         }
-        QStringList row;
-        QString buttons;
-        // The date column: what its dates need, its width, the room left to it in the view.
-        QList<int> dateRoom;
-        QTimer::singleShot(0, [&] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            dialog->setViewMode(QFileDialog::Detail);
-            auto *view = dialog->findChild<QTreeView *>("treeView");
-            const auto filled = [&] {
-                const QAbstractItemModel *model = view->model();
-                for (int r = 0; r < model->rowCount(view->rootIndex()); ++r)
-                    if (model->index(r, 0, view->rootIndex()).data().toString() == "a.txt")
-                        return true;
-                return false;
-            };
-            QTRY_VERIFY(filled());
-            const QAbstractItemModel *model = view->model();
-            const QHeaderView *header = view->header();
-            dateRoom = {view->sizeHintForIndex(model->index(0, 3, view->rootIndex())).width(), header->sectionSize(3),
-                        view->viewport()->width() - header->sectionViewportPosition(3)};
-            for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
-                const QString name = model->index(r, 0, view->rootIndex()).data().toString();
-                row << name + ":" + model->index(r, 2, view->rootIndex()).data().toString();
-                if (name == "a.txt")
-                    row << model->index(r, 3, view->rootIndex()).data().toString();
-            }
-            for (const QPushButton *b : dialog->findChildren<QPushButton *>())
-                buttons += b->text() + ' ';
-            dialog->reject();
-        });
-        QCOMPARE(Dialogs::openFile(QStringLiteral("打开"), QStringLiteral("所有文件 (*)"), folder.path()), QString());
-        QVERIFY2(row.contains(QStringLiteral("照片:文件夹")), qPrintable(row.join(' ')));
-        QVERIFY2(row.contains("2025-04-02 15:07"), qPrintable(row.join(' ')));
-        QCOMPARE(dateRoom.size(), 3);
-        QVERIFY2(dateRoom[0] <= dateRoom[1] && dateRoom[1] <= dateRoom[2],
-                 qPrintable(QString("needed %1, column %2, room %3").arg(dateRoom[0]).arg(dateRoom[1]).arg(dateRoom[2])));
-        QVERIFY2(buttons.contains(QStringLiteral("打开")) && buttons.contains(QStringLiteral("取消")), qPrintable(buttons));
+        const Shown shown = openAndLook(folder.path());
+        QVERIFY2(shown.row.contains(QStringLiteral("照片:文件夹")), qPrintable(shown.row.join(' ')));
+        QVERIFY2(shown.row.contains("2025-04-02 15:07"), qPrintable(shown.row.join(' ')));
+        QVERIFY2(shown.datesWhole(), qPrintable(shown.dateRoomText()));
+        QVERIFY2(shown.buttons.contains(QStringLiteral("打开")) && shown.buttons.contains(QStringLiteral("取消")),
+                 qPrintable(shown.buttons));
+    }
+
+    // A returning operator's dialog as Qt saved it on a wider screen: detail
+    // view, places in the side bar, a names column wider than this screen.
+    // The dates are shown whole and in view all the same.
+    void datesWholeFromASavedState()
+    {
+        QSettings saved(QSettings::UserScope, "QtProject");
+        saved.clear();
+        const QSettings fixture(CHENGHE_SOURCE_DIR "/tests/fixtures/filedialog/QtProject.conf", QSettings::IniFormat);
+        QVERIFY(fixture.status() == QSettings::NoError);
+        for (const QString &key : fixture.allKeys())
+            saved.setValue(key, fixture.value(key));
+        saved.sync();
+        QCOMPARE(saved.value("FileDialog/viewMode").toString(), QString("Detail"));
+        QTemporaryDir folder;
+        QFile file(folder.filePath("a.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const Shown shown = openAndLook(folder.path());
+        QVERIFY2(shown.datesWhole(), qPrintable(shown.dateRoomText()));
+        // Names keep room to be read.
+        QVERIFY2(shown.namesWidth >= 150, qPrintable(QString::number(shown.namesWidth)));
     }
 
     // A message box widens to its whole title; so does a dialog whose layout

@@ -156,6 +156,27 @@ class TestDataGridExport : public QObject
                    "('80002', '他说\"好\"', 1234.5, 20, null), "
                    "('80003', '第一行\n第二行', 0.25, 5, '2026-01-02'), "
                    "('80004', '<b>&amp; {x}\\y', null, 7, null)");
+        showLines();
+    }
+
+    // Names with characters GBK lacks: an emoji, right-to-left and
+    // left-to-right marks, a character of CJK extension B. The grid shows
+    // them in this order.
+    void openNames()
+    {
+        for (qsizetype i = 0; i < names.size(); ++i)
+            db.execute("insert into lines (spbh, spmc, sl) values (:spbh, :spmc, :sl)",
+                       {{"spbh", names[i][0]}, {"spmc", names[i][1]}, {"sl", double(names.size() - i)}});
+        showLines();
+    }
+    const QString emoji = QString::fromUcs4(U"\U0001F600"), extB = QString::fromUcs4(U"\U00020000");
+    const QList<QStringList> names{{"80001", "张" + emoji + "三"},
+                                   {"80002", QChar(0x200F) + QString("阿里") + QChar(0x200E)},
+                                   {"8000" + emoji, extB + "王"},
+                                   {"80004", "李四"}};
+
+    void showLines()
+    {
         ds = std::make_unique<DataSet>("qckmxcx", &db);
         ds->setSql("select * from lines order by iid");
         ds->open();
@@ -319,6 +340,45 @@ private slots:
         QCOMPARE(rows.at(2).toArray().at(2).toArray().at(1).toString(), QString("演出服, 红色"));
         QCOMPARE(rows.at(1).toArray().at(3).toArray().at(1).toDouble(), 1234.5);
         QCOMPARE(rows.at(4).toArray().at(2).toArray().at(1).toString(), QString("<b>&amp; {x}\\y"));
+    }
+
+    // The xls file's GBK text cannot hold every character: the file is written
+    // all the same and the operator is told which cells lost characters. The
+    // UTF-8 formats keep them.
+    void charactersAFormatCannotHoldAreTold_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("xls") << 1
+                             << QStringLiteral("导出成功，但有 4 个单元格含有 Excel 文件存不下的字符（如表情符号、少见的生僻字、"
+                                               "文字方向符），这些字符在文件中写成了“?”：“设备编号”列 1 个，“设备名称”列 3 个。");
+        for (int index = 2; index <= 5; ++index)
+            QTest::newRow(qPrintable(QString("format %1").arg(index))) << index << QString("导出成功  ");
+    }
+
+    void charactersAFormatCannotHoldAreTold()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, told);
+        openNames();
+        ScriptedResponder responder;
+        responder.answer(QVariantList{path("names"), index});
+        ExportGridToFile(grid.get());
+        QCOMPARE(responder.texts().value(1), told);
+        const QString written = QDir(out->path()).entryList(QDir::Files).value(0);
+        QVERIFY(!written.isEmpty());
+        if (index == 1) {
+            QString error;
+            const QList<XlsCellRead> cells = xlsCells(readXlsRecords(path(written), &error));
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QStringList read;
+            for (int row = 1; row <= names.size(); ++row)
+                read << xlsCellText(cells, row, 1) + " " + xlsCellText(cells, row, 2);
+            QCOMPARE(read, (QStringList{"80001 张?三", "80002 ?阿里?", "8000? ?王", "80004 李四"}));
+        } else if (index == 3) {
+            QCOMPARE(parseCsv(QString::fromUtf8(contents(path(written)).mid(3))).value(3),
+                     (QStringList{"3", names[2][0], names[2][1], "2.00", ""}));
+        }
     }
 
     void anExistingFileIsReplacedOnlyAfterOk()

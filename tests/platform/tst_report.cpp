@@ -262,47 +262,68 @@ private slots:
         QCOMPARE(formatReportValue(value, format), text);
     }
 
+    // A template an editor or a copy left broken: the message says in Chinese
+    // what is wrong and where; what the XML reader says of a damage goes to
+    // the details, and only there.
     void brokenTemplateTellsFileAndLine_data()
     {
         QTest::addColumn<QByteArray>("xml");
         QTest::addColumn<QString>("message");   // after the file name
+        QTest::addColumn<bool>("readerSays");
         const QByteArray data = R"(<data master="qkhdb_s" detail="qdddb_s" key="zdjh"/>)";
-        QTest::newRow("not xml") << "<report>\n" + data + "\n<band kind=\"detail\" height=\"5\">\n</report>"
-                                 << " 第 4 行：XML 格式错误";
-        QTest::newRow("empty") << QByteArray(" \n") << " 第 1 行：文件是空的";
-        QTest::newRow("wrong root") << QByteArray("<rapport/>") << " 第 1 行：根元素应为 <report>";
+        QTest::newRow("empty") << QByteArray(" \n") << " 第 1 行：文件是空的" << false;
+        QTest::newRow("wrong root") << QByteArray("<rapport/>") << " 第 1 行：根元素应为 <report>" << false;
         QTest::newRow("unknown band") << "<report>\n" + data + "\n<band kind=\"summary\" height=\"5\"/></report>"
-                                      << " 第 3 行：未知区域类型 \"summary\"";
+                                      << " 第 3 行：未知区域类型 \"summary\"" << false;
         QTest::newRow("missing height") << "<report>" + data + "\n\n<band kind=\"detail\"/></report>"
-                                        << " 第 3 行：<band> 缺少属性 height";
+                                        << " 第 3 行：<band> 缺少属性 height" << false;
         QTest::newRow("bad number")
             << "<report>" + data + "\n<band kind=\"detail\" height=\"5\"><text x=\"a\" y=\"0\" w=\"5\" h=\"5\"/></band></report>"
-            << " 第 2 行：属性 x 应为非负数字（毫米），而不是 \"a\"";
+            << " 第 2 行：属性 x 应为非负数字（毫米），而不是 \"a\"" << false;
         QTest::newRow("misspelt attribute")
             << "<report>" + data + "\n<band kind=\"detail\" height=\"5\"><box x=\"0\" y=\"0\" w=\"5\" hh=\"5\"/></band></report>"
-            << " 第 2 行：<box> 没有属性 hh";
+            << " 第 2 行：<box> 没有属性 hh" << false;
         QTest::newRow("unclosed placeholder")
             << "<report>" + data + "\n<band kind=\"detail\" height=\"5\">\n<text x=\"0\" y=\"0\" w=\"5\" h=\"5\">{spmc</text></band></report>"
-            << " 第 3 行：\"{\" 没有对应的 \"}\"";
+            << " 第 3 行：\"{\" 没有对应的 \"}\"" << false;
         QTest::newRow("detail field outside detail")
             << "<report>" + data + "\n<band kind=\"master\" height=\"5\"><text x=\"0\" y=\"0\" w=\"5\" h=\"5\">{qdddb_s.spmc}</text></band></report>"
-            << " 第 2 行：{qdddb_s.spmc}：明细字段只能用在 detail 区域";
+            << " 第 2 行：{qdddb_s.spmc}：明细字段只能用在 detail 区域" << false;
         QTest::newRow("detail band without detail link")
             << QByteArray("<report><data master=\"qkdst2_s\"/>\n<band kind=\"detail\" height=\"5\"/></report>")
-            << " 第 2 行：有 detail 区域，但 <data> 没有 detail 数据连接";
-        QTest::newRow("no data") << QByteArray("<report><page/></report>") << " 第 1 行：缺少 <data master=\"...\"/>";
+            << " 第 2 行：有 detail 区域，但 <data> 没有 detail 数据连接" << false;
+        QTest::newRow("no data") << QByteArray("<report><page/></report>") << " 第 1 行：缺少 <data master=\"...\"/>" << false;
         QTest::newRow("data after bands") << QByteArray("<report>\n<band kind=\"master\" height=\"5\"/></report>")
-                                          << " 第 2 行：<data> 须写在区域之前";
+                                          << " 第 2 行：<data> 须写在区域之前" << false;
         QTest::newRow("bands taller than the page")
             << "<report><page height=\"50\"/>" + data + "<band kind=\"master\" height=\"20\"/>"
                "<band kind=\"detail\" height=\"20\"/></report>"
-            << "：区域太高，一页放不下（页眉、页脚之间可用 30.0 毫米，需要 40.0 毫米）";
+            << "：区域太高，一页放不下（页眉、页脚之间可用 30.0 毫米，需要 40.0 毫米）" << false;
+        // Damages the XML reader finds.
+        const QByteArray damagedHead = "<report>\n<data master=\"qkhdb_s\" detail=\"qdddb_s\" key=\"zdjh\"/>\n";
+        const QByteArray text = "<text x=\"0\" y=\"0\" w=\"50\" h=\"5\">";
+        QTest::newRow("cut off") << damagedHead + "<band kind=\"detail\" height=\"5\">\n" + text + "{spmc}</text>\n"
+                                 << " 第 5 行：文件不完整，到文件末尾仍有元素没有结束标记" << true;
+        QTest::newRow("end tags crossed") << damagedHead + "<band kind=\"detail\" height=\"5\">\n</report>\n</band>"
+                                          << " 第 4 行第 9 列：XML 格式错误（标记不配对" << true;
+        QTest::newRow("unquoted attribute") << damagedHead + "<band kind=detail height=\"5\"/>\n</report>"
+                                            << " 第 3 行第 12 列：XML 格式错误" << true;
+        QTest::newRow("bare ampersand") << damagedHead + "<band kind=\"detail\" height=\"5\">\n" + text
+                                               + "演出服 & 道具</text></band></report>"
+                                        << " 第 4 行第 37 列：XML 格式错误" << true;
+        QTest::newRow("element inside a text") << damagedHead + "<band kind=\"detail\" height=\"5\">\n" + text
+                                                      + "<b>{spmc}</b></text></band></report>"
+                                               << " 第 4 行第 34 列：<text> 中只能写文字和占位符，不能含有元素" << true;
+        QTest::newRow("saved as GBK") << damagedHead + "<band kind=\"detail\" height=\"5\">\n" + text
+                                             + "\xd1\xdd\xb3\xf6\xb7\xfe</text></band></report>"
+                                      << " 第 4 行第 32 列：文件不是 UTF-8 编码，请以 UTF-8 保存模板" << true;
     }
 
     void brokenTemplateTellsFileAndLine()
     {
         QFETCH(QByteArray, xml);
         QFETCH(QString, message);
+        QFETCH(bool, readerSays);
         QTemporaryDir dir;
         const QString file = writeFile(dir, "broken.rmf", xml);
         Staging staging({1});
@@ -313,12 +334,32 @@ private slots:
         QVERIFY(!report.loadFromFile(file));
         QCOMPARE(responder.requests.size(), 1);
         QVERIFY2(responder.lastText().startsWith("报表模板 " + file + message), qPrintable(responder.lastText()));
+        const Dialogs::Request &told = responder.requests.first();
+        if (readerSays) {
+            const QString reason = told.detail.section(QStringLiteral("："), 1);
+            QVERIFY2(told.detail.startsWith(QStringLiteral("第 ")) && reason.size() > 4, qPrintable(told.detail));
+            QVERIFY2(!told.text.contains(reason), qPrintable(told.text));
+            static const QRegularExpression english(R"([A-Za-z]+ [A-Za-z]+)");
+            QVERIFY2(!english.match(told.text.mid(file.size())).hasMatch(), qPrintable(told.text));
+        } else {
+            QCOMPARE(told.detail, QString());
+        }
         // The caller goes on as usual and nothing else happens.
         QVERIFY(!report.prepare());
         report.showPreview();
         QCOMPARE(previews, 0);
         QCOMPARE(responder.requests.size(), 1);
         Report::setPreviewResponder({});
+    }
+
+    // A template that names its encoding in the XML declaration is read in it.
+    void declaredEncodingIsRead()
+    {
+        const QByteArray xml = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<report><data master=\"qkhdb_s\"/>"
+                               "<band kind=\"master\" height=\"5\"><text x=\"0\" y=\"0\" w=\"50\" h=\"5\">"
+                               "\xd1\xdd\xb3\xf6\xb7\xfe</text></band></report>";
+        const ReportTemplate parsed = parseReportTemplate(xml, "gbk.rmf");
+        QCOMPARE(parsed.band(BandKind::Master)->items.first().parts.first().text, QStringLiteral("演出服"));
     }
 
     void missingTemplateDropsTheOldOne()
@@ -403,6 +444,44 @@ private slots:
         // One line reads in column order.
         QVERIFY(QRegularExpression(R"(54\s+SP0054\s+演出服54号\s+XL\s+套\s+2\s+12.50\s+3\s+75.00)")
                     .match(pages[3]).hasMatch());
+    }
+
+    // A name with a character of CJK extension B prints whole in every way a
+    // text is painted: glyph by glyph, laid out in a bold face, wrapped, shrunk.
+    void everyCharacterOfANamePrints_data()
+    {
+        QTest::addColumn<QString>("attributes");
+        QTest::newRow("plain") << QString();
+        QTest::newRow("bold") << QString(R"(bold="true")");
+        QTest::newRow("wrapped") << QString(R"(wrap="true")");
+        QTest::newRow("shrunk") << QString(R"(shrink="true" size="30")");
+    }
+
+    void everyCharacterOfANamePrints()
+    {
+        QFETCH(QString, attributes);
+        const QString name = QString::fromUcs4(U"\U00020000") + QStringLiteral("王") + QString::fromUcs4(U"\U0002A6D6")
+                             + QStringLiteral("芳");
+        QTemporaryDir dir;
+        const QString file = writeFile(dir, "name.rmf",
+                                       QString(R"(<report><page width="100" height="50"/><data master="m"/>
+<band kind="master" height="20"><text x="0" y="0" w="40" h="15" %1>客户：{name}</text></band></report>)")
+                                           .arg(attributes)
+                                           .toUtf8());
+        auto names = std::make_shared<MemorySource>(QStringList{"name"});
+        names->addRow({name});
+        ReportLinks links;
+        links.add("m", names);
+        ScriptedResponder responder;
+        Report report(links);
+        QVERIFY(report.loadFromFile(file));
+        QVERIFY(report.prepare());
+        QVERIFY(report.exportPdf(dir.filePath("name.pdf")));
+        QVERIFY2(responder.requests.isEmpty(), qPrintable(responder.texts().join('\n')));
+        const QStringList pages = pdfPages(dir.filePath("name.pdf"));
+        QCOMPARE(pages.size(), 1);
+        QVERIFY2(QString(pages[0]).remove(QRegularExpression(R"(\s)")).contains(QStringLiteral("客户：") + name),
+                 qPrintable(pages[0]));
     }
 
     void everyTemplatePrints_data()

@@ -207,6 +207,53 @@ private slots:
         QCOMPARE(decoded, text.left(decoded.size()));
     }
 
+    // A character GBK lacks is written as '?' and its cell counted, column by
+    // column; a '?' of the text itself is no loss.
+    void labelsThatLoseCharactersAreCounted_data()
+    {
+        QTest::addColumn<QStringList>("column0");
+        QTest::addColumn<QStringList>("column2");
+        QTest::addColumn<QStringList>("stored");   // column 0, then column 2
+        QTest::addColumn<QString>("notice");
+        const QString emoji = QString::fromUcs4(U"\U0001F600"), extB = QString::fromUcs4(U"\U00020000");
+        QTest::newRow("all in GBK") << QStringList{"张三", "a?b"} << QStringList{"演出服·红"}
+                                    << QStringList{"张三", "a?b", "演出服·红"} << QString();
+        QTest::newRow("emoji, mark, extension B")
+            << QStringList{"张" + emoji + "三", QChar(0x200F) + QString("abc") + QChar(0x200E), "王" + extB}
+            << QStringList{"ok", emoji + emoji}
+            << QStringList{"张?三", "?abc?", "王?", "ok", "??"}
+            << QStringLiteral("有 4 个单元格含有 Excel 文件存不下的字符（如表情符号、少见的生僻字、文字方向符），"
+                              "这些字符在文件中写成了“?”：“姓名”列 3 个，“备注”列 1 个。");
+    }
+
+    void labelsThatLoseCharactersAreCounted()
+    {
+        QFETCH(QStringList, column0);
+        QFETCH(QStringList, column2);
+        QFETCH(QStringList, stored);
+        QFETCH(QString, notice);
+        QTemporaryDir dir;
+        const QString name = dir.filePath("lost.xls");
+        XlsFile xls = XlsCreateFile(name);
+        for (int row = 0; row < column0.size(); ++row)
+            XlsWriteLabel(xls, quint16(row), 0, column0[row]);
+        for (int row = 0; row < column2.size(); ++row)
+            XlsWriteLabel(xls, quint16(row), 2, column2[row]);
+        XlsCloseFile(xls);
+        const QStringList titles{"姓名", "电话", "备注"};
+        QCOMPARE(XlsLostCharactersNotice(xls, [&](quint16 column) { return titles.value(column); }), notice);
+
+        QString error;
+        const QList<XlsCellRead> cells = xlsCells(readXlsRecords(name, &error));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QStringList read;
+        for (int row = 0; row < column0.size(); ++row)
+            read << xlsCellText(cells, row, 0);
+        for (int row = 0; row < column2.size(); ++row)
+            read << xlsCellText(cells, row, 2);
+        QCOMPARE(read, stored);
+    }
+
     void existingFileIsReplaced()
     {
         QTemporaryDir dir;
