@@ -79,7 +79,7 @@ void addSearchShop()
 QStringList plainMatches(const QString &text)
 {
     QSqlQuery rows = dbhouse->adoconn.run(
-        "select dd_kcb.spbh,dd_kcb.ckmc from dd_spmcb,dd_kcb where dd_spmcb.spbh=dd_kcb.spbh "
+        "select dd_spmcb.spbh,dd_kcb.ckmc from dd_spmcb,dd_kcb where dd_spmcb.spbh=dd_kcb.spbh "
         " and (dd_spmcb.spbh like :spbh or dd_spmcb.spmc like :spmc or dd_spmcb.xhgg like :xhgg or "
         "dd_kcb.ph like :ph  or dd_spmcb.pyzjh like :pyzjh  ) order by dd_kcb.spbh,dd_spmcb.spmc,dd_kcb.iid",
         {{"spbh", text + "%"}, {"spmc", "%" + text + "%"}, {"xhgg", "%" + text + "%"}, {"ph", "%" + text + "%"},
@@ -118,7 +118,8 @@ void findsWhatThePlainLikeFinds(const QList<std::pair<QString, int>> &texts)
         const QStringList plain = plainMatches(text);
         if (count >= 0)
             QVERIFY2(plain.size() == count, qPrintable(text + ": " + plain.join(' ')));
-        QVERIFY2(searched(text) == plain, qPrintable(text));
+        const QStringList found = searched(text);
+        QVERIFY2(found == plain, qPrintable(text + ": " + found.join(' ') + " / " + plain.join(' ')));
     }
 }
 
