@@ -355,6 +355,30 @@ private slots:
         one("grade names are not checked", "dd_fydjb", "fydj", "金卡", "金卡", false);
     }
 
+    // The server's tables read from its catalog are the ones its standard
+    // view lists: tables and views of the store's schema, none of another.
+    void theServersTablesAreThoseItsStandardViewLists()
+    {
+        if (shared.backend() != Backend::PostgreSQL)
+            QSKIP("the catalog query is the server's");
+        InitSharedDatabase(shared);
+        shared.execute("create view v_probe as select khbh from dd_khmcb");
+        shared.execute("create schema other_probe");
+        shared.execute("create table other_probe.t_probe (a integer)");
+        QStringList listed;
+        QSqlQuery standard = shared.run(
+            "select table_name from information_schema.tables where table_schema = current_schema()");
+        while (standard.next())
+            listed << standard.value(0).toString();
+        listed.sort();
+        QStringList found = Ddl::existingTables(shared);
+        found.sort();
+        QCOMPARE(found, listed);
+        QVERIFY(found.contains("v_probe"));
+        QVERIFY(found.contains("dd_khmcb"));
+        QVERIFY(!found.contains("t_probe"));
+    }
+
     void uniqueKeysRefuseDuplicates()
     {
         QFETCH(QString, table);
