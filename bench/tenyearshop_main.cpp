@@ -1,7 +1,7 @@
 // Writes the ten-year shop into the shared database of a program folder, so
 // that the program can be tried on it by hand (./run.sh --home FOLDER):
 //
-//   tenyearshop FOLDER [--seed N] [--small]
+//   tenyearshop FOLDER [--seed N] [--small | --years N]
 //
 // The folder's settings file chooses the database as for the program: the
 // SQLite file dat/sbzldb.db by default, or a PostgreSQL database (which must
@@ -28,7 +28,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     if (arguments.size() < 2 || arguments.at(1).startsWith("--")) {
-        std::fprintf(stderr, "usage: tenyearshop FOLDER [--seed N] [--small]\n");
+        std::fprintf(stderr, "usage: tenyearshop FOLDER [--seed N] [--small | --years N]\n");
         return 2;
     }
     const qsizetype seedAt = arguments.indexOf("--seed");
@@ -36,6 +36,10 @@ int main(int argc, char **argv)
     TenYearShop::Size size;
     if (arguments.contains("--small"))
         size = TenYearShop::SmallSize();
+    const qsizetype yearsAt = arguments.indexOf("--years");
+    if (const int years = yearsAt > 0 && yearsAt + 1 < arguments.size() ? arguments.at(yearsAt + 1).toInt() : 10;
+        years != 10 && years > 0)
+        size = TenYearShop::YearsSize(years);
     try {
         QDir().mkpath(arguments.at(1));
         ProgramFolder::setPath(QDir(arguments.at(1)).absolutePath());

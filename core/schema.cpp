@@ -197,7 +197,9 @@ QList<Table> sharedTables()
              + text({"ddbh", "khbh", "khmc", "khdz", "lxr", "lxdh", "pyzjh", "ywy", "czy", "bzsm", "ddzt",
                      "htbh", "fkfs", "shfs"})
              + number({"ddsl", "ddje", "yfkje", "wfkje"}) + dateTime({"drq"}),
-         {{"ddbh"}}},
+         {{"ddbh"}},
+         // The editors list the categories by name.
+         {{"khmc"}}},
         {"dd_mxb", S, rentalCategoryLines(), {}, {{"ddbh"}, {"khmc"}}},
         {"dd_wjb", S, attachedFiles("ddbh"), {}, {{"ddbh"}}},
 

@@ -133,10 +133,14 @@ QString StockRowsMatching(const Connection &db, const QString &text)
                "dd_kcb.ph like :ph  or dd_spmcb.pyzjh like :pyzjh  ) ";
     // The same rows as the plain like over the join, found through the trigram
     // indexes: the goods matching on one side, the batch numbers on the other.
+    // The matching goods' stock rows are read through the (spbh, ckmc) index,
+    // goods by goods (offset 0 keeps the server from turning that into a hash
+    // of every stock row by its case-folded code).
     if (postgres)
-        return " and dd_kcb.iid in (select dd_kcb.iid from dd_kcb where dd_kcb.spbh in (select spbh from dd_spmcb "
+        return " and dd_kcb.iid in (select found.iid from (select spbh from dd_spmcb "
                "where spbh::text like :spbh or spmc::text like :spmc or xhgg::text like :xhgg or "
-               "pyzjh::text like :pyzjh) union all select iid from dd_kcb where ph::text like :ph) ";
+               "pyzjh::text like :pyzjh) goods cross join lateral (select iid from dd_kcb "
+               "where dd_kcb.spbh = goods.spbh offset 0) found union all select iid from dd_kcb where ph::text like :ph) ";
     const QString goods = Ddl::searchTable("dd_spmcb");
     return " and dd_kcb.iid in (select dd_kcb.iid from dd_kcb where dd_kcb.spbh in (select spbh from dd_spmcb "
            "where iid in (select rowid from " + goods + " where spbh like :spbh union select rowid from " + goods

@@ -7,6 +7,7 @@
 #include "platform/ui/datagrid.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 
 TFormdckhtqb *Formdckhtqb = nullptr;
 
@@ -51,7 +52,7 @@ void TFormdckhtqb::search()
             qkhcx.addSql(" and sffy= :sffy ");
             qkhcx.setParam("sffy", esffy);
         }
-        qkhcx.addSql("  order by khmc ");
+        qkhcx.addSql("  order by khmc,iid ");
         qkhcx.open();
     });
 }
@@ -66,7 +67,13 @@ LookupOutcome LookUpCustomer(const QString &text, CustomerMatch match, QWidget *
 {
     DataSet &qkhcx = *dbhouse->qkhcx;
     qkhcx.close();
-    qkhcx.setSql("select * from dd_khmcb where khbh like :khbh or khmc like :khmc or pyzjh like :pyzjh order by khmc ");
+    // An empty code matches every customer: the dialog reads a screen at a
+    // time, in a complete order. The dataset is shared, so the paging ends
+    // with the lookup.
+    qkhcx.setPageRows(DataGrid::ScreenRows);
+    const auto wholeAgain = qScopeGuard([&qkhcx] { qkhcx.setPageRows(0); });
+    qkhcx.setSql("select * from dd_khmcb where khbh like :khbh or khmc like :khmc or pyzjh like :pyzjh "
+                 "order by khmc,iid ");
     const QString anywhere = match == CustomerMatch::Editor ? "%" + text + "%" : text + "%";
     qkhcx.setParam("khbh", text + "%");
     qkhcx.setParam("khmc", anywhere);

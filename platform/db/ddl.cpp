@@ -203,8 +203,12 @@ QStringList existingTables(const Connection &connection)
 {
     if (connection.backend() == Backend::SQLite)
         return firstColumn(connection.run("select name from sqlite_master where type = 'table'"));
+    // The tables, views and foreign tables information_schema.tables lists,
+    // read from the catalog: the view costs a new session tens of
+    // milliseconds to plan, and the login asks first thing.
     return firstColumn(connection.run(
-        "select table_name from information_schema.tables where table_schema = current_schema()"));
+        "select c.relname::text from pg_catalog.pg_class c join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
+        "where n.nspname = pg_catalog.current_schema() and c.relkind in ('r', 'p', 'v', 'f')"));
 }
 
 QStringList existingColumns(const Connection &connection, const QString &table)

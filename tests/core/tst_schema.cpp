@@ -230,7 +230,7 @@ private slots:
              {"ix_dd_ckmxb_xsdh", "ix_x_qtfyb_djh", "ix_dd_ddmxb_xsdh", "ix_x_qtfybdd_djh", "ix_dd_rkmxb_ddbh",
               "ix_dd_dbmxb_djh", "ix_dd_hkb_qkdh", "ix_dd_khczb_khbh", "ix_dd_mxb_ddbh", "ix_dd_ckhzb_sfwc_jsrq",
               "ix_dd_ddhzb_sfwc_ksrq", "ix_dd_ckhzb_drq", "ix_dd_ddhzb_drq", "ix_dd_kcb_ckmc_spbh",
-              "ix_dd_spmcb_lb_spbh"})
+              "ix_dd_spmcb_lb_spbh", "ix_dd_hzb_khmc"})
             QVERIFY2(indexes.contains(expected), expected);
         // Text compares without regard to case; the index must still serve an equality.
         if (shared.backend() == Backend::SQLite) {
@@ -248,6 +248,12 @@ private slots:
             while (plan.next())
                 steps += plan.value(3).toString() + ';';
             QVERIFY2(steps.contains("ix_dd_ckhzb_drq"), qPrintable(steps));
+            // The editors' list of rental categories comes in name order without a sort.
+            plan = shared.run("explain query plan select khmc from dd_hzb  order by khmc  ");
+            steps.clear();
+            while (plan.next())
+                steps += plan.value(3).toString() + ';';
+            QVERIFY2(steps.contains("ix_dd_hzb_khmc") && !steps.contains("TEMP B-TREE"), qPrintable(steps));
         }
     }
 
@@ -347,6 +353,30 @@ private slots:
         one("receipts of one slip", "dd_hkb", "qkdh", "CK1", "CK1", false);
         one("warehouse names are not checked", "dd_ckmcb", "ckmc", "总仓", "总仓", false);
         one("grade names are not checked", "dd_fydjb", "fydj", "金卡", "金卡", false);
+    }
+
+    // The server's tables read from its catalog are the ones its standard
+    // view lists: tables and views of the store's schema, none of another.
+    void theServersTablesAreThoseItsStandardViewLists()
+    {
+        if (shared.backend() != Backend::PostgreSQL)
+            QSKIP("the catalog query is the server's");
+        InitSharedDatabase(shared);
+        shared.execute("create view v_probe as select khbh from dd_khmcb");
+        shared.execute("create schema other_probe");
+        shared.execute("create table other_probe.t_probe (a integer)");
+        QStringList listed;
+        QSqlQuery standard = shared.run(
+            "select table_name from information_schema.tables where table_schema = current_schema()");
+        while (standard.next())
+            listed << standard.value(0).toString();
+        listed.sort();
+        QStringList found = Ddl::existingTables(shared);
+        found.sort();
+        QCOMPARE(found, listed);
+        QVERIFY(found.contains("v_probe"));
+        QVERIFY(found.contains("dd_khmcb"));
+        QVERIFY(!found.contains("t_probe"));
     }
 
     void uniqueKeysRefuseDuplicates()

@@ -75,19 +75,18 @@ void addSearchShop()
 }
 
 // The stock rows the plain like over the join finds for `text`, as
-// "code@warehouse", sorted.
+// "code@warehouse", in the lookup's order.
 QStringList plainMatches(const QString &text)
 {
     QSqlQuery rows = dbhouse->adoconn.run(
-        "select dd_kcb.spbh,dd_kcb.ckmc from dd_spmcb,dd_kcb where dd_spmcb.spbh=dd_kcb.spbh "
+        "select dd_spmcb.spbh,dd_kcb.ckmc from dd_spmcb,dd_kcb where dd_spmcb.spbh=dd_kcb.spbh "
         " and (dd_spmcb.spbh like :spbh or dd_spmcb.spmc like :spmc or dd_spmcb.xhgg like :xhgg or "
-        "dd_kcb.ph like :ph  or dd_spmcb.pyzjh like :pyzjh  ) ",
+        "dd_kcb.ph like :ph  or dd_spmcb.pyzjh like :pyzjh  ) order by dd_kcb.spbh,dd_spmcb.spmc,dd_kcb.iid",
         {{"spbh", text + "%"}, {"spmc", "%" + text + "%"}, {"xhgg", "%" + text + "%"}, {"ph", "%" + text + "%"},
          {"pyzjh", "%" + text + "%"}});
     QStringList found;
     while (rows.next())
         found << rows.value(0).toString() + "@" + rows.value(1).toString();
-    found.sort();
     return found;
 }
 
@@ -96,7 +95,6 @@ QStringList searched(const QString &text)
     SearchStockRows(text);
     QStringList found = stockRows();
     dbhouse->qdckc->close();
-    found.sort();
     return found;
 }
 
@@ -112,14 +110,16 @@ const QList<std::pair<QString, int>> &typedTexts()
     return texts;
 }
 
-// Each text finds what the plain like finds, as many rows as given.
+// Each text finds what the plain like finds, in the same order, as many rows
+// as given.
 void findsWhatThePlainLikeFinds(const QList<std::pair<QString, int>> &texts)
 {
     for (const auto &[text, count] : texts) {
         const QStringList plain = plainMatches(text);
         if (count >= 0)
             QVERIFY2(plain.size() == count, qPrintable(text + ": " + plain.join(' ')));
-        QVERIFY2(searched(text) == plain, qPrintable(text));
+        const QStringList found = searched(text);
+        QVERIFY2(found == plain, qPrintable(text + ": " + found.join(' ') + " / " + plain.join(' ')));
     }
 }
 
@@ -315,9 +315,12 @@ private slots:
         addGoods("XY777", QStringLiteral("紫色斗篷"), "zsdp", "L", QStringLiteral("外套"), {5});
         addStock("XY777", QStringLiteral("分仓"), 1, {{"ph", "batch-xyz"}});
         addStock("QQ999", QStringLiteral("总仓"), 1);
+        // A stock row whose code differs from its goods' in letter case only.
+        addStock("xy777", QStringLiteral("总仓"), 2);
         findsWhatThePlainLikeFinds({{QStringLiteral("紫色长"), 2}, {QStringLiteral("红色长"), 0},
                                     {QStringLiteral("甲乙丙"), 0}, {"newbatch", 1}, {"Ph%5", 1}, {"80002", 0},
-                                    {QStringLiteral("紫色"), 3}, {"h-xy", 1}, {QStringLiteral("红色短"), 1}, {"", 9}});
+                                    {QStringLiteral("紫色"), 4}, {"h-xy", 1}, {QStringLiteral("红色短"), 1},
+                                    {"zsdp", 2}, {"xy7", 2}, {"", 10}});
     }
 
     // A store written before the search indexes finds the same rows, and the

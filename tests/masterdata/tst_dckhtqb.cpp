@@ -154,6 +154,49 @@ private slots:
         QVERIFY(!dbhouse->qkhcx->isActive());
     }
 
+    // Every customer matches an empty code: the dialog opens on the first
+    // screen of them and reads on as the operator scrolls, in name order with
+    // customers of one name in the order they were filed; the last one can be
+    // taken, and the shared dataset reads whole again afterwards.
+    void aLongListComesAScreenAtATime()
+    {
+        DbFixture fixture;
+        const int customers = DataGrid::ScreenRows * 2 + 30;
+        {
+            Transaction transaction(dbhouse->adoconn);
+            const QStringList names{QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五"),
+                                    QStringLiteral("赵六"), QStringLiteral("阿七")};
+            for (int n = 0; n < customers; ++n)
+                addCustomer({{"khbh", QString("C%1").arg((n * 37) % customers, 4, 10, QChar('0'))},
+                             {"khmc", names.at(n % names.size())}, {"pyzjh", "x"}});
+            transaction.commit();
+        }
+        QStringList whole;
+        QSqlQuery ordered = dbhouse->adoconn.run("select khbh from dd_khmcb order by khmc,iid");
+        while (ordered.next())
+            whole << ordered.value(0).toString();
+        QCOMPARE(whole.size(), customers);
+        int firstRead = 0;
+        bool more = false;
+        QStringList listed;
+        QString last;
+        const Pick pick = lookUp("", CustomerMatch::Editor, [&](TFormdckhtqb &dialog) {
+            firstRead = dbhouse->qkhcx->fetchedCount();
+            more = dbhouse->qkhcx->hasMore();
+            listed = codes(*dbhouse->qkhcx);
+            QTest::keyClick(dialog.grid(), Qt::Key_End, Qt::ControlModifier);
+            last = dbhouse->qkhcx->text("khbh");
+            QTest::keyClick(dialog.grid(), Qt::Key_Return);
+        });
+        QCOMPARE(firstRead, int(DataGrid::ScreenRows));
+        QVERIFY(more);
+        QCOMPARE(listed, whole);
+        QCOMPARE(last, whole.last());
+        QCOMPARE(pick.outcome, LookupOutcome::Taken);
+        QCOMPARE(pick.taken, whole.last());
+        QCOMPARE(dbhouse->qkhcx->pageRows(), 0);
+    }
+
     // The dialog's own search: the code by its beginning; name, initials and
     // phone anywhere; members only with the member filter; all on no text.
     void theDialogsOwnSearch_data()
