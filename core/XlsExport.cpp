@@ -88,8 +88,9 @@ void writeFile(const QString &fileName, DataSet &data, const QList<ExportColumn>
     XlsWriteFormat(xls, "yyyy-mm-dd hh:mm:ss");
     for (const ExportColumn &column : columns)
         XlsWriteLabel(xls, 0, column.index, column.title);
-    const int count = data.recordCount();
-    for (int r = 0; r < count; ++r) {
+    for (int r = 0; data.hasRow(r); ++r) {
+        if (r == maxRecords)
+            throw AppError(QStringLiteral("一个Excel文件最多只能导出%1条，无法导出！请缩小查询范围后再导出。").arg(maxRecords));
         if (r % progressStep == 0)
             progress.setValue(r);
         for (const ExportColumn &column : columns)
@@ -104,9 +105,9 @@ void ExportDataSetToXls(DataSet &data, QTableView &grid)
 {
     if (!data.isActive() || data.isEmpty())
         return;
-    if (data.recordCount() > maxRecords) {
+    if (const int count = data.countAll(); count > maxRecords) {
         Dialogs::message(QStringLiteral("共有%1条记录，一个Excel文件最多只能导出%2条，无法导出！请缩小查询范围后再导出。")
-                             .arg(data.recordCount())
+                             .arg(count)
                              .arg(maxRecords),
                          &grid);
         return;
@@ -120,7 +121,7 @@ void ExportDataSetToXls(DataSet &data, QTableView &grid)
     try {
         const WaitCursor wait;
         const QList<ExportColumn> columns = visibleColumns(data, grid);
-        QProgressDialog progress(QStringLiteral("正在导出数据……"), QString(), 0, data.recordCount(), &grid);
+        QProgressDialog progress(QStringLiteral("正在导出数据……"), QString(), 0, data.countAll(), &grid);
         progress.setWindowModality(Qt::WindowModal);
         progress.setMinimumDuration(1000);
         writeFile(fileName, data, columns, progress);

@@ -230,7 +230,7 @@ void TFormkccxr::BitBtn1Click()
         for (const char *field : {"spbh", "spmc", "pyzjh", "xhgg"})
             qspcx.setParam(field, Edit41->text() + "%");
         qspcx.open();
-        if (qspcx.recordCount() == 1)
+        if (qspcx.fetchedCount() == 1 && !qspcx.hasMore())
             Edit41->setText(qspcx.text("spbh"));
         LookUpGoods(this, {}, [this](const DataSet &row) { Edit41->setText(row.text("spbh")); });
     });
