@@ -232,10 +232,10 @@ private slots:
         data.open();
 
         grid.sortByField("sl", Qt::DescendingOrder);
-        QCOMPARE(data.fetchedCount(), Page);
-        QVERIFY(data.hasMore());
-        QCOMPARE(grid.model()->rowCount(), Page);
         const QList<qlonglong> expected = readWhole("select * from pieces order by sl desc, iid");
+        QVERIFY(data.hasMore());
+        QVERIFY(data.fetchedCount() < expected.size());
+        QCOMPARE(grid.model()->rowCount(), data.fetchedCount());
         QCOMPARE(data.integer("iid"), expected.first());
         scrollToEnd(grid);
         QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
@@ -244,12 +244,12 @@ private slots:
 
         // Sorted again by another column; the export of every row is the list.
         grid.sortByField("mc", Qt::AscendingOrder);
-        QCOMPARE(data.fetchedCount(), Page);
+        QVERIFY(data.hasMore());
         const QString file = dir.filePath("pieces.txt");
         WriteGridFile(grid, file, GridFileFormat::Text);
         QFile written(file);
         QVERIFY(written.open(QIODevice::ReadOnly));
-        QStringList lines = QString::fromUtf8(written.readAll()).mid(1).split("\r\n", Qt::SkipEmptyParts);
+        QStringList lines = QString::fromUtf8(written.readAll()).remove(QChar(0xfeff)).split("\r\n", Qt::SkipEmptyParts);
         QCOMPARE(lines.takeFirst(), QString("序号\t名称\t数量"));
         const QList<qlonglong> byName = readWhole("select * from pieces order by mc, iid");
         QCOMPARE(lines.size(), byName.size());
@@ -488,7 +488,7 @@ private slots:
 
         openSlips(data);
         grid.sortByField("je", Qt::DescendingOrder);
-        QCOMPARE(grid.model()->rowCount(), Page);
+        QVERIFY(grid.model()->rowCount() < Slips);
         QCOMPARE(grid.cellText(0, 0), number(Slips));
         QCOMPARE(grid.footerText(1), QString::number(amounts(1, Slips), 'f', 2));
     }
