@@ -415,32 +415,10 @@ private:
             closeAll();
             return run;
         });
-        measure(name, QStringLiteral("滚到末行"), [&]() -> std::optional<Run> {
-            QWidget *window = open(command);
-            DataGrid *grid = window ? mainGrid(window) : nullptr;
-            std::optional<Run> run;
-            if (grid && grid->dataSet()->hasMore()) {
-                run = timed([grid] { scrollToEnd(grid); }, false);
-                run->note = QString("%1 rows").arg(grid->dataSet()->fetchedCount());
-                run->floor = readWhole(*grid->dataSet());
-                run->detail = {{"one read of every row: " + grid->dataSet()->sql(), run->floor}};
-            }
-            closeAll();
-            return run;
-        });
-        measure(name, QStringLiteral("导出"), [&]() -> std::optional<Run> {
-            QWidget *window = open(command);
-            DataGrid *grid = window ? mainGrid(window) : nullptr;
-            std::optional<Run> run;
-            if (grid && grid->dataSet()->hasMore()) {
-                const QString file = QDir(m_exports.path()).filePath("list.csv");
-                run = timed([grid, &file] { WriteGridFile(*grid, file, GridFileFormat::Csv); }, false);
-                run->note = QString("%1 rows").arg(grid->dataSet()->fetchedCount());
-                run->floor = readWhole(*grid->dataSet());
-                run->detail = {{"one read of every row: " + grid->dataSet()->sql(), run->floor}};
-            }
-            closeAll();
-            return run;
+        measureWholeList(name, QStringLiteral("滚到末行"), command, [](DataGrid *grid) { scrollToEnd(grid); });
+        const QString exported = QDir(m_exports.path()).filePath("list.csv");
+        measureWholeList(name, QStringLiteral("导出"), command, [&exported](DataGrid *grid) {
+            WriteGridFile(*grid, exported, GridFileFormat::Csv);
         });
         measure(name, QStringLiteral("新增"), [&]() -> std::optional<Run> {
             QWidget *window = open(command);
@@ -462,6 +440,26 @@ private:
         }
         if (form == "TFormrkgl")
             measureGoodsPick(name, command);
+    }
+
+    // `walk` over every row of the main grid of a freshly opened window that
+    // reads on as it scrolls; the floor is one plain read of every row.
+    void measureWholeList(const QString &name, const QString &step, const Command &command,
+                          const std::function<void(DataGrid *)> &walk)
+    {
+        measure(name, step, [&]() -> std::optional<Run> {
+            QWidget *window = open(command);
+            DataGrid *grid = window ? mainGrid(window) : nullptr;
+            std::optional<Run> run;
+            if (grid && grid->dataSet()->hasMore()) {
+                run = timed([&] { walk(grid); }, false);
+                run->note = QString("%1 rows").arg(grid->dataSet()->fetchedCount());
+                run->floor = readWhole(*grid->dataSet());
+                run->detail = {{"one read of every row: " + grid->dataSet()->sql(), run->floor}};
+            }
+            closeAll();
+            return run;
+        });
     }
 
     // The operator drags the scroll bar to its end until the list has read
@@ -499,9 +497,8 @@ private:
                 Run picked = timed([editor] { emit editor->DBGrid1->ellipsisClicked("spbh"); }, true,
                                    [&shown](QDialog &) { shown = true; });
                 settle();
-                picked.note = QString("resident %1 MB after it closed")
-                                  .arg(residentMegabytes() - before, 0, 'f', 1)
-                                  .prepend(residentMegabytes() >= before ? "+" : "");
+                const double left = residentMegabytes() - before;
+                picked.note = QString("resident %1%2 MB after it closed").arg(left < 0 ? "" : "+").arg(left, 0, 'f', 1);
                 if (shown)
                     run = picked;
             });

@@ -22,7 +22,7 @@ constexpr int progressStep = 256;
 struct ExportColumn
 {
     quint16 index;
-    QString field;
+    int position;     // of the field in the dataset
     QString title;
     Schema::Kind kind;
 };
@@ -46,7 +46,7 @@ QList<ExportColumn> visibleColumns(const DataSet &data, const QTableView &grid)
         if (grid.isColumnHidden(i))
             continue;
         const QString field = model->column(i).field;
-        columns.append({quint16(i), field, model->headerData(i, Qt::Horizontal).toString(),
+        columns.append({quint16(i), data.fieldPosition(field), model->headerData(i, Qt::Horizontal).toString(),
                         data.fieldKind(field)});
     }
     return columns;
@@ -94,7 +94,7 @@ void writeFile(const QString &fileName, DataSet &data, const QList<ExportColumn>
         if (r % progressStep == 0)
             progress.setValue(r);
         for (const ExportColumn &column : columns)
-            writeCell(xls, quint16(r + 1), column, data.value(r, column.field));
+            writeCell(xls, quint16(r + 1), column, data.value(r, column.position));
     }
     XlsCloseFile(xls);
 }

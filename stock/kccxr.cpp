@@ -21,7 +21,6 @@
 #include "stock/qckcgl.h"
 #include "stock/srqcsj.h"
 
-#include <algorithm>
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -208,8 +207,9 @@ void TFormkccxr::reopenAt(int row)
 {
     DataSet &qkcr = *dbhouse->qkcr;
     qkcr.requery();
+    // Read on only as far as that row.
     if (!qkcr.isEmpty())
-        qkcr.moveTo(std::min(row, qkcr.recordCount() - 1));
+        qkcr.moveTo(qkcr.hasRow(row) ? row : qkcr.fetchedCount() - 1);
 }
 
 // 查询

@@ -1128,10 +1128,14 @@ QVariant DataSet::value(const QString &field) const
 
 QVariant DataSet::value(int row, const QString &field) const
 {
-    const int index = fieldIndex(field);
+    return value(row, fieldIndex(field));
+}
+
+QVariant DataSet::value(int row, int field) const
+{
     if (!ensureRow(row))
         return {};
-    return stored(visibleValues(row), index);
+    return stored(visibleValues(row), field);
 }
 
 QString DataSet::textOf(const QVariant &value)

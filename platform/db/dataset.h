@@ -119,6 +119,10 @@ public:
     QDateTime dateTime(const QString &field) const;
     QDate date(const QString &field) const;
     QVariant value(int row, const QString &field) const;    // any visible row
+    // The same by the field's position among fieldNames(), for a walk over
+    // many rows (an export); fieldPosition throws AppError for an unknown field.
+    int fieldPosition(const QString &field) const { return fieldIndex(field); }
+    QVariant value(int row, int field) const;
     // A field value as text: numbers in general format (15 digits), dates as
     // "yyyy-MM-dd" with " HH:mm:ss" when a time is set, NULL as "".
     static QString textOf(const QVariant &value);
