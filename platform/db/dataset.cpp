@@ -851,11 +851,12 @@ void DataSet::readPage(qlonglong rows)
     emit rowsAppended(first, last);
 }
 
-// Each page doubles what was read: a walk over every row takes a few
-// statements, while a screen scrolled on reads little.
+// Each page reads three times what was read before it: a walk over every
+// row takes a few statements (each reads the filter's rows again to find
+// those after the last one), while a screen scrolled on reads little.
 void DataSet::fetchMore()
 {
-    readPage(std::max<qlonglong>(m_pageRows, m_read));
+    readPage(std::max<qlonglong>(m_pageRows, 3 * m_read));
 }
 
 void DataSet::fetchAll() const

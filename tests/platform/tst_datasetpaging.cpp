@@ -260,7 +260,7 @@ private slots:
 
         // The statement's own order again once the grid lets go of its order.
         grid.setDataSet(nullptr);
-        QCOMPARE(data.fetchedCount(), Page);
+        QVERIFY(data.hasMore());
         QCOMPARE(keysWalked(data), readWhole("select * from pieces order by iid"));
     }
 

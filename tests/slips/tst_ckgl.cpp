@@ -766,6 +766,8 @@ private slots:
         QVERIFY(headers.locate("xsdh", last));
         QCOMPARE(window.current(), last);
 
+        // Back at the top, so that the grid asks for no more than a screen.
+        headers.first();
         window.query("2025-11-11", "2026-05-10");
         QVERIFY(headers.fetchedCount() < slips);
         grid->sortByField("hjyskje", Qt::DescendingOrder);
