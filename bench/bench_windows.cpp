@@ -9,11 +9,17 @@
 //   商品查找  in the slip editor, Enter on an empty goods cell up to the stock-row lookup painted
 //   商品编号回车  the same with a goods code typed into the cell
 //   客户查找  the slip editor's customer lookup (>>>) on an empty code up to the dialog painted
+//   滚到末行  on a freshly opened window, the scroll bar of its main grid dragged to the end
+//            until every row is read, and Ctrl+End, up to the repainted list
+//   导出      on a freshly opened window, every row of its main grid written to a csv file
+//   商品多选  in the stock-in editor, "…" of an empty goods cell up to the goods pick
+//            dialog painted; the note gives the resident memory it left after it closed
 // Each row's floor is timed in the same run: the statements the window's
 // datasets opened during that step, run again alone into the same datasets
 // at the moment the step opened them (for a title click: the grid's own
-// statement sorted in memory alone; for the save: the same rows written by prepared statements in one
-// transaction). Each row is the fastest of --repeat runs (3 by default), with
+// dataset sorted alone, as the click sorts it; for the scroll and the export:
+// one plain read of every row of the grid's statement; for the save: the same
+// rows written by prepared statements in one transaction). Each row is the fastest of --repeat runs (3 by default), with
 // the floor of that run.
 //
 //   bench_windows [--repeat N] [--only TEXT] [--seed N] [--small | --years N]
@@ -32,6 +38,7 @@
 #include "platform/base/clock.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/datagrid.h"
+#include "platform/ui/gridexport.h"
 #include "responder.h"
 #include "slipentry.h"
 #include "slips/xzgk.h"
@@ -39,6 +46,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -47,8 +56,10 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -168,16 +179,41 @@ QPushButton *button(QWidget *window, const QString &caption)
 }
 
 // The grid of the window with the most rows: the list the window is about.
+// A list that reads on as it scrolls counts as the longest, and nothing is
+// read to find it.
 DataGrid *mainGrid(QWidget *window)
 {
+    const auto length = [](const DataSet &data) {
+        return data.hasMore() ? std::numeric_limits<int>::max() : data.fetchedCount();
+    };
     DataGrid *best = nullptr;
     for (DataGrid *grid : window->findChildren<DataGrid *>()) {
         const DataSet *data = grid->dataSet();
-        if (grid->isVisible() && data && data->isActive()
-            && (!best || data->recordCount() > best->dataSet()->recordCount()))
+        if (grid->isVisible() && data && data->isActive() && (!best || length(*data) > length(*best->dataSet())))
             best = grid;
     }
     return best;
+}
+
+// Every row of the dataset's statement read at once, alone: the floor of a
+// walk to its end.
+double readWhole(DataSet &data)
+{
+    const int pageRows = data.pageRows();
+    data.setPageRows(0);
+    const double took = openAlone(data);
+    data.setPageRows(pageRows);
+    return took;
+}
+
+// The resident memory of this process, in megabytes.
+double residentMegabytes()
+{
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> pages = statm.readAll().split(' ');
+    return pages.size() > 1 ? pages.at(1).toDouble() * 4096 / 1e6 : 0;
 }
 
 // What each search prompt is answered with: a text that finds a part of the shop.
@@ -367,17 +403,22 @@ private:
             QWidget *window = open(command);
             DataGrid *grid = window ? mainGrid(window) : nullptr;
             std::optional<Run> run;
-            if (grid && grid->dataSet()->recordCount() > 1) {
+            if (grid && (grid->dataSet()->hasMore() || grid->dataSet()->fetchedCount() > 1)) {
                 QString field;
                 run = timed([grid, &field] { field = clickTitle(grid); }, false);
                 run->floor = sortAlone(*grid->dataSet(), field);
                 run->statements = 0;
                 run->note = field.isEmpty() ? QString("the title has no field to sort by")
-                                            : "floor: the rows held sorted by " + field;
-                run->detail = {{"sorted in memory by " + field + ": " + grid->dataSet()->sql(), run->floor}};
+                                            : "floor: the dataset sorted by " + field + " alone";
+                run->detail = {{"sorted by " + field + ": " + grid->dataSet()->sql(), run->floor}};
             }
             closeAll();
             return run;
+        });
+        measureWholeList(name, QStringLiteral("滚到末行"), command, [](DataGrid *grid) { scrollToEnd(grid); });
+        const QString exported = QDir(m_exports.path()).filePath("list.csv");
+        measureWholeList(name, QStringLiteral("导出"), command, [&exported](DataGrid *grid) {
+            WriteGridFile(*grid, exported, GridFileFormat::Csv);
         });
         measure(name, QStringLiteral("新增"), [&]() -> std::optional<Run> {
             QWidget *window = open(command);
@@ -397,6 +438,74 @@ private:
             measureSlipSave(name, command);
             measureSlipLookups(name, command);
         }
+        if (form == "TFormrkgl")
+            measureGoodsPick(name, command);
+    }
+
+    // `walk` over every row of the main grid of a freshly opened window that
+    // reads on as it scrolls; the floor is one plain read of every row.
+    void measureWholeList(const QString &name, const QString &step, const Command &command,
+                          const std::function<void(DataGrid *)> &walk)
+    {
+        measure(name, step, [&]() -> std::optional<Run> {
+            QWidget *window = open(command);
+            DataGrid *grid = window ? mainGrid(window) : nullptr;
+            std::optional<Run> run;
+            if (grid && grid->dataSet()->hasMore()) {
+                run = timed([&] { walk(grid); }, false);
+                run->note = QString("%1 rows").arg(grid->dataSet()->fetchedCount());
+                run->floor = readWhole(*grid->dataSet());
+                run->detail = {{"one read of every row: " + grid->dataSet()->sql(), run->floor}};
+            }
+            closeAll();
+            return run;
+        });
+    }
+
+    // The operator drags the scroll bar to its end until the list has read
+    // every row, then goes to the last row.
+    static void scrollToEnd(DataGrid *grid)
+    {
+        QScrollBar *bar = grid->verticalScrollBar();
+        while (grid->model()->canFetchMore({})) {
+            bar->setValue(bar->maximum());
+            QCoreApplication::processEvents();
+        }
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    }
+
+    // The stock-in editor that 新增 of the stock-in list opens: "…" of its
+    // first goods cell, left empty, up to the goods pick dialog painted.
+    void measureGoodsPick(const QString &name, const Command &command)
+    {
+        measure(name, QStringLiteral("商品多选"), [&]() -> std::optional<Run> {
+            QWidget *list = open(command);
+            QPushButton *add = list ? newButton(list) : nullptr;
+            std::optional<Run> run;
+            if (!add) {
+                closeAll();
+                return run;
+            }
+            onModal([&](QDialog &dialog) {
+                auto *editor = qobject_cast<DocumentEditor *>(&dialog);
+                if (!editor)
+                    return;
+                typeGoods(*editor, QString());
+                const double before = residentMegabytes();
+                bool shown = false;
+                Run picked = timed([editor] { emit editor->DBGrid1->ellipsisClicked("spbh"); }, true,
+                                   [&shown](QDialog &) { shown = true; });
+                settle();
+                const double left = residentMegabytes() - before;
+                picked.note = QString("resident %1%2 MB after it closed").arg(left < 0 ? "" : "+").arg(left, 0, 'f', 1);
+                if (shown)
+                    run = picked;
+            });
+            add->click();
+            closeAll();
+            return run;
+        });
     }
 
     // The rows of `data` sorted by `field` alone, as a title click sorts them,
@@ -552,7 +661,7 @@ private:
     }
 
     // `code` in the goods cell of the editor's first line, the cell current.
-    static void typeGoods(TFormxzck &f, const QString &code)
+    static void typeGoods(DocumentEditor &f, const QString &code)
     {
         DataSet &lines = *f.kind().lines.data;
         lines.first();
@@ -629,6 +738,7 @@ private:
 
     ScriptedResponder &m_responder;
     Capture m_capture;
+    QTemporaryDir m_exports;
 };
 
 // The table, in Markdown.

@@ -22,7 +22,7 @@ constexpr int progressStep = 256;
 struct ExportColumn
 {
     quint16 index;
-    QString field;
+    int position;     // of the field in the dataset
     QString title;
     Schema::Kind kind;
 };
@@ -46,7 +46,7 @@ QList<ExportColumn> visibleColumns(const DataSet &data, const QTableView &grid)
         if (grid.isColumnHidden(i))
             continue;
         const QString field = model->column(i).field;
-        columns.append({quint16(i), field, model->headerData(i, Qt::Horizontal).toString(),
+        columns.append({quint16(i), data.fieldPosition(field), model->headerData(i, Qt::Horizontal).toString(),
                         data.fieldKind(field)});
     }
     return columns;
@@ -89,12 +89,13 @@ QString writeFile(const QString &fileName, DataSet &data, const QList<ExportColu
     XlsWriteFormat(xls, "yyyy-mm-dd hh:mm:ss");
     for (const ExportColumn &column : columns)
         XlsWriteLabel(xls, 0, column.index, column.title);
-    const int count = data.recordCount();
-    for (int r = 0; r < count; ++r) {
+    for (int r = 0; data.hasRow(r); ++r) {
+        if (r == maxRecords)
+            throw AppError(QStringLiteral("一个Excel文件最多只能导出%1条，无法导出！请缩小查询范围后再导出。").arg(maxRecords));
         if (r % progressStep == 0)
             progress.setValue(r);
         for (const ExportColumn &column : columns)
-            writeCell(xls, quint16(r + 1), column, data.value(r, column.field));
+            writeCell(xls, quint16(r + 1), column, data.value(r, column.position));
     }
     XlsCloseFile(xls);
     return XlsLostCharactersNotice(xls, [&columns](quint16 index) {
@@ -111,9 +112,9 @@ void ExportDataSetToXls(DataSet &data, QTableView &grid)
 {
     if (!data.isActive() || data.isEmpty())
         return;
-    if (data.recordCount() > maxRecords) {
+    if (const int count = data.countAll(); count > maxRecords) {
         Dialogs::message(QStringLiteral("共有%1条记录，一个Excel文件最多只能导出%2条，无法导出！请缩小查询范围后再导出。")
-                             .arg(data.recordCount())
+                             .arg(count)
                              .arg(maxRecords),
                          &grid);
         return;
@@ -128,7 +129,7 @@ void ExportDataSetToXls(DataSet &data, QTableView &grid)
     try {
         const WaitCursor wait;
         const QList<ExportColumn> columns = visibleColumns(data, grid);
-        QProgressDialog progress(QStringLiteral("正在导出数据……"), QString(), 0, data.recordCount(), &grid);
+        QProgressDialog progress(QStringLiteral("正在导出数据……"), QString(), 0, data.countAll(), &grid);
         progress.setWindowModality(Qt::WindowModal);
         progress.setMinimumDuration(1000);
         lost = writeFile(fileName, data, columns, progress);

@@ -158,7 +158,8 @@ void SearchStockRows(const QString &text, const QString &warehouse, std::optiona
     qdckc.addSql("select dd_spmcb.xsdj,dd_spmcb.lb,dd_kcb.ckmc,dd_spmcb.spbh,dd_spmcb.jhdj,dd_spmcb.spmc,"
                  "dd_spmcb.xhgg,dd_spmcb.dw,dd_kcb.kcsl, (dd_kcb.kcsl*dd_spmcb.jhdj) as expr1001 ,dd_kcb.kczt,"
                  "dd_kcb.sx,dd_kcb.xx,dd_spmcb.qx,dd_spmcb.qxdw ");
-    qdckc.addSql(" ,dd_kcb.scrq,dd_kcb.yxrq,dd_kcb.ph,dd_spmcb.pzwh,dd_spmcb.cd   from dd_spmcb,dd_kcb where   "
+    // The stock row's own key ends the order: the next screen continues after it.
+    qdckc.addSql(" ,dd_kcb.scrq,dd_kcb.yxrq,dd_kcb.ph,dd_spmcb.pzwh,dd_spmcb.cd,dd_kcb.iid   from dd_spmcb,dd_kcb where   "
                  "dd_spmcb.spbh=dd_kcb.spbh ");
     qdckc.addSql(StockRowsMatching(*qdckc.connection(), text));
     qdckc.setParam("spbh", text + "%");

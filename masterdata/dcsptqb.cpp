@@ -28,6 +28,8 @@ TFormdcsptqb::TFormdcsptqb(QWidget *owner)
 {
     // The whole-box flag goes with the tick: neither is the shared table's business.
     data().setLocalFields({Tick, "sfzx"});
+    // A category's goods too are read a screen at a time.
+    data().setPageRows(DataGrid::ScreenRows);
 
     BitBtn5 = chooseButton();
     BitBtn5->setObjectName("BitBtn5");
@@ -83,46 +85,49 @@ void TFormdcsptqb::showEvent(QShowEvent *event)
         RunCommand(this, [this] { applyTicks(); });
 }
 
+// The current row's tick as the operator left it, taken into the codes ticked.
 void TFormdcsptqb::storePendingTick()
 {
-    const DataSet::State state = data().state();
+    DataSet &qspcx = data();
+    const DataSet::State state = qspcx.state();
     if (state != DataSet::State::Edit && state != DataSet::State::Insert)
         return;
     try {
-        data().post();
+        qspcx.post();
     } catch (const AppError &) {
-        data().cancel();
+        qspcx.cancel();
+        return;
     }
+    keepTick(qspcx.text("spbh"), qspcx.boolean(Tick));
+}
+
+void TFormdcsptqb::keepTick(const QString &code, bool ticked)
+{
+    if (ticked)
+        m_ticked.insert(code);
+    else
+        m_ticked.remove(code);
 }
 
 void TFormdcsptqb::setTick(bool ticked)
 {
-    if (data().boolean(Tick) == ticked)
-        return;
-    data().edit();
-    data().setValue(Tick, ticked);
-    data().post();
-}
-
-void TFormdcsptqb::tickRows(const std::function<bool(const QString &code)> &ticked)
-{
     DataSet &qspcx = data();
-    DataGrid::Freeze freeze(dbgrid3);
-    for (int row = 0; row < qspcx.recordCount(); ++row) {
-        qspcx.moveTo(row);
-        setTick(ticked(qspcx.text("spbh")));
-    }
+    keepTick(qspcx.text("spbh"), ticked);
+    if (qspcx.boolean(Tick) == ticked)
+        return;
+    qspcx.edit();
+    qspcx.setValue(Tick, ticked);
+    qspcx.post();
 }
 
-// The listed goods are ticked exactly when their codes are in m_ticked.
+// The listed goods are ticked exactly when their codes are in m_ticked: the
+// rows read so far and those read as the operator scrolls on.
 void TFormdcsptqb::applyTicks()
 {
     DataSet &qspcx = data();
-    if (!qspcx.isActive() || qspcx.isEmpty() || !qspcx.hasField(Tick))
+    if (!qspcx.isActive() || !qspcx.hasField(Tick) || !qspcx.hasField("spbh"))
         return;
-    const int current = qspcx.row();
-    tickRows([this](const QString &code) { return m_ticked.contains(code); });
-    qspcx.moveTo(current);
+    qspcx.setLocalValuesBy(Tick, "spbh", [this](const QVariant &code) { return m_ticked.contains(code.toString()); });
 }
 
 void TFormdcsptqb::search()
@@ -137,21 +142,13 @@ void TFormdcsptqb::search()
 
 void TFormdcsptqb::treeClicked()
 {
-    DataSet &qspcx = data();
     storePendingTick();
-    if (qspcx.isActive() && qspcx.hasField(Tick)) {
-        for (int row = 0; row < qspcx.recordCount(); ++row) {
-            const QString code = qspcx.value(row, "spbh").toString();
-            if (qspcx.value(row, Tick).toBool())
-                m_ticked.insert(code);
-            else
-                m_ticked.remove(code);
-        }
-    }
-    if (categories->listSelected(qspcx, "dd_spmcb"))
+    if (categories->listSelected(data(), "dd_spmcb"))
         applyTicks();
 }
 
+// Every listed goods item ticked or unticked: their codes are read by the
+// database, the rows themselves only as the operator scrolls to them.
 void TFormdcsptqb::cb1Click(bool checked)
 {
     DataSet &qspcx = data();
@@ -159,7 +156,9 @@ void TFormdcsptqb::cb1Click(bool checked)
         return;
     RunCommand(this, [&] {
         storePendingTick();
-        tickRows([checked](const QString &) { return checked; });
+        for (const QVariant &code : qspcx.valuesOf("spbh"))
+            keepTick(code.toString(), checked);
+        applyTicks();
         qspcx.first();
     });
 }
@@ -185,12 +184,16 @@ QList<QVariantMap> TFormdcsptqb::tickedRows()
     storePendingTick();
     QList<QVariantMap> rows;
     const DataSet &qspcx = data();
-    if (!qspcx.isActive() || !qspcx.hasField(Tick))
+    if (!qspcx.isActive() || !qspcx.hasField(Tick) || m_ticked.isEmpty())
         return rows;
     const QStringList fields = qspcx.fieldNames();
-    for (int row = 0; row < qspcx.recordCount(); ++row) {
+    // The walk ends at the last ticked goods item, unless some ticked one is
+    // not listed now.
+    QSet<QString> left = m_ticked;
+    for (int row = 0; !left.isEmpty() && qspcx.hasRow(row); ++row) {
         if (!qspcx.value(row, Tick).toBool())
             continue;
+        left.remove(qspcx.value(row, "spbh").toString());
         QVariantMap values;
         for (const QString &field : fields)
             values.insert(field, qspcx.value(row, field));
@@ -203,6 +206,7 @@ void SearchGoods(const QString &text)
 {
     DataSet &qspcx = *dbhouse->qspcx;
     qspcx.close();
+    qspcx.setPageRows(DataGrid::ScreenRows);
     qspcx.setSql("select * from dd_spmcb where spbh like :spbh or spmc like :spmc or pyzjh like :pyzjh or "
                  "xhgg like :xhgg  order by spbh,spmc ");
     qspcx.setParam("spbh", text + "%");

@@ -16,9 +16,11 @@ class QPushButton;
 
 // "商品资料查询": the goods lookup over qspcx, with the goods category tree,
 // the picture of the clicked goods item and a tick column (sfxz) by which the
-// operator marks several goods at once. The ticks live in the rows of qspcx
-// on this PC only, never in the shared goods table: the dialog starts without
-// any, 查询 clears them, a category click keeps those of the goods listed again.
+// operator marks several goods at once. The ticks are kept by goods code in
+// the dialog, on this PC only, never in the shared goods table, and shown in
+// the rows of qspcx as they are read: the list reads a first screen and the
+// rest as the operator scrolls. The dialog starts without any tick, 查询
+// clears them, a category click keeps them for the goods listed again.
 //
 // Callers fill qspcx (SearchGoods) and use LookUpGoods to take one goods item
 // or PickSeveralGoods to take the ticked ones; either may hide a column before
@@ -55,12 +57,11 @@ protected:
 private:
     void cb1Click(bool checked);
     void storePendingTick();
+    void keepTick(const QString &code, bool ticked);
     void setTick(bool ticked);
-    // Ticks each listed row as `ticked` says for its goods code.
-    void tickRows(const std::function<bool(const QString &code)> &ticked);
     void applyTicks();
 
-    QSet<QString> m_ticked;   // codes of the goods ticked when the list last changed
+    QSet<QString> m_ticked;   // codes of the goods ticked
 };
 
 // The dialog while a caller holds it; null otherwise.

@@ -21,7 +21,6 @@
 #include "stock/qckcgl.h"
 #include "stock/srqcsj.h"
 
-#include <algorithm>
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -208,8 +207,9 @@ void TFormkccxr::reopenAt(int row)
 {
     DataSet &qkcr = *dbhouse->qkcr;
     qkcr.requery();
+    // Read on only as far as that row.
     if (!qkcr.isEmpty())
-        qkcr.moveTo(std::min(row, qkcr.recordCount() - 1));
+        qkcr.moveTo(qkcr.hasRow(row) ? row : qkcr.fetchedCount() - 1);
 }
 
 // 查询
@@ -230,7 +230,7 @@ void TFormkccxr::BitBtn1Click()
         for (const char *field : {"spbh", "spmc", "pyzjh", "xhgg"})
             qspcx.setParam(field, Edit41->text() + "%");
         qspcx.open();
-        if (qspcx.recordCount() == 1)
+        if (qspcx.fetchedCount() == 1 && !qspcx.hasMore())
             Edit41->setText(qspcx.text("spbh"));
         LookUpGoods(this, {}, [this](const DataSet &row) { Edit41->setText(row.text("spbh")); });
     });

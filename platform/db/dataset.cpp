@@ -365,6 +365,82 @@ QString withoutFinalOrder(const QString &sql)
     return sql.left(at);
 }
 
+// The statement with its literals and whatever stands in parentheses
+// blanked, positions kept: what is left are its own clauses.
+QString clausesOf(const QString &sql)
+{
+    static const QRegularExpression literal("'(?:[^']|'')*'");
+    QString text = sql;
+    for (auto it = literal.globalMatch(sql); it.hasNext();) {
+        const auto match = it.next();
+        text.replace(match.capturedStart(), match.capturedLength(), QString(match.capturedLength(), ' '));
+    }
+    int depth = 0;
+    for (QChar &c : text) {
+        if (c == '(')
+            ++depth;
+        const bool inside = depth > 0;
+        if (c == ')')
+            depth = std::max(depth - 1, 0);
+        if (inside)
+            c = ' ';
+    }
+    return text;
+}
+
+struct OrderTerm
+{
+    QString expression;
+    QString field;
+    bool descending;
+};
+
+// Where the statement's own final order begins and its terms, each a column,
+// qualified or not, with its direction; nothing when it has no order, orders
+// by anything else or something follows it.
+std::optional<std::pair<qsizetype, QList<OrderTerm>>> finalOrder(const QString &sql)
+{
+    using Option = QRegularExpression::PatternOption;
+    static const QRegularExpression order("\\border\\s+by\\b", Option::CaseInsensitiveOption);
+    static const QRegularExpression term("^\\s*((?:[A-Za-z_]\\w*\\.)?([A-Za-z_]\\w*))(?:\\s+(asc|desc))?\\s*$",
+                                         Option::CaseInsensitiveOption);
+    const QString clauses = clausesOf(sql);
+    qsizetype at = -1, from = -1;
+    for (auto it = order.globalMatch(clauses); it.hasNext();) {
+        const auto match = it.next();
+        at = match.capturedStart();
+        from = match.capturedEnd();
+    }
+    if (at < 0)
+        return std::nullopt;
+    QList<OrderTerm> terms;
+    for (;;) {
+        const qsizetype comma = clauses.indexOf(',', from);
+        const auto match = term.match(sql.mid(from, (comma < 0 ? sql.size() : comma) - from));
+        if (!match.hasMatch())
+            return std::nullopt;
+        terms.append({match.captured(1), match.captured(2), match.captured(3).compare("desc", Qt::CaseInsensitive) == 0});
+        if (comma < 0)
+            break;
+        from = comma + 1;
+    }
+    return std::pair{at, terms};
+}
+
+// The index of the one result field of that name, or -1.
+int soleField(const QStringList &fields, const QString &name)
+{
+    int found = -1;
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields.at(i).compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (found >= 0)
+            return -1;
+        found = i;
+    }
+    return found;
+}
+
 } // namespace
 
 namespace {
@@ -419,6 +495,10 @@ void DataSet::close()
     m_more = false;
     m_read = 0;
     m_localDefaults.clear();
+    m_localRules.clear();
+    m_carried.clear();
+    m_carryKeys.clear();
+    m_lastKey.clear();
     dropTotals();
     if (wasActive)
         emit reset();
@@ -458,8 +538,9 @@ void DataSet::open()
     if (!m_connection)
         throw AppError(QString("数据集 %1 没有连接").arg(m_name));
     const bool reopening = closeForOpen(*this);
-    const bool paged = m_pageRows > 0 && !m_master && m_order.isEmpty();
-    const QString statement = paged ? pageSql(0, m_pageRows) : sql();
+    planPages(m_pageRows > 0 && !m_master);
+    const bool paged = m_pageRows > 0 && !m_master && (m_order.isEmpty() || m_orderInDb);
+    const QString statement = paged ? pagedStatement() + QString("\nlimit %1").arg(m_pageRows) : sql();
     QSqlQuery query;
     QList<Row> rows;
     try {
@@ -500,6 +581,12 @@ void DataSet::open()
         }
         m_kinds.append(kind);
     }
+    m_keyed = paged && !m_pageTerms.isEmpty();
+    for (PageTerm &term : m_pageTerms) {
+        term.index = soleField(m_fields, term.field);
+        m_keyed = m_keyed && term.index >= 0;
+    }
+    keepLastKey(rows);
     settleOpen(std::move(rows));
 }
 
@@ -553,13 +640,175 @@ QList<DataSet::Row> DataSet::readRows(QSqlQuery &query, qsizetype expected) cons
     return rows;
 }
 
-// The statement limited to `rows` rows (every one when negative) after the first `offset`.
-QString DataSet::pageSql(qlonglong offset, qlonglong rows) const
+// How the pages of the statement are read: with its order in force (the
+// statement's, or the one set, sorted by the database over the statement's
+// rows), and the condition of the rows after a key joining its filter.
+void DataSet::planPages(bool paged)
 {
-    if (rows >= 0)
-        return sql() + QString("\nlimit %1 offset %2").arg(rows).arg(offset);
-    return sql() + (m_connection->backend() == Backend::PostgreSQL ? QString("\noffset %1").arg(offset)
-                                                                   : QString("\nlimit -1 offset %1").arg(offset));
+    m_pageTerms.clear();
+    m_pageBase.clear();
+    m_pageOrder.clear();
+    m_pageBaseFilters = false;
+    m_keyed = false;
+    m_orderInDb = false;
+    const QString statement = sql();
+    const auto order = paged ? finalOrder(statement) : std::nullopt;
+    if (!order)
+        return;
+    const QString head = statement.left(order->first);
+    if (!m_order.isEmpty()) {
+        const bool calculated = std::any_of(m_order.begin(), m_order.end(), [this](const QString &field) {
+            return std::any_of(m_calculatedFields.begin(), m_calculatedFields.end(),
+                               [&field](const auto &made) { return made.first.compare(field, Qt::CaseInsensitive) == 0; });
+        });
+        if (calculated)
+            return;
+        m_orderInDb = true;
+        m_pageBase = "select * from (" + head + ") as paged";
+        for (const QString &field : std::as_const(m_order))
+            m_pageTerms.append({"paged." + field, field, m_descending});
+        for (const OrderTerm &term : order->second) {
+            const bool ordered = std::any_of(m_pageTerms.begin(), m_pageTerms.end(), [&term](const PageTerm &taken) {
+                return taken.field.compare(term.field, Qt::CaseInsensitive) == 0;
+            });
+            if (!ordered)
+                m_pageTerms.append({"paged." + term.field, term.field, term.descending});
+        }
+    } else {
+        using Option = QRegularExpression::PatternOption;
+        static const QRegularExpression grouped("\\b(group\\s+by|having|union|intersect|except|limit|offset|window|for)\\b",
+                                                Option::CaseInsensitiveOption);
+        static const QRegularExpression where("\\bwhere\\b", Option::CaseInsensitiveOption);
+        const QString clauses = clausesOf(head);
+        if (grouped.match(clauses).hasMatch())
+            return;
+        if (const auto filter = where.match(clauses); filter.hasMatch()) {
+            m_pageBase = head.left(filter.capturedEnd()) + " (" + head.mid(filter.capturedEnd()) + ")";
+            m_pageBaseFilters = true;
+        } else {
+            m_pageBase = head;
+        }
+        for (const OrderTerm &term : order->second)
+            m_pageTerms.append({term.expression, term.field, term.descending});
+    }
+    QStringList terms;
+    for (const PageTerm &term : std::as_const(m_pageTerms))
+        terms.append(term.expression + (term.descending ? " desc" : ""));
+    m_pageOrder = "\norder by " + terms.join(", ");
+}
+
+// A title click's order the database can give: every field, and every column
+// the statement orders by, a field of the result read from the database.
+bool DataSet::sortsInDatabase(const QStringList &fields) const
+{
+    if (m_pageRows <= 0 || m_master || !isActive())
+        return false;
+    const auto order = finalOrder(sql());
+    if (!order)
+        return false;
+    QStringList read;
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (!m_calculated.at(i))
+            read.append(m_fields.at(i));
+    QStringList needed = fields;
+    for (const OrderTerm &term : order->second)
+        needed.append(term.field);
+    return std::all_of(needed.begin(), needed.end(), [&read](const QString &field) { return soleField(read, field) >= 0; });
+}
+
+QString DataSet::pagedStatement() const
+{
+    return m_pageTerms.isEmpty() ? sql() : m_pageBase + m_pageOrder;
+}
+
+// The next `rows` rows (every one left when negative): those after the last
+// row read in the pages' order, or counted off from the first. Empty when
+// no row can follow.
+QString DataSet::pageSql(qlonglong rows, QVariantMap &parameters) const
+{
+    parameters = m_params;
+    const QString limit = rows >= 0 ? QString("\nlimit %1").arg(rows) : QString();
+    const bool server = m_connection->backend() == Backend::PostgreSQL;
+    if (!m_keyed) {
+        if (rows >= 0)
+            return pagedStatement() + limit + QString(" offset %1").arg(m_read);
+        return pagedStatement() + (server ? QString("\noffset %1").arg(m_read) : QString("\nlimit -1 offset %1").arg(m_read));
+    }
+    QStringList after, equal;
+    for (int i = 0; i < m_pageTerms.size(); ++i) {
+        const PageTerm &term = m_pageTerms.at(i);
+        const QVariant &value = m_lastKey.at(i);
+        const QString name = QString("pagekey%1").arg(i);
+        // Where the backend puts NULL in this direction: SQLite first going up, PostgreSQL last.
+        const bool nullsFirst = server == term.descending;
+        QString beyond;
+        if (value.isNull()) {
+            if (nullsFirst)
+                beyond = term.expression + " is not null";
+        } else {
+            parameters.insert(name, value);
+            beyond = QString("%1 %2 :%3").arg(term.expression, term.descending ? "<" : ">", name);
+            if (!nullsFirst)
+                beyond = "(" + beyond + " or " + term.expression + " is null)";
+        }
+        if (!beyond.isEmpty())
+            after.append((equal + QStringList{beyond}).join(" and "));
+        equal.append(value.isNull() ? term.expression + " is null" : QString("%1 = :%2").arg(term.expression, name));
+    }
+    if (after.isEmpty())
+        return {};
+    return m_pageBase + (m_pageBaseFilters ? " and (" : "\nwhere (") + after.join("\n or ") + ")" + m_pageOrder + limit;
+}
+
+// The fields of the statement's own order: a key of its rows.
+QList<int> DataSet::statementKey() const
+{
+    QList<int> key;
+    if (const auto order = finalOrder(sql()))
+        for (const OrderTerm &term : order->second)
+            key.append(soleField(m_fields, term.field));
+    return key.contains(-1) ? QList<int>() : key;
+}
+
+QString DataSet::keyText(const QVariantList &values) const
+{
+    QStringList parts;
+    for (int index : m_carryKeys)
+        parts.append(textOf(stored(values, index)));
+    return parts.join(QChar(0x1f));
+}
+
+// The local values of rows just read: those every row is to get, then those
+// each row had before a re-read in another order.
+void DataSet::giveLocalValues(QList<Row> &rows) const
+{
+    for (auto it = m_localDefaults.cbegin(); it != m_localDefaults.cend(); ++it) {
+        const QVariant value = convert(*it, m_kinds.at(it.key()));
+        for (Row &row : rows)
+            row.values[it.key()] = value;
+    }
+    for (auto it = m_localRules.cbegin(); it != m_localRules.cend(); ++it)
+        for (Row &row : rows)
+            row.values[it.key()] = convert(it->valueOf(stored(row.values, it->keyIndex)), m_kinds.at(it.key()));
+    if (!m_carried.isEmpty())
+        for (Row &row : rows) {
+            const QString key = keyText(row.values);
+            for (auto it = m_carried.cbegin(); it != m_carried.cend(); ++it)
+                if (const auto had = it->constFind(key); had != it->cend())
+                    row.values[it.key()] = *had;
+        }
+    if (!m_localDefaults.isEmpty() || !m_localRules.isEmpty() || !m_carried.isEmpty())
+        for (Row &row : rows)
+            row.original = row.values;   // shared, as read
+}
+
+void DataSet::keepLastKey(const QList<Row> &rows)
+{
+    if (!m_keyed || rows.isEmpty())
+        return;
+    m_lastKey.clear();
+    for (const PageTerm &term : std::as_const(m_pageTerms))
+        m_lastKey.append(rows.last().values.at(term.index));
 }
 
 // Reads on: `rows` more rows of the statement, or every row left when negative.
@@ -569,16 +818,15 @@ void DataSet::readPage(qlonglong rows)
         return;
     QList<Row> read;
     try {
-        QSqlQuery query = m_connection->run(pageSql(m_read, rows), m_params);
-        read = readRows(query, rows);
-        query.finish();
-        for (auto it = m_localDefaults.cbegin(); it != m_localDefaults.cend(); ++it) {
-            const QVariant value = convert(*it, m_kinds.at(it.key()));
-            for (Row &row : read) {
-                row.values[it.key()] = value;
-                row.original = row.values;   // shared, as read
-            }
+        QVariantMap parameters;
+        const QString statement = pageSql(rows, parameters);
+        if (!statement.isEmpty()) {
+            QSqlQuery query = m_connection->run(statement, parameters);
+            read = readRows(query, rows);
+            query.finish();
         }
+        keepLastKey(read);
+        giveLocalValues(read);
         if (calcFields && !m_calculatedFields.isEmpty())
             for (Row &row : read)
                 computeCalculated(row);
@@ -586,7 +834,7 @@ void DataSet::readPage(qlonglong rows)
         m_more = false;     // the rows read stay; asking again would fail again
         throw;
     }
-    m_more = rows >= 0 && read.size() == rows;
+    m_more = rows >= 0 && read.size() == rows && !read.isEmpty();
     m_read += read.size();
     if (!m_more)
         dropTotals();
@@ -603,11 +851,12 @@ void DataSet::readPage(qlonglong rows)
     emit rowsAppended(first, last);
 }
 
-// Each page doubles what was read: a walk over every row takes a few
-// statements, while a screen scrolled on reads little.
+// Each page reads three times what was read before it: a walk over every
+// row takes a few statements (each reads the filter's rows again to find
+// those after the last one), while a screen scrolled on reads little.
 void DataSet::fetchMore()
 {
-    readPage(std::max<qlonglong>(m_pageRows, m_read));
+    readPage(std::max<qlonglong>(m_pageRows, 3 * m_read));
 }
 
 void DataSet::fetchAll() const
@@ -656,6 +905,24 @@ void DataSet::prepareTotals(const QStringList &fields) const
     for (int i = 0; i < wanted.size(); ++i)
         m_totals.insert(wanted.at(i).toLower(), toNumber(query.value(i + 1)).value_or(0));
     query.finish();
+}
+
+QVariantList DataSet::valuesOf(const QString &field) const
+{
+    const int index = fieldIndex(field);
+    QVariantList values;
+    if (!m_more || m_calculated.at(index)) {
+        fetchAll();
+        for (int row = 0; row < fetchedCount(); ++row)
+            values.append(stored(visibleValues(row), index));
+        return values;
+    }
+    QSqlQuery query = m_connection->run(
+        QString("select %1 from (%2) as listed").arg(m_fields.at(index), withoutFinalOrder(pagedStatement())), m_params);
+    while (query.next())
+        values.append(convert(query.value(0), m_kinds.at(index)));
+    query.finish();
+    return values;
 }
 
 int DataSet::countAll() const
@@ -862,10 +1129,14 @@ QVariant DataSet::value(const QString &field) const
 
 QVariant DataSet::value(int row, const QString &field) const
 {
-    const int index = fieldIndex(field);
+    return value(row, fieldIndex(field));
+}
+
+QVariant DataSet::value(int row, int field) const
+{
     if (!ensureRow(row))
         return {};
-    return stored(visibleValues(row), index);
+    return stored(visibleValues(row), field);
 }
 
 QString DataSet::textOf(const QVariant &value)
@@ -1331,12 +1602,45 @@ void DataSet::masterMoved()
 void DataSet::setOrder(const QStringList &fields, bool descending)
 {
     checkBrowseMode();
-    if (!fields.isEmpty())
+    // Read again from the first screen: in the database's order, or in the
+    // statement's once that order is given up.
+    const bool reread = m_orderInDb || (!fields.isEmpty() && sortsInDatabase(fields));
+    if (!reread && !fields.isEmpty())
         fetchAll();
     m_order = fields;
     m_descending = descending;
-    if (isActive())
-        rebuildVisible(true);
+    if (!reread || !isActive()) {
+        if (isActive())
+            rebuildVisible(true);
+        return;
+    }
+    // The fields kept local go with their rows, found again by their key:
+    // the values of the rows read, and what the others were to get.
+    QHash<int, QHash<QString, QVariant>> carried;
+    const QList<int> key = statementKey();
+    m_carryKeys = key;
+    for (const QString &field : std::as_const(m_localFields)) {
+        const int index = soleField(m_fields, field);
+        if (index < 0 || key.isEmpty())
+            continue;
+        QHash<QString, QVariant> &values = carried[index];
+        for (const Row &row : std::as_const(m_rows))
+            if (!row.original.isEmpty())
+                values.insert(keyText(row.values), row.values.at(index));
+    }
+    const auto defaults = m_localDefaults;
+    const auto rules = m_localRules;
+    open();
+    if (carried.isEmpty() && defaults.isEmpty() && rules.isEmpty())
+        return;
+    m_localDefaults = defaults;
+    m_localRules = rules;
+    m_carried = std::move(carried);
+    m_carryKeys = key;
+    emit aboutToReset();
+    giveLocalValues(m_rows);
+    emit reset();
+    emit currentChanged(m_current);
 }
 
 void DataSet::rebuildVisible(bool keepCurrent)
@@ -1362,7 +1666,7 @@ void DataSet::rebuildVisible(bool keepCurrent)
         std::iota(m_visible.begin(), m_visible.end(), 0);
     }
 
-    if (!m_order.isEmpty() && m_visible.size() > 1) {
+    if (!m_order.isEmpty() && !m_orderInDb && m_visible.size() > 1) {
         const qsizetype visible = m_visible.size();
         std::vector<SortColumn> columns;
         for (const QString &field : std::as_const(m_order)) {
@@ -1432,6 +1736,8 @@ void DataSet::setLocalValues(const QString &field, const QVariant &value)
 {
     const int index = localIndex(field);
     checkBrowseMode();
+    m_localRules.remove(index);
+    m_carried.remove(index);
     if (m_more)
         m_localDefaults.insert(index, value);
     assignLocal(index, [&value](int) { return value; });
@@ -1442,7 +1748,22 @@ void DataSet::setLocalValues(const QString &field, const std::function<QVariant(
     const int index = localIndex(field);
     checkBrowseMode();
     fetchAll();
+    m_localRules.remove(index);
+    m_carried.remove(index);
     assignLocal(index, valueOf);
+}
+
+void DataSet::setLocalValuesBy(const QString &field, const QString &keyField,
+                               const std::function<QVariant(const QVariant &key)> &valueOf)
+{
+    const int index = localIndex(field);
+    const int keyIndex = fieldIndex(keyField);
+    checkBrowseMode();
+    m_localDefaults.remove(index);
+    m_carried.remove(index);
+    if (m_more)
+        m_localRules.insert(index, {keyIndex, valueOf});
+    assignLocal(index, [&](int row) { return valueOf(stored(visibleValues(row), keyIndex)); });
 }
 
 int DataSet::localIndex(const QString &field) const

@@ -62,22 +62,32 @@ public:
     // Paging of a long list: with a number of rows set, open reads that many
     // rows of the statement (which must order its rows completely) and the
     // next ones are read as they are asked for, each time by a statement
-    // limited to them, so that nothing stays open between screens. Whatever
-    // walks the rows (next, locate, recordCount, sums, setOrder, value of a
-    // row) reads on as far as it needs; the item views read on through
-    // fetchMore. Zero (the default) reads every row at open. A dataset that
-    // follows a master or has an order set reads every row.
+    // limited to them, so that nothing stays open between screens. When the
+    // statement ends in an order by columns of its result (qualified or not),
+    // the next rows are those after the last one read in that order, found
+    // by its values, so that reaching the end costs about one read of the
+    // list; otherwise they are counted off from the first. Whatever walks the
+    // rows (next, locate, recordCount, sums, value of a row) reads on as far
+    // as it needs; the item views read on through fetchMore. Zero (the
+    // default) reads every row at open. A dataset that follows a master reads
+    // every row.
     void setPageRows(int rows) { m_pageRows = std::max(rows, 0); }
     int pageRows() const { return m_pageRows; }
     bool hasMore() const { return m_more; }               // rows of the statement not read yet
     int fetchedCount() const { return int(m_visible.size()); }
     void fetchMore();                                      // the next page, if any; throws AppError
     void fetchAll() const;                                 // throws AppError
+    // Whether the visible row exists, reading on until it does or no row is
+    // left (a walk that streams the rows: an export); throws AppError.
+    bool hasRow(int row) const { return ensureRow(row); }
     // Every row of the statement counted, and sums of its fields, by the
     // database while rows are left to read (one statement for all the fields
     // asked for at once), else over the rows read.
     int countAll() const;
     void prepareTotals(const QStringList &fields) const;
+    // One field of every row of the statement, in no particular order: read
+    // by the database alone while rows are left to read.
+    QVariantList valuesOf(const QString &field) const;
 
     // Cursor over the visible rows (all rows, or the detail rows of the master's current row).
     int recordCount() const;                               // reads every row first
@@ -109,6 +119,10 @@ public:
     QDateTime dateTime(const QString &field) const;
     QDate date(const QString &field) const;
     QVariant value(int row, const QString &field) const;    // any visible row
+    // The same by the field's position among fieldNames(), for a walk over
+    // many rows (an export); fieldPosition throws AppError for an unknown field.
+    int fieldPosition(const QString &field) const { return fieldIndex(field); }
+    QVariant value(int row, int field) const;
     // A field value as text: numbers in general format (15 digits), dates as
     // "yyyy-MM-dd" with " HH:mm:ss" when a time is set, NULL as "".
     static QString textOf(const QVariant &value);
@@ -130,6 +144,11 @@ public:
     // The same with each row's own value (`row` counts the visible rows from
     // 0); reads every row first.
     void setLocalValues(const QString &field, const std::function<QVariant(int row)> &valueOf);
+    // The same from another field of each row (ticks kept by goods code
+    // outside the rows): the rows read so far at once, announced as one
+    // reset, and those read later of the same statement as they come.
+    void setLocalValuesBy(const QString &field, const QString &keyField,
+                          const std::function<QVariant(const QVariant &key)> &valueOf);
     // Runs each post, its before-post event included, in one transaction, so
     // that what the event checks still holds when the row is written.
     void setPostInTransaction(bool on) { m_postInTransaction = on; }
@@ -149,8 +168,13 @@ public:
     // Master/detail: the visible rows are those whose detailField equals the
     // master's current masterField; follows the master as it scrolls.
     void setMaster(DataSet *master, const QString &masterField, const QString &detailField);
-    // In-memory order of the rows (by these fields, each ascending unless descending is set);
-    // text ignores case and puts Chinese in pinyin order.
+    // Order of the rows by these fields, each ascending unless descending is
+    // set, rows of equal values in the statement's order. A paged dataset
+    // whose statement pages by key is read again in that order from its
+    // first screen, the database sorting (a text's order is then the
+    // database's), its fields kept local going with their rows; otherwise
+    // the rows are sorted in memory after every row is read: text ignoring
+    // case, Chinese in pinyin order. Throws AppError.
     void setOrder(const QStringList &fields, bool descending = false);
     double sum(const QString &field) const;                // over the visible rows
 
@@ -195,7 +219,14 @@ private:
     QStringList tablesRead() const;
     void settleOpen(QList<Row> rows);
     QList<Row> readRows(QSqlQuery &query, qsizetype expected) const;
-    QString pageSql(qlonglong offset, qlonglong rows) const;
+    void planPages(bool paged);
+    bool sortsInDatabase(const QStringList &fields) const;
+    QString pagedStatement() const;
+    QString pageSql(qlonglong rows, QVariantMap &parameters) const;
+    void keepLastKey(const QList<Row> &rows);
+    QList<int> statementKey() const;
+    QString keyText(const QVariantList &values) const;
+    void giveLocalValues(QList<Row> &rows) const;
     void readPage(qlonglong rows);
     bool ensureRow(int row) const;                         // reads on until the visible row exists
     void dropTotals() const;
@@ -233,6 +264,32 @@ private:
     bool m_more = false;
     qlonglong m_read = 0;       // rows read from the statement so far
     QHash<int, QVariant> m_localDefaults;   // local fields' values for the rows not read yet
+    struct LocalRule
+    {
+        int keyIndex;
+        std::function<QVariant(const QVariant &key)> valueOf;
+    };
+    QHash<int, LocalRule> m_localRules;     // the same from another field of each row
+    // Local values of the rows read before a re-read in another order, by
+    // local field and the text of the rows' key (the statement's order).
+    QHash<int, QHash<QString, QVariant>> m_carried;
+    QList<int> m_carryKeys;
+    // Paging by key: the order the pages continue in, the statement without
+    // its order, and the values of the last row read.
+    struct PageTerm
+    {
+        QString expression;     // as the statement orders by it
+        QString field;          // the result's column holding its value
+        bool descending;
+        int index = -1;
+    };
+    QList<PageTerm> m_pageTerms;
+    QString m_pageBase;
+    bool m_pageBaseFilters = false;   // ends in a where clause the key's condition joins
+    QString m_pageOrder;
+    bool m_keyed = false;
+    bool m_orderInDb = false;         // the order set is the statement's, sorted by the database
+    QVariantList m_lastKey;
     // What the database counted and summed over the statement, while rows are left to read.
     mutable std::optional<int> m_countAll;
     mutable QHash<QString, double> m_totals;

@@ -319,8 +319,15 @@ DataGrid::~DataGrid()
 void DataGrid::releaseOrder()
 {
     if (m_dataSet && !m_sortFields.isEmpty()
-        && (m_dataSet->state() == DataSet::State::Browse || m_dataSet->state() == DataSet::State::Inactive))
-        m_dataSet->setOrder({});
+        && (m_dataSet->state() == DataSet::State::Browse || m_dataSet->state() == DataSet::State::Inactive)) {
+        // A list sorted by the database is read again in its own order; one
+        // that cannot be read now stays closed, and its next window opens it.
+        try {
+            m_dataSet->setOrder({});
+        } catch (const AppError &) {
+            m_dataSet->close();
+        }
+    }
     m_sortFields.clear();
 }
 
@@ -845,7 +852,11 @@ void DataGrid::sortBy(const QStringList &fields, bool descending)
     if (usable && postRow()) {
         m_sortFields = fields;
         m_sortDescending = descending;
-        m_dataSet->setOrder(fields, descending);
+        try {
+            m_dataSet->setOrder(fields, descending);
+        } catch (const AppError &error) {
+            Dialogs::message(error, this);
+        }
     }
     showSortOrder();
 }

@@ -42,8 +42,11 @@ struct Table
     QStringList titles;
     QList<bool> numeric;    // right-aligned in htm and rtf
     QList<int> widths;      // pixels
-    int rows = 0;
+    const DataSet *data = nullptr;
+    int rows = 0;           // as counted before the walk; the walk reads on to the last row
     std::function<void(int rows)> progress;
+
+    bool has(int row) const { return data && data->isActive() && data->hasRow(row); }
 
     // Called before each row is written.
     void step(int row) const
@@ -67,7 +70,8 @@ Table tableOf(const DataGrid &grid)
                                  || dataSet->fieldKind(definition.field) == Kind::AutoId));
         table.widths.append(grid.columnWidth(column) > 0 ? grid.columnWidth(column) : definition.width);
     }
-    table.rows = dataSet && dataSet->isActive() ? dataSet->recordCount() : 0;
+    table.data = dataSet;
+    table.rows = dataSet && dataSet->isActive() ? dataSet->countAll() : 0;
     return table;
 }
 
@@ -102,7 +106,10 @@ QString writeXls(const DataGrid &grid, const Table &table, const QString &fileNa
     XlsFile xls = XlsCreateFile(fileName);
     for (int i = 0; i < table.titles.size(); ++i)
         XlsWriteLabel(xls, 0, quint16(i), table.titles.at(i));
-    for (int row = 0; row < table.rows; ++row) {
+    for (int row = 0; table.has(row); ++row) {
+        if (row == xlsMaxDataRows)
+            throw AppError(QStringLiteral("Excel 文件最多只能保存 %1 行数据，本表的行数超过了它，请缩小范围或选择其他格式导出")
+                               .arg(xlsMaxDataRows));
         table.step(row);
         const quint16 line = quint16(row + 1);
         for (int i = 0; i < table.columns.size(); ++i) {
@@ -138,7 +145,7 @@ void writeText(const DataGrid &grid, const Table &table, const QString &fileName
         return cells.join('\t') + "\r\n";
     };
     QString text = line(table.titles);
-    for (int row = 0; row < table.rows; ++row) {
+    for (int row = 0; table.has(row); ++row) {
         table.step(row);
         text += line(rowTexts(grid, table, row));
     }
@@ -163,7 +170,7 @@ void writeCsv(const DataGrid &grid, const Table &table, const QString &fileName)
         return fields.join(',') + "\r\n";
     };
     QString text = line(table.titles);
-    for (int row = 0; row < table.rows; ++row) {
+    for (int row = 0; table.has(row); ++row) {
         table.step(row);
         text += line(rowTexts(grid, table, row));
     }
@@ -185,7 +192,7 @@ void writeHtml(const DataGrid &grid, const Table &table, const QString &fileName
     for (const QString &title : table.titles)
         html += "<th>" + htmlCell(title) + "</th>";
     html += "</tr>\r\n";
-    for (int row = 0; row < table.rows; ++row) {
+    for (int row = 0; table.has(row); ++row) {
         table.step(row);
         const QStringList cells = rowTexts(grid, table, row);
         html += "<tr>";
@@ -243,7 +250,7 @@ void writeRtf(const DataGrid &grid, const Table &table, const QString &fileName)
     for (const QString &title : table.titles)
         rtf += "\\pard\\intbl\\qc\\b " + rtfText(title) + "\\b0\\cell\r\n";
     rtf += "\\row\r\n";
-    for (int row = 0; row < table.rows; ++row) {
+    for (int row = 0; table.has(row); ++row) {
         table.step(row);
         const QStringList cells = rowTexts(grid, table, row);
         rtf += rowStart;
@@ -319,7 +326,7 @@ void ExportGridToFile(DataGrid *grid)
         QString lost;
         {
             WaitCursor wait;
-            QProgressDialog progress(QStringLiteral("正在导出数据……"), QString(), 0, dataSet->recordCount(), owner);
+            QProgressDialog progress(QStringLiteral("正在导出数据……"), QString(), 0, dataSet->countAll(), owner);
             progress.setWindowModality(Qt::WindowModal);
             progress.setMinimumDuration(1000);
             lost = WriteGridFile(*grid, fileName, GridFileFormat(index),

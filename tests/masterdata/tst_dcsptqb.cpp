@@ -295,6 +295,61 @@ private slots:
         QCOMPARE(tickedInTable(), 0);
     }
 
+    // A long list shows its first screen and reads on as the operator
+    // scrolls; the ticks are kept by goods code, so a row ticked far down,
+    // a category listed and the whole list again keep them, and 全选 ticks
+    // rows not read yet. What is taken is the ticked goods in the list's order.
+    void ticksOfALongListAreKeptByCode_data()
+    {
+        QTest::addColumn<bool>("tickAll");
+        QTest::newRow("ticked one by one") << false;
+        QTest::newRow("全选") << true;
+    }
+
+    void ticksOfALongListAreKeptByCode()
+    {
+        QFETCH(bool, tickAll);
+        DbFixture fixture;
+        addShop();
+        constexpr int More = 150;
+        const auto code = [](int i) { return QString("9%1").arg(i, 4, 10, QChar('0')); };
+        for (int i = 1; i <= More; ++i)
+            addGoods(code(i), QStringLiteral("长裙%1").arg(i), "cq", "M", QStringLiteral("女装"), {2, 0});
+        const int listed = More + 4;
+        int firstScreen = 0;
+        QStringList inCategory, backToAll;
+        const GoodsPicks picks = pickSeveral("", [&](TFormdcsptqb &dialog) {
+            QVERIFY(treeLoaded(dialog.tree1, 2));
+            firstScreen = dbhouse->qspcx->fetchedCount();
+            if (tickAll) {
+                dialog.cb1->click();
+                QCOMPARE(dbhouse->qspcx->fetchedCount(), firstScreen);
+            } else {
+                QVERIFY(tick(dialog.dbgrid3, "80002"));
+                QVERIFY(tick(dialog.dbgrid3, code(More)));   // scrolls to it, reading on
+            }
+            QVERIFY(clickNode(dialog.tree1, {"男装"}));
+            inCategory = shownTicked(dialog.dbgrid3);
+            QVERIFY(clickNode(dialog.tree1, {}));
+            QVERIFY(dbhouse->qspcx->fetchedCount() < listed);
+            backToAll = shownTicked(dialog.dbgrid3);
+            dialog.BitBtn5->click();
+        });
+        QVERIFY(firstScreen < listed);
+        QCOMPARE(picks.outcome, LookupOutcome::Taken);
+        if (tickAll) {
+            QCOMPARE(inCategory, (QStringList{"80001", "80002"}));
+            QCOMPARE(picks.rows.size(), listed);
+            QCOMPARE(picks.rows.last().value("spbh").toString(), code(More));
+        } else {
+            QCOMPARE(inCategory, QStringList{"80002"});
+            QCOMPARE(codesOf(picks.rows), (QStringList{"80002", code(More)}));
+        }
+        QCOMPARE(backToAll, codesOf(picks.rows).mid(0, backToAll.size()));
+        QVERIFY(!dbhouse->qspcx->isActive());
+        QCOMPARE(tickedInTable(), 0);
+    }
+
     // Enter ticks the row it stands on and chooses; it never unticks. A
     // double click chooses without ticking, so a pick of several without any
     // tick is refused, while a pick of one takes the row.

@@ -570,9 +570,9 @@ private slots:
     }
 
     // A list longer than a screen shows its first rows and reads the rest
-    // when needed: a title click sorts every customer, the export writes
-    // every one, and the lookups over the same dataset read every row again
-    // once the window closes.
+    // when needed: a title click shows the first screen of every customer in
+    // the new order, the export writes every one, and the lookups over the
+    // same dataset read every row again once the window closes.
     void aLongListSortsAndExportsEveryCustomer()
     {
         DbFixture fixture;
@@ -595,7 +595,7 @@ private slots:
         const QPoint title(titles->sectionViewportPosition(code) + titles->sectionSize(code) / 2, titles->height() / 2);
         QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, title);
         QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, title);
-        QCOMPARE(window->dbgrid3->model()->rowCount(), count);
+        QVERIFY(window->dbgrid3->model()->rowCount() < count);
         QCOMPARE(window->dbgrid3->cellText(0, code), QString("K%1").arg(count, 4, 10, QChar('0')));
 
         QList<XlsCellRead> cells;

@@ -8,6 +8,7 @@
 #include "testmain.h"
 
 #include <QFile>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -20,7 +21,11 @@ const QList<Schema::Table> tables{{"slips", Schema::Store::Shared,
                                    {{"iid", Kind::AutoId, {}}, {"xsdh", Kind::Text, {}},
                                     {"khmc", Kind::Text, {}}, {"je", Kind::Number, {}},
                                     {"sfxz", Kind::Boolean, {}}},
-                                   {{"xsdh"}}}};
+                                   {{"xsdh"}}},
+                                  {"pieces", Schema::Store::Shared,
+                                   {{"iid", Kind::AutoId, {}}, {"mc", Kind::Text, {}}, {"sl", Kind::Number, {}},
+                                    {"rq", Kind::DateTime, {}}, {"bz", Kind::Boolean, {}}},
+                                   {}}};
 
 constexpr int Slips = 23;
 constexpr int Page = 5;
@@ -96,6 +101,207 @@ private slots:
     }
 
     void cleanup() { db.close(); }
+
+    // Rows whose sort values repeat, differ only in case or are empty, with
+    // fractions that no decimal text holds exactly.
+    void addRepeatingRows()
+    {
+        const QStringList names{QStringLiteral("张三"), "abc", "ABC", QString(), QStringLiteral("李四"), "b"};
+        const QList<QVariant> amounts{0.1, 0.2, QVariant(), 0.30000000000000004, 1.0 / 3};
+        Transaction transaction(db);
+        for (int i = 0; i < 37; ++i)
+            db.execute("insert into pieces (mc, sl, rq, bz) values (:mc, :sl, :rq, :bz)",
+                       {{"mc", names.at(i % names.size()).isNull() ? QVariant() : names.at(i % names.size())},
+                        {"sl", amounts.at(i % amounts.size())},
+                        {"rq", i % 4 == 0 ? QVariant() : QVariant(QDateTime(QDate(2025, 1, 1 + i % 3), QTime(8, 0)))},
+                        {"bz", i % 2 == 0}});
+        transaction.commit();
+    }
+
+    // The keys of every row of a statement, read whole, as a plain read gives them.
+    QList<qlonglong> readWhole(const QString &sql)
+    {
+        DataSet whole("whole", &db);
+        whole.setSql(sql);
+        whole.open();
+        QList<qlonglong> keys;
+        for (whole.first(); !whole.eof(); whole.next())
+            keys.append(whole.integer("iid"));
+        return keys;
+    }
+
+    // The operator drags the scroll bar to its end until the list has no more to read.
+    static void scrollToEnd(DataGrid &grid)
+    {
+        for (int drag = 0; drag < 100 && grid.model()->canFetchMore({}); ++drag) {
+            grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(!grid.model()->canFetchMore({}));
+    }
+
+    int counted(const QString &sql, const QVariant &t)
+    {
+        QSqlQuery query = db.run(sql, {{"t", t}});
+        return query.next() ? query.value(0).toInt() : -1;
+    }
+
+    static QList<qlonglong> keysWalked(DataSet &data)
+    {
+        QList<qlonglong> keys;
+        for (data.first(); !data.eof(); data.next())
+            keys.append(data.integer("iid"));
+        return keys;
+    }
+
+    // Each next screen continues after the last row read, in the statement's
+    // order: the pages together are exactly the rows of one plain read, in
+    // its order, however the sort values repeat, differ in case or are empty.
+    void pagesByKeyGiveTheRowsOfOneRead_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("text, repeated and in two cases") << "select * from pieces order by mc, iid";
+        QTest::newRow("fractions, going down") << "select * from pieces order by sl desc, iid";
+        QTest::newRow("mixed directions, dates") << "select * from pieces order by bz desc, rq, mc desc, iid";
+        QTest::newRow("qualified, a filter of alternatives")
+            << "select pieces.iid, pieces.mc, pieces.sl from pieces where pieces.bz = :bz or pieces.sl > :sl "
+               "order by pieces.sl, pieces.mc, pieces.iid";
+        QTest::newRow("no filter, a literal with a parenthesis")
+            << "select iid, mc, 'x (' as note, rq from pieces order by rq desc, iid desc";
+    }
+
+    void pagesByKeyGiveTheRowsOfOneRead()
+    {
+        QFETCH(QString, sql);
+        addRepeatingRows();
+        const QVariantMap values{{"bz", true}, {"sl", 0.25}};
+        DataSet whole("whole", &db);
+        whole.setSql(sql);
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            whole.setParam(it.key(), it.value());
+        whole.open();
+        const QList<qlonglong> expected = keysWalked(whole);
+        QVERIFY(expected.size() > 2 * Page);
+
+        DataSet paged("paged", &db);
+        paged.setPageRows(Page);
+        paged.setSql(sql);
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            paged.setParam(it.key(), it.value());
+        paged.open();
+        QCOMPARE(paged.fetchedCount(), Page);
+        QList<qlonglong> screens;
+        DataSetModel model(&paged);
+        while (model.canFetchMore({}))
+            model.fetchMore({});
+        for (int row = 0; row < model.rowCount(); ++row)
+            screens.append(paged.value(row, "iid").toLongLong());
+        QCOMPARE(screens, expected);
+        QCOMPARE(paged.countAll(), int(expected.size()));
+    }
+
+    // Another PC deletes rows already shown and adds one before them: the
+    // next screen still starts right after the last row shown.
+    void theNextScreenFollowsTheLastRowShown()
+    {
+        DataSet data("q", &db);
+        openSlips(data);
+        db.execute("delete from slips where xsdh in (:a, :b)", {{"a", number(1)}, {"b", number(2)}});
+        db.execute("insert into slips (xsdh, je) values ('CK0000', 1)");
+        data.fetchMore();
+        QCOMPARE(data.value(Page, "xsdh").toString(), number(Page + 1));
+        QStringList walked = numbersWalked(data);
+        QCOMPARE(walked, numbersFrom(1, Slips));
+    }
+
+    // A title click on a long list sorts in the database and shows the first
+    // screen of the new order; scrolling on reaches every row in that order,
+    // rows of equal value in the statement's order; an export gives the same.
+    void aTitleClickSortsInTheDatabaseThenScrollsToTheEnd()
+    {
+        addRepeatingRows();
+        DataSet data("q", &db);
+        DataGrid grid;
+        grid.setColumns({{.field = "iid", .title = "序号"}, {.field = "mc", .title = "名称"},
+                         {.field = "sl", .title = "数量", .displayFormat = "0.00"}});
+        grid.setDataSet(&data);
+        grid.resize(400, 200);
+        grid.show();
+        data.setPageRows(Page);
+        data.setSql("select * from pieces order by iid");
+        data.open();
+
+        grid.sortByField("sl", Qt::DescendingOrder);
+        const QList<qlonglong> expected = readWhole("select * from pieces order by sl desc, iid");
+        QVERIFY(data.hasMore());
+        QVERIFY(data.fetchedCount() < expected.size());
+        QCOMPARE(grid.model()->rowCount(), data.fetchedCount());
+        QCOMPARE(data.integer("iid"), expected.first());
+        scrollToEnd(grid);
+        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(data.integer("iid"), expected.last());
+        QCOMPARE(keysWalked(data), expected);
+
+        // Sorted again by another column; the export of every row is the list.
+        grid.sortByField("mc", Qt::AscendingOrder);
+        QVERIFY(data.hasMore());
+        const QString file = dir.filePath("pieces.txt");
+        WriteGridFile(grid, file, GridFileFormat::Text);
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QStringList lines = QString::fromUtf8(written.readAll()).remove(QChar(0xfeff)).split("\r\n", Qt::SkipEmptyParts);
+        QCOMPARE(lines.takeFirst(), QString("序号\t名称\t数量"));
+        const QList<qlonglong> byName = readWhole("select * from pieces order by mc, iid");
+        QCOMPARE(lines.size(), byName.size());
+        QCOMPARE(data.fetchedCount(), int(byName.size()));
+        for (int row = 0; row < lines.size(); ++row)
+            QCOMPARE(lines.at(row), (QStringList{grid.cellText(row, 0), grid.cellText(row, 1), grid.cellText(row, 2)}.join('\t')));
+        QCOMPARE(keysWalked(data), byName);
+
+        // The statement's own order again once the grid lets go of its order.
+        grid.setDataSet(nullptr);
+        QVERIFY(data.hasMore());
+        QCOMPARE(keysWalked(data), readWhole("select * from pieces order by iid"));
+    }
+
+    // Ticks kept on this PC go with their rows when a title click reads the
+    // list again in another order: those set row by row, and a tick of
+    // every row (全选) for the rows not read before.
+    void ticksGoWithTheirRowsIntoANewOrder_data()
+    {
+        QTest::addColumn<bool>("tickEvery");
+        QTest::addColumn<QStringList>("ticked");
+        QStringList most = numbersFrom(1, Slips);
+        most.removeAll(number(3));
+        QTest::newRow("one by one") << false << QStringList{number(2), number(4)};
+        QTest::newRow("every row, one unticked") << true << most;
+    }
+
+    void ticksGoWithTheirRowsIntoANewOrder()
+    {
+        QFETCH(bool, tickEvery);
+        QFETCH(QStringList, ticked);
+        DataSet data("q", &db);
+        data.setLocalFields({"sfxz"});
+        openSlips(data);
+        data.setLocalValues("sfxz", tickEvery);
+        for (int row : {1, 2, 3}) {
+            data.moveTo(row);
+            data.edit();
+            data.setValue("sfxz", row != 2);
+            data.post();
+        }
+        data.setOrder({"je"}, true);
+        QCOMPARE(data.fetchedCount(), Page);
+        QCOMPARE(data.text("xsdh"), number(Slips));
+        QStringList shown;
+        for (data.first(); !data.eof(); data.next())
+            if (data.boolean("sfxz"))
+                shown.append(data.text("xsdh"));
+        shown.sort();
+        QCOMPARE(shown, ticked);
+        QCOMPARE(counted("select count(*) from slips where sfxz = :t", true), 0);
+    }
 
     void openReadsTheFirstPageAndTheTotalsComeFromTheDatabase()
     {
@@ -282,7 +488,7 @@ private slots:
 
         openSlips(data);
         grid.sortByField("je", Qt::DescendingOrder);
-        QCOMPARE(grid.model()->rowCount(), Slips);
+        QVERIFY(grid.model()->rowCount() < Slips);
         QCOMPARE(grid.cellText(0, 0), number(Slips));
         QCOMPARE(grid.footerText(1), QString::number(amounts(1, Slips), 'f', 2));
     }

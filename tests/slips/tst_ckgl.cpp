@@ -728,8 +728,9 @@ private slots:
     }
 
     // A list longer than its first screen: the footers and the status are of
-    // every listed slip before the rest is read; the export, a title click
-    // and a return to a slip read on to the last one.
+    // every listed slip before the rest is read; the export and a return to
+    // a slip read on to the last one; a title click shows the first screen
+    // of the new order, sorted over every listed slip.
     void aLongListReadsOnWhereItMustAndItsFootersAreWholeAtOnce()
     {
         DbFixture fixture;
@@ -765,11 +766,15 @@ private slots:
         QVERIFY(headers.locate("xsdh", last));
         QCOMPARE(window.current(), last);
 
+        // Back at the top, so that the grid asks for no more than a screen.
+        headers.first();
         window.query("2025-11-11", "2026-05-10");
         QVERIFY(headers.fetchedCount() < slips);
         grid->sortByField("hjyskje", Qt::DescendingOrder);
-        QCOMPARE(grid->model()->rowCount(), slips);
+        QVERIFY(grid->model()->rowCount() < slips);
         QCOMPARE(headers.value(0, "hjyskje").toDouble(), double(slips));
+        QCOMPARE(headers.recordCount(), slips);
+        QCOMPARE(headers.value(slips - 1, "hjyskje").toDouble(), 1.0);
     }
 
     // Without rows an export asks nothing.
