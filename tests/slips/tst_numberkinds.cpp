@@ -66,7 +66,8 @@ Outcome slipHeader(QLineEdit *TFormxzck::*field, const char *column, const QStri
     return {responder.texts(), storedText(QString("select %1 from dd_ckhzb").arg(column))};
 }
 
-// A cell of the first line typed over (told where it is typed), then the slip saved.
+// A cell of the first line typed over (told where it is typed; the operator
+// then takes the number back with Esc), then the slip saved.
 Outcome slipCell(const char *field, const QString &text)
 {
     Slip slip;
@@ -80,6 +81,8 @@ Outcome slipCell(const char *field, const QString &text)
         return {{"no cell editor"}, {}};
     cell->setText(text);
     pressInGrid(Qt::Key_Tab);
+    if (!responder.texts().isEmpty())
+        pressInGrid(Qt::Key_Escape);
     f.DBGrid1->setCurrentCell(1, "spmc");
     QCoreApplication::processEvents();
     f.BitBtn6->click();
