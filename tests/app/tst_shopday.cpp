@@ -78,7 +78,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QProcess>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -185,11 +184,7 @@ public:
         } else {
             m_server = "127.0.0.1";
         }
-        QProcess init;
-        init.start(QCoreApplication::applicationDirPath() + "/../bin/chenghe", {"--init-db", "--home", m_home.path()});
-        m_initialized = init.waitForFinished(120000) && init.exitStatus() == QProcess::NormalExit
-                        && init.exitCode() == 0;
-        m_initOutput = QString::fromUtf8(init.readAllStandardOutput() + init.readAllStandardError());
+        m_initialized = TestDb::runInitDb(m_home.path(), &m_initOutput) == 0;
     }
     ~EmptyShop()
     {

@@ -23,7 +23,6 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -303,11 +302,8 @@ private slots:
             IniFile ini(Settings->IniFileName);
             ini.writeString("judge", "str_server", fixture.server());
             ini.save();
-            QProcess init;
-            init.start(QCoreApplication::applicationDirPath() + "/../bin/chenghe", {"--init-db", "--home", fixture.folder()});
-            QVERIFY(init.waitForFinished(120000));
-            const QString output = QString::fromUtf8(init.readAllStandardOutput() + init.readAllStandardError());
-            QVERIFY2(init.exitStatus() == QProcess::NormalExit && init.exitCode() == 0, qPrintable(output));
+            QString output;
+            QVERIFY2(TestDb::runInitDb(fixture.folder(), &output) == 0, qPrintable(output));
             QVERIFY2(output.contains(QStringLiteral("数据库已就绪")) && !output.contains(QStringLiteral("无法")),
                      qPrintable(output));
         } else {

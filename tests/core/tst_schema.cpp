@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -66,22 +65,6 @@ class TestSchema : public QObject
     int serial = 0;
 
     Connection &store(const QString &name) { return name == "local" ? local : shared; }
-
-    // Runs `chenghe --init-db --home home` and returns its exit code.
-    int runInitDb(const QString &home, QString *output = nullptr)
-    {
-        QProcess process;
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(QCoreApplication::applicationDirPath() + "/../bin/chenghe",
-                      {"--init-db", "--home", home});
-        if (!process.waitForFinished(120000)) {
-            process.kill();
-            return -1;
-        }
-        if (output)
-            *output = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    }
 
     // A program folder whose settings file sends the shared database to the backend
     // under test; returns how to reach that shared database.
@@ -533,7 +516,7 @@ private slots:
         const QString home = dir.filePath(QString("home%1").arg(++serial));
         const QString sharedStore = prepareHome(home);
         QString output;
-        QCOMPARE(runInitDb(home, &output), 0);
+        QCOMPARE(TestDb::runInitDb(home, &output), 0);
         QVERIFY2(output.contains("数据库已就绪"), qPrintable(output));
         QVERIFY(QFile::exists(home + "/dat/djdb.mdb"));
         // The data and the folder made for it are the owner's only.
@@ -568,7 +551,7 @@ private slots:
         writeFile(home + "/report/sdgck1w.rmf", "edited");
         QVERIFY(QFile::remove(home + "/report/sdgck1w_fh.rmf"));
 
-        QCOMPARE(runInitDb(home, &output), 0);
+        QCOMPARE(TestDb::runInitDb(home, &output), 0);
         QCOMPARE(layout(made), before);
         QCOMPARE(count(made, "scd"), 23);
         // An edited template is kept; a missing one comes back.
@@ -588,7 +571,7 @@ private slots:
         writeFile(home + "/chenghe.ini",
                   "[judge]\nstr_server=127.0.0.1\n[database]\ndriver=postgresql\nport=1\n");
         QString output;
-        const int code = runInitDb(home, &output);
+        const int code = TestDb::runInitDb(home, &output);
         QVERIFY(code > 0);
         QVERIFY2(output.contains("chenghe --init-db:") && output.contains("127.0.0.1"), qPrintable(output));
         // The PC's own working file is ready all the same.

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
+#include <QCoreApplication>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QUuid>
 
@@ -188,6 +190,20 @@ void openPreparedLocal(Connection &connection, const QString &fileName,
 {
     copyFile(preparedSqliteFile("local", prepare), fileName);
     connection.openSqlite(fileName);
+}
+
+int runInitDb(const QString &home, QString *output)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(QCoreApplication::applicationDirPath() + "/../bin/chenghe", {"--init-db", "--home", home});
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        return -1;
+    }
+    if (output)
+        *output = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
 }

@@ -35,6 +35,10 @@ OwnedDatabase createOwnedDatabase();
 // Opens `connection` on the database as its owner role.
 void openOwned(Connection &connection, const OwnedDatabase &owned);
 
+// Runs the program's `chenghe --init-db --home home` and returns its exit code
+// (-1 when it crashed or ran past two minutes), with what it printed in `output`.
+int runInitDb(const QString &home, QString *output = nullptr);
+
 // A new local SQLite file in `fileName`, copied from one `prepare` set up once.
 void openPreparedLocal(Connection &connection, const QString &fileName,
                        const std::function<void(Connection &)> &prepare);
