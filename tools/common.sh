@@ -27,6 +27,6 @@ build_program() {
   [ $# -gt 0 ] && targets=(--target "$@")
   # A compiler cache, where the machine has one, spares rebuilding in other checkouts.
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}"
   cmake --build build "${targets[@]}"
 }
