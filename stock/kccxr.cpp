@@ -52,8 +52,6 @@ QString Matching(const QString &suffix = {})
         .arg(suffix);
 }
 
-const char *const SearchedFields[] = {"spbh", "spmc", "xhgg", "ph"};
-
 // The totals on PostgreSQL: the same rows and sums as TotalsSql. Its join on
 // the citext codes folds every code through the server's ICU collation,
 // several times per stock row; here the stock rows meet their goods by the
@@ -218,7 +216,7 @@ void TFormkccxr::query(const QString &search, const QString &warehouse)
         qkcr.addSql(" and" + Matching());
         if (!postgres)
             qsum.addSql(" and" + Matching());
-        for (const char *field : SearchedFields) {
+        for (const char *field : {"spbh", "spmc", "xhgg", "ph"}) {
             qkcr.setParam(field, search + "%");
             qsum.setParam(field, search + "%");
             if (postgres)
