@@ -43,6 +43,39 @@ const QString Every = QStringLiteral("所有");
 const char *const TotalsSql = "select sum(dd_kcb.kcsl) as expr1001,sum(dd_kcb.kcsl*dd_spmcb.jhdj) as expr1002 "
                               "from dd_spmcb, dd_kcb where  dd_spmcb.spbh=dd_kcb.spbh  ";
 
+// The search text's condition on a stock row and its goods; `suffix` names
+// its parameters apart where a statement holds it twice.
+QString Matching(const QString &suffix = {})
+{
+    return QString(" (dd_spmcb.spbh like :spbh%1 or dd_spmcb.spmc like :spmc%1 or dd_spmcb.xhgg like :xhgg%1 or "
+                   "dd_kcb.ph like :ph%1 ) ")
+        .arg(suffix);
+}
+
+// The totals on PostgreSQL: the same rows and sums as TotalsSql. Its join on
+// the citext codes folds every code through the server's ICU collation,
+// several times per stock row; here the stock rows meet their goods by the
+// exact text of the code, which is plain byte work, and only the rows whose
+// code has no goods of exactly that text (another letter case, or no goods at
+// all) are joined on the citext code, each through the goods code index.
+QString PostgresTotals(bool search, bool oneWarehouse)
+{
+    QString exact = " where true ";
+    if (search)
+        exact = " where (dd_spmcb.iid is null or" + Matching() + ") ";
+    if (oneWarehouse)
+        exact += " and dd_kcb.ckmc= :ckmc ";
+    return "select coalesce(m.q+r.q,m.q,r.q) as expr1001,coalesce(m.a+r.a,m.a,r.a) as expr1002 from "
+           "(select sum(dd_kcb.kcsl) filter (where dd_spmcb.iid is not null) as q,"
+           "sum(dd_kcb.kcsl*dd_spmcb.jhdj) filter (where dd_spmcb.iid is not null) as a,"
+           "array_agg(dd_kcb.iid) filter (where dd_spmcb.iid is null) as rest "
+           "from dd_kcb left join dd_spmcb on dd_spmcb.spbh::text=dd_kcb.spbh::text"
+        + exact
+        + ") m cross join lateral (select sum(dd_kcb.kcsl) as q,sum(dd_kcb.kcsl*dd_spmcb.jhdj) as a "
+          "from dd_kcb join dd_spmcb on dd_spmcb.spbh=dd_kcb.spbh where dd_kcb.iid=any(m.rest)"
+        + (search ? " and" + Matching("2") : QString()) + ") r";
+}
+
 }
 
 DataGrid::RowTextColour StockStatusColour()
@@ -173,24 +206,28 @@ void TFormkccxr::query(const QString &search, const QString &warehouse)
 {
     DataSet &qkcr = *dbhouse->qkcr;
     DataSet &qsum = *dbhouse->qsum;
+    const bool postgres = qsum.connection()->backend() == Backend::PostgreSQL;
     qsum.close();
-    qsum.setSql(TotalsSql);
+    qsum.setSql(postgres ? PostgresTotals(!search.isEmpty(), warehouse != Every) : QString(TotalsSql));
     qkcr.close();
     qkcr.setPageRows(DataGrid::ScreenRows);
     qkcr.setSql(Tdbhouse::StockViewSql);
     if (!search.isEmpty()) {
-        const QString matches = " and (dd_spmcb.spbh like :spbh or dd_spmcb.spmc like :spmc or dd_spmcb.xhgg like "
-                                ":xhgg or dd_kcb.ph like :ph ) ";
-        for (DataSet *statement : {&qsum, &qkcr}) {
-            statement->addSql(matches);
-            for (const char *field : {"spbh", "spmc", "xhgg", "ph"})
-                statement->setParam(field, search + "%");
+        qkcr.addSql(" and" + Matching());
+        if (!postgres)
+            qsum.addSql(" and" + Matching());
+        for (const char *field : {"spbh", "spmc", "xhgg", "ph"}) {
+            qkcr.setParam(field, search + "%");
+            qsum.setParam(field, search + "%");
+            if (postgres)
+                qsum.setParam(QString(field) + "2", search + "%");
         }
     }
     if (warehouse != Every) {
         qkcr.addSql(" and ckmc= :ckmc ");
         qkcr.setParam("ckmc", warehouse);
-        qsum.addSql("  and ckmc= :ckmc  ");
+        if (!postgres)
+            qsum.addSql("  and ckmc= :ckmc  ");
         qsum.setParam("ckmc", warehouse);
     }
     qkcr.addSql(" order by dd_spmcb.lb,dd_spmcb.spbh,dd_spmcb.spmc,dd_kcb.iid  ");

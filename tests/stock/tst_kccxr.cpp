@@ -102,6 +102,57 @@ private slots:
         QCOMPARE(view.totals(), totals);
     }
 
+    // The totals are the plain sums of the rows the list shows, whatever the
+    // filter: also over stock rows whose code differs from their goods' code
+    // only in letter case (a stock-in line with the code typed in another
+    // case writes one), and never over stock without goods.
+    void totalsAreThePlainSumsOfTheListedRows_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("warehouse");
+        QTest::addColumn<QStringList>("totals");
+        QTest::newRow("everything") << "" << "所有" << QStringList{"38", "228"};
+        QTest::newRow("总仓") << "" << "总仓" << QStringList{"26", "146"};
+        QTest::newRow("分仓") << "" << "分仓" << QStringList{"12", "82"};
+        QTest::newRow("a, every warehouse") << "a" << "所有" << QStringList{"23", "195"};
+        QTest::newRow("E6 in 分仓") << "E6" << "分仓" << QStringList{"1", "3"};
+        QTest::newRow("b in 分仓") << "b" << "分仓" << QStringList{"2", "4"};
+        QTest::newRow("stock without goods") << "z9" << "所有" << QStringList{"0", "0"};
+    }
+
+    void totalsAreThePlainSumsOfTheListedRows()
+    {
+        QFETCH(QString, search);
+        QFETCH(QString, warehouse);
+        QFETCH(QStringList, totals);
+        DbFixture fixture;
+        addShop();
+        addRow("dd_spmcb", {{"spbh", "e600"}, {"spmc", QStringLiteral("袜子")}, {"xhgg", "S"},
+                            {"dw", QStringLiteral("双")}, {"lb", "Q"}, {"jhdj", 3.0}});
+        const auto typedIn = [](const QString &code, const QString &into, double quantity) {
+            StockRows::Seed line;
+            line.spbh = code;
+            StockRows::add(shared(), line, into, quantity);
+        };
+        typedIn("a200", QStringLiteral("分仓"), 5);
+        typedIn("b300", QStringLiteral("分仓"), 2);
+        typedIn("E600", QStringLiteral("总仓"), 4);
+        typedIn("E600", QStringLiteral("分仓"), 1);
+        QCOMPARE(shared().scalar("select spbh from dd_kcb where spbh = 'A200' and ckmc = :c", {{"c", QStringLiteral("分仓")}})
+                     .toString(),
+                 QString("a200"));
+        View view;
+        view.query(search, warehouse);
+        QCOMPARE(view.totals(), totals);
+        double quantity = 0, amount = 0;
+        const DataSet &rows = *dbhouse->qkcr;
+        for (int row = 0; row < rows.recordCount(); ++row) {
+            quantity += rows.value(row, "kcsl").toDouble();
+            amount += rows.value(row, "expr1001").toDouble();
+        }
+        QCOMPARE((QStringList{FloatToStr(quantity), FloatToStr(amount)}), totals);
+    }
+
     void theListIsInCategoryAndCodeOrder()
     {
         DbFixture fixture;
