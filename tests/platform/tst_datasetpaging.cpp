@@ -155,24 +155,32 @@ private slots:
     }
 
     // Each next screen continues after the last row read, in the statement's
-    // order: the pages together are exactly the rows of one plain read, in
-    // its order, however the sort values repeat, differ in case or are empty.
+    // order, and a jump to the end (the scroll bar dragged there, Ctrl+End)
+    // reads every row left at once: the rows shown are exactly those of one
+    // plain read, in its order, however the sort values repeat, differ in
+    // case or are empty.
     void pagesByKeyGiveTheRowsOfOneRead_data()
     {
         QTest::addColumn<QString>("sql");
-        QTest::newRow("text, repeated and in two cases") << "select * from pieces order by mc, iid";
-        QTest::newRow("fractions, going down") << "select * from pieces order by sl desc, iid";
-        QTest::newRow("mixed directions, dates") << "select * from pieces order by bz desc, rq, mc desc, iid";
-        QTest::newRow("qualified, a filter of alternatives")
-            << "select pieces.iid, pieces.mc, pieces.sl from pieces where pieces.bz = :bz or pieces.sl > :sl "
-               "order by pieces.sl, pieces.mc, pieces.iid";
-        QTest::newRow("no filter, a literal with a parenthesis")
-            << "select iid, mc, 'x (' as note, rq from pieces order by rq desc, iid desc";
+        QTest::addColumn<QString>("walk");
+        const QList<std::pair<const char *, QString>> statements{
+            {"text, repeated and in two cases", "select * from pieces order by mc, iid"},
+            {"fractions, going down", "select * from pieces order by sl desc, iid"},
+            {"mixed directions, dates", "select * from pieces order by bz desc, rq, mc desc, iid"},
+            {"qualified, a filter of alternatives",
+             "select pieces.iid, pieces.mc, pieces.sl from pieces where pieces.bz = :bz or pieces.sl > :sl "
+             "order by pieces.sl, pieces.mc, pieces.iid"},
+            {"no filter, a literal with a parenthesis",
+             "select iid, mc, 'x (' as note, rq from pieces order by rq desc, iid desc"}};
+        for (const auto &[name, sql] : statements)
+            for (const char *walk : {"screens", "dragged to the end", "Ctrl+End"})
+                QTest::addRow("%s; %s", name, walk) << sql << QString(walk);
     }
 
     void pagesByKeyGiveTheRowsOfOneRead()
     {
         QFETCH(QString, sql);
+        QFETCH(QString, walk);
         addRepeatingRows();
         const QVariantMap values{{"bz", true}, {"sl", 0.25}};
         DataSet whole("whole", &db);
@@ -181,7 +189,7 @@ private slots:
             whole.setParam(it.key(), it.value());
         whole.open();
         const QList<qlonglong> expected = keysWalked(whole);
-        QVERIFY(expected.size() > 2 * Page);
+        QVERIFY(expected.size() > 4 * Page);
 
         DataSet paged("paged", &db);
         paged.setPageRows(Page);
@@ -190,13 +198,32 @@ private slots:
             paged.setParam(it.key(), it.value());
         paged.open();
         QCOMPARE(paged.fetchedCount(), Page);
-        QList<qlonglong> screens;
-        DataSetModel model(&paged);
-        while (model.canFetchMore({}))
-            model.fetchMore({});
-        for (int row = 0; row < model.rowCount(); ++row)
-            screens.append(paged.value(row, "iid").toLongLong());
-        QCOMPARE(screens, expected);
+        DataGrid grid;
+        grid.setColumns({{.field = "iid", .title = "序号"}, {.field = "mc", .title = "名称"}});
+        grid.setDataSet(&paged);
+        grid.resize(400, 120);
+        grid.show();
+        QCoreApplication::processEvents();
+        QVERIFY(paged.hasMore());
+        if (walk == "screens") {
+            while (grid.model()->canFetchMore({}))
+                grid.model()->fetchMore({});
+        } else if (walk == "dragged to the end") {
+            QScrollBar *bar = grid.verticalScrollBar();
+            QVERIFY(bar->maximum() > 0);
+            bar->setSliderDown(true);
+            bar->setSliderPosition(bar->maximum());
+            bar->setSliderDown(false);
+        } else {
+            grid.setFocus();
+            QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+            QCOMPARE(paged.integer("iid"), expected.last());
+        }
+        QVERIFY(!paged.hasMore());
+        QList<qlonglong> shown;
+        for (int row = 0; row < grid.model()->rowCount(); ++row)
+            shown.append(paged.value(row, "iid").toLongLong());
+        QCOMPARE(shown, expected);
         QCOMPARE(paged.countAll(), int(expected.size()));
     }
 
