@@ -162,25 +162,19 @@ private slots:
     void pagesByKeyGiveTheRowsOfOneRead_data()
     {
         QTest::addColumn<QString>("sql");
-        QTest::addColumn<QString>("walk");
-        const QList<std::pair<const char *, QString>> statements{
-            {"text, repeated and in two cases", "select * from pieces order by mc, iid"},
-            {"fractions, going down", "select * from pieces order by sl desc, iid"},
-            {"mixed directions, dates", "select * from pieces order by bz desc, rq, mc desc, iid"},
-            {"qualified, a filter of alternatives",
-             "select pieces.iid, pieces.mc, pieces.sl from pieces where pieces.bz = :bz or pieces.sl > :sl "
-             "order by pieces.sl, pieces.mc, pieces.iid"},
-            {"no filter, a literal with a parenthesis",
-             "select iid, mc, 'x (' as note, rq from pieces order by rq desc, iid desc"}};
-        for (const auto &[name, sql] : statements)
-            for (const char *walk : {"screens", "dragged to the end", "Ctrl+End"})
-                QTest::addRow("%s; %s", name, walk) << sql << QString(walk);
+        QTest::newRow("text, repeated and in two cases") << "select * from pieces order by mc, iid";
+        QTest::newRow("fractions, going down") << "select * from pieces order by sl desc, iid";
+        QTest::newRow("mixed directions, dates") << "select * from pieces order by bz desc, rq, mc desc, iid";
+        QTest::newRow("qualified, a filter of alternatives")
+            << "select pieces.iid, pieces.mc, pieces.sl from pieces where pieces.bz = :bz or pieces.sl > :sl "
+               "order by pieces.sl, pieces.mc, pieces.iid";
+        QTest::newRow("no filter, a literal with a parenthesis")
+            << "select iid, mc, 'x (' as note, rq from pieces order by rq desc, iid desc";
     }
 
     void pagesByKeyGiveTheRowsOfOneRead()
     {
         QFETCH(QString, sql);
-        QFETCH(QString, walk);
         addRepeatingRows();
         const QVariantMap values{{"bz", true}, {"sl", 0.25}};
         DataSet whole("whole", &db);
@@ -191,40 +185,43 @@ private slots:
         const QList<qlonglong> expected = keysWalked(whole);
         QVERIFY(expected.size() > 4 * Page);
 
-        DataSet paged("paged", &db);
-        paged.setPageRows(Page);
-        paged.setSql(sql);
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            paged.setParam(it.key(), it.value());
-        paged.open();
-        QCOMPARE(paged.fetchedCount(), Page);
-        DataGrid grid;
-        grid.setColumns({{.field = "iid", .title = "序号"}, {.field = "mc", .title = "名称"}});
-        grid.setDataSet(&paged);
-        grid.resize(400, 120);
-        grid.show();
-        QCoreApplication::processEvents();
-        QVERIFY(paged.hasMore());
-        if (walk == "screens") {
-            while (grid.model()->canFetchMore({}))
-                grid.model()->fetchMore({});
-        } else if (walk == "dragged to the end") {
-            QScrollBar *bar = grid.verticalScrollBar();
-            QVERIFY(bar->maximum() > 0);
-            bar->setSliderDown(true);
-            bar->setSliderPosition(bar->maximum());
-            bar->setSliderDown(false);
-        } else {
-            grid.setFocus();
-            QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
-            QCOMPARE(paged.integer("iid"), expected.last());
+        for (const QString walk : {"screens", "dragged to the end", "Ctrl+End"}) {
+            DataSet paged("paged", &db);
+            paged.setPageRows(Page);
+            paged.setSql(sql);
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                paged.setParam(it.key(), it.value());
+            paged.open();
+            QCOMPARE(paged.fetchedCount(), Page);
+            DataGrid grid;
+            grid.setColumns({{.field = "iid", .title = "序号"}, {.field = "mc", .title = "名称"}});
+            grid.setDataSet(&paged);
+            grid.resize(400, 120);
+            grid.show();
+            QCoreApplication::processEvents();
+            QVERIFY2(paged.hasMore(), qPrintable(walk));
+            if (walk == "screens") {
+                while (grid.model()->canFetchMore({}))
+                    grid.model()->fetchMore({});
+            } else if (walk == "dragged to the end") {
+                // One drag reads every row left.
+                QScrollBar *bar = grid.verticalScrollBar();
+                QVERIFY(bar->maximum() > 0);
+                bar->setSliderDown(true);
+                bar->setSliderPosition(bar->maximum());
+                bar->setSliderDown(false);
+            } else {
+                grid.setFocus();
+                QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+                QCOMPARE(paged.integer("iid"), expected.last());
+            }
+            QVERIFY2(!paged.hasMore(), qPrintable(walk));
+            QList<qlonglong> shown;
+            for (int row = 0; row < grid.model()->rowCount(); ++row)
+                shown.append(paged.value(row, "iid").toLongLong());
+            QCOMPARE(shown, expected);
+            QCOMPARE(paged.countAll(), int(expected.size()));
         }
-        QVERIFY(!paged.hasMore());
-        QList<qlonglong> shown;
-        for (int row = 0; row < grid.model()->rowCount(); ++row)
-            shown.append(paged.value(row, "iid").toLongLong());
-        QCOMPARE(shown, expected);
-        QCOMPARE(paged.countAll(), int(expected.size()));
     }
 
     // Another PC deletes rows already shown and adds one before them: the
