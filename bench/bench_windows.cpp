@@ -309,6 +309,8 @@ public:
                     field->clear();
                     QTest::keyClicks(field, text);
                 }
+                // The program shows its login with no connection open yet.
+                dbhouse->adoconn.close();
                 QElapsedTimer timer;
                 timer.start();
                 QTest::mouseClick(login.BitBtn1, Qt::LeftButton);
