@@ -14,6 +14,9 @@
 //   导出      on a freshly opened window, every row of its main grid written to a csv file
 //   商品多选  in the stock-in editor, "…" of an empty goods cell up to the goods pick
 //            dialog painted; the note gives the resident memory it left after it closed
+//   登录      登录 of the login dialog, admin's password typed, up to the main window
+//            painted and ready; its floor opens a connection of its own to the same
+//            database and runs the login's check and statements on it
 // Each row's floor is timed in the same run: the statements the window's
 // datasets opened during that step, run again alone into the same datasets
 // at the moment the step opened them (for a title click: the grid's own
@@ -22,13 +25,14 @@
 // rows written by prepared statements in one transaction). Each row is the fastest of --repeat runs (3 by default), with
 // the floor of that run.
 //
-//   bench_windows [--repeat N] [--only TEXT] [--seed N] [--small | --years N]
+//   bench_windows [--repeat N] [--only TEXT[,TEXT...]] [--seed N] [--small | --years N]
 
 #include "app/allwindows.h"
 #include "benchdb.h"
 #include "core/Global.h"
 #include "core/dbware.h"
 #include "core/initdb.h"
+#include "core/login.h"
 #include "core/main.h"
 #include "core/mainmenu.h"
 #include "core/windowregistry.h"
@@ -36,6 +40,7 @@
 #include "documents/doclist.h"
 #include "mainwindowfixture.h"
 #include "platform/base/clock.h"
+#include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/gridexport.h"
@@ -64,6 +69,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -216,6 +222,15 @@ double residentMegabytes()
     return pages.size() > 1 ? pages.at(1).toDouble() * 4096 / 1e6 : 0;
 }
 
+// Whether a window is measured: every one, or those whose class or caption
+// holds one of the texts of --only.
+bool chosen(const QStringList &only, const QString &window)
+{
+    return only.isEmpty() || std::any_of(only.begin(), only.end(), [&window](const QString &text) {
+        return window.contains(text);
+    });
+}
+
 // What each search prompt is answered with: a text that finds a part of the shop.
 QString searchText(const QString &form)
 {
@@ -278,7 +293,46 @@ public:
         return all;
     }
 
-    void measureAll(const QString &only)
+    // 登录 of the login dialog, admin's password typed, up to the main
+    // window painted; the floor is the login's work without the program
+    // around it, in the same run.
+    void measureLogin(const MainWindowFixture &fixture)
+    {
+        const QString name = QStringLiteral("Tloginfm 登录");
+        std::fprintf(stderr, "%s\n", qPrintable(name));
+        measure(name, QStringLiteral("登录"), [&]() -> std::optional<Run> {
+            closeAll();
+            std::optional<Run> run;
+            RunLogin([&](Tloginfm &login) {
+                for (const auto &[field, text] : {std::pair{login.Edit1, fixture.server()}, {login.Edit2, QString("admin")},
+                                                  {login.Edit3, DefaultAdminPassword()}}) {
+                    field->clear();
+                    QTest::keyClicks(field, text);
+                }
+                // The program shows its login with no connection open yet.
+                dbhouse->adoconn.close();
+                QElapsedTimer timer;
+                timer.start();
+                QTest::mouseClick(login.BitBtn1, Qt::LeftButton);
+                if (login.isVisible())
+                    return;
+                paint(Formmain);
+                run = Run{seconds(timer), 0, 5, {}, {}};
+            });
+            // The reminders the login starts come before the next step.
+            QTest::qWait(500);
+            closeAll();
+            if (!LoggedIn || !run)
+                return std::nullopt;
+            run->floor = floorLogin(fixture.server());
+            run->detail = {{"a connection opened, the store checked, the operator, rights, points, warehouse "
+                            "statements",
+                            run->floor}};
+            return run;
+        });
+    }
+
+    void measureAll(const QStringList &only)
     {
         QStringList done;
         for (const Command &command : commands()) {
@@ -293,7 +347,7 @@ public:
             if (form.isEmpty() || done.contains(form))
                 continue;
             done << form;
-            if (!only.isEmpty() && !form.contains(only) && !command.caption.contains(only))
+            if (!chosen(only, form + " " + command.caption))
                 continue;
             std::fprintf(stderr, "%s %s\n", qPrintable(form), qPrintable(command.caption));
             measureWindow(form + " " + command.caption, form, command);
@@ -468,7 +522,9 @@ private:
     {
         QScrollBar *bar = grid->verticalScrollBar();
         while (grid->model()->canFetchMore({})) {
-            bar->setValue(bar->maximum());
+            bar->setSliderDown(true);
+            bar->setSliderPosition(bar->maximum());
+            bar->setSliderDown(false);
             QCoreApplication::processEvents();
         }
         grid->setFocus();
@@ -736,6 +792,29 @@ private:
         return took;
     }
 
+    // The login's work alone: a connection of its own opened as the login
+    // opens the shared one, the store's check, then the login's statements.
+    static double floorLogin(const QString &server)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        Connection db("floorlogin");
+        db.openShared(DatabaseSettings::fromIniFile(Settings->IniFileName), server);
+        if (const QString problem = StoreProblem(db, false); !problem.isEmpty())
+            qFatal("the floor of the login failed: %s", qPrintable(problem));
+        const auto read = [&db](const QString &sql, const QVariantMap &values) {
+            QSqlQuery query = db.run(sql, values);
+            while (query.next())
+                query.value(0);
+        };
+        read("select * from userk where dm=:tj1 ", {{"tj1", "admin"}});
+        read("select * from yhqxb where loginuser= :tjq1", {{"tjq1", "admin"}});
+        read("select * from dd_jfcsb ", {});
+        db.execute("update dd_khmcb set jf= :t0 where jf< :t1  ", {{"t0", 0}, {"t1", 0}});
+        read("select * from dd_ckmcb where sfzck= :sfzck ", {{"sfzck", QStringLiteral("是")}});
+        return seconds(timer);
+    }
+
     ScriptedResponder &m_responder;
     Capture m_capture;
     QTemporaryDir m_exports;
@@ -823,7 +902,10 @@ int main(int argc, char **argv)
     });
     watchdog.start(5000);
     Bench bench(responder);
-    bench.measureAll(argument(arguments, "--only"));
+    const QStringList only = argument(arguments, "--only").split(',', Qt::SkipEmptyParts);
+    if (chosen(only, QStringLiteral("Tloginfm 登录")))
+        bench.measureLogin(fixture);
+    bench.measureAll(only);
     printTable(bench.rows);
     Clock::unpin();
     return 0;

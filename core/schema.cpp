@@ -148,7 +148,9 @@ QList<Table> sharedTables()
              + text({"khbh", "khmc", "khdz", "lxr", "lxdh", "czhm", "khyh", "gszh", "gssh", "bzsm", "pyzjh",
                      "zdkhbh", "lb", "sffy", "fydj"})
              + number({"zk", "ye", "jf"}) + integer(categoryIds),
-         {{"khbh"}}},
+         {{"khbh"}},
+         // The login puts negative points back to zero without reading every customer.
+         {{"jf"}}},
         {"dd_gysmcb", S,
          autoId
              + text({"gysbh", "gysmc", "gysdz", "lxr", "lxdh", "czhm", "khyh", "gszh", "gssh", "bzsm", "pyzjh",

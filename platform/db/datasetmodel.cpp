@@ -98,10 +98,24 @@ bool DataSetModel::canFetchMore(const QModelIndex &parent) const
 
 void DataSetModel::fetchMore(const QModelIndex &parent)
 {
-    if (!canFetchMore(parent))
+    if (!parent.isValid())
+        readOn(false);
+}
+
+void DataSetModel::fetchAll()
+{
+    readOn(true);
+}
+
+void DataSetModel::readOn(bool everything)
+{
+    if (!canFetchMore({}))
         return;
     try {
-        m_dataSet->fetchMore();
+        if (everything)
+            m_dataSet->fetchAll();
+        else
+            m_dataSet->fetchMore();
     } catch (const AppError &error) {
         emit editFailed(error.message());
     }

@@ -1012,6 +1012,10 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
             return;
         }
         break;
+    case Qt::Key_End:
+        if (event->modifiers() & Qt::ControlModifier)
+            readToEnd();
+        break;
     case Qt::Key_Escape:
         if (m_dataSet && (m_dataSet->state() == DataSet::State::Edit
                           || m_dataSet->state() == DataSet::State::Insert)) {
@@ -1024,6 +1028,26 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
         break;
     }
     QTableView::keyPressEvent(event);
+}
+
+// The scroll bar dragged to its end asks for the last row, as Ctrl+End does.
+void DataGrid::verticalScrollbarValueChanged(int value)
+{
+    const QScrollBar *bar = verticalScrollBar();
+    if (value == bar->maximum() && bar->isSliderDown())
+        readToEnd();
+    QTableView::verticalScrollbarValueChanged(value);
+}
+
+// The last row asked for at once: every row left is read by one statement,
+// not screen by screen, each of which would look for its rows again.
+void DataGrid::readToEnd()
+{
+    if (!m_model || !m_model->canFetchMore({}))
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    m_model->fetchAll();
 }
 
 // Letters typed outside an editor do not jump to a matching row: that would

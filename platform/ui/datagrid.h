@@ -178,6 +178,7 @@ protected:
     void changeEvent(QEvent *event) override;
     void updateGeometries() override;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    void verticalScrollbarValueChanged(int value) override;
 
 private:
     friend class DataGridDelegate;
@@ -198,6 +199,7 @@ private:
     void showSortOrder();
     void enterKey(const QString &field, bool wasEditing);
     void moveLikeTab(bool wasEditing);
+    void readToEnd();
     void placeFooter();
     void footersChanged();
     QRect ellipsisRect(const QModelIndex &index) const;

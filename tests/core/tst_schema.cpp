@@ -213,30 +213,34 @@ private slots:
              {"ix_dd_ckmxb_xsdh", "ix_x_qtfyb_djh", "ix_dd_ddmxb_xsdh", "ix_x_qtfybdd_djh", "ix_dd_rkmxb_ddbh",
               "ix_dd_dbmxb_djh", "ix_dd_hkb_qkdh", "ix_dd_khczb_khbh", "ix_dd_mxb_ddbh", "ix_dd_ckhzb_sfwc_jsrq",
               "ix_dd_ddhzb_sfwc_ksrq", "ix_dd_ckhzb_drq", "ix_dd_ddhzb_drq", "ix_dd_kcb_ckmc_spbh",
-              "ix_dd_spmcb_lb_spbh", "ix_dd_hzb_khmc"})
+              "ix_dd_spmcb_lb_spbh", "ix_dd_hzb_khmc", "ix_dd_khmcb_jf"})
             QVERIFY2(indexes.contains(expected), expected);
-        // Text compares without regard to case; the index must still serve an equality.
-        if (shared.backend() == Backend::SQLite) {
-            QSqlQuery plan = shared.run("explain query plan select * from dd_ckmxb where xsdh= :xsdh",
-                                        {{"xsdh", "ck1"}});
+        if (shared.backend() != Backend::SQLite)
+            return;
+        struct Lookup
+        {
+            QString sql;
+            QVariantMap values;
+            QString index;
+            bool sorted;   // the rows come in the index's order, without a sort
+        };
+        const QList<Lookup> lookups{
+            // Text compares without regard to case; the index must still serve an equality.
+            {"select * from dd_ckmxb where xsdh= :xsdh", {{"xsdh", "ck1"}}, "ix_dd_ckmxb_xsdh", false},
+            // A slip list's first screen: the slips of its dates, not every slip.
+            {"select * from dd_ckhzb where drq>= :rq0 and drq<= :rq1 order by xsdh limit 100 offset 0",
+             {{"rq0", QDate(2026, 1, 1)}, {"rq1", QDate(2026, 6, 30)}}, "ix_dd_ckhzb_drq", false},
+            // The editors' list of rental categories comes in name order without a sort.
+            {"select khmc from dd_hzb  order by khmc  ", {}, "ix_dd_hzb_khmc", true},
+            // The login puts negative points back to zero without reading every customer.
+            {"update dd_khmcb set jf= :t0 where jf< :t1  ", {{"t0", 0}, {"t1", 0}}, "ix_dd_khmcb_jf", false}};
+        for (const Lookup &lookup : lookups) {
+            QSqlQuery plan = shared.run("explain query plan " + lookup.sql, lookup.values);
             QString steps;
             while (plan.next())
                 steps += plan.value(3).toString() + ';';
-            QVERIFY2(steps.contains("ix_dd_ckmxb_xsdh"), qPrintable(steps));
-            // A slip list's first screen: the slips of its dates, not every slip.
-            plan = shared.run("explain query plan select * from dd_ckhzb where drq>= :rq0 and drq<= :rq1 "
-                              "order by xsdh limit 100 offset 0",
-                              {{"rq0", QDate(2026, 1, 1)}, {"rq1", QDate(2026, 6, 30)}});
-            steps.clear();
-            while (plan.next())
-                steps += plan.value(3).toString() + ';';
-            QVERIFY2(steps.contains("ix_dd_ckhzb_drq"), qPrintable(steps));
-            // The editors' list of rental categories comes in name order without a sort.
-            plan = shared.run("explain query plan select khmc from dd_hzb  order by khmc  ");
-            steps.clear();
-            while (plan.next())
-                steps += plan.value(3).toString() + ';';
-            QVERIFY2(steps.contains("ix_dd_hzb_khmc") && !steps.contains("TEMP B-TREE"), qPrintable(steps));
+            QVERIFY2(steps.contains(lookup.index) && !(lookup.sorted && steps.contains("TEMP B-TREE")),
+                     qPrintable(steps));
         }
     }
 

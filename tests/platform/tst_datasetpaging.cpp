@@ -155,8 +155,10 @@ private slots:
     }
 
     // Each next screen continues after the last row read, in the statement's
-    // order: the pages together are exactly the rows of one plain read, in
-    // its order, however the sort values repeat, differ in case or are empty.
+    // order, and a jump to the end (the scroll bar dragged there, Ctrl+End)
+    // reads every row left at once: the rows shown are exactly those of one
+    // plain read, in its order, however the sort values repeat, differ in
+    // case or are empty.
     void pagesByKeyGiveTheRowsOfOneRead_data()
     {
         QTest::addColumn<QString>("sql");
@@ -181,23 +183,45 @@ private slots:
             whole.setParam(it.key(), it.value());
         whole.open();
         const QList<qlonglong> expected = keysWalked(whole);
-        QVERIFY(expected.size() > 2 * Page);
+        QVERIFY(expected.size() > 4 * Page);
 
-        DataSet paged("paged", &db);
-        paged.setPageRows(Page);
-        paged.setSql(sql);
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            paged.setParam(it.key(), it.value());
-        paged.open();
-        QCOMPARE(paged.fetchedCount(), Page);
-        QList<qlonglong> screens;
-        DataSetModel model(&paged);
-        while (model.canFetchMore({}))
-            model.fetchMore({});
-        for (int row = 0; row < model.rowCount(); ++row)
-            screens.append(paged.value(row, "iid").toLongLong());
-        QCOMPARE(screens, expected);
-        QCOMPARE(paged.countAll(), int(expected.size()));
+        for (const QString walk : {"screens", "dragged to the end", "Ctrl+End"}) {
+            DataSet paged("paged", &db);
+            paged.setPageRows(Page);
+            paged.setSql(sql);
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                paged.setParam(it.key(), it.value());
+            paged.open();
+            QCOMPARE(paged.fetchedCount(), Page);
+            DataGrid grid;
+            grid.setColumns({{.field = "iid", .title = "序号"}, {.field = "mc", .title = "名称"}});
+            grid.setDataSet(&paged);
+            grid.resize(400, 120);
+            grid.show();
+            QCoreApplication::processEvents();
+            QVERIFY2(paged.hasMore(), qPrintable(walk));
+            if (walk == "screens") {
+                while (grid.model()->canFetchMore({}))
+                    grid.model()->fetchMore({});
+            } else if (walk == "dragged to the end") {
+                // One drag reads every row left.
+                QScrollBar *bar = grid.verticalScrollBar();
+                QVERIFY(bar->maximum() > 0);
+                bar->setSliderDown(true);
+                bar->setSliderPosition(bar->maximum());
+                bar->setSliderDown(false);
+            } else {
+                grid.setFocus();
+                QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+                QCOMPARE(paged.integer("iid"), expected.last());
+            }
+            QVERIFY2(!paged.hasMore(), qPrintable(walk));
+            QList<qlonglong> shown;
+            for (int row = 0; row < grid.model()->rowCount(); ++row)
+                shown.append(paged.value(row, "iid").toLongLong());
+            QCOMPARE(shown, expected);
+            QCOMPARE(paged.countAll(), int(expected.size()));
+        }
     }
 
     // Another PC deletes rows already shown and adds one before them: the
