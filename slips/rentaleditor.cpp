@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <cmath>
 #include <memory>
@@ -73,126 +74,66 @@ void freeText(QComboBox *box)
     box->setCompleter(nullptr);
 }
 
-// Refills a working table with rows built here and opens the grid's dataset
-// on the same values, without reading the table back: a category brings
-// thousands of lines. Each row is written with its iid, continuing the
-// table's numbers; the columns a row does not give hold their defaults, in
-// the table and in the dataset alike. The values every line shares are
-// given once, those of each line to add(). Runs in the caller's transaction
-// on the local file.
+// Refills a working table with lines built here and opens the grid's dataset
+// on its first screen: a category brings thousands of lines, and the grid
+// reads the others from the table as it scrolls. The values every line
+// shares are given once, those of each line to add(); the columns neither
+// gives hold the table's defaults. Runs in the caller's transaction on the
+// local file.
 class WorkingRows
 {
 public:
     WorkingRows(const WorkingTable &working, const QVariantMap &shared, const QStringList &perLine)
         : m_working(working)
     {
-        const Schema::Table *table = Schema::table(working.table);
-        if (!table)
-            throw AppError(QString("没有表 %1").arg(working.table));
-        for (const Schema::Column &column : table->columns) {
-            m_fields.append(column.name);
-            m_defaults.append(column.defaultValue);
-        }
-        Connection &local = dbhouse->adobd;
-        m_nextId = local.scalar("select coalesce(max(iid),0) from " + working.table + " ").toLongLong() + 1;
         EmptyWorkingTable(working);
-        QStringList written{"iid"};
-        const auto take = [&written](const QString &column) {
-            if (!written.contains(column, Qt::CaseInsensitive))
-                written.append(column);
-        };
-        for (const QString &column : perLine)
-            take(column);
+        QStringList written = perLine;
         for (auto it = shared.cbegin(); it != shared.cend(); ++it)
-            take(it.key());
-        for (auto it = working.blankRow.cbegin(); it != working.blankRow.cend(); ++it)
-            take(it.key());
-        take(working.numberParam);
-        for (const QString &column : std::as_const(written))
-            m_written.append(position(column));
-        m_lineValues = m_defaults;
-        for (auto it = shared.cbegin(); it != shared.cend(); ++it)
-            m_lineValues[position(it.key())] = it.value();
-        m_inserter.emplace(local, working.table, written);
+            if (!written.contains(it.key(), Qt::CaseInsensitive))
+                written.append(it.key());
+        m_lines.emplace(dbhouse->adobd, working.table, written);
+        for (qsizetype column = perLine.size(); column < written.size(); ++column)
+            m_lines->set(column, shared.value(written.at(column)));
     }
 
     // A line: the values of `perLine`, in its order.
     void add(std::initializer_list<QVariant> values)
     {
-        if (!m_linesSet) {
-            m_template = setAll(m_lineValues);
-            m_linesSet = true;
-        }
-        RowInserter &inserter = *m_inserter;
-        qsizetype column = 1;
+        qsizetype column = 0;
         for (const QVariant &value : values)
-            inserter.set(column++, value);
-        QVariantList row = m_template;
-        for (qsizetype i = 1; i < column; ++i)
-            row[m_written.at(i)] = inserter.bound(i);
-        write(std::move(row));
+            m_lines->set(column++, value);
+        m_lines->addRow();
     }
 
-    // Blank rows as AddBlankRows adds them.
+    // Blank rows after the lines, as AddBlankRows adds them.
     void addBlank(const QString &number, int count)
     {
-        QVariantList blank = m_defaults;
-        for (auto it = m_working.blankRow.cbegin(); it != m_working.blankRow.cend(); ++it)
-            blank[position(it.key())] = it.value();
-        blank[position(m_working.numberParam)] = number;
-        blank = setAll(blank);
-        m_linesSet = false;
+        m_lines->finish();
+        QStringList columns = m_working.blankRow.keys();
+        columns.append(m_working.numberParam);
+        RowInserter blank(dbhouse->adobd, m_working.table, columns);
+        for (qsizetype column = 0; column + 1 < columns.size(); ++column)
+            blank.set(column, m_working.blankRow.value(columns.at(column)));
+        blank.set(columns.size() - 1, number);
         for (int i = 0; i < count; ++i)
-            write(blank);
+            blank.addRow();
+        blank.finish();
     }
 
-    // Writes what is left; the grid's dataset then stands on the first row.
+    // The grid's dataset on the first screen of the lines, standing on the first.
     void finish()
     {
-        m_inserter->finish();
         DataSet &rows = *m_working.data;
         rows.setSql("select * from " + m_working.table + " order by iid ");
-        rows.openOn(m_fields, std::move(m_rows));
+        rows.setPageRows(DataGrid::ScreenRows);
+        const auto whole = qScopeGuard([&rows] { rows.setPageRows(0); });
+        rows.open();
         rows.first();
     }
 
 private:
-    qsizetype position(const QString &column) const
-    {
-        for (qsizetype i = 0; i < m_fields.size(); ++i)
-            if (m_fields.at(i).compare(column, Qt::CaseInsensitive) == 0)
-                return i;
-        throw AppError(QString("表 %1 没有字段 %2").arg(m_working.table, column));
-    }
-
-    // Sets every written column but iid from `row`; the row as the table holds it.
-    QVariantList setAll(QVariantList row)
-    {
-        for (qsizetype i = 1; i < m_written.size(); ++i) {
-            m_inserter->set(i, row.at(m_written.at(i)));
-            row[m_written.at(i)] = m_inserter->bound(i);
-        }
-        return row;
-    }
-
-    void write(QVariantList row)
-    {
-        m_inserter->set(0, m_nextId++);
-        m_inserter->addRow();
-        row[m_written.first()] = m_inserter->bound(0);
-        m_rows.append(std::move(row));
-    }
-
     const WorkingTable &m_working;
-    QStringList m_fields;              // every column of the table, in its order
-    QVariantList m_defaults;
-    QVariantList m_lineValues;         // a line's row before its own values
-    QVariantList m_template;           // the same as bound
-    bool m_linesSet = false;           // whether the inserter holds a line's shared values
-    QList<qsizetype> m_written;        // the columns written, iid first, a line's own next
-    qlonglong m_nextId = 1;
-    std::optional<RowInserter> m_inserter;
-    QList<QVariantList> m_rows;
+    std::optional<RowInserter> m_lines;
 };
 
 }

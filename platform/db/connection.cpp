@@ -17,6 +17,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QThread>
 
 #include <libpq-fe.h>
@@ -886,8 +887,20 @@ RowReader::~RowReader() = default;
 
 bool RowReader::next()
 {
-    if (!m_sqlite)
-        return m_query.next();
+    if (!m_sqlite) {
+        if (!m_query.next())
+            return false;
+        // Qt's driver names its result by libpq's struct; a streamed query
+        // holds one row at a time.
+        const QVariant handle = m_query.result()->handle();
+        m_row = handle.isValid() && qstrcmp(handle.typeName(), "PGresult*") == 0
+                    ? *static_cast<const PGresult *const *>(handle.constData())
+                    : nullptr;
+        m_rowIndex = m_query.isForwardOnly() ? 0 : m_query.at();
+        if (m_row && m_rowIndex >= PQntuples(m_row))
+            m_row = nullptr;
+        return true;
+    }
     const int result = sqlite3_step(m_sqlite->statement);
     if (result == SQLITE_ROW)
         return true;
@@ -898,6 +911,8 @@ bool RowReader::next()
 
 QString RowReader::text(int column) const
 {
+    if (m_row)   // NULL reads as ""
+        return QString::fromUtf8(PQgetvalue(m_row, m_rowIndex, column), PQgetlength(m_row, m_rowIndex, column));
     if (!m_sqlite)
         return Sql::text(m_query.value(column).toString());
     const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_sqlite->statement, column));
@@ -906,6 +921,14 @@ QString RowReader::text(int column) const
 
 double RowReader::number(int column) const
 {
+    if (m_row) {
+        // The server's text of a number, as the driver converts it; NULL and a text that is none read 0.
+        bool ok = false;
+        const double number =
+            QByteArray::fromRawData(PQgetvalue(m_row, m_rowIndex, column), PQgetlength(m_row, m_rowIndex, column))
+                .toDouble(&ok);
+        return ok ? number : 0;
+    }
     if (!m_sqlite)
         return m_query.value(column).toDouble();
     return sqlite3_column_double(m_sqlite->statement, column);

@@ -13,6 +13,7 @@
 #include <optional>
 
 class DbError;
+struct pg_result;
 
 enum class Backend { SQLite, PostgreSQL };
 
@@ -240,7 +241,8 @@ private:
 // Reads the rows of one select forward, for a command that takes thousands
 // of them and keeps none of the query: on SQLite through the library's own
 // statement (Qt's driver converts every text twice and copies each row
-// before it is read), elsewhere through Connection::run.
+// before it is read), elsewhere through Connection::run, on PostgreSQL
+// reading libpq's row itself (Qt's driver makes a QVariant of every value).
 //     RowReader goods(db, "select spbh,dj from dd_mxb where khmc= :khmc", {{"khmc", name}});
 //     while (goods.next())
 //         use(goods.text(0), goods.number(1));
@@ -259,6 +261,9 @@ private:
     struct SqliteStatement;
     std::unique_ptr<SqliteStatement> m_sqlite;
     QSqlQuery m_query;
+    // On PostgreSQL the row read, owned by m_query, and its place in that result.
+    const pg_result *m_row = nullptr;
+    int m_rowIndex = 0;
 };
 
 // How often a unit of work runs before a busy database is reported.

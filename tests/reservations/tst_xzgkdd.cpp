@@ -449,6 +449,75 @@ private slots:
         QCOMPARE(f->Edit24->text(), QString("20"));
     }
 
+    // A category of more lines than a screen: the working lines are its goods
+    // in their stored order (not by code) at their prices for the header's
+    // days, then 70 blank lines; the grid walks them all, a line past the
+    // first screen takes a quantity, and the total follows.
+    void aLongCategoryBecomesTheLinesInItsOrder_data() { bothEditors_data(); }
+
+    void aLongCategoryBecomesTheLinesInItsOrder()
+    {
+        QFETCH(bool, reservation);
+        Shop shop;
+        constexpr int Goods = 230;
+        // Per price its amount for two days, as the editor rounds it.
+        const QList<QPair<double, QString>> prices = {{12.5, "25"}, {7.333, "14.67"}, {3.005, "6.01"}, {20, "40"}};
+        {
+            Transaction transaction(shared());
+            insert("dd_hzb", {{"ddbh", "DD2605010010009"}, {"khbh", QStringLiteral("长类别")},
+                              {"khmc", QStringLiteral("长类别")}});
+            for (int n = 0; n < Goods; ++n)
+                insert("dd_mxb", {{"ddbh", "DD2605010010009"}, {"khmc", QStringLiteral("长类别")},
+                                  {"spbh", QString::number(90000 - n)},
+                                  {"spmc", n % 2 ? QStringLiteral("帽子") : QStringLiteral("上衣")},
+                                  {"xhgg", QString("XL%1").arg(n)}, {"dw", QStringLiteral("件")},
+                                  {"dj", prices.at(n % 4).first}, {"ph", QStringLiteral("服装")}});
+            transaction.commit();
+        }
+        EitherEditor editor(reservation);
+        RentalEditor *f = editor.form;
+        const QString table = f->kind().lines.table;
+        typeAndEnter(f->Edit21, "ls");
+        f->Edit23->setText("2");
+        ScriptedResponder responder;
+        pick(f->ComboBox2, QStringLiteral("长类别"));
+        QCOMPARE(responder.texts(), QStringList());
+
+        const QList<QVariantMap> lines = working(table);
+        QCOMPARE(lines.size(), Goods + 70);
+        for (int n = 0; n < Goods; ++n) {
+            const QVariantMap &line = lines.at(n);
+            const QStringList got{text(line.value("spbh")), text(line.value("spmc")), text(line.value("sppyzjh")),
+                                  text(line.value("xhgg")), text(line.value("dw")), text(line.value("ph")),
+                                  text(line.value("sl")), text(line.value("dj")), text(line.value("ts")),
+                                  text(line.value("je"))};
+            const QStringList wanted{QString::number(90000 - n), n % 2 ? QStringLiteral("帽子") : QStringLiteral("上衣"),
+                                     n % 2 ? "mz" : "sy", QString("XL%1").arg(n), QStringLiteral("件"),
+                                     QStringLiteral("服装"), "1", text(prices.at(n % 4).first), "2",
+                                     prices.at(n % 4).second};
+            QCOMPARE(got, wanted);
+        }
+        for (int n = Goods; n < Goods + 70; ++n)
+            QCOMPARE((QStringList{text(lines.at(n).value("spbh")), text(lines.at(n).value("sl"))}),
+                     (QStringList{"", ""}));
+        QCOMPARE(count(table, "xsdh = '" + f->Edit2->text() + "'"), Goods + 70);
+        // 58 lines at 25 and at 14.67, 57 at 6.01 and at 40.
+        QCOMPARE(f->Edit24->text().toDouble(), 4923.43);
+
+        DataSet &shown = *dbhouse->qckbd;
+        QCOMPARE(shown.row(), 0);
+        QCOMPARE(shown.recordCount(), Goods + 70);
+        for (int row = 0; row < Goods + 70; ++row)
+            QCOMPARE(text(shown.value(row, "spbh")), text(lines.at(row).value("spbh")));
+
+        typeCell(f->DBGrid1, 150, "sl", "3");            // 3.005 a day
+        pressInGrid(Qt::Key_Return);
+        const QVariantMap changed = working(table).at(150);
+        QCOMPARE((QStringList{text(changed.value("spbh")), text(changed.value("sl")), text(changed.value("je"))}),
+                 (QStringList{"89850", "3", "18.03"}));
+        QCOMPARE(f->Edit24->text().toDouble(), 4935.45);
+    }
+
     // ---- A stored reservation -----------------------------------------------
 
     void aStoredReservationIsLoaded()
