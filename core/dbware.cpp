@@ -167,7 +167,7 @@ void Tdbhouse::pushDocumentTotals()
                        ? "select sum(sl) as expr1001,sum(je) as expr1002 from dd_ckmxblsdd "
                        : "select sum(sl) as expr1001,sum(je) as expr1002 from dd_ckmxbls ");
     qsumbd->open();
-    const double lines = qsumbd->number("expr1002");
+    const double lines = StoredTotal(qsumbd->number("expr1002"));
     qsumbd->close();
     qsumbd->setSql(EditingReservation ? "select sum(je) as expr1002 from x_qtfylsbdd "
                                       : "select sum(je) as expr1002 from x_qtfylsb ");
@@ -176,7 +176,7 @@ void Tdbhouse::pushDocumentTotals()
     qsumbd->close();
     if (editor.showLineAmounts)
         editor.showLineAmounts(FloatToStr(lines));
-    editor.setTotal(FloatToStr(lines + fees));
+    editor.setTotal(FloatToStr(StoredTotal(lines + fees)));
 }
 
 void Tdbhouse::qckbdAfterPost(DataSet &)
@@ -206,8 +206,8 @@ void Tdbhouse::qrkbdAfterPost(DataSet &)
     qsumbd->close();
     qsumbd->setSql("select sum(sl) as expr1001,sum(je) as expr1002,sum(se) as expr1003 from dd_rkmxbls ");
     qsumbd->open();
-    const QString quantity = FloatToStr(qsumbd->number("expr1001"));
-    const QString amount = FloatToStr(qsumbd->number("expr1002"));
+    const QString quantity = FloatToStr(StoredTotal(qsumbd->number("expr1001")));
+    const QString amount = FloatToStr(StoredTotal(qsumbd->number("expr1002")));
     qsumbd->close();
     m_stockInEditor(quantity, amount);
 }

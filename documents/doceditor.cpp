@@ -1,5 +1,6 @@
 #include "documents/doceditor.h"
 
+#include "core/CommonFuncs.h"
 #include "core/FormFrame.h"
 #include "core/Global.h"
 #include "core/KeyPress.h"
@@ -199,7 +200,7 @@ LineTotals SumWorkingLines(const QString &table, const QString &quantity, const 
     DataSet &qsumbd = *dbhouse->qsumbd;
     qsumbd.setSql("select sum(" + quantity + ") as expr1001,sum(" + amount + ") as expr1002 from " + table + " ");
     qsumbd.open();
-    const LineTotals totals{qsumbd.number("expr1001"), qsumbd.number("expr1002")};
+    const LineTotals totals{StoredTotal(qsumbd.number("expr1001")), StoredTotal(qsumbd.number("expr1002"))};
     qsumbd.close();
     return totals;
 }

@@ -501,8 +501,9 @@ private slots:
             QCOMPARE((QStringList{text(lines.at(n).value("spbh")), text(lines.at(n).value("sl"))}),
                      (QStringList{"", ""}));
         QCOMPARE(count(table, "xsdh = '" + f->Edit2->text() + "'"), Goods + 70);
-        // 58 lines at 25 and at 14.67, 57 at 6.01 and at 40.
-        QCOMPARE(f->Edit24->text().toDouble(), 4923.43);
+        // 58 lines at 25 and at 14.67, 57 at 6.01 and at 40: shown as the
+        // amounts add up, without what adding binary fractions leaves.
+        QCOMPARE(f->Edit24->text(), QStringLiteral("4923.43"));
 
         DataSet &shown = *dbhouse->qckbd;
         QCOMPARE(shown.row(), 0);
