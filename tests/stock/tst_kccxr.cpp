@@ -118,6 +118,12 @@ private slots:
         QTest::newRow("E6 in 分仓") << "E6" << "分仓" << QStringList{"1", "3"};
         QTest::newRow("b in 分仓") << "b" << "分仓" << QStringList{"2", "4"};
         QTest::newRow("stock without goods") << "z9" << "所有" << QStringList{"0", "0"};
+        QTest::newRow("a code in another case") << "a20" << "所有" << QStringList{"9", "45"};
+        QTest::newRow("a name") << "长袍" << "所有" << QStringList{"13", "130"};
+        QTest::newRow("a name in 总仓") << "袜子" << "总仓" << QStringList{"4", "12"};
+        QTest::newRow("a batch in another case") << "a1批" << "所有" << QStringList{"1", "20"};
+        QTest::newRow("a wildcard as typed") << "%袍" << "所有" << QStringList{"13", "130"};
+        QTest::newRow("nothing") << "无此商品" << "所有" << QStringList{"0", "0"};
     }
 
     void totalsAreThePlainSumsOfTheListedRows()
