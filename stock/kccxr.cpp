@@ -54,10 +54,28 @@ const char *const Matching = " (dd_spmcb.spbh like :spbh or dd_spmcb.spmc like :
 // goods and batch numbers holding the text. The matching goods' stock rows are
 // then read through the (spbh, ckmc) index, goods by goods (offset 0 keeps the
 // server from hashing every stock row by its case-folded code).
-const char *const PostgresMatching =
-    " dd_kcb.iid in (select found.iid from (select spbh from dd_spmcb where spbh::text ilike :spbh or "
-    "spmc::text ilike :spmc or xhgg::text ilike :xhgg) goods cross join lateral (select iid from dd_kcb "
-    "where dd_kcb.spbh = goods.spbh offset 0) found union all select iid from dd_kcb where ph::text ilike :ph) ";
+const char *const MatchingGoods = "(select spbh,jhdj from dd_spmcb where spbh::text ilike :spbh or "
+                                  "spmc::text ilike :spmc or xhgg::text ilike :xhgg) goods cross join lateral "
+                                  "(select iid,kcsl,ckmc from dd_kcb where dd_kcb.spbh = goods.spbh offset 0) found ";
+const char *const MatchingBatches = " dd_kcb.ph::text ilike :ph ";
+
+QString PostgresMatching()
+{
+    return QString(" dd_kcb.iid in (select found.iid from ") + MatchingGoods
+        + " union all select iid from dd_kcb where" + MatchingBatches + ") ";
+}
+
+// The searched totals on PostgreSQL: each matching stock row once, with its
+// goods' cost, without going back to the stock rows for them.
+QString PostgresSearchTotals(bool oneWarehouse)
+{
+    return QString("select sum(kcsl) as expr1001,sum(kcsl*jhdj) as expr1002 from (select found.iid,found.kcsl,"
+                   "found.ckmc,goods.jhdj from ")
+        + MatchingGoods
+        + "union select dd_kcb.iid,dd_kcb.kcsl,dd_kcb.ckmc,dd_spmcb.jhdj from dd_kcb join dd_spmcb on "
+          "dd_spmcb.spbh=dd_kcb.spbh where"
+        + MatchingBatches + ") s" + (oneWarehouse ? " where ckmc= :ckmc " : " ");
+}
 
 // The totals of every stock row on PostgreSQL: the same rows and sums as
 // TotalsSql. Its join on the citext codes folds every code through the
@@ -210,14 +228,19 @@ void TFormkccxr::query(const QString &search, const QString &warehouse)
     DataSet &qsum = *dbhouse->qsum;
     const bool postgres = qsum.connection()->backend() == Backend::PostgreSQL;
     qsum.close();
-    qsum.setSql(postgres && search.isEmpty() ? PostgresTotals(warehouse != Every) : QString(TotalsSql));
+    if (!postgres)
+        qsum.setSql(TotalsSql);
+    else if (search.isEmpty())
+        qsum.setSql(PostgresTotals(warehouse != Every));
+    else
+        qsum.setSql(PostgresSearchTotals(warehouse != Every));
     qkcr.close();
     qkcr.setPageRows(DataGrid::ScreenRows);
     qkcr.setSql(Tdbhouse::StockViewSql);
     if (!search.isEmpty()) {
-        const QString matching = QString(" and") + (postgres ? PostgresMatching : Matching);
-        qkcr.addSql(matching);
-        qsum.addSql(matching);
+        qkcr.addSql(" and" + (postgres ? PostgresMatching() : QString(Matching)));
+        if (!postgres)
+            qsum.addSql(QString(" and") + Matching);
         for (const char *field : {"spbh", "spmc", "xhgg", "ph"}) {
             qkcr.setParam(field, search + "%");
             qsum.setParam(field, search + "%");
@@ -226,7 +249,7 @@ void TFormkccxr::query(const QString &search, const QString &warehouse)
     if (warehouse != Every) {
         qkcr.addSql(" and ckmc= :ckmc ");
         qkcr.setParam("ckmc", warehouse);
-        if (!postgres || !search.isEmpty())
+        if (!postgres)
             qsum.addSql("  and ckmc= :ckmc  ");
         qsum.setParam("ckmc", warehouse);
     }
