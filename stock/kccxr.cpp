@@ -43,31 +43,66 @@ const QString Every = QStringLiteral("所有");
 const char *const TotalsSql = "select sum(dd_kcb.kcsl) as expr1001,sum(dd_kcb.kcsl*dd_spmcb.jhdj) as expr1002 "
                               "from dd_spmcb, dd_kcb where  dd_spmcb.spbh=dd_kcb.spbh  ";
 
-// The search text's condition on a stock row and its goods: the beginning of
-// the goods' code, name or model, or of the row's batch number, in any case.
-const char *const Matching = " (dd_spmcb.spbh like :spbh or dd_spmcb.spmc like :spmc or dd_spmcb.xhgg like :xhgg or "
-                             "dd_kcb.ph like :ph ) ";
+// The search text's condition on a stock row and its goods; `suffix` names
+// its parameters apart where a statement holds it twice.
+QString Matching(const QString &suffix = {})
+{
+    return QString(" (dd_spmcb.spbh like :spbh%1 or dd_spmcb.spmc like :spmc%1 or dd_spmcb.xhgg like :xhgg%1 or "
+                   "dd_kcb.ph like :ph%1 ) ")
+        .arg(suffix);
+}
 
-// The same rows on PostgreSQL. Like on citext folds the text of every stock
-// row and its goods through the server's ICU collation; ilike on the plain
-// text is the same test, and the columns' trigram indexes leave it only the
-// goods and batch numbers holding the text. The matching goods' stock rows are
-// then read through the (spbh, ckmc) index, goods by goods (offset 0 keeps the
-// server from hashing every stock row by its case-folded code).
+// The totals on PostgreSQL: the same rows and sums as TotalsSql. Its join on
+// the citext codes folds every code through the server's ICU collation,
+// several times per stock row; here the stock rows meet their goods by the
+// exact text of the code, which is plain byte work, and only the rows whose
+// code has no goods of exactly that text (another letter case, or no goods at
+// all) are joined on the citext code, each through the goods code index.
+QString PostgresTotals(bool search, bool oneWarehouse)
+{
+    QString exact = " where true ";
+    if (search)
+        exact = " where (dd_spmcb.iid is null or" + Matching() + ") ";
+    if (oneWarehouse)
+        exact += " and dd_kcb.ckmc= :ckmc ";
+    return "select coalesce(m.q+r.q,m.q,r.q) as expr1001,coalesce(m.a+r.a,m.a,r.a) as expr1002 from "
+           "(select sum(dd_kcb.kcsl) filter (where dd_spmcb.iid is not null) as q,"
+           "sum(dd_kcb.kcsl*dd_spmcb.jhdj) filter (where dd_spmcb.iid is not null) as a,"
+           "array_agg(dd_kcb.iid) filter (where dd_spmcb.iid is null) as rest "
+           "from dd_kcb left join dd_spmcb on dd_spmcb.spbh::text=dd_kcb.spbh::text"
+        + exact
+        + ") m cross join lateral (select sum(dd_kcb.kcsl) as q,sum(dd_kcb.kcsl*dd_spmcb.jhdj) as a "
+          "from dd_kcb join dd_spmcb on dd_spmcb.spbh=dd_kcb.spbh where dd_kcb.iid=any(m.rest)"
+        + (search ? " and" + Matching("2") : QString()) + ") r";
+}
+
+// A search on PostgreSQL by a text of two characters or more without
+// wildcards: like on citext folds the text of every stock row and its goods
+// through the server's ICU collation; ilike on the plain text is the same
+// test, and the columns' trigram indexes leave it only the goods and batch
+// numbers holding the text. The matching goods' stock rows are then read
+// through the (spbh, ckmc) index, goods by goods (offset 0 keeps the server
+// from hashing every stock row by its case-folded code). A shorter text, or
+// one with wildcards, matches too much for that to pay.
+bool Narrowed(const QString &search)
+{
+    return search.toUcs4().size() >= 2 && !search.contains('%') && !search.contains('_');
+}
+
 const char *const MatchingGoods = "(select spbh,jhdj from dd_spmcb where spbh::text ilike :spbh or "
                                   "spmc::text ilike :spmc or xhgg::text ilike :xhgg) goods cross join lateral "
                                   "(select iid,kcsl,ckmc from dd_kcb where dd_kcb.spbh = goods.spbh offset 0) found ";
 const char *const MatchingBatches = " dd_kcb.ph::text ilike :ph ";
 
-QString PostgresMatching()
+QString NarrowedMatching()
 {
     return QString(" dd_kcb.iid in (select found.iid from ") + MatchingGoods
         + " union all select iid from dd_kcb where" + MatchingBatches + ") ";
 }
 
-// The searched totals on PostgreSQL: each matching stock row once, with its
-// goods' cost, without going back to the stock rows for them.
-QString PostgresSearchTotals(bool oneWarehouse)
+// Its totals: each matching stock row once, with its goods' cost, without
+// going back to the stock rows for them.
+QString NarrowedTotals(bool oneWarehouse)
 {
     return QString("select sum(kcsl) as expr1001,sum(kcsl*jhdj) as expr1002 from (select found.iid,found.kcsl,"
                    "found.ckmc,goods.jhdj from ")
@@ -75,25 +110,6 @@ QString PostgresSearchTotals(bool oneWarehouse)
         + "union select dd_kcb.iid,dd_kcb.kcsl,dd_kcb.ckmc,dd_spmcb.jhdj from dd_kcb join dd_spmcb on "
           "dd_spmcb.spbh=dd_kcb.spbh where"
         + MatchingBatches + ") s" + (oneWarehouse ? " where ckmc= :ckmc " : " ");
-}
-
-// The totals of every stock row on PostgreSQL: the same rows and sums as
-// TotalsSql. Its join on the citext codes folds every code through the
-// server's ICU collation, several times per stock row; here the stock rows
-// meet their goods by the exact text of the code, which is plain byte work,
-// and only the rows whose code has no goods of exactly that text (another
-// letter case, or no goods at all) are joined on the citext code, each
-// through the goods code index.
-QString PostgresTotals(bool oneWarehouse)
-{
-    return QString("select coalesce(m.q+r.q,m.q,r.q) as expr1001,coalesce(m.a+r.a,m.a,r.a) as expr1002 from "
-                   "(select sum(dd_kcb.kcsl) filter (where dd_spmcb.iid is not null) as q,"
-                   "sum(dd_kcb.kcsl*dd_spmcb.jhdj) filter (where dd_spmcb.iid is not null) as a,"
-                   "array_agg(dd_kcb.iid) filter (where dd_spmcb.iid is null) as rest "
-                   "from dd_kcb left join dd_spmcb on dd_spmcb.spbh::text=dd_kcb.spbh::text")
-        + (oneWarehouse ? " where dd_kcb.ckmc= :ckmc " : " ")
-        + ") m cross join lateral (select sum(dd_kcb.kcsl) as q,sum(dd_kcb.kcsl*dd_spmcb.jhdj) as a "
-          "from dd_kcb join dd_spmcb on dd_spmcb.spbh=dd_kcb.spbh where dd_kcb.iid=any(m.rest)) r";
 }
 
 }
@@ -227,23 +243,24 @@ void TFormkccxr::query(const QString &search, const QString &warehouse)
     DataSet &qkcr = *dbhouse->qkcr;
     DataSet &qsum = *dbhouse->qsum;
     const bool postgres = qsum.connection()->backend() == Backend::PostgreSQL;
+    const bool narrowed = postgres && Narrowed(search);
     qsum.close();
-    if (!postgres)
-        qsum.setSql(TotalsSql);
-    else if (search.isEmpty())
-        qsum.setSql(PostgresTotals(warehouse != Every));
+    if (narrowed)
+        qsum.setSql(NarrowedTotals(warehouse != Every));
     else
-        qsum.setSql(PostgresSearchTotals(warehouse != Every));
+        qsum.setSql(postgres ? PostgresTotals(!search.isEmpty(), warehouse != Every) : QString(TotalsSql));
     qkcr.close();
     qkcr.setPageRows(DataGrid::ScreenRows);
     qkcr.setSql(Tdbhouse::StockViewSql);
     if (!search.isEmpty()) {
-        qkcr.addSql(" and" + (postgres ? PostgresMatching() : QString(Matching)));
+        qkcr.addSql(" and" + (narrowed ? NarrowedMatching() : Matching()));
         if (!postgres)
-            qsum.addSql(QString(" and") + Matching);
+            qsum.addSql(" and" + Matching());
         for (const char *field : {"spbh", "spmc", "xhgg", "ph"}) {
             qkcr.setParam(field, search + "%");
             qsum.setParam(field, search + "%");
+            if (postgres && !narrowed)
+                qsum.setParam(QString(field) + "2", search + "%");
         }
     }
     if (warehouse != Every) {
