@@ -78,9 +78,9 @@ QString PostgresTotals(bool search, bool oneWarehouse)
 
 // A search on PostgreSQL by a text of two characters or more without
 // wildcards: like on citext folds the text of every stock row and its goods
-// through the server's ICU collation; ilike on the plain text is the same
-// test, and the columns' trigram indexes leave it only the goods and batch
-// numbers holding the text. The matching goods' stock rows are then read
+// through the server's ICU collation; like on the plain text (made ilike by
+// the connection, as there) is the same test, and the columns' trigram
+// indexes leave it only the goods and batch numbers holding the text. The matching goods' stock rows are then read
 // through the (spbh, ckmc) index, goods by goods (offset 0 keeps the server
 // from hashing every stock row by its case-folded code). A shorter text, or
 // one with wildcards, matches too much for that to pay.
@@ -89,10 +89,10 @@ bool Narrowed(const QString &search)
     return search.toUcs4().size() >= 2 && !search.contains('%') && !search.contains('_');
 }
 
-const char *const MatchingGoods = "(select spbh,jhdj from dd_spmcb where spbh::text ilike :spbh or "
-                                  "spmc::text ilike :spmc or xhgg::text ilike :xhgg) goods cross join lateral "
+const char *const MatchingGoods = "(select spbh,jhdj from dd_spmcb where spbh::text like :spbh or "
+                                  "spmc::text like :spmc or xhgg::text like :xhgg) goods cross join lateral "
                                   "(select iid,kcsl,ckmc from dd_kcb where dd_kcb.spbh = goods.spbh offset 0) found ";
-const char *const MatchingBatches = " dd_kcb.ph::text ilike :ph ";
+const char *const MatchingBatches = " dd_kcb.ph::text like :ph ";
 
 QString NarrowedMatching()
 {

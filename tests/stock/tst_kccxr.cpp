@@ -124,6 +124,7 @@ private slots:
         QTest::newRow("a name in 总仓") << "袜子" << "总仓" << QStringList{"4", "12"};
         QTest::newRow("a batch in another case") << "a1批" << "所有" << QStringList{"1", "20"};
         QTest::newRow("a wildcard as typed") << "%袍" << "所有" << QStringList{"13", "130"};
+        QTest::newRow("a backslash as typed") << "a\\20" << "所有" << QStringList{"0", "0"};
         QTest::newRow("nothing") << "无此商品" << "所有" << QStringList{"0", "0"};
     }
 
