@@ -76,6 +76,42 @@ QString PostgresTotals(bool search, bool oneWarehouse)
         + (search ? " and" + Matching("2") : QString()) + ") r";
 }
 
+// A search on PostgreSQL by a text of two characters or more without
+// wildcards: like on citext folds the text of every stock row and its goods
+// through the server's ICU collation; like on the plain text (made ilike by
+// the connection, as there) is the same test, and the columns' trigram
+// indexes leave it only the goods and batch numbers holding the text. The matching goods' stock rows are then read
+// through the (spbh, ckmc) index, goods by goods (offset 0 keeps the server
+// from hashing every stock row by its case-folded code). A shorter text, or
+// one with wildcards, matches too much for that to pay.
+bool Narrowed(const QString &search)
+{
+    return search.toUcs4().size() >= 2 && !search.contains('%') && !search.contains('_');
+}
+
+const char *const MatchingGoods = "(select spbh,jhdj from dd_spmcb where spbh::text like :spbh or "
+                                  "spmc::text like :spmc or xhgg::text like :xhgg) goods cross join lateral "
+                                  "(select iid,kcsl,ckmc from dd_kcb where dd_kcb.spbh = goods.spbh offset 0) found ";
+const char *const MatchingBatches = " dd_kcb.ph::text like :ph ";
+
+QString NarrowedMatching()
+{
+    return QString(" dd_kcb.iid in (select found.iid from ") + MatchingGoods
+        + " union all select iid from dd_kcb where" + MatchingBatches + ") ";
+}
+
+// Its totals: each matching stock row once, with its goods' cost, without
+// going back to the stock rows for them.
+QString NarrowedTotals(bool oneWarehouse)
+{
+    return QString("select sum(kcsl) as expr1001,sum(kcsl*jhdj) as expr1002 from (select found.iid,found.kcsl,"
+                   "found.ckmc,goods.jhdj from ")
+        + MatchingGoods
+        + "union select dd_kcb.iid,dd_kcb.kcsl,dd_kcb.ckmc,dd_spmcb.jhdj from dd_kcb join dd_spmcb on "
+          "dd_spmcb.spbh=dd_kcb.spbh where"
+        + MatchingBatches + ") s" + (oneWarehouse ? " where ckmc= :ckmc " : " ");
+}
+
 }
 
 DataGrid::RowTextColour StockStatusColour()
@@ -207,19 +243,23 @@ void TFormkccxr::query(const QString &search, const QString &warehouse)
     DataSet &qkcr = *dbhouse->qkcr;
     DataSet &qsum = *dbhouse->qsum;
     const bool postgres = qsum.connection()->backend() == Backend::PostgreSQL;
+    const bool narrowed = postgres && Narrowed(search);
     qsum.close();
-    qsum.setSql(postgres ? PostgresTotals(!search.isEmpty(), warehouse != Every) : QString(TotalsSql));
+    if (narrowed)
+        qsum.setSql(NarrowedTotals(warehouse != Every));
+    else
+        qsum.setSql(postgres ? PostgresTotals(!search.isEmpty(), warehouse != Every) : QString(TotalsSql));
     qkcr.close();
     qkcr.setPageRows(DataGrid::ScreenRows);
     qkcr.setSql(Tdbhouse::StockViewSql);
     if (!search.isEmpty()) {
-        qkcr.addSql(" and" + Matching());
+        qkcr.addSql(" and" + (narrowed ? NarrowedMatching() : Matching()));
         if (!postgres)
             qsum.addSql(" and" + Matching());
         for (const char *field : {"spbh", "spmc", "xhgg", "ph"}) {
             qkcr.setParam(field, search + "%");
             qsum.setParam(field, search + "%");
-            if (postgres)
+            if (postgres && !narrowed)
                 qsum.setParam(QString(field) + "2", search + "%");
         }
     }

@@ -105,7 +105,8 @@ private slots:
     // The totals are the plain sums of the rows the list shows, whatever the
     // filter: also over stock rows whose code differs from their goods' code
     // only in letter case (a stock-in line with the code typed in another
-    // case writes one), and never over stock without goods.
+    // case writes one), once over a row found by both its goods and its
+    // batch, and never over stock without goods.
     void totalsAreThePlainSumsOfTheListedRows_data()
     {
         QTest::addColumn<QString>("search");
@@ -118,6 +119,13 @@ private slots:
         QTest::newRow("E6 in 分仓") << "E6" << "分仓" << QStringList{"1", "3"};
         QTest::newRow("b in 分仓") << "b" << "分仓" << QStringList{"2", "4"};
         QTest::newRow("stock without goods") << "z9" << "所有" << QStringList{"0", "0"};
+        QTest::newRow("a code and a batch in another case") << "a20" << "所有" << QStringList{"9", "45"};
+        QTest::newRow("a name") << "长袍" << "所有" << QStringList{"13", "130"};
+        QTest::newRow("a name in 总仓") << "袜子" << "总仓" << QStringList{"4", "12"};
+        QTest::newRow("a batch in another case") << "a1批" << "所有" << QStringList{"1", "20"};
+        QTest::newRow("a wildcard as typed") << "%袍" << "所有" << QStringList{"13", "130"};
+        QTest::newRow("a backslash as typed") << "a\\20" << "所有" << QStringList{"0", "0"};
+        QTest::newRow("nothing") << "无此商品" << "所有" << QStringList{"0", "0"};
     }
 
     void totalsAreThePlainSumsOfTheListedRows()
@@ -138,6 +146,7 @@ private slots:
         typedIn("b300", QStringLiteral("分仓"), 2);
         typedIn("E600", QStringLiteral("总仓"), 4);
         typedIn("E600", QStringLiteral("分仓"), 1);
+        shared().execute("update dd_kcb set ph = 'A20x' where spbh = 'a200'");
         QCOMPARE(shared().scalar("select spbh from dd_kcb where spbh = 'A200' and ckmc = :c", {{"c", QStringLiteral("分仓")}})
                      .toString(),
                  QString("a200"));
