@@ -582,7 +582,7 @@ void DocumentEditor::FormShow()
     RunCommand(this, [this] {
         if (m_kind.panel)
             refreshLines();
-        else
+        else if (!m_kind.lines.data->isActive())   // a reset or load has just read the lines
             ReopenWorkingTable(m_kind.lines);
     });
 }

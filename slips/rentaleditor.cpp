@@ -226,6 +226,10 @@ RentalEditor::RentalEditor(const DocumentKind &kind, const RentalCaptions &capti
     BitBtn19->setStyleSheet("color: red");
     ComboBox2 = choice("ComboBox2");
     freeText(ComboBox2);
+    // A shop's categories grow to thousands: the header's width is not
+    // measured over every name on each open.
+    ComboBox2->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ComboBox2->setMinimumContentsLength(12);
     ComboBox1 = choice("ComboBox1");
     Edit24 = edit("Edit24", true);
     eyhje = edit("eyhje");
