@@ -11,11 +11,6 @@
 #include <algorithm>
 #include <cmath>
 
-double StoredTotal(double sum)
-{
-    return RoundDecimals(4, sum);
-}
-
 double RoundDecimals(int n, double x)
 {
     if (n < 0 || n > 18 || !std::isfinite(x))

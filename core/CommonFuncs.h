@@ -11,12 +11,6 @@ class QLineEdit;
 // with n = 2.
 double RoundDecimals(int n, double x);
 
-// A total of stored quantities or amounts as the operator should see it.
-// They hold at most 4 decimals, so their exact sum does too; a sum of binary
-// fractions (SQLite adds them as doubles) can be off in the 11th digit and
-// would show as 4923.43000000001.
-double StoredTotal(double sum);
-
 // An amount in Chinese capital numerals for printed documents ("1001" ->
 // 壹仟零壹元整). Takes the decimal text of an amount; a negative amount is
 // written with 负, a third decimal rounds to the nearest 分. Gives an empty text

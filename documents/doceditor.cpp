@@ -1,6 +1,5 @@
 #include "documents/doceditor.h"
 
-#include "core/CommonFuncs.h"
 #include "core/FormFrame.h"
 #include "core/Global.h"
 #include "core/KeyPress.h"
@@ -9,6 +8,7 @@
 #include "masterdata/command.h"
 #include "masterdata/goodspicture.h"
 #include "platform/base/apperror.h"
+#include "platform/base/numbertext.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/schema.h"

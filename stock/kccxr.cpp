@@ -9,6 +9,7 @@
 #include "masterdata/command.h"
 #include "masterdata/dcsptqb.h"
 #include "masterdata/goodspicture.h"
+#include "platform/base/numbertext.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/imaging/pictureview.h"
@@ -80,10 +81,11 @@ QString PostgresTotals(bool search, bool oneWarehouse)
 // wildcards: like on citext folds the text of every stock row and its goods
 // through the server's ICU collation; like on the plain text (made ilike by
 // the connection, as there) is the same test, and the columns' trigram
-// indexes leave it only the goods and batch numbers holding the text. The matching goods' stock rows are then read
-// through the (spbh, ckmc) index, goods by goods (offset 0 keeps the server
-// from hashing every stock row by its case-folded code). A shorter text, or
-// one with wildcards, matches too much for that to pay.
+// indexes leave it only the goods and batch numbers holding the text. The
+// matching goods' stock rows are then read through the (spbh, ckmc) index,
+// goods by goods (offset 0 keeps the server from hashing every stock row by
+// its case-folded code). A shorter text, or one with wildcards, matches too
+// much for that to pay.
 bool Narrowed(const QString &search)
 {
     return search.toUcs4().size() >= 2 && !search.contains('%') && !search.contains('_');
@@ -273,7 +275,7 @@ void TFormkccxr::query(const QString &search, const QString &warehouse)
     qkcr.addSql(" order by dd_spmcb.lb,dd_spmcb.spbh,dd_spmcb.spmc,dd_kcb.iid  ");
     qkcr.open();
     qsum.open();
-    sb1->panel(1)->setText(FloatToStr(qsum.number("expr1001")));
+    sb1->panel(1)->setText(FloatToStr(StoredTotal(qsum.number("expr1001"))));
     sb1->panel(3)->setText(FloatToStr(qsum.number("expr1002")));
     qsum.close();
 }

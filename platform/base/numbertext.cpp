@@ -51,6 +51,13 @@ QString NumberToText(double value)
     return full;
 }
 
+double StoredTotal(double sum)
+{
+    if (!std::isfinite(sum) || std::fabs(sum) >= 1e14)   // no digit left below 10^-4
+        return sum;
+    return double(std::round(static_cast<long double>(sum) * 10000) / 10000);
+}
+
 QString NumberRefusal(const QString &caption, double value, const NumberRule &rule)
 {
     if (rule.positive && value == 0)

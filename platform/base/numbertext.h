@@ -19,6 +19,12 @@ std::optional<qlonglong> ParseWholeNumber(const QString &text, qlonglong minimum
 // significant digits, never in exponent form ("1000000000000000", "0.0001").
 QString NumberToText(double value);
 
+// A total of stored quantities or amounts as the operator should see it.
+// The program stores them with at most 4 decimals, so their exact sum has no
+// more; a sum of binary fractions (SQLite adds them as doubles) can be off in
+// the 11th digit and would show as 4923.43000000001.
+double StoredTotal(double sum);
+
 // What a typed number must be: within [minimum, maximum], with at most
 // `decimals` digits after the point (any number of them when negative); with
 // `positive`, 0 itself is refused. By default any finite number.

@@ -243,6 +243,8 @@ private:
 // statement (Qt's driver converts every text twice and copies each row
 // before it is read), elsewhere through Connection::run, on PostgreSQL
 // reading libpq's row itself (Qt's driver makes a QVariant of every value).
+// For text and number columns: a date or a flag would read as the server
+// writes it.
 //     RowReader goods(db, "select spbh,dj from dd_mxb where khmc= :khmc", {{"khmc", name}});
 //     while (goods.next())
 //         use(goods.text(0), goods.number(1));

@@ -1795,13 +1795,13 @@ double DataSet::sum(const QString &field) const
     if (m_more) {
         prepareTotals({field});
         if (const auto total = m_totals.constFind(m_fields.at(index).toLower()); m_more && total != m_totals.cend())
-            return *total;
+            return StoredTotal(*total);
     }
     fetchAll();
     double total = 0;
     for (int row = 0; row < recordCount(); ++row)
         total += toNumber(visibleValues(row).at(index)).value_or(0);
-    return total;
+    return StoredTotal(total);
 }
 
 QStringList DataSet::tablesRead() const

@@ -176,7 +176,7 @@ public:
     // the rows are sorted in memory after every row is read: text ignoring
     // case, Chinese in pinyin order. Throws AppError.
     void setOrder(const QStringList &fields, bool descending = false);
-    double sum(const QString &field) const;                // over the visible rows
+    double sum(const QString &field) const;                // over the visible rows, as StoredTotal
 
 signals:
     // Each change of the visible rows is announced before and signalled after,

@@ -1,4 +1,5 @@
 #include "platform/base/apperror.h"
+#include "platform/base/numbertext.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/ddl.h"
@@ -357,6 +358,26 @@ private slots:
         heads.setValue("zdjh", "H9");
         heads.post();
         QVERIFY(lines.isEmpty());
+    }
+
+    // A total of amounts shows as they add up, whether the rows are read or
+    // the database sums what is not read yet: 123456.78 and 96 times 0.01,
+    // added as doubles, come to 123457.739999999.
+    void sumsShowAsTheStoredAmountsAddUp()
+    {
+        Transaction transaction(db);
+        db.execute("insert into plain (mc, sl) values ('a', 123456.78)");
+        for (int i = 0; i < 96; ++i)
+            db.execute("insert into plain (mc, sl) values ('b', 0.01)");
+        transaction.commit();
+        for (const int page : {0, 10}) {
+            DataSet rows("qplain", &db);
+            rows.setPageRows(page);
+            rows.setSql("select * from plain order by mc");
+            rows.open();
+            QCOMPARE(rows.hasMore(), page > 0);
+            QCOMPARE(NumberToText(rows.sum("sl")), QString("123457.74"));
+        }
     }
 
     void calculatedFieldsAreComputedPerRowAndNeverWritten()
