@@ -129,6 +129,6 @@ void DeleteReceipt(Connection &db, const QString &number)
             throw AppError(ReceiptGoneMessage());
         RecomputeSlipPaid(db, qkdh);
         if (member)
-            MemberBalance::add(db, khbh, hkje);
+            MemberBalance::add(db, khbh, hkje, QStringLiteral("删除收款记录后"));
     });
 }

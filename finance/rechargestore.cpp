@@ -118,7 +118,7 @@ bool DeleteRecharge(Connection &db, qlonglong iid)
         const std::optional<StoredRecharge> stored = lockRecharge(db, iid);
         if (!stored || db.execute("delete from dd_khczb   where iid= :iid ", {{"iid", iid}}) == 0)
             return;
-        MemberBalance::add(db, stored->member, -stored->spendable);
+        MemberBalance::add(db, stored->member, -stored->spendable, QStringLiteral("删除充值记录后"));
         deleted = true;
     });
     return deleted;

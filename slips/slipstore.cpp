@@ -49,7 +49,7 @@ void undoReceiptsAndReservation(Connection &db, const StoredHeader &stored)
         drawn.append({receipts.value(0).toString(), receipts.value(1).toDouble()});
     receipts.finish();
     for (const auto &[khbh, hkje] : drawn)
-        MemberBalance::add(db, khbh, hkje);
+        MemberBalance::add(db, khbh, hkje, QStringLiteral("删除业务单后"));
 
     const QString reservation = stored.values.value("yddjh").toString();
     if (!reservation.isEmpty()) {

@@ -5,6 +5,7 @@
 #include "core/XlsExport.h"
 #include "core/dbware.h"
 #include "core/kcb.h"
+#include "core/numberkinds.h"
 #include "documents/doceditor.h"
 #include "masterdata/command.h"
 #include "masterdata/dcsptqb.h"
@@ -276,7 +277,9 @@ void TFormkccxr::query(const QString &search, const QString &warehouse)
     qkcr.open();
     qsum.open();
     sb1->panel(1)->setText(FloatToStr(StoredTotal(qsum.number("expr1001"))));
-    sb1->panel(3)->setText(FloatToStr(qsum.number("expr1002")));
+    // Each stock row's value is quantity × cost: the decimals of both.
+    const int valueDecimals = RuleOf(NumberKind::Quantity).decimals + RuleOf(NumberKind::Price).decimals;
+    sb1->panel(3)->setText(FloatToStr(StoredTotal(qsum.number("expr1002"), valueDecimals)));
     qsum.close();
 }
 

@@ -51,11 +51,12 @@ QString NumberToText(double value)
     return full;
 }
 
-double StoredTotal(double sum)
+double StoredTotal(double sum, int decimals)
 {
-    if (!std::isfinite(sum) || std::fabs(sum) >= 1e14)   // no digit left below 10^-4
+    const long double scale = std::pow(10.0L, decimals);
+    if (!std::isfinite(sum) || std::fabs(sum) * scale >= 1e18)   // no digit left below the last decimal
         return sum;
-    return double(std::round(static_cast<long double>(sum) * 10000) / 10000);
+    return double(std::round(static_cast<long double>(sum) * scale) / scale);
 }
 
 QString NumberRefusal(const QString &caption, double value, const NumberRule &rule)

@@ -22,8 +22,9 @@ QString NumberToText(double value);
 // A total of stored quantities or amounts as the operator should see it.
 // The program stores them with at most 4 decimals, so their exact sum has no
 // more; a sum of binary fractions (SQLite adds them as doubles) can be off in
-// the 11th digit and would show as 4923.43000000001.
-double StoredTotal(double sum);
+// the 11th digit and would show as 4923.43000000001. A sum of products
+// (quantity × cost) has the decimals of both: pass them as `decimals`.
+double StoredTotal(double sum, int decimals = 4);
 
 // What a typed number must be: within [minimum, maximum], with at most
 // `decimals` digits after the point (any number of them when negative); with

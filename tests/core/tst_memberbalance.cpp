@@ -45,7 +45,7 @@ private slots:
         addCustomer("K001", stored);
         addCustomer("K002", 77.0);
         std::optional<double> result;
-        RunInTransaction(db(), [&] { result = MemberBalance::add(db(), "K001", amount); });
+        RunInTransaction(db(), [&] { result = MemberBalance::add(db(), "K001", amount, ""); });
         QVERIFY(result.has_value());
         QCOMPARE(*result, after);
         QCOMPARE(balance("K001").toDouble(), after);
@@ -58,7 +58,7 @@ private slots:
         addCustomer("K001", 10.0);
         RunInTransaction(db(), [&] {
             QVERIFY(!MemberBalance::lock(db(), "K404").has_value());
-            QVERIFY(!MemberBalance::add(db(), "K404", 5).has_value());
+            QVERIFY(!MemberBalance::add(db(), "K404", 5, "").has_value());
         });
         QCOMPARE(db().scalar("select count(*) from dd_khmcb").toInt(), 1);
         QCOMPARE(balance("K001").toDouble(), 10.0);

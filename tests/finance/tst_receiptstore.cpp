@@ -241,6 +241,25 @@ private slots:
         QCOMPARE(receipts(), QString());
     }
 
+    // The amount given back never takes the balance past the money bound:
+    // such a delete is refused and the receipt stays.
+    void deletingNearTheMoneyBound()
+    {
+        DbFixture fixture;
+        addSlip("CK2605100010001", 807);
+        addCustomer(QStringLiteral("是"), 500);
+        SaveReceipt(db(), receipt(300, true), nextNumber);
+        db().execute("update dd_khmcb set ye= 99999800.5");
+        try {
+            DeleteReceipt(db(), "CW2605100010001");
+            QFAIL("deleted past the money bound");
+        } catch (const AppError &error) {
+            QCOMPARE(error.message(), QStringLiteral("删除收款记录后会员余额将为100000100.5，不能大于100000000！"));
+        }
+        QCOMPARE(receipts(), QStringLiteral("CW2605100010001 300 500 200 是"));
+        QCOMPARE(db().scalar("select ye from dd_khmcb").toDouble(), 99999800.5);
+    }
+
     void aReceiptGoneIsNotDeleted()
     {
         DbFixture fixture;

@@ -172,6 +172,49 @@ private slots:
             QCOMPARE(number("select sum(kcsl) from dd_kcb where ckmc = :c", {{"c", QStringLiteral("总仓")}}), 3 * Opening);
         }
     }
+
+    // Deleting a slip gives a member's receipts back to the balance, but
+    // never past the money bound (1亿) that printouts spell: such a delete is
+    // refused and leaves the slip, its receipts, stock and balance as stored.
+    void deletingKeepsTheBalanceWithinTheMoneyBound_data()
+    {
+        QTest::addColumn<double>("balance");   // when the slip is deleted
+        QTest::addColumn<double>("receipt");
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("back up to the bound") << 99999950.0 << 50.0 << "";
+        QTest::newRow("a cent past it") << 99999950.01 << 50.0
+                                        << "删除业务单后会员余额将为100000000.01，不能大于100000000！";
+        QTest::newRow("well past it") << 99999950.0 << 100.0
+                                      << "删除业务单后会员余额将为100000050，不能大于100000000！";
+    }
+
+    void deletingKeepsTheBalanceWithinTheMoneyBound()
+    {
+        QFETCH(double, balance);
+        QFETCH(double, receipt);
+        QFETCH(QString, refused);
+        DbFixture fixture;
+        addShop();
+        addGoods();
+        Connection &db = dbhouse->adoconn;
+        db.execute("update dd_kcb set kcsl = :k where ckmc = :c", {{"k", Opening}, {"c", QStringLiteral("总仓")}});
+        StoreSlip(db, memberSlip(Number, Stored));
+        insert("dd_hkb", {{"zddh", "CW1"}, {"qkdh", Number}, {"bz", QStringLiteral("应收款")}, {"khbh", "K001"},
+                          {"hkje", receipt}, {"sffy", QStringLiteral("是")}});
+        db.execute("update dd_khmcb set ye = :ye where khbh = 'K001'", {{"ye", balance}});
+        QString told;
+        try {
+            DeleteSlip(db, Number);
+        } catch (const AppError &error) {
+            told = error.message();
+        }
+        QCOMPARE(told, refused);
+        QCOMPARE(number("select ye from dd_khmcb where khbh='K001'"), refused.isEmpty() ? balance + receipt : balance);
+        QCOMPARE(storedQuantities(), refused.isEmpty() ? QList<double>{} : Stored);
+        QCOMPARE(number("select count(*) from dd_hkb"), refused.isEmpty() ? 0.0 : 1.0);
+        QCOMPARE(number("select sum(kcsl) from dd_kcb where ckmc = :c", {{"c", QStringLiteral("总仓")}}),
+                 3 * Opening - (refused.isEmpty() ? 0 : 6));
+    }
 };
 
 CHENGHE_DB_TEST_MAIN(TestDocStore)

@@ -162,6 +162,43 @@ private slots:
         QCOMPARE((QStringList{FloatToStr(quantity), FloatToStr(amount)}), totals);
     }
 
+    // The value total is quantity × cost summed: shown with the digits it
+    // really has (up to 7 decimals), without the noise of adding binary
+    // fractions (230 × 21.41 would show as 4924.29999999998).
+    void theValueTotalShowsItsRealDigits_data()
+    {
+        QTest::addColumn<int>("goods");
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<double>("cost");
+        QTest::addColumn<QStringList>("totals");
+        QTest::newRow("230 at 21.41") << 230 << 1.0 << 21.41 << QStringList{"230", "4924.3"};
+        QTest::newRow("seven decimals kept") << 3 << 0.001 << 21.4101 << QStringList{"0.003", "0.0642303"};
+        QTest::newRow("tenths") << 100 << 0.1 << 0.1 << QStringList{"10", "1"};
+    }
+
+    void theValueTotalShowsItsRealDigits()
+    {
+        QFETCH(int, goods);
+        QFETCH(double, quantity);
+        QFETCH(double, cost);
+        QFETCH(QStringList, totals);
+        DbFixture fixture;
+        addRow("dd_ckmcb", {{"ckbh", "01"}, {"ckmc", QStringLiteral("总仓")}, {"sfzck", QStringLiteral("是")}});
+        RunInTransaction(shared(), [&] {
+            for (int n = 0; n < goods; ++n) {
+                const QString code = QString("G%1").arg(n, 4, 10, QChar('0'));
+                shared().execute("insert into dd_spmcb(spbh,spmc,lb,jhdj) values(:spbh,:spmc,'Q',:jhdj)",
+                                 {{"spbh", code}, {"spmc", QStringLiteral("演出服") + code}, {"jhdj", cost}});
+                StockRows::Seed line;
+                line.spbh = code;
+                StockRows::add(shared(), line, QStringLiteral("总仓"), quantity);
+            }
+        });
+        View view;
+        view.query("", QStringLiteral("所有"));
+        QCOMPARE(view.totals(), totals);
+    }
+
     void theListIsInCategoryAndCodeOrder()
     {
         DbFixture fixture;

@@ -1,0 +1,91 @@
+#include "app/allwindows.h"
+#include "core/dbware.h"
+#include "core/main.h"
+#include "formdriver.h"
+#include "mainwindowfixture.h"
+#include "platform/db/connection.h"
+#include "platform/ui/datagrid.h"
+#include "responder.h"
+#include "testmain.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+namespace {
+
+void addRows()
+{
+    Connection &db = dbhouse->adoconn;
+    db.execute("insert into dd_khmcb(khbh,khmc,lb,jiid) values('K001','甲客户','所有',0),('K002','乙客户','所有',0)");
+    db.execute("insert into dd_gysmcb(gysbh,gysmc,lb,jiid) values('S001','甲供应商','所有',0),('S002','乙供应商','所有',0)");
+    db.execute("insert into dd_spmcb(spbh,spmc,lb,jiid) values('80001','长袍','所有',0),('80002','短褂','所有',0)");
+    db.execute("insert into dd_ywyb(xm,lxdh) values('张三','1'),('李四','2')");
+    db.execute("insert into dd_ckmcb(ckbh,ckmc,sfzck) values('09','备用仓','否')");
+}
+
+}
+
+class TestProgramClose : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        RegisterAllWindows();
+    }
+
+    // Deleting a row in a master-data list, then closing the program: the
+    // program ends without a word (the exit backup is written as ever).
+    void closingAfterADelete_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("客户管理") << "s_khgl" << "dd_khmcb";
+        QTest::newRow("供应商管理") << "s_gysgl" << "dd_gysmcb";
+        QTest::newRow("产品资料登记") << "s_spsz" << "dd_spmcb";
+        QTest::newRow("业务员管理") << "s_ywygl" << "dd_ywyb";
+        QTest::newRow("仓库名称设置") << "N2" << "dd_ckmcb";
+    }
+
+    void closingAfterADelete()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, table);
+        MainWindowFixture fixture;
+        addRows();
+        ScriptedResponder responder;
+        LogInAsAdminAndRun(fixture, command);
+        const QMdiSubWindow *child = Formmain->MdiArea->activeSubWindow();
+        QVERIFY(child);
+        QWidget *list = child->widget();
+        const int before = dbhouse->adoconn.scalar("select count(*) from " + table).toInt();
+
+        // The last listed row, which is neither the operator's warehouse nor a category.
+        auto *grid = list->findChild<DataGrid *>();
+        QVERIFY(grid);
+        QVERIFY(grid->model()->rowCount() > 0);
+        grid->setCurrentIndex(grid->model()->index(grid->model()->rowCount() - 1, 0));
+        QPushButton *remove = nullptr;
+        for (QPushButton *button : list->findChildren<QPushButton *>())
+            if (button->text().startsWith(QStringLiteral("删除")) && button->text() != QStringLiteral("删除类别")
+                && button->text() != QStringLiteral("全部删除"))
+                remove = button;
+        QVERIFY(remove);
+        responder.answer(true);
+        remove->click();
+        QCOMPARE(dbhouse->adoconn.scalar("select count(*) from " + table).toInt(), before - 1);
+        QCOMPARE(responder.texts(), QStringList{QStringLiteral("您确定要删除你选择的这条记录吗？")});
+
+        // As the program ends: the main window closes, then goes with its windows.
+        Formmain->close();
+        QVERIFY(!Formmain->isVisible());
+        QCoreApplication::processEvents();
+        delete Formmain;
+        QCOMPARE(responder.texts(), QStringList{QStringLiteral("您确定要删除你选择的这条记录吗？")});
+    }
+};
+
+CHENGHE_DB_TEST_MAIN(TestProgramClose)
+#include "tst_programclose.moc"
