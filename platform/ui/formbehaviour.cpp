@@ -9,9 +9,9 @@
 #include <QDialog>
 #include <QFocusEvent>
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMdiSubWindow>
@@ -203,7 +203,6 @@ private:
                 return false;
         return widget->isWindow() || qobject_cast<const QMdiSubWindow *>(widget->parentWidget());
     }
-
 };
 
 // KeepOpenOnEscape for one window, watching it from its own child. A key goes
@@ -270,6 +269,7 @@ private:
         QLineEdit *field = m_field;
         if (!field || field != typedInto(QApplication::focusWidget()) || field->text() == m_before)
             return;
+        // Typed over, not set: what reacts to the operator's typing follows it back.
         field->selectAll();
         field->insert(m_before);
     }
