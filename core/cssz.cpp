@@ -4,6 +4,7 @@
 #include "platform/base/apperror.h"
 #include "platform/db/datasetmodel.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/formbehaviour.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -38,6 +39,7 @@ void command(F &&f)
 TFormcssz::TFormcssz(QWidget *owner)
     : QDialog(owner)
 {
+    KeepOpenOnEscape(this);
     setWindowTitle(QStringLiteral("基础参数设置"));
 
     PageControl1 = new QTabWidget(this);

@@ -14,6 +14,7 @@
 #include "platform/db/schema.h"
 #include "platform/imaging/pictureview.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/formbehaviour.h"
 #include "platform/ui/panelstatusbar.h"
 
 #include <QAction>
@@ -308,6 +309,7 @@ DocumentEditor::DocumentEditor(const DocumentKind &kind, QWidget *owner)
     : QDialog(owner)
     , m_kind(kind)
 {
+    KeepOpenOnEscape(this);
     setWindowTitle(kind.caption);
 
     pg1 = new QTabWidget(this);

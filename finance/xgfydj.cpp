@@ -1,6 +1,7 @@
 #include "finance/xgfydj.h"
 
 #include "core/numberkinds.h"
+#include "platform/ui/formbehaviour.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -11,6 +12,7 @@ TFormxgfydj *Formxgfydj = nullptr;
 TFormxgfydj::TFormxgfydj(QWidget *owner)
     : SmallDialog(QStringLiteral("修改会员等级"), QStringLiteral("确定"), QStringLiteral("返回"), owner)
 {
+    KeepOpenOnEscape(this);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName("Edit1");
     Edit2 = new QLineEdit(this);

@@ -7,6 +7,7 @@
 #include "platform/db/connection.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/fieldbutton.h"
+#include "platform/ui/formbehaviour.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -21,6 +22,7 @@ TFormxgykcz *Formxgykcz = nullptr;
 TFormxgykcz::TFormxgykcz(QWidget *owner)
     : SmallDialog(QStringLiteral("修改会员充值"), QStringLiteral("确定修改"), QStringLiteral("返回"), owner)
 {
+    KeepOpenOnEscape(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     BitBtn1->setDefault(false);
     BitBtn1->setAutoDefault(false);

@@ -9,6 +9,7 @@
 #include "masterdata/command.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/formbehaviour.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -20,6 +21,7 @@ TFormxzfydj *Formxzfydj = nullptr;
 TFormxzfydj::TFormxzfydj(QWidget *owner)
     : QDialog(owner)
 {
+    KeepOpenOnEscape(this);
     setWindowTitle(QStringLiteral("新增会员等级"));
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName("Edit1");

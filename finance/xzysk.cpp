@@ -15,6 +15,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/formbehaviour.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -50,6 +51,7 @@ double shownNumber(const QLineEdit *field)
 TFormxzysk::TFormxzysk(QWidget *owner)
     : QDialog(owner)
 {
+    KeepOpenOnEscape(this);
     Formxzysk = this;
     setWindowTitle(QStringLiteral("新增应收款"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

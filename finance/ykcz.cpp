@@ -13,6 +13,7 @@
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/fieldbutton.h"
+#include "platform/ui/formbehaviour.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -36,6 +37,7 @@ QString today()
 TFormykcz::TFormykcz(QWidget *owner)
     : QDialog(owner)
 {
+    KeepOpenOnEscape(this);
     setWindowTitle(QStringLiteral("会员充值管理"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto *grid = new QGridLayout;

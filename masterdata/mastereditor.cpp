@@ -5,6 +5,7 @@
 #include "masterdata/mastersave.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/formbehaviour.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -24,6 +25,7 @@ MasterEditor::MasterEditor(const MasterEditorSetup &setup, QWidget *owner)
     : QDialog(owner)
     , m_setup(setup)
 {
+    KeepOpenOnEscape(this);
     setWindowTitle(setup.caption);
 
     auto field = [this](const char *name) {

@@ -8,7 +8,9 @@ class QVBoxLayout;
 // The small modal dialogs the master-data windows share (category name,
 // rename, search prompt, points): their contents above a row of two buttons.
 // The first button ends the dialog with modal result 6, the second with 7, as
-// do Esc and closing the window. The caller reads the fields after a 6.
+// does closing the window, and Esc in a prompt; one that edits a record or a
+// line keeps open on Esc (KeepOpenOnEscape). The caller reads the fields
+// after a 6.
 class SmallDialog : public QDialog
 {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "platform/imaging/pictureops.h"
 #include "platform/imaging/pictureview.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/formbehaviour.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -35,6 +36,7 @@ int wholeNumber(const QLineEdit *field)
 TFormtpbj::TFormtpbj(QWidget *owner)
     : QDialog(owner)
 {
+    KeepOpenOnEscape(this);
     setWindowTitle(QStringLiteral("图片编辑及处理"));
     setWindowState(Qt::WindowMaximized);
 

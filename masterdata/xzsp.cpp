@@ -14,6 +14,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/formbehaviour.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -86,6 +87,7 @@ void remember(Connection &db, const QString &list, const QString &typed)
 TFormxzsp::TFormxzsp(QWidget *owner)
     : QDialog(owner)
 {
+    KeepOpenOnEscape(this);
     setWindowTitle(QStringLiteral("编辑设备"));
 
     auto field = [this](const char *name) {

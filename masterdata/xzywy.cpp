@@ -5,6 +5,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/formbehaviour.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@ TFormxzywy *Formxzywy = nullptr;
 TFormxzywy::TFormxzywy(QWidget *owner)
     : QDialog(owner)
 {
+    KeepOpenOnEscape(this);
     setWindowTitle(QStringLiteral("编辑业务员"));
     auto field = [this](const char *name) {
         auto *edit = new QLineEdit(this);

@@ -1,6 +1,7 @@
 #include "reservations/rkxglb.h"
 
 #include "masterdata/command.h"
+#include "platform/ui/formbehaviour.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -12,6 +13,7 @@ TFormrkxglb *Formrkxglb = nullptr;
 TFormrkxglb::TFormrkxglb(QWidget *owner)
     : SmallDialog(QStringLiteral("修改一行记录"), QStringLiteral("确定"), QStringLiteral("返回"), owner)
 {
+    KeepOpenOnEscape(this);
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setObjectName("GroupBox1");
     createLineFields(GroupBox1);

@@ -1,6 +1,7 @@
 #include "stock/dbxg.h"
 
 #include "core/numberkinds.h"
+#include "platform/ui/formbehaviour.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -13,6 +14,7 @@ TFormdbxg *Formdbxg = nullptr;
 TFormdbxg::TFormdbxg(QWidget *owner)
     : SmallDialog(QStringLiteral("调拨修改"), QStringLiteral("确定"), QStringLiteral("取消"), owner)
 {
+    KeepOpenOnEscape(this);
     auto *group = new QGroupBox(QStringLiteral("输入一行入库单"), this);
     auto *fields = new QFormLayout(group);
     const auto edit = [group](const char *name, bool readOnly) {

@@ -8,6 +8,7 @@
 #include "platform/db/dataset.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/formbehaviour.h"
 #include "stock/kccxr.h"
 #include "stock/kjts.h"
 
@@ -32,6 +33,7 @@ const QString Tick = QStringLiteral("sfxz");
 TFormkjxx::TFormkjxx(QWidget *owner)
     : QDialog(owner)
 {
+    KeepOpenOnEscape(this);
     setWindowTitle(QStringLiteral("库存上下线设置"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     Edit1 = new QLineEdit(this);

@@ -8,6 +8,7 @@
 #include "core/numberkinds.h"
 #include "masterdata/command.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/formbehaviour.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -18,6 +19,7 @@ TFormqckcgl *Formqckcgl = nullptr;
 TFormqckcgl::TFormqckcgl(QWidget *owner)
     : QDialog(owner)
 {
+    KeepOpenOnEscape(this);
     setWindowTitle(QStringLiteral("期初库存管理"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     auto field = [this](const char *name, bool readOnly) {

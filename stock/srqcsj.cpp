@@ -10,6 +10,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/formbehaviour.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -36,6 +37,7 @@ OpeningStock StoreOpeningStock(Connection &db, const QString &spbh, const QStrin
 TFormsrqcsj::TFormsrqcsj(QWidget *owner)
     : QDialog(owner)
 {
+    KeepOpenOnEscape(this);
     setWindowTitle(QStringLiteral("期初数据输入"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint & ~Qt::WindowCloseButtonHint);
     auto field = [this](const char *name, bool readOnly) {

@@ -11,6 +11,7 @@
 #include "platform/db/dataset.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/formbehaviour.h"
 #include "stock/dcsp.h"
 
 #include <QComboBox>
@@ -47,6 +48,7 @@ bool StoreStockCount(Connection &db, const StockCount &count)
 TFormxzpd::TFormxzpd(QWidget *owner)
     : QDialog(owner)
 {
+    KeepOpenOnEscape(this);
     setWindowTitle(QStringLiteral("新增盘点管理"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint & ~Qt::WindowCloseButtonHint);
     auto field = [this](const char *name, bool readOnly) {

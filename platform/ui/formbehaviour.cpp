@@ -5,10 +5,13 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMdiSubWindow>
@@ -107,6 +110,15 @@ void FitOnScreen(QWidget *window)
                  within(window->y(), available.y(), outer.height(), available.height()));
 }
 
+// A grid's cell editor, which the grid and its delegate look after.
+bool inCell(const QWidget *edit)
+{
+    for (const QWidget *w = edit->parentWidget(); w; w = w->parentWidget())
+        if (qobject_cast<const QAbstractItemView *>(w))
+            return true;
+    return false;
+}
+
 bool holdsNumber(const QLineEdit *edit)
 {
     bool number = false;
@@ -191,14 +203,75 @@ private:
                 return false;
         return widget->isWindow() || qobject_cast<const QMdiSubWindow *>(widget->parentWidget());
     }
+};
 
-    // A grid's cell editor selects its own way.
-    static bool inCell(const QWidget *edit)
+// KeepOpenOnEscape for one window, watching it from its own child. A key goes
+// to the focused widget first and on to its parents while none takes it, so
+// an Esc seen at the window is one that no cell, list or field took.
+class KeptOpenOnEscape : public QObject
+{
+public:
+    explicit KeptOpenOnEscape(QDialog *window) : QObject(window), m_window(window)
     {
-        for (const QWidget *w = edit->parentWidget(); w; w = w->parentWidget())
-            if (qobject_cast<const QAbstractItemView *>(w))
-                return true;
-        return false;
+        window->installEventFilter(this);
+        connect(qApp, &QApplication::focusChanged, this, &KeptOpenOnEscape::focusMoved);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Esc, as QDialog reads it for its cancel.
+        if (watched != m_window || event->type() != QEvent::KeyPress
+            || !static_cast<QKeyEvent *>(event)->matches(QKeySequence::Cancel))
+            return false;
+        takeBack();
+        event->accept();
+        return true;
+    }
+
+private:
+    QDialog *m_window;
+    // The line field that has the focus, and its text before the operator typed.
+    QPointer<QLineEdit> m_field;
+    QString m_before;
+    QMetaObject::Connection m_written;
+
+    // The line field the operator types into when `widget` has the focus in
+    // this window: a line field or an editable list, not a grid's cell.
+    QLineEdit *typedInto(QWidget *widget) const
+    {
+        if (!widget || widget->window() != m_window || inCell(widget))
+            return nullptr;
+        auto *field = qobject_cast<QLineEdit *>(widget);
+        if (auto *box = qobject_cast<QComboBox *>(widget))
+            field = box->lineEdit();
+        return field && !field->isReadOnly() ? field : nullptr;
+    }
+
+    void focusMoved(QWidget *, QWidget *now)
+    {
+        QLineEdit *field = typedInto(now);
+        if (field == m_field)
+            return;
+        disconnect(m_written);
+        m_field = field;
+        if (!field)
+            return;
+        m_before = field->text();
+        // A text the program writes (a lookup's, a reset's) is the new one to go back to.
+        m_written = connect(field, &QLineEdit::textChanged, this, [this, field](const QString &text) {
+            if (!field->isModified())
+                m_before = text;
+        });
+    }
+
+    void takeBack()
+    {
+        QLineEdit *field = m_field;
+        if (!field || field != typedInto(QApplication::focusWidget()) || field->text() == m_before)
+            return;
+        // Typed over, not set: what reacts to the operator's typing follows it back.
+        field->selectAll();
+        field->insert(m_before);
     }
 };
 
@@ -276,6 +349,11 @@ private:
     }
 };
 
+}
+
+void KeepOpenOnEscape(QDialog *window)
+{
+    new KeptOpenOnEscape(window);
 }
 
 void RefuseBadNumberOnLeaving(QLineEdit *field, const QString &caption, const NumberRule &rule)

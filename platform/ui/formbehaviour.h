@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 
+class QDialog;
 class QFontMetrics;
 class QLineEdit;
 class QString;
@@ -29,6 +30,15 @@ void GiveTabOrder(std::initializer_list<QWidget *> fields);
 // - a window larger than the screen it first opens on is shrunk to fit it
 //   (as far as its layouts allow) and moved inside it.
 void InstallFormBehaviour();
+
+// A window that holds the operator's entry (an editor) stays open on Esc,
+// which a dialog otherwise takes for its cancel: Esc still gives up a grid
+// cell being edited or an edited grid row, and closes an open list or pop-up;
+// in a line field (an editable list's too) it takes back what was typed since
+// the field took the focus or the program last wrote it, retyped so that the
+// field's reactions to typing run; otherwise it does nothing. The window
+// closes by its own button or its close box.
+void KeepOpenOnEscape(QDialog *window);
 
 // A field that holds a number under `rule`: when the operator leaves it with
 // a text the rule refuses ("<caption>不能小于0！" ...), the refusal is shown

@@ -872,14 +872,14 @@ private slots:
         }
 
         // Every window of the navigation panel opens on what the day stored;
-        // a dialog among them is left with Esc.
+        // a dialog among them is left by its close box (Esc keeps an editor open).
         {
             const qsizetype told = responder.requests.size();
             QTimer leave;
             leave.setInterval(5);
             QObject::connect(&leave, &QTimer::timeout, [] {
                 if (QWidget *dialog = QApplication::activeModalWidget())
-                    QTest::keyClick(dialog, Qt::Key_Escape);
+                    dialog->close();
             });
             leave.start();
             const QList<QPushButton *> buttons = Formmain->ExPanel1->findChildren<QPushButton *>();

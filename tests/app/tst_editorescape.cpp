@@ -1,0 +1,414 @@
+// Esc in the windows that hold the operator's entry: it gives up a grid cell
+// or takes back a field, and never closes the window with the entry in it.
+// The lookups and pickers opened from them still close on Esc.
+
+#include "core/Pickdate.h"
+#include "core/cssz.h"
+#include "dbfixture.h"
+#include "finance/xgfydj.h"
+#include "finance/xgykcz.h"
+#include "finance/xzfydj.h"
+#include "finance/xzysk.h"
+#include "finance/ykcz.h"
+#include "masterdata/dckhtqb.h"
+#include "masterdata/tpbj.h"
+#include "masterdata/xzddgys.h"
+#include "masterdata/xzddkh.h"
+#include "masterdata/xzsp.h"
+#include "masterdata/xzywy.h"
+#include "platform/ui/formbehaviour.h"
+#include "reservations/rkxglb.h"
+#include "reservations/xzdd.h"
+#include "reservations/xzgkdd.h"
+#include "responder.h"
+#include "stock/dbxg.h"
+#include "stock/kjxx.h"
+#include "stock/qckcgl.h"
+#include "stock/srqcsj.h"
+#include "stock/xzdb.h"
+#include "stock/xzpd.h"
+#include "stock/xzrk.h"
+#include "testmain.h"
+#include "tests/slips/editordriver.h"
+#include "tests/slips/slipeditor.h"
+
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <functional>
+#include <memory>
+
+using namespace SlipTest;
+using namespace EditorDriver;
+
+namespace {
+
+QString shown(const QWidget *field)
+{
+    if (const auto *box = qobject_cast<const QComboBox *>(field))
+        return box->currentText();
+    return static_cast<const QLineEdit *>(field)->text();
+}
+
+// What the program writes into a field: a load, a lookup, a reset.
+void write(QWidget *field, const QString &text)
+{
+    if (auto *box = qobject_cast<QComboBox *>(field))
+        box->setEditText(text);
+    else
+        static_cast<QLineEdit *>(field)->setText(text);
+}
+
+// A cell of the grid is being edited: its editor has the focus.
+bool editingCell(const DataGrid *grid)
+{
+    const QWidget *editor = focused();
+    return editor && editor != grid && grid->isAncestorOf(editor);
+}
+
+void escape()
+{
+    QTest::keyClick(focused(), Qt::Key_Escape);
+}
+
+// A window holding the operator's entry, created and prepared as its opener
+// does; lines typed into the grid or entered through the line panel.
+struct EditorCase
+{
+    const char *name;
+    std::function<QDialog *()> create;
+    const char *field;              // a field the operator types into
+    QString typed;                  // what the operator types there
+    QString back;                   // the caption of the button that closes it
+    QString cell = {};              // the column of the line grid typed into, if any
+    QString cellText = {};
+    // A line entered through the line panel, and the goods code it has.
+    std::function<void(QDialog &)> addLine = {};
+    QString lineCode = {};
+};
+
+template <typename Form>
+std::function<QDialog *()> created()
+{
+    return [] { return new Form; };
+}
+
+template <typename Form>
+std::function<QDialog *()> reset()
+{
+    return [] {
+        auto *form = new Form;
+        form->ini();
+        return form;
+    };
+}
+
+const QList<EditorCase> &editors()
+{
+    static const QList<EditorCase> cases = {
+        {"slip",
+         [] {
+             EditingReservation = false;
+             return reset<TFormxzck>()();
+         },
+         "Edit20", QStringLiteral("婚礼用"), QStringLiteral("返回"), "spmc", QStringLiteral("自带道具")},
+        {"reservation",
+         [] {
+             EditingReservation = true;
+             return reset<TFormxzckdd>()();
+         },
+         "Edit20", QStringLiteral("婚礼用"), QStringLiteral("返回"), "spmc", QStringLiteral("自带道具")},
+        {"rental category", reset<TFormxzdd>(), "Edit3", QStringLiteral("婚礼套装"), QStringLiteral("返回"), "dj", "7.5",
+         [](QDialog &form) {
+             auto &f = static_cast<TFormxzdd &>(form);
+             if (f.Edit3->text().isEmpty())
+                 f.Edit3->setText(QStringLiteral("婚礼套装"));
+             f.Edit6->setText("X1");
+             f.Edit7->setText(QStringLiteral("头饰"));
+             f.Edit13->setText("3");
+             f.BitBtn1->click();
+         },
+         "X1"},
+        {"stock-in", reset<TFormxzrk>(), "Edit20", QStringLiteral("补货"), QStringLiteral("返回"), "sl", "3"},
+        {"transfer", reset<TFormxzdb>(), "Edit4", QStringLiteral("补分仓"), QStringLiteral("返回"), {}, {},
+         [](QDialog &form) {
+             auto &f = static_cast<TFormxzdb &>(form);
+             f.Edit6->setText("80001");
+             f.Edit7->setText(QStringLiteral("上衣"));
+             f.Edit12->setText("2");
+             f.BitBtn1->click();
+         },
+         "80001"},
+        {"customer", reset<TFormxzddkh>(), "Edit3", QStringLiteral("张先生"), QStringLiteral("返回")},
+        {"supplier", reset<TFormxzddgys>(), "Edit3", QStringLiteral("陈厂长"), QStringLiteral("返回")},
+        {"goods", reset<TFormxzsp>(), "Edit3", "XL", QStringLiteral("返回")},
+        {"salesman", reset<TFormxzywy>(), "Edit4", QStringLiteral("东街1号"), QStringLiteral("返回")},
+        {"new grade",
+         [] {
+             auto *form = new TFormxzfydj;
+             form->iniClick();
+             return form;
+         },
+         "Edit1", QStringLiteral("铜卡"), QStringLiteral("返回")},
+        {"grade change", created<TFormxgfydj>(), "Edit1", QStringLiteral("铜卡"), QStringLiteral("返回")},
+        {"recharge", created<TFormykcz>(), "Edit5", QStringLiteral("年卡"), QStringLiteral("返回")},
+        {"recharge change", created<TFormxgykcz>(), "Edit5", QStringLiteral("年卡"), QStringLiteral("返回")},
+        {"receipt", created<TFormxzysk>(), "Edit7", "CW01", QStringLiteral("返回")},
+        {"category line", created<TFormrkxglb>(), "Edit7", QStringLiteral("头饰"), QStringLiteral("返回")},
+        {"transfer line", created<TFormdbxg>(), "ComboBox1", QStringLiteral("套"), QStringLiteral("取消")},
+        {"opening stock", reset<TFormsrqcsj>(), "Edit1", "80004", QStringLiteral("返回")},
+        {"stock count", reset<TFormxzpd>(), "Edit11", QStringLiteral("盘盈"), QStringLiteral("返回")},
+        {"stock row", reset<TFormqckcgl>(), "Edit9", "12", QStringLiteral("返回")},
+        {"stock limits", created<TFormkjxx>(), "Edit1", QStringLiteral("上衣"), QStringLiteral("返回")},
+        {"option lists", created<TFormcssz>(), "Edit23", QStringLiteral("箱"), QStringLiteral("返回")},
+        {"photo editor",
+         [] {
+             auto *form = new TFormtpbj;
+             QImage photo(64, 48, QImage::Format_RGB32);
+             photo.fill(qRgb(120, 90, 60));
+             form->LoadPhoto(photo);
+             return form;
+         },
+         "Edit12", "20", QStringLiteral("返回")},
+    };
+    return cases;
+}
+
+// The editor on the screen for as long as this lives.
+struct Opened
+{
+    std::unique_ptr<QDialog> form;
+    QWidget *field;
+
+    explicit Opened(const EditorCase &editor) : form(editor.create())
+    {
+        form->show();
+        form->activateWindow();
+        if (!QTest::qWaitForWindowActive(form.get()))
+            qWarning("the editor did not become active");
+        field = form->findChild<QWidget *>(editor.field);
+    }
+
+    QPushButton *button(const QString &caption) const
+    {
+        for (QPushButton *button : form->findChildren<QPushButton *>())
+            if (button->text() == caption)
+                return button;
+        return nullptr;
+    }
+};
+
+// The operator clicks into the field and types.
+void typeInto(QWidget *field, const QString &text)
+{
+    field->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    typeText(focused(), text);
+}
+
+}
+
+class EditorEscapeTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Shop> m_shop;
+
+    static void editorRows(bool typedCells)
+    {
+        QTest::addColumn<int>("editor");
+        for (int i = 0; i < editors().size(); ++i)
+            if (!typedCells || !editors().at(i).cell.isEmpty())
+                QTest::newRow(editors().at(i).name) << i;
+    }
+
+private slots:
+    // One shop for every editor: nothing here is ever saved.
+    void initTestCase()
+    {
+        InstallFormBehaviour();
+        m_shop = std::make_unique<Shop>();
+    }
+    void cleanupTestCase() { m_shop.reset(); }
+
+    // The operator typed into a header field and a line, then pressed Enter
+    // in the line grid, where no cell is being edited any more: Esc changes
+    // nothing, and 返回 still closes the editor.
+    void escapeLeavesTheEntryWhole_data() { editorRows(false); }
+    void escapeLeavesTheEntryWhole()
+    {
+        QFETCH(int, editor);
+        const EditorCase &c = editors().at(editor);
+        ScriptedResponder responder;
+        Opened opened(c);
+        QDialog &form = *opened.form;
+        QVERIFY(opened.field);
+        typeInto(opened.field, c.typed);
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        const QString entry = shown(opened.field);
+        QVERIFY2(entry.contains(c.typed), qPrintable(entry));
+        escape();
+        QVERIFY(form.isVisible());
+        QCOMPARE(shown(opened.field), entry);
+
+        if (auto *document = qobject_cast<DocumentEditor *>(&form)) {
+            DataGrid *grid = document->DBGrid1;
+            if (c.addLine) {
+                c.addLine(form);
+                grid->setFocus(Qt::MouseFocusReason);
+                grid->setCurrentCell(0, "spbh");
+            } else {
+                typeCell(grid, 0, c.cell, c.cellText);
+            }
+            pressInGrid(Qt::Key_Return);
+            QVERIFY(!editingCell(grid));
+            escape();
+            QVERIFY(form.isVisible());
+            QCOMPARE(shown(opened.field), entry);
+            const DataSet &lines = *grid->dataSet();
+            QVERIFY(lines.recordCount() > 0);
+            if (c.addLine)
+                QCOMPARE(lines.value(0, "spbh").toString(), c.lineCode);
+            else
+                QCOMPARE(DataSet::textOf(lines.value(0, c.cell)), c.cellText);
+        }
+        QCOMPARE(responder.texts(), QStringList());
+
+        QPushButton *back = opened.button(c.back);
+        QVERIFY(back);
+        back->click();
+        QVERIFY(!form.isVisible());
+    }
+
+    // Esc in a field takes back what was typed since the field took the
+    // focus, or since the program last wrote it; the editor stays open, and
+    // its close box still closes it.
+    void escapeTakesBackAFieldEdit_data() { editorRows(false); }
+    void escapeTakesBackAFieldEdit()
+    {
+        QFETCH(int, editor);
+        const EditorCase &c = editors().at(editor);
+        ScriptedResponder responder;
+        Opened opened(c);
+        QDialog &form = *opened.form;
+        QVERIFY(opened.field);
+
+        typeInto(opened.field, "9");
+        write(opened.field, c.typed);
+        typeText(focused(), "8");
+        QVERIFY(shown(opened.field) != c.typed);
+        escape();
+        QVERIFY(form.isVisible());
+        QCOMPARE(shown(opened.field), c.typed);
+        escape();
+        QVERIFY(form.isVisible());
+        QCOMPARE(shown(opened.field), c.typed);
+
+        // Typed, left and entered again: Esc goes back to what it held then.
+        typeText(focused(), "7");
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        const QString left = shown(opened.field);
+        typeInto(opened.field, "6");
+        QVERIFY(shown(opened.field) != left);
+        escape();
+        QVERIFY(form.isVisible());
+        QCOMPARE(shown(opened.field), left);
+        QCOMPARE(responder.texts(), QStringList());
+
+        QVERIFY(form.close());
+        QVERIFY(!form.isVisible());
+    }
+
+    // Esc while a cell of the line grid is being edited gives up the cell
+    // only; the next Esc leaves the editor open.
+    void escapeInACellTakesTheCellBack_data() { editorRows(true); }
+    void escapeInACellTakesTheCellBack()
+    {
+        QFETCH(int, editor);
+        const EditorCase &c = editors().at(editor);
+        ScriptedResponder responder;
+        Opened opened(c);
+        auto &form = static_cast<DocumentEditor &>(*opened.form);
+        if (c.addLine)
+            c.addLine(form);
+        const DataSet &lines = *form.DBGrid1->dataSet();
+        const QString before = DataSet::textOf(lines.value(0, c.cell));
+        typeCell(form.DBGrid1, 0, c.cell, "12");
+        QVERIFY(editingCell(form.DBGrid1));
+        escape();
+        QVERIFY(form.isVisible());
+        QVERIFY(!editingCell(form.DBGrid1));
+        QCOMPARE(DataSet::textOf(lines.value(0, c.cell)), before);
+        escape();
+        QVERIFY(form.isVisible());
+    }
+
+    // The take-back is typed as the operator would type it, so what follows
+    // the field follows it back: the project leader's phone.
+    void escapeRetypesWhatAFieldLeadsTo()
+    {
+        ScriptedResponder responder;
+        Editor editor;
+        TFormxzck &f = editor.form;
+        pick(f.ComboBox4, QStringLiteral("王经理"));
+        QCOMPARE(f.Edit17->text(), QString("13900001111"));
+        typeText(focused(), QStringLiteral("甲"));
+        QCOMPARE(f.Edit17->text(), QString());
+        escape();
+        QVERIFY(f.isVisible());
+        QCOMPARE(f.ComboBox4->currentText(), QStringLiteral("王经理"));
+        QCOMPARE(f.Edit17->text(), QString("13900001111"));
+    }
+
+    // Esc in an open list closes the list, not the editor.
+    void escapeClosesAnOpenList()
+    {
+        ScriptedResponder responder;
+        Editor editor;
+        TFormxzck &f = editor.form;
+        const QString warehouse = f.ComboBox1->currentText();
+        f.ComboBox1->setFocus(Qt::MouseFocusReason);
+        f.ComboBox1->showPopup();
+        QVERIFY(f.ComboBox1->view()->isVisible());
+        QTest::keyClick(f.ComboBox1->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!f.ComboBox1->view()->isVisible());
+        QVERIFY(f.isVisible());
+        QCOMPARE(f.ComboBox1->currentText(), warehouse);
+    }
+
+    // The lookups and pickers an editor opens hold no entry: Esc closes them
+    // and leaves the editor as it was.
+    void escapeClosesTheLookups_data()
+    {
+        QTest::addColumn<int>("lookup");
+        QTest::newRow("customer lookup") << 0;
+        QTest::newRow("date picker") << 1;
+    }
+    void escapeClosesTheLookups()
+    {
+        QFETCH(int, lookup);
+        ScriptedResponder responder;
+        Editor editor;
+        TFormxzck &f = editor.form;
+        const QString registered = f.Edit1->text();
+        bool closed = false;
+        const auto escapeIn = [&closed](QDialog &dialog) {
+            dialog.activateWindow();
+            QTRY_VERIFY(focused() && focused()->window() == &dialog);
+            escape();
+            closed = !dialog.isVisible();
+        };
+        const bool shown = lookup == 0 ? withModal(Formdckhtqb, escapeIn, [&] { f.BitBtn7->click(); })
+                                       : withModal(BrDateForm, escapeIn, [&] { f.BitBtn12->click(); });
+        QVERIFY(shown);
+        QVERIFY(closed);
+        QVERIFY(f.isVisible());
+        QCOMPARE(f.Edit1->text(), registered);
+        QCOMPARE(responder.texts(), QStringList());
+    }
+};
+
+CHENGHE_DB_TEST_MAIN(EditorEscapeTest)
+#include "tst_editorescape.moc"
