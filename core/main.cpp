@@ -397,10 +397,14 @@ void TFormmain::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+// The other windows close first, each closing its datasets as when the
+// operator closes it: left open, a list's grid could still ask for rows (a
+// late layout, a sorted list read again as it goes) on a closed connection.
 // The copy is made only after the show step had the local file open: when it
 // could not be opened the program ends without touching the hour's copy.
 void TFormmain::FormClose()
 {
+    CloseOtherForms();
     const QString business = BusinessFileName();
     dbhouse->adoconn.close();
     dbhouse->adobd.close();

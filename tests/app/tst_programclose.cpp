@@ -4,12 +4,14 @@
 #include "formdriver.h"
 #include "mainwindowfixture.h"
 #include "platform/db/connection.h"
+#include "platform/db/dataset.h"
 #include "platform/ui/datagrid.h"
 #include "responder.h"
 #include "testmain.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -22,6 +24,19 @@ void addRows()
     db.execute("insert into dd_spmcb(spbh,spmc,lb,jiid) values('80001','长袍','所有',0),('80002','短褂','所有',0)");
     db.execute("insert into dd_ywyb(xm,lxdh) values('张三','1'),('李四','2')");
     db.execute("insert into dd_ckmcb(ckbh,ckmc,sfzck) values('09','备用仓','否')");
+    // Long enough that the customer, supplier and goods lists read a first
+    // screen and the rest as the grid asks for it.
+    Transaction transaction(db);
+    for (int i = 3; i < 3 + 2 * DataGrid::ScreenRows; ++i) {
+        const QString n = QString::number(i);
+        db.execute("insert into dd_khmcb(khbh,khmc,lb,jiid) values(:b,:m,'所有',0)",
+                   {{"b", "K" + n.rightJustified(3, '0')}, {"m", QStringLiteral("客户") + n}});
+        db.execute("insert into dd_gysmcb(gysbh,gysmc,lb,jiid) values(:b,:m,'所有',0)",
+                   {{"b", "S" + n.rightJustified(3, '0')}, {"m", QStringLiteral("供应商") + n}});
+        db.execute("insert into dd_spmcb(spbh,spmc,lb,jiid) values(:b,:m,'所有',0)",
+                   {{"b", QString::number(80000 + i)}, {"m", QStringLiteral("服装") + n}});
+    }
+    transaction.commit();
 }
 
 }
@@ -79,8 +94,16 @@ private slots:
         QCOMPARE(responder.texts(), QStringList{QStringLiteral("您确定要删除你选择的这条记录吗？")});
 
         // As the program ends: the main window closes, then goes with its windows.
+        // Its list closed with it, before the connections, as the window's own
+        // close does: a grid that still asks for rows while the program ends (a
+        // late layout, a scroll) finds nothing to read on a closed connection.
+        DataSet *rows = grid->dataSet();
+        const QPointer<DataGrid> lateGrid(grid);
         Formmain->close();
         QVERIFY(!Formmain->isVisible());
+        QVERIFY(!rows->isActive());
+        if (lateGrid && lateGrid->model()->canFetchMore({}))
+            lateGrid->model()->fetchMore({});
         QCoreApplication::processEvents();
         delete Formmain;
         QCOMPARE(responder.texts(), QStringList{QStringLiteral("您确定要删除你选择的这条记录吗？")});
