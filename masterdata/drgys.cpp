@@ -76,11 +76,12 @@ struct SupplierRow
     QStringList values;
 };
 
-// The first cell the reader could not read, which stops the import.
+// The first cell whose value cannot be stored, which stops the import.
 struct UnreadableCell
 {
     int sheetRow = 0;
     int column = 0;
+    QString why;   // completes "单元格…"
 };
 
 // Reads the rows below the heading, up to a cell that cannot be read.
@@ -91,12 +92,14 @@ QList<SupplierRow> readRows(const XlsSheetReader &sheet, std::optional<Unreadabl
     for (int row = 1; row < sheet.rowCount(); ++row) {
         SupplierRow supplier{row, {}};
         for (int column = 0; column < SheetColumns; ++column) {
-            const std::optional<QString> cell = sheet.text(row, column);
-            if (!cell) {
-                unreadable = UnreadableCell{row, column};
+            const XlsCell cell = sheet.text(row, column);
+            if (!cell.readable()) {
+                unreadable = UnreadableCell{row, column, cell.refusal};
                 return rows;
             }
-            supplier.values.append(cell->trimmed());
+            // An empty cell is stored as an empty text, never as NULL.
+            const QString value = cell.text.trimmed();
+            supplier.values.append(value.isNull() ? QStringLiteral("") : value);
             // A row without code or name is skipped, whatever its other cells hold.
             if (column == 1 && (supplier.values.at(0).isEmpty() || supplier.values.at(1).isEmpty()))
                 break;
@@ -325,9 +328,10 @@ void TFormdrgys::importFile(const QString &fileName)
                            + importedSoFar(stored) + "\n" + refusal->message(),
                        refusal->detail());
     if (unreadable)
-        throw AppError(QStringLiteral("工作表第%1行%2列的单元格无法读取（例如公式的结果是错误值），这一行没有导入，")
+        throw AppError(QStringLiteral("工作表第%1行%2列的单元格%3，这一行没有导入，")
                            .arg(unreadable->sheetRow + 1)
                            .arg(QChar('A' + unreadable->column))
+                           .arg(unreadable->why)
                        + importedSoFar(stored));
 }
 

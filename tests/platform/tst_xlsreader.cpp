@@ -12,10 +12,29 @@
 
 namespace {
 
-// The cell's text; "<无法读取>" for a cell that cannot be read.
+// The first `length` characters of `pattern` written again and again.
+QString repeated(const QString &pattern, int length)
+{
+    return pattern.repeated(length / int(pattern.size()) + 1).left(length);
+}
+
+// The long texts of texts.xls: CJK and ASCII mixed (16-bit characters), ASCII only (8-bit).
+QString mixedText(int length)
+{
+    return repeated(QStringLiteral("演出服装ABC道具123"), length);
+}
+
+QString asciiText(int length)
+{
+    return repeated(QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789"), length);
+}
+
+// The cell's text; why it cannot be stored, in angle brackets, for a cell
+// that is refused.
 QString cell(const XlsSheetReader &sheet, int row, int column)
 {
-    return sheet.text(row, column).value_or(QStringLiteral("<无法读取>"));
+    const XlsCell cell = sheet.text(row, column);
+    return cell.readable() ? cell.text : "<" + cell.refusal + ">";
 }
 
 // Why the reader refuses the file; nothing when it reads it.
@@ -93,7 +112,7 @@ private slots:
         QTest::newRow("empty cell") << "formulas.xls" << 2 << 2 << "";
         QTest::newRow("code in other letters") << "formulas.xls" << 3 << 0 << "f101";
         QTest::newRow("number of another cell") << "formulas.xls" << 3 << 4 << "13800138001";
-        QTest::newRow("division by zero") << "formula_error.xls" << 2 << 4 << "<无法读取>";
+        QTest::newRow("division by zero") << "formula_error.xls" << 2 << 4 << "<是错误值 #DIV/0!>";
         QTest::newRow("text above the error") << "formula_error.xls" << 1 << 4 << "13800000001";
         QTest::newRow("text below the error") << "formula_error.xls" << 3 << 1 << "第三家";
     }
@@ -106,6 +125,51 @@ private slots:
         QFETCH(QString, text);
         XlsSheetReader sheet(WorkbookFixture(file));
         QCOMPARE(cell(sheet, row, column), text);
+    }
+
+    // Every kind of cell a workbook holds, as a spreadsheet program shows it:
+    // texts up to the longest a cell can hold (shared strings going on in
+    // CONTINUE records, rich-text runs split there too), an empty text, typed
+    // truth values; an error value or a NUL is refused with its reason.
+    // texts.xls was saved by LibreOffice; error_values.xls and nul_text.xls
+    // come from make_workbooks.pl (LibreOffice writes neither).
+    void cellsOfEveryKind_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("10,000 characters, CJK and ASCII") << "texts.xls" << 1 << 2 << mixedText(10000);
+        QTest::newRow("10,000 characters, ASCII") << "texts.xls" << 1 << 9 << asciiText(10000);
+        QTest::newRow("32,767 characters") << "texts.xls" << 2 << 2 << mixedText(32767);
+        QTest::newRow("text after the long ones") << "texts.xls" << 1 << 3 << "王经理";
+        QTest::newRow("empty cell between filled ones") << "texts.xls" << 1 << 4 << "";
+        QTest::newRow("an error value typed as text") << "texts.xls" << 2 << 9 << "#DIV/0!";
+        QTest::newRow("empty text") << "texts.xls" << 3 << 2 << "";
+        QTest::newRow("last column") << "texts.xls" << 3 << 9 << "末列";
+        QTest::newRow("empty text, written by another program") << "empty_text.xls" << 1 << 2 << "";
+        QTest::newRow("beside the empty text") << "empty_text.xls" << 1 << 1 << "空文本";
+        QTest::newRow("typed TRUE") << "error_values.xls" << 1 << 3 << "TRUE";
+        QTest::newRow("typed FALSE") << "error_values.xls" << 2 << 3 << "FALSE";
+        QTest::newRow("typed #DIV/0!") << "error_values.xls" << 2 << 4 << "<是错误值 #DIV/0!>";
+        QTest::newRow("typed #N/A") << "error_values.xls" << 3 << 4 << "<是错误值 #N/A>";
+        QTest::newRow("above the error") << "error_values.xls" << 1 << 4 << "13800000001";
+        QTest::newRow("a NUL in a text") << "nul_text.xls" << 2 << 2 << "<的文字中有空字符（NUL），数据库不能保存>";
+        QTest::newRow("below the NUL") << "nul_text.xls" << 3 << 2 << "上海市";
+    }
+
+    void cellsOfEveryKind()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        XlsSheetReader sheet(WorkbookFixture(file));
+        QCOMPARE(cell(sheet, row, column), text);
+        // An empty cell is an empty text, which the database stores as such, not NULL.
+        QVERIFY(!sheet.text(row, column).text.isNull() || !sheet.text(row, column).readable());
+        QCOMPARE(sheet.rowCount(), 4 - (file == "empty_text.xls" ? 2 : 0));
+        QCOMPARE(sheet.columnCount(), 10);
     }
 
     // The first sheet only, up to its last row and column with a cell.
@@ -172,7 +236,6 @@ private slots:
                                     << "无法读取文件“suppliers.xlsx”：这是 Excel 2007 以后的工作簿(.xlsx)，请在 Excel "
                                        "中另存为“Excel 97-2003 工作簿(*.xls)”后再导入。";
         QTest::newRow("cut off") << "broken.xls" << "无法读取文件“broken.xls”：" + damaged;
-        QTest::newRow("an empty text cell") << "empty_text.xls" << "无法读取文件“empty_text.xls”：" + damaged;
         QTest::newRow("plain text") << "text" << "无法读取文件“notes.xls”：" + damaged;
         QTest::newRow("empty file") << "empty" << "无法读取文件“notes.xls”：" + damaged;
         QTest::newRow("missing") << "missing" << "无法读取文件“notes.xls”：文件不存在。";
