@@ -760,7 +760,13 @@ private:
 // Excel 97); empty when the document has neither.
 QByteArray workbookStream(const QString &fileName)
 {
-    [[maybe_unused]] static const bool ready = (gsf_init(), true);
+    [[maybe_unused]] static const bool ready = [] {
+        gsf_init();
+        // A damaged document is refused as such; the library's own complaints about it go nowhere.
+        g_log_set_handler("libgsf:msole", GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+                          [](const gchar *, GLogLevelFlags, const gchar *, gpointer) {}, nullptr);
+        return true;
+    }();
     const auto unref = [](void *object) {
         if (object)
             g_object_unref(object);

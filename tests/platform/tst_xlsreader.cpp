@@ -225,6 +225,70 @@ private slots:
         QCOMPARE(cell(sheet, 1, 3), QString("13800138000"));
     }
 
+    // Excel 2 worksheets, as the program's own exports and older programs
+    // write them: cells of every kind, dates by the format number the cell
+    // carries, in either date system. Written here: no spreadsheet program
+    // at hand saves this form.
+    void readsOlderWorksheets_data()
+    {
+        QTest::addColumn<bool>("from1904");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("text") << false << 0 << "供应商编号";
+        QTest::newRow("integer") << false << 1 << "1001";
+        QTest::newRow("number") << false << 2 << "13800138000";
+        QTest::newRow("date") << false << 3 << "2024-03-05";
+        QTest::newRow("date and time") << false << 4 << "2024-03-05 12:00:00";
+        QTest::newRow("time") << false << 5 << "18:00:00";
+        QTest::newRow("truth value") << false << 6 << "TRUE";
+        QTest::newRow("error value") << false << 7 << "<是错误值 #DIV/0!>";
+        QTest::newRow("empty text") << false << 8 << "";
+        QTest::newRow("date, 1904 system") << true << 3 << "2024-03-05";
+        QTest::newRow("number, 1904 system") << true << 2 << "13800138000";
+    }
+
+    void readsOlderWorksheets()
+    {
+        QFETCH(bool, from1904);
+        QFETCH(int, row);
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        const QString name = dir.filePath("old.xls");
+        XlsFile xls = XlsCreateFile(name);
+        if (from1904) {   // DATEMODE
+            XlsWriteRecordHeader(xls, 0x0022, 2);
+            XlsWriteWord(xls, 1);
+        }
+        const auto dated = [&](quint16 at, int format, double value) {
+            XlsSetCellFontFormat(xls, 0, format);   // the built-in formats' numbers in an Excel 2 file
+            XlsWriteNumber(xls, at, 0, value);
+            XlsSetCellFontFormat(xls, 0, 0);
+        };
+        const auto boolErr = [&](quint16 at, quint8 value, bool isError) {
+            XlsWriteRecordHeader(xls, 0x0005, 9);
+            XlsWriteWord(xls, at);
+            XlsWriteWord(xls, 0);
+            XlsWriteBytes(xls, QByteArray(3, '\0'));
+            XlsWriteByte(xls, value);
+            XlsWriteByte(xls, isError);
+        };
+        XlsWriteLabel(xls, 0, 0, "供应商编号");
+        XlsWriteInteger(xls, 1, 0, 1001);
+        XlsWriteNumber(xls, 2, 0, 13800138000.0);
+        const double march5th = from1904 ? 43894 : 45356;
+        dated(3, 12, march5th);           // m/d/yy
+        dated(4, 20, march5th + 0.5);     // m/d/yy h:mm
+        dated(5, 18, 0.75);               // h:mm
+        boolErr(6, 1, false);
+        boolErr(7, 0x07, true);
+        XlsWriteLabel(xls, 8, 0, "");
+        XlsCloseFile(xls);
+
+        XlsSheetReader sheet(name);
+        QCOMPARE(cell(sheet, row, 0), text);
+        QCOMPARE(sheet.rowCount(), 9);
+    }
+
     // A file it cannot read is refused at once, naming the file and why.
     void unreadableFilesAreRefused_data()
     {
