@@ -92,7 +92,7 @@ QList<SupplierRow> readRows(const XlsSheetReader &sheet, std::optional<Unreadabl
     for (int row = 1; row < sheet.rowCount(); ++row) {
         SupplierRow supplier{row, {}};
         for (int column = 0; column < SheetColumns; ++column) {
-            const XlsCell cell = sheet.text(row, column);
+            const XlsCell &cell = sheet.text(row, column);
             if (!cell.readable()) {
                 unreadable = UnreadableCell{row, column, cell.refusal};
                 return rows;

@@ -21,11 +21,6 @@
 
 namespace {
 
-quint32 cellKey(int row, int column)
-{
-    return quint32(row) << 16 | quint32(column);
-}
-
 const QString Damaged = QStringLiteral("文件已损坏，或者不是 Excel 97-2003 工作簿(*.xls)；可在 Excel 中打开后另存为"
                                        "“Excel 97-2003 工作簿(*.xls)”再导入。");
 // Not null: an empty cell is stored as an empty text, not as NULL.
@@ -406,8 +401,8 @@ public:
         throw Unreadable{NoWorksheet};
     }
 
-    QHash<quint32, XlsCell> cells;
-    int rows = 0;
+    // By row, then column; cells between those that hold a value are empty.
+    QList<QList<XlsCell>> cells;
     int columns = 0;
 
 private:
@@ -440,7 +435,7 @@ private:
     {
         int depth = 1;
         bool awaitingText = false;   // a formula's text result comes in the next STRING record
-        quint32 resultCell = 0;
+        std::pair<int, int> resultCell;
         while (depth > 0) {
             if (!records.next())
                 throw Unreadable{Damaged};
@@ -460,7 +455,7 @@ private:
                     continue;
                 awaitingText = false;
                 if (type == StringResult || type == String2) {
-                    cells.insert(resultCell, textCell(stringResult(records)));
+                    put(resultCell.first, resultCell.second, textCell(stringResult(records)));
                     continue;
                 }
             }
@@ -562,13 +557,17 @@ private:
     }
 
     // Row and column of a cell record, where every cell record starts.
-    void put(QByteArrayView data, const XlsCell &cell) { put(word(data, 0), word(data, 2), cell); }
-    void put(QByteArrayView data, const QString &text) { put(data, XlsCell{text, {}}); }
+    void put(QByteArrayView data, XlsCell cell) { put(word(data, 0), word(data, 2), std::move(cell)); }
+    void put(QByteArrayView data, QString text) { put(data, XlsCell{std::move(text), {}}); }
 
-    void put(int row, int column, const XlsCell &cell)
+    void put(int row, int column, XlsCell cell)
     {
-        cells.insert(cellKey(row, column), cell);
-        rows = qMax(rows, row + 1);
+        if (row >= cells.size())
+            cells.resize(row + 1);
+        QList<XlsCell> &cellsOfRow = cells[row];
+        if (column >= cellsOfRow.size())
+            cellsOfRow.resize(column + 1);
+        cellsOfRow[column] = std::move(cell);
         columns = qMax(columns, column + 1);
     }
 
@@ -588,7 +587,7 @@ private:
         switch (value.at(0)) {
         case 0:   // text, in the STRING record that follows
             put(row, column, XlsCell{QString(), QStringLiteral("的公式结果无法读取")});
-            m_formulaCell = cellKey(row, column);
+            m_formulaCell = {row, column};
             return true;
         case 1:
             put(row, column, XlsCell{value.at(2) ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), {}});
@@ -753,7 +752,7 @@ private:
     QHash<int, int> m_formats;       // DateParts of the formats a FORMAT record names
     int m_formatCount = 0;
     qsizetype m_firstSheet = -1;
-    quint32 m_formulaCell = 0;
+    std::pair<int, int> m_formulaCell;   // row and column
 };
 
 // The workbook stream of a compound document ("Workbook", "Book" before
@@ -820,19 +819,19 @@ XlsSheetReader::XlsSheetReader(const QString &fileName)
         SheetParser parser(stream);
         parser.parse();
         m_cells = std::move(parser.cells);
-        m_rows = parser.rows;
         m_columns = parser.columns;
     } catch (const Unreadable &failure) {
         throw unreadable(fileName, failure.why);
     }
 }
 
-XlsCell XlsSheetReader::text(int row, int column) const
+const XlsCell &XlsSheetReader::text(int row, int column) const
 {
-    if (row >= 0 && column >= 0 && row < m_rows && column < m_columns)
-        if (const auto cell = m_cells.constFind(cellKey(row, column)); cell != m_cells.cend())
-            return *cell;
-    return {EmptyText, {}};
+    static const XlsCell empty{EmptyText, {}};
+    if (row < 0 || column < 0 || row >= m_cells.size() || column >= m_cells.at(row).size())
+        return empty;
+    const XlsCell &cell = m_cells.at(row).at(column);
+    return cell.text.isNull() && cell.readable() ? empty : cell;
 }
 
 QString SpreadsheetNumberText(double value)

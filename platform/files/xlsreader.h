@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QHash>
+#include <QList>
 #include <QString>
 
 // What a cell gives: its text as a spreadsheet program shows it, or why it
@@ -29,7 +29,7 @@ public:
 
     // Rows and columns up to the last one that holds a value (an empty text
     // too; a cell that is only formatted does not count).
-    int rowCount() const { return m_rows; }
+    int rowCount() const { return int(m_cells.size()); }
     int columnCount() const { return m_columns; }
     // The cell as the operator typed it: numbers without a needless ".0" or
     // exponent ("1001", "13800138000", "12.5"), dates "yyyy-MM-dd" (with
@@ -37,11 +37,10 @@ public:
     // "TRUE"/"FALSE"; a formula gives its stored result. Empty (not null)
     // for an empty cell and outside the sheet. Not trimmed. Refused: an
     // error value (typed or a formula's result), a text holding a NUL.
-    XlsCell text(int row, int column) const;
+    const XlsCell &text(int row, int column) const;
 
 private:
-    QHash<quint32, XlsCell> m_cells;
-    int m_rows = 0;
+    QList<QList<XlsCell>> m_cells;   // by row, then column
     int m_columns = 0;
 };
 
