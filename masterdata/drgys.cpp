@@ -84,7 +84,7 @@ struct UnreadableCell
     QString why;   // completes "单元格…"
 };
 
-// Reads the rows below the heading, up to a cell that cannot be read.
+// Reads the rows below the heading, up to a cell whose value cannot be stored.
 QList<SupplierRow> readRows(const XlsSheetReader &sheet, std::optional<UnreadableCell> &unreadable,
                             const std::function<void()> &keepAlive)
 {
@@ -224,8 +224,9 @@ void TFormdrgys::BitBtn1Click()
 
 // The rows are read first, then stored in one transaction with the supplier
 // table locked, many rows a statement. A row the database refuses, or a cell
-// that cannot be read, stops the import there: the rows above it stay stored
-// and the operator is told which row it was and how many were imported. The
+// whose value cannot be stored (an error value, a NUL in a text), stops the
+// import there: the rows above it stay stored and the operator is told which
+// row it was, why, and how many were imported. The
 // window repaints and answers while it works; it cannot be closed before the
 // import has ended.
 void TFormdrgys::importFile(const QString &fileName)

@@ -200,9 +200,10 @@ private slots:
         QCOMPARE(window.listed(), (QStringList{"S001", "1001", "G002"}));
     }
 
-    // A row the database refuses, or a cell that cannot be read, ends the
+    // A row the database refuses, or a cell whose value cannot be stored (an
+    // error value, typed or a formula's result; a NUL in a text), ends the
     // import there: the rows above it stay stored, the operator learns which
-    // row it was and how many were imported, and the window stays.
+    // row it was, why, and how many were imported, and the window stays.
     void aFailingRowStopsTheImportAndSaysWhere_data()
     {
         QTest::addColumn<QString>("file");

@@ -303,6 +303,7 @@ private slots:
         QTest::newRow("plain text") << "text" << "无法读取文件“notes.xls”：" + damaged;
         QTest::newRow("empty file") << "empty" << "无法读取文件“notes.xls”：" + damaged;
         QTest::newRow("missing") << "missing" << "无法读取文件“notes.xls”：文件不存在。";
+        QTest::newRow("password") << "password" << "无法读取文件“notes.xls”：工作簿有密码保护，请先在 Excel 中取消密码。";
     }
 
     void unreadableFilesAreRefused()
@@ -314,6 +315,12 @@ private slots:
         if (file.contains('.')) {
             fileName = WorkbookFixture(file);
             QVERIFY(QFile::exists(fileName));
+        } else if (file == "password") {
+            XlsFile xls = XlsCreateFile(fileName);
+            XlsWriteRecordHeader(xls, 0x002F, 4);   // FILEPASS: the records after it are enciphered
+            XlsWriteBytes(xls, QByteArray("\x12\x34\x56\x78", 4));
+            XlsWriteLabel(xls, 0, 0, "G001");
+            XlsCloseFile(xls);
         } else if (file != "missing") {
             QFile notes(fileName);
             QVERIFY(notes.open(QIODevice::WriteOnly));
