@@ -131,8 +131,8 @@ private slots:
     // texts up to the longest a cell can hold (shared strings going on in
     // CONTINUE records, rich-text runs split there too), an empty text, typed
     // truth values; an error value or a NUL is refused with its reason.
-    // texts.xls was saved by LibreOffice; error_values.xls and nul_text.xls
-    // come from make_workbooks.pl (LibreOffice writes neither).
+    // texts.xls was saved by LibreOffice; error_values.xls, nul_text.xls and
+    // records.xls come from make_workbooks.pl (LibreOffice writes none of them).
     void cellsOfEveryKind_data()
     {
         QTest::addColumn<QString>("file");
@@ -156,6 +156,15 @@ private slots:
         QTest::newRow("above the error") << "error_values.xls" << 1 << 4 << "13800000001";
         QTest::newRow("a NUL in a text") << "nul_text.xls" << 2 << 2 << "<的文字中有空字符（NUL），数据库不能保存>";
         QTest::newRow("below the NUL") << "nul_text.xls" << 3 << 2 << "上海市";
+        QTest::newRow("formatted text (RSTRING)") << "records.xls" << 0 << 0 << "富文本ABC";
+        QTest::newRow("16-bit LABEL") << "records.xls" << 1 << 0 << "标签";
+        QTest::newRow("8-bit LABEL") << "records.xls" << 1 << 1 << "plain";
+        QTest::newRow("MULRK, whole number") << "records.xls" << 2 << 0 << "1001";
+        QTest::newRow("MULRK, hundredfold") << "records.xls" << 2 << 1 << "12.5";
+        QTest::newRow("MULRK, a double's high bits") << "records.xls" << 2 << 2 << "0.5";
+        QTest::newRow("built-in date format, 1904 system") << "records.xls" << 3 << 0 << "2024-03-05";
+        QTest::newRow("built-in date and time format") << "records.xls" << 3 << 1 << "2024-03-05 12:00:00";
+        QTest::newRow("empty cell beside a date") << "records.xls" << 3 << 2 << "";
     }
 
     void cellsOfEveryKind()
@@ -168,19 +177,31 @@ private slots:
         QCOMPARE(cell(sheet, row, column), text);
         // An empty cell is an empty text, which the database stores as such, not NULL.
         QVERIFY(!sheet.text(row, column).text.isNull() || !sheet.text(row, column).readable());
-        QCOMPARE(sheet.rowCount(), 4 - (file == "empty_text.xls" ? 2 : 0));
-        QCOMPARE(sheet.columnCount(), 10);
     }
 
     // The first sheet only, up to its last row and column with a cell.
+    void theFirstSheetsSize_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("second sheet left out") << "cells.xls" << 4 << 6;
+        QTest::newRow("heading only") << "heading_only.xls" << 1 << 10;
+        QTest::newRow("empty text in the last row") << "empty_text.xls" << 2 << 10;
+        QTest::newRow("long texts") << "texts.xls" << 4 << 10;
+        QTest::newRow("error values") << "error_values.xls" << 4 << 10;
+        QTest::newRow("written record by record") << "records.xls" << 4 << 3;
+    }
+
     void theFirstSheetsSize()
     {
-        XlsSheetReader sheet(WorkbookFixture("cells.xls"));
-        QCOMPARE(sheet.rowCount(), 4);
-        QCOMPARE(sheet.columnCount(), 6);
-        XlsSheetReader heading(WorkbookFixture("heading_only.xls"));
-        QCOMPARE(heading.rowCount(), 1);
-        QCOMPARE(cell(heading, 0, 1), QString("供货商名称"));
+        QFETCH(QString, file);
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        XlsSheetReader sheet(WorkbookFixture(file));
+        QCOMPARE(sheet.rowCount(), rows);
+        QCOMPARE(sheet.columnCount(), columns);
+        QCOMPARE(cell(sheet, 0, 1), file == "records.xls" ? QString() : file == "cells.xls" ? "1001" : "供货商名称");
     }
 
     void numbersAsASpreadsheetShowsThem_data()
