@@ -42,7 +42,6 @@ AppError unreadable(const QString &fileName, const QString &why)
 // Record types; BIFF2 has its own for the cells, BIFF3 and BIFF4 their own
 // beginning of file, formula and cell format.
 enum : quint16 {
-    Blank2 = 0x0001,
     Integer2 = 0x0002,
     Number2 = 0x0003,
     Label2 = 0x0004,
@@ -416,6 +415,7 @@ private:
         case Bof4: m_biff = 4; break;
         default: m_biff = word(bof.data, 0) == 0x0600 ? 8 : 5;
         }
+        setCodePage(1252);   // until a CODEPAGE record says otherwise
     }
 
     // From after a BOF to its EOF, records of substreams inside left out.
@@ -501,8 +501,6 @@ private:
             if (m_firstSheet < 0 && data.size() >= 6 && quint8(data.at(5)) == 0)
                 m_firstSheet = dword(data, 0);
             break;
-        case Blank2:
-            break;
         case Integer2:
             if (data.size() >= 9)
                 put(data, QString::number(word(data, 7)));
@@ -550,7 +548,7 @@ private:
         case Formula3:
         case Formula4:
             return formula(data);
-        default:
+        default:   // BLANK, MULBLANK (a cell only formatted holds no value) and what is not a cell
             break;
         }
         return false;
@@ -726,9 +724,10 @@ private:
         // 32769 is how Excel 2 to 4 name Windows 1252; 10000 and 32768 are Apple Roman.
         const QString name = codePage == 32769                      ? QStringLiteral("windows-1252")
                              : codePage == 10000 || codePage == 32768 ? QStringLiteral("macintosh")
-                             : codePage >= 1250 && codePage <= 1258   ? QStringLiteral("windows-%1").arg(codePage)
-                                                                      : QStringLiteral("cp%1").arg(codePage);
-        auto decoder = std::make_unique<QStringDecoder>(name.toLatin1().constData());
+                             : codePage == 874 || (codePage >= 1250 && codePage <= 1258)
+                                 ? QStringLiteral("windows-%1").arg(codePage)
+                                 : QStringLiteral("cp%1").arg(codePage);
+        auto decoder = std::make_unique<QStringDecoder>(name.toLatin1().constData(), QStringConverter::Flag::Stateless);
         if (decoder->isValid())
             m_decoder = std::move(decoder);
     }
@@ -744,7 +743,7 @@ private:
 
     QByteArrayView m_stream;
     int m_biff = 8;
-    quint16 m_codePage = 1252;   // until a CODEPAGE record says otherwise
+    quint16 m_codePage = 1252;
     std::unique_ptr<QStringDecoder> m_decoder;
     bool m_1904 = false;
     QList<QString> m_sharedTexts;
