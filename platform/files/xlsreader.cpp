@@ -80,6 +80,9 @@ enum : quint16 {
     Bof = 0x0809,
 };
 
+// Columns A to IV: a workbook of this form has no more.
+constexpr int MaxColumns = 256;
+
 // What a substream that begins with BOF holds.
 enum : quint16 { WorkbookGlobals = 0x0005, Worksheet = 0x0010, Biff4Workbook = 0x0100 };
 
@@ -560,6 +563,8 @@ private:
 
     void put(int row, int column, XlsCell cell)
     {
+        if (column >= MaxColumns)
+            throw Unreadable{Damaged};
         if (row >= cells.size())
             cells.resize(row + 1);
         QList<XlsCell> &cellsOfRow = cells[row];

@@ -325,6 +325,7 @@ private slots:
         QTest::newRow("empty file") << "empty" << "无法读取文件“notes.xls”：" + damaged;
         QTest::newRow("missing") << "missing" << "无法读取文件“notes.xls”：文件不存在。";
         QTest::newRow("password") << "password" << "无法读取文件“notes.xls”：工作簿有密码保护，请先在 Excel 中取消密码。";
+        QTest::newRow("a cell right of column IV") << "wide" << "无法读取文件“notes.xls”：" + damaged;
     }
 
     void unreadableFilesAreRefused()
@@ -341,6 +342,10 @@ private slots:
             XlsWriteRecordHeader(xls, 0x002F, 4);   // FILEPASS: the records after it are enciphered
             XlsWriteBytes(xls, QByteArray("\x12\x34\x56\x78", 4));
             XlsWriteLabel(xls, 0, 0, "G001");
+            XlsCloseFile(xls);
+        } else if (file == "wide") {
+            XlsFile xls = XlsCreateFile(fileName);
+            XlsWriteLabel(xls, 0, 256, "G001");
             XlsCloseFile(xls);
         } else if (file != "missing") {
             QFile notes(fileName);
