@@ -107,8 +107,13 @@ int main(int argc, char **argv)
     if (!BackendReady())
         return 1;
     DbFixture fixture;
-    workbook = fixture.file("suppliers65000.xls");
-    writeWorkbook(workbook);
+    // A workbook of 65,000 suppliers a spreadsheet program saved (shared
+    // strings in the Excel 97 form) may be timed instead of the one written here.
+    workbook = qEnvironmentVariable("CHENGHE_BENCH_WORKBOOK");
+    if (workbook.isEmpty()) {
+        workbook = fixture.file("suppliers65000.xls");
+        writeWorkbook(workbook);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -76,14 +76,15 @@ struct SupplierRow
     QStringList values;
 };
 
-// The first cell the reader could not read, which stops the import.
+// The first cell whose value cannot be stored, which stops the import.
 struct UnreadableCell
 {
     int sheetRow = 0;
     int column = 0;
+    QString why;   // completes "单元格…"
 };
 
-// Reads the rows below the heading, up to a cell that cannot be read.
+// Reads the rows below the heading, up to a cell whose value cannot be stored.
 QList<SupplierRow> readRows(const XlsSheetReader &sheet, std::optional<UnreadableCell> &unreadable,
                             const std::function<void()> &keepAlive)
 {
@@ -91,12 +92,14 @@ QList<SupplierRow> readRows(const XlsSheetReader &sheet, std::optional<Unreadabl
     for (int row = 1; row < sheet.rowCount(); ++row) {
         SupplierRow supplier{row, {}};
         for (int column = 0; column < SheetColumns; ++column) {
-            const std::optional<QString> cell = sheet.text(row, column);
-            if (!cell) {
-                unreadable = UnreadableCell{row, column};
+            const XlsCell &cell = sheet.text(row, column);
+            if (!cell.readable()) {
+                unreadable = UnreadableCell{row, column, cell.refusal};
                 return rows;
             }
-            supplier.values.append(cell->trimmed());
+            // An empty cell is stored as an empty text, never as NULL.
+            const QString value = cell.text.trimmed();
+            supplier.values.append(value.isNull() ? QStringLiteral("") : value);
             // A row without code or name is skipped, whatever its other cells hold.
             if (column == 1 && (supplier.values.at(0).isEmpty() || supplier.values.at(1).isEmpty()))
                 break;
@@ -221,8 +224,9 @@ void TFormdrgys::BitBtn1Click()
 
 // The rows are read first, then stored in one transaction with the supplier
 // table locked, many rows a statement. A row the database refuses, or a cell
-// that cannot be read, stops the import there: the rows above it stay stored
-// and the operator is told which row it was and how many were imported. The
+// whose value cannot be stored (an error value, a NUL in a text), stops the
+// import there: the rows above it stay stored and the operator is told which
+// row it was, why, and how many were imported. The
 // window repaints and answers while it works; it cannot be closed before the
 // import has ended.
 void TFormdrgys::importFile(const QString &fileName)
@@ -325,9 +329,10 @@ void TFormdrgys::importFile(const QString &fileName)
                            + importedSoFar(stored) + "\n" + refusal->message(),
                        refusal->detail());
     if (unreadable)
-        throw AppError(QStringLiteral("工作表第%1行%2列的单元格无法读取（例如公式的结果是错误值），这一行没有导入，")
+        throw AppError(QStringLiteral("工作表第%1行%2列的单元格%3，这一行没有导入，")
                            .arg(unreadable->sheetRow + 1)
                            .arg(QChar('A' + unreadable->column))
+                           .arg(unreadable->why)
                        + importedSoFar(stored));
 }
 

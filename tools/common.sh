@@ -1,6 +1,6 @@
 # Shared by run.sh and test.sh: packages, build.
 PROGRAM_PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql
-  qt6-multimedia-dev libfreexl-dev libgsf-1-dev libsmbclient-dev fonts-wqy-zenhei fonts-hanazono gstreamer1.0-plugins-good
+  qt6-multimedia-dev libgsf-1-dev libsmbclient-dev fonts-wqy-zenhei fonts-hanazono gstreamer1.0-plugins-good
   qt6-translations-l10n libsqlite3-dev libmd4c-dev libmd4c-html0-dev libpq-dev"
 TEST_PACKAGES="postgresql poppler-utils samba smbclient python3-xlrd"
 

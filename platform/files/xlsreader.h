@@ -1,16 +1,24 @@
 #pragma once
 
-#include <QHash>
+#include <QList>
 #include <QString>
 
-#include <optional>
+// What a cell gives: its text as a spreadsheet program shows it, or why it
+// has none that can be stored.
+struct XlsCell
+{
+    QString text;
+    // Completes "单元格…" for the operator ("是错误值 #DIV/0!"); empty when
+    // the text can be used.
+    QString refusal;
+
+    bool readable() const { return refusal.isEmpty(); }
+};
 
 // The first worksheet of an Excel workbook of Excel 97 to 2003 or older
-// (.xls), read cell by cell through libfreexl. The whole file is checked
-// when it is opened, so a workbook that cannot be read is refused before any
-// of its cells is used. libfreexl reads a formula cell as empty: the result
-// a spreadsheet program stored with each formula is read from the
-// workbook's own records instead (Excel 97-2003 and 95 workbooks).
+// (.xls, BIFF2 to BIFF8; Excel 5 and later inside a compound document),
+// read whole when it is opened: a workbook that cannot be read is refused
+// before any of its cells is used.
 class XlsSheetReader
 {
 public:
@@ -18,27 +26,21 @@ public:
     // found, an Excel 2007 workbook (.xlsx), damaged or not a workbook,
     // protected by a password, or without a worksheet.
     explicit XlsSheetReader(const QString &fileName);
-    ~XlsSheetReader();
-    XlsSheetReader(const XlsSheetReader &) = delete;
-    XlsSheetReader &operator=(const XlsSheetReader &) = delete;
 
-    // Rows and columns up to the last one that holds a cell.
-    int rowCount() const { return m_rows; }
+    // Rows and columns up to the last one that holds a value (an empty text
+    // too; a cell that is only formatted does not count).
+    int rowCount() const { return int(m_cells.size()); }
     int columnCount() const { return m_columns; }
-    // The cell's text as the operator typed it: numbers without a needless
-    // ".0" or exponent ("1001", "13800138000", "12.5"), dates "yyyy-MM-dd";
-    // empty for an empty cell and outside the sheet. Not trimmed. A formula
-    // gives its stored result ("TRUE"/"FALSE" for a truth value). Nothing
-    // when the cell holds no value that can be read: a formula whose result
-    // is an error (#DIV/0! ...), a cell the reader does not know.
-    std::optional<QString> text(int row, int column) const;
+    // The cell as the operator typed it: numbers without a needless ".0" or
+    // exponent ("1001", "13800138000", "12.5"), dates "yyyy-MM-dd" (with
+    // " hh:mm:ss" when the cell's format shows a time), truth values
+    // "TRUE"/"FALSE"; a formula gives its stored result. Empty (not null)
+    // for an empty cell and outside the sheet. Not trimmed. Refused: an
+    // error value (typed or a formula's result), a text holding a NUL.
+    const XlsCell &text(int row, int column) const;
 
 private:
-    const void *m_handle = nullptr;
-    // The stored results of the sheet's formulas by cellKey(); nothing for
-    // one that cannot be read.
-    QHash<quint32, std::optional<QString>> m_formulas;
-    int m_rows = 0;
+    QList<QList<XlsCell>> m_cells;   // by row, then column
     int m_columns = 0;
 };
 

@@ -82,6 +82,35 @@ QStringList messages(const ScriptedResponder &responder)
     return texts;
 }
 
+// The sheet's columns, as the import stores them.
+const QStringList SheetColumns{"gysbh", "gysmc", "gysdz", "lxr", "lxdh", "czhm", "khyh", "gszh", "gssh", "bzsm"};
+
+// Whether the supplier's column holds exactly `text` (an empty text is '', not NULL).
+bool storedAs(const QString &code, const QString &column, const QString &text)
+{
+    return dbhouse->adoconn
+               .scalar("select count(*) from dd_gysmcb where gysbh = :k and " + column + " = :t",
+                       {{"k", code}, {"t", text.isNull() ? QStringLiteral("") : text}})
+               .toInt()
+           == 1;
+}
+
+QString repeated(const QString &pattern, int length)
+{
+    return pattern.repeated(length / int(pattern.size()) + 1).left(length);
+}
+
+// The long texts of texts.xls.
+QString mixedText(int length)
+{
+    return repeated(QStringLiteral("演出服装ABC道具123"), length);
+}
+
+QString asciiText(int length)
+{
+    return repeated(QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789"), length);
+}
+
 // The database refuses to store supplier 1004, as it would a value it cannot take.
 void refuseSupplier1004()
 {
@@ -171,9 +200,10 @@ private slots:
         QCOMPARE(window.listed(), (QStringList{"S001", "1001", "G002"}));
     }
 
-    // A row the database refuses, or a cell that cannot be read, ends the
+    // A row the database refuses, or a cell whose value cannot be stored (an
+    // error value, typed or a formula's result; a NUL in a text), ends the
     // import there: the rows above it stay stored, the operator learns which
-    // row it was and how many were imported, and the window stays.
+    // row it was, why, and how many were imported, and the window stays.
     void aFailingRowStopsTheImportAndSaysWhere_data()
     {
         QTest::addColumn<QString>("file");
@@ -187,8 +217,17 @@ private slots:
             << QStringList{"1001", "G002"} << QStringList{"1004"};
         QTest::newRow("a formula whose result is an error")
             << "formula_error.xls" << false
-            << "工作表第3行E列的单元格无法读取（例如公式的结果是错误值），这一行没有导入，导入已停止；在它之前已导入1个供货商。"
+            << "工作表第3行E列的单元格是错误值 #DIV/0!，这一行没有导入，导入已停止；在它之前已导入1个供货商。"
             << QStringList{"F201"} << QStringList{"F202", "F203"};
+        QTest::newRow("an error value typed into a cell")
+            << "error_values.xls" << false
+            << "工作表第3行E列的单元格是错误值 #DIV/0!，这一行没有导入，导入已停止；在它之前已导入1个供货商。"
+            << QStringList{"E101"} << QStringList{"E102", "E103"};
+        QTest::newRow("a NUL in a text")
+            << "nul_text.xls" << false
+            << "工作表第3行C列的单元格的文字中有空字符（NUL），数据库不能保存，这一行没有导入，导入已停止；"
+               "在它之前已导入1个供货商。"
+            << QStringList{"N101"} << QStringList{"N102", "N103"};
     }
 
     void aFailingRowStopsTheImportAndSaysWhere()
@@ -316,6 +355,84 @@ private slots:
         QCOMPARE(row.value("bzsm").toString(), QString("月结"));
     }
 
+    // What a workbook's rows store, cell by cell: texts of any length, empty
+    // cells as empty texts (never NULL), typed truth values as shown; a
+    // refused cell keeps the rows above it.
+    void storedRowsReadBackCellByCell_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QList<QStringList>>("rows");
+        const auto row = [](QStringList cells) {
+            while (cells.size() < 10)
+                cells << "";
+            return cells;
+        };
+        QTest::newRow("long texts, empty texts and cells")
+            << "texts.xls"
+            << QList<QStringList>{
+                   row({"T101", "长文本", mixedText(10000), "王经理", "", "", "工商银行", "", "", asciiText(10000)}),
+                   row({"T102", "最长文本", mixedText(32767), "", "", "", "", "", "", "#DIV/0!"}),
+                   row({"T103", "空单元格", "", "", "", "", "", "", "", "末列"})};
+        QTest::newRow("an empty text cell") << "empty_text.xls" << QList<QStringList>{row({"G001", "空文本"})};
+        QTest::newRow("above a typed error value")
+            << "error_values.xls" << QList<QStringList>{row({"E101", "第一家", "", "TRUE", "13800000001"})};
+        QTest::newRow("above a NUL") << "nul_text.xls" << QList<QStringList>{row({"N101", "第一家", "杭州市"})};
+    }
+
+    void storedRowsReadBackCellByCell()
+    {
+        QFETCH(QString, file);
+        QFETCH(QList<QStringList>, rows);
+        DbFixture fixture;
+        addSuppliers();
+        ScriptedResponder responder;
+        responder.answer(WorkbookFixture(file));
+        ListWindow window;
+        QVERIFY(clickNode(window->tree1, {"道具"}));
+        runImport(window);
+        QCOMPARE(supplierCount(), 4 + rows.size());
+        for (const QStringList &cells : rows)
+            for (int column = 0; column < SheetColumns.size(); ++column)
+                QVERIFY2(storedAs(cells.at(0), SheetColumns.at(column), cells.at(column)),
+                         qPrintable(cells.at(0) + " " + SheetColumns.at(column)));
+    }
+
+    // An empty cell stores an empty text in a new supplier and over a
+    // stored supplier's value: found by "= ''", not by "is null".
+    void emptyCellsAreStoredAsEmptyTexts_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("new supplier") << "Z001";
+        QTest::newRow("stored supplier updated") << "S002";
+    }
+
+    void emptyCellsAreStoredAsEmptyTexts()
+    {
+        QFETCH(QString, code);
+        DbFixture fixture;
+        addSuppliers();
+        dbhouse->adoconn.execute("update dd_gysmcb set gysdz='杭州市',lxr='周经理',lxdh='0571',czhm='0572',khyh='建行',"
+                                 "gszh='3301',gssh='9133',bzsm='丝绸'");
+        const QString workbook = fixture.file("codes.xls");
+        writeSheet(workbook, {{code, QStringLiteral("只有名称")}});
+        ScriptedResponder responder;
+        responder.answer(workbook);
+        ListWindow window;
+        QVERIFY(clickNode(window->tree1, {"道具"}));
+        runImport(window);
+        QCOMPARE(messages(responder), QStringList{"导入成功"});
+        for (int column = 2; column < SheetColumns.size(); ++column) {
+            const QString name = SheetColumns.at(column);
+            QVERIFY2(storedAs(code, name, ""), qPrintable(name));
+            QCOMPARE(dbhouse->adoconn
+                         .scalar("select count(*) from dd_gysmcb where " + name + " is null and gysbh = :k", {{"k", code}})
+                         .toInt(),
+                     0);
+        }
+        // Other suppliers keep their values.
+        QVERIFY(storedAs("S003", "gysdz", "杭州市"));
+    }
+
     void aSheetWithOnlyTheHeadingImportsNothing()
     {
         DbFixture fixture;
@@ -336,7 +453,6 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::newRow("Excel 2007 (.xlsx)") << "suppliers.xlsx";
         QTest::newRow("cut off") << "broken.xls";
-        QTest::newRow("empty text cell") << "empty_text.xls";
     }
 
     void unreadableWorkbooksImportNothing()

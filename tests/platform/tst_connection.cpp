@@ -143,6 +143,13 @@ private slots:
         db.execute("insert into t (khbh, sfxz, je) values (:k, :s, :je)", {{"k", "b"}, {"s", false}});
         QCOMPARE(db.scalar("select khbh from t where sfxz = :s", {{"s", true}}).toString(), QString("a"));
         QVERIFY(db.scalar("select je from t where khbh = 'b'").isNull());
+        // An empty text binds as a text, inserted or assigned; a null one as NULL.
+        db.execute("insert into t (khbh, je) values (:k, 2)", {{"k", QString("")}});
+        db.execute("insert into t (khbh, je) values ('c', 3)");
+        db.execute("update t set khbh = :k where je = 3", {{"k", QString("")}});
+        db.execute("insert into t (khbh, je) values (:k, 4)", {{"k", QString()}});
+        QCOMPARE(db.scalar("select count(*) from t where khbh = ''").toInt(), 2);
+        QCOMPARE(db.scalar("select count(*) from t where khbh is null").toInt(), 1);
     }
 
     // Rows in full statements and one shorter last statement, each value bound

@@ -12,10 +12,29 @@
 
 namespace {
 
-// The cell's text; "<无法读取>" for a cell that cannot be read.
+// The first `length` characters of `pattern` written again and again.
+QString repeated(const QString &pattern, int length)
+{
+    return pattern.repeated(length / int(pattern.size()) + 1).left(length);
+}
+
+// The long texts of texts.xls: CJK and ASCII mixed (16-bit characters), ASCII only (8-bit).
+QString mixedText(int length)
+{
+    return repeated(QStringLiteral("演出服装ABC道具123"), length);
+}
+
+QString asciiText(int length)
+{
+    return repeated(QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789"), length);
+}
+
+// The cell's text; why it cannot be stored, in angle brackets, for a cell
+// that is refused.
 QString cell(const XlsSheetReader &sheet, int row, int column)
 {
-    return sheet.text(row, column).value_or(QStringLiteral("<无法读取>"));
+    const XlsCell cell = sheet.text(row, column);
+    return cell.readable() ? cell.text : "<" + cell.refusal + ">";
 }
 
 // Why the reader refuses the file; nothing when it reads it.
@@ -93,7 +112,7 @@ private slots:
         QTest::newRow("empty cell") << "formulas.xls" << 2 << 2 << "";
         QTest::newRow("code in other letters") << "formulas.xls" << 3 << 0 << "f101";
         QTest::newRow("number of another cell") << "formulas.xls" << 3 << 4 << "13800138001";
-        QTest::newRow("division by zero") << "formula_error.xls" << 2 << 4 << "<无法读取>";
+        QTest::newRow("division by zero") << "formula_error.xls" << 2 << 4 << "<是错误值 #DIV/0!>";
         QTest::newRow("text above the error") << "formula_error.xls" << 1 << 4 << "13800000001";
         QTest::newRow("text below the error") << "formula_error.xls" << 3 << 1 << "第三家";
     }
@@ -108,15 +127,81 @@ private slots:
         QCOMPARE(cell(sheet, row, column), text);
     }
 
+    // Every kind of cell a workbook holds, as a spreadsheet program shows it:
+    // texts up to the longest a cell can hold (shared strings going on in
+    // CONTINUE records, rich-text runs split there too), an empty text, typed
+    // truth values; an error value or a NUL is refused with its reason.
+    // texts.xls was saved by LibreOffice; error_values.xls, nul_text.xls and
+    // records.xls come from make_workbooks.pl (LibreOffice writes none of them).
+    void cellsOfEveryKind_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("10,000 characters, CJK and ASCII") << "texts.xls" << 1 << 2 << mixedText(10000);
+        QTest::newRow("10,000 characters, ASCII") << "texts.xls" << 1 << 9 << asciiText(10000);
+        QTest::newRow("32,767 characters") << "texts.xls" << 2 << 2 << mixedText(32767);
+        QTest::newRow("text after the long ones") << "texts.xls" << 1 << 3 << "王经理";
+        QTest::newRow("empty cell between filled ones") << "texts.xls" << 1 << 4 << "";
+        QTest::newRow("an error value typed as text") << "texts.xls" << 2 << 9 << "#DIV/0!";
+        QTest::newRow("empty text") << "texts.xls" << 3 << 2 << "";
+        QTest::newRow("last column") << "texts.xls" << 3 << 9 << "末列";
+        QTest::newRow("empty text, written by another program") << "empty_text.xls" << 1 << 2 << "";
+        QTest::newRow("beside the empty text") << "empty_text.xls" << 1 << 1 << "空文本";
+        QTest::newRow("typed TRUE") << "error_values.xls" << 1 << 3 << "TRUE";
+        QTest::newRow("typed FALSE") << "error_values.xls" << 2 << 3 << "FALSE";
+        QTest::newRow("typed #DIV/0!") << "error_values.xls" << 2 << 4 << "<是错误值 #DIV/0!>";
+        QTest::newRow("typed #N/A") << "error_values.xls" << 3 << 4 << "<是错误值 #N/A>";
+        QTest::newRow("above the error") << "error_values.xls" << 1 << 4 << "13800000001";
+        QTest::newRow("a NUL in a text") << "nul_text.xls" << 2 << 2 << "<的文字中有空字符（NUL），数据库不能保存>";
+        QTest::newRow("below the NUL") << "nul_text.xls" << 3 << 2 << "上海市";
+        QTest::newRow("formatted text (RSTRING)") << "records.xls" << 0 << 0 << "富文本ABC";
+        QTest::newRow("16-bit LABEL") << "records.xls" << 1 << 0 << "标签";
+        QTest::newRow("8-bit LABEL") << "records.xls" << 1 << 1 << "plain";
+        QTest::newRow("MULRK, whole number") << "records.xls" << 2 << 0 << "1001";
+        QTest::newRow("MULRK, hundredfold") << "records.xls" << 2 << 1 << "12.5";
+        QTest::newRow("MULRK, a double's high bits") << "records.xls" << 2 << 2 << "0.5";
+        QTest::newRow("built-in date format, 1904 system") << "records.xls" << 3 << 0 << "2024-03-05";
+        QTest::newRow("built-in date and time format") << "records.xls" << 3 << 1 << "2024-03-05 12:00:00";
+        QTest::newRow("empty cell beside a date") << "records.xls" << 3 << 2 << "";
+    }
+
+    void cellsOfEveryKind()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        XlsSheetReader sheet(WorkbookFixture(file));
+        QCOMPARE(cell(sheet, row, column), text);
+        // An empty cell is an empty text, which the database stores as such, not NULL.
+        QVERIFY(!sheet.text(row, column).text.isNull() || !sheet.text(row, column).readable());
+    }
+
     // The first sheet only, up to its last row and column with a cell.
+    void theFirstSheetsSize_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("second sheet left out") << "cells.xls" << 4 << 6;
+        QTest::newRow("heading only") << "heading_only.xls" << 1 << 10;
+        QTest::newRow("empty text in the last row") << "empty_text.xls" << 2 << 10;
+        QTest::newRow("long texts") << "texts.xls" << 4 << 10;
+        QTest::newRow("error values") << "error_values.xls" << 4 << 10;
+        QTest::newRow("written record by record") << "records.xls" << 4 << 3;
+    }
+
     void theFirstSheetsSize()
     {
-        XlsSheetReader sheet(WorkbookFixture("cells.xls"));
-        QCOMPARE(sheet.rowCount(), 4);
-        QCOMPARE(sheet.columnCount(), 6);
-        XlsSheetReader heading(WorkbookFixture("heading_only.xls"));
-        QCOMPARE(heading.rowCount(), 1);
-        QCOMPARE(cell(heading, 0, 1), QString("供货商名称"));
+        QFETCH(QString, file);
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        XlsSheetReader sheet(WorkbookFixture(file));
+        QCOMPARE(sheet.rowCount(), rows);
+        QCOMPARE(sheet.columnCount(), columns);
+        QCOMPARE(cell(sheet, 0, 1), file == "records.xls" ? QString() : file == "cells.xls" ? "1001" : "供货商名称");
     }
 
     void numbersAsASpreadsheetShowsThem_data()
@@ -161,6 +246,70 @@ private slots:
         QCOMPARE(cell(sheet, 1, 3), QString("13800138000"));
     }
 
+    // Excel 2 worksheets, as the program's own exports and older programs
+    // write them: cells of every kind, dates by the format number the cell
+    // carries, in either date system. Written here: no spreadsheet program
+    // at hand saves this form.
+    void readsOlderWorksheets_data()
+    {
+        QTest::addColumn<bool>("from1904");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("text") << false << 0 << "供应商编号";
+        QTest::newRow("integer") << false << 1 << "1001";
+        QTest::newRow("number") << false << 2 << "13800138000";
+        QTest::newRow("date") << false << 3 << "2024-03-05";
+        QTest::newRow("date and time") << false << 4 << "2024-03-05 12:00:00";
+        QTest::newRow("time") << false << 5 << "18:00:00";
+        QTest::newRow("truth value") << false << 6 << "TRUE";
+        QTest::newRow("error value") << false << 7 << "<是错误值 #DIV/0!>";
+        QTest::newRow("empty text") << false << 8 << "";
+        QTest::newRow("date, 1904 system") << true << 3 << "2024-03-05";
+        QTest::newRow("number, 1904 system") << true << 2 << "13800138000";
+    }
+
+    void readsOlderWorksheets()
+    {
+        QFETCH(bool, from1904);
+        QFETCH(int, row);
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        const QString name = dir.filePath("old.xls");
+        XlsFile xls = XlsCreateFile(name);
+        if (from1904) {   // DATEMODE
+            XlsWriteRecordHeader(xls, 0x0022, 2);
+            XlsWriteWord(xls, 1);
+        }
+        const auto dated = [&](quint16 at, int format, double value) {
+            XlsSetCellFontFormat(xls, 0, format);   // the built-in formats' numbers in an Excel 2 file
+            XlsWriteNumber(xls, at, 0, value);
+            XlsSetCellFontFormat(xls, 0, 0);
+        };
+        const auto boolErr = [&](quint16 at, quint8 value, bool isError) {
+            XlsWriteRecordHeader(xls, 0x0005, 9);
+            XlsWriteWord(xls, at);
+            XlsWriteWord(xls, 0);
+            XlsWriteBytes(xls, QByteArray(3, '\0'));
+            XlsWriteByte(xls, value);
+            XlsWriteByte(xls, isError);
+        };
+        XlsWriteLabel(xls, 0, 0, "供应商编号");
+        XlsWriteInteger(xls, 1, 0, 1001);
+        XlsWriteNumber(xls, 2, 0, 13800138000.0);
+        const double march5th = from1904 ? 43894 : 45356;
+        dated(3, 12, march5th);           // m/d/yy
+        dated(4, 20, march5th + 0.5);     // m/d/yy h:mm
+        dated(5, 18, 0.75);               // h:mm
+        boolErr(6, 1, false);
+        boolErr(7, 0x07, true);
+        XlsWriteLabel(xls, 8, 0, "");
+        XlsCloseFile(xls);
+
+        XlsSheetReader sheet(name);
+        QCOMPARE(cell(sheet, row, 0), text);
+        QCOMPARE(sheet.rowCount(), 9);
+    }
+
     // A file it cannot read is refused at once, naming the file and why.
     void unreadableFilesAreRefused_data()
     {
@@ -172,10 +321,11 @@ private slots:
                                     << "无法读取文件“suppliers.xlsx”：这是 Excel 2007 以后的工作簿(.xlsx)，请在 Excel "
                                        "中另存为“Excel 97-2003 工作簿(*.xls)”后再导入。";
         QTest::newRow("cut off") << "broken.xls" << "无法读取文件“broken.xls”：" + damaged;
-        QTest::newRow("an empty text cell") << "empty_text.xls" << "无法读取文件“empty_text.xls”：" + damaged;
         QTest::newRow("plain text") << "text" << "无法读取文件“notes.xls”：" + damaged;
         QTest::newRow("empty file") << "empty" << "无法读取文件“notes.xls”：" + damaged;
         QTest::newRow("missing") << "missing" << "无法读取文件“notes.xls”：文件不存在。";
+        QTest::newRow("password") << "password" << "无法读取文件“notes.xls”：工作簿有密码保护，请先在 Excel 中取消密码。";
+        QTest::newRow("a cell right of column IV") << "wide" << "无法读取文件“notes.xls”：" + damaged;
     }
 
     void unreadableFilesAreRefused()
@@ -187,6 +337,16 @@ private slots:
         if (file.contains('.')) {
             fileName = WorkbookFixture(file);
             QVERIFY(QFile::exists(fileName));
+        } else if (file == "password") {
+            XlsFile xls = XlsCreateFile(fileName);
+            XlsWriteRecordHeader(xls, 0x002F, 4);   // FILEPASS: the records after it are enciphered
+            XlsWriteBytes(xls, QByteArray("\x12\x34\x56\x78", 4));
+            XlsWriteLabel(xls, 0, 0, "G001");
+            XlsCloseFile(xls);
+        } else if (file == "wide") {
+            XlsFile xls = XlsCreateFile(fileName);
+            XlsWriteLabel(xls, 0, 256, "G001");
+            XlsCloseFile(xls);
         } else if (file != "missing") {
             QFile notes(fileName);
             QVERIFY(notes.open(QIODevice::WriteOnly));
