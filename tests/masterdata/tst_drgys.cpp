@@ -95,22 +95,6 @@ bool storedAs(const QString &code, const QString &column, const QString &text)
            == 1;
 }
 
-QString repeated(const QString &pattern, int length)
-{
-    return pattern.repeated(length / int(pattern.size()) + 1).left(length);
-}
-
-// The long texts of texts.xls.
-QString mixedText(int length)
-{
-    return repeated(QStringLiteral("演出服装ABC道具123"), length);
-}
-
-QString asciiText(int length)
-{
-    return repeated(QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789"), length);
-}
-
 // The database refuses to store supplier 1004, as it would a value it cannot take.
 void refuseSupplier1004()
 {
@@ -370,8 +354,8 @@ private slots:
         QTest::newRow("long texts, empty texts and cells")
             << "texts.xls"
             << QList<QStringList>{
-                   row({"T101", "长文本", mixedText(10000), "王经理", "", "", "工商银行", "", "", asciiText(10000)}),
-                   row({"T102", "最长文本", mixedText(32767), "", "", "", "", "", "", "#DIV/0!"}),
+                   row({"T101", "长文本", MixedText(10000), "王经理", "", "", "工商银行", "", "", AsciiText(10000)}),
+                   row({"T102", "最长文本", MixedText(32767), "", "", "", "", "", "", "#DIV/0!"}),
                    row({"T103", "空单元格", "", "", "", "", "", "", "", "末列"})};
         QTest::newRow("an empty text cell") << "empty_text.xls" << QList<QStringList>{row({"G001", "空文本"})};
         QTest::newRow("above a typed error value")

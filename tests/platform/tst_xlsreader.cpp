@@ -12,29 +12,25 @@
 
 namespace {
 
-// The first `length` characters of `pattern` written again and again.
-QString repeated(const QString &pattern, int length)
-{
-    return pattern.repeated(length / int(pattern.size()) + 1).left(length);
-}
-
-// The long texts of texts.xls: CJK and ASCII mixed (16-bit characters), ASCII only (8-bit).
-QString mixedText(int length)
-{
-    return repeated(QStringLiteral("演出服装ABC道具123"), length);
-}
-
-QString asciiText(int length)
-{
-    return repeated(QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789"), length);
-}
-
 // The cell's text; why it cannot be stored, in angle brackets, for a cell
 // that is refused.
 QString cell(const XlsSheetReader &sheet, int row, int column)
 {
     const XlsCell cell = sheet.text(row, column);
     return cell.readable() ? cell.text : "<" + cell.refusal + ">";
+}
+
+// The cell the test row names (file, row, column) against the text it gives.
+void compareTheRowsCell()
+{
+    QFETCH(QString, file);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    XlsSheetReader sheet(WorkbookFixture(file));
+    QCOMPARE(cell(sheet, row, column), text);
+    // An empty cell is an empty text, which the database stores as such, not NULL.
+    QVERIFY(!sheet.text(row, column).text.isNull() || !sheet.text(row, column).readable());
 }
 
 // Why the reader refuses the file; nothing when it reads it.
@@ -119,12 +115,7 @@ private slots:
 
     void formulasGiveTheirStoredResults()
     {
-        QFETCH(QString, file);
-        QFETCH(int, row);
-        QFETCH(int, column);
-        QFETCH(QString, text);
-        XlsSheetReader sheet(WorkbookFixture(file));
-        QCOMPARE(cell(sheet, row, column), text);
+        compareTheRowsCell();
     }
 
     // Every kind of cell a workbook holds, as a spreadsheet program shows it:
@@ -139,9 +130,9 @@ private slots:
         QTest::addColumn<int>("row");
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("text");
-        QTest::newRow("10,000 characters, CJK and ASCII") << "texts.xls" << 1 << 2 << mixedText(10000);
-        QTest::newRow("10,000 characters, ASCII") << "texts.xls" << 1 << 9 << asciiText(10000);
-        QTest::newRow("32,767 characters") << "texts.xls" << 2 << 2 << mixedText(32767);
+        QTest::newRow("10,000 characters, CJK and ASCII") << "texts.xls" << 1 << 2 << MixedText(10000);
+        QTest::newRow("10,000 characters, ASCII") << "texts.xls" << 1 << 9 << AsciiText(10000);
+        QTest::newRow("32,767 characters") << "texts.xls" << 2 << 2 << MixedText(32767);
         QTest::newRow("text after the long ones") << "texts.xls" << 1 << 3 << "王经理";
         QTest::newRow("empty cell between filled ones") << "texts.xls" << 1 << 4 << "";
         QTest::newRow("an error value typed as text") << "texts.xls" << 2 << 9 << "#DIV/0!";
@@ -169,14 +160,7 @@ private slots:
 
     void cellsOfEveryKind()
     {
-        QFETCH(QString, file);
-        QFETCH(int, row);
-        QFETCH(int, column);
-        QFETCH(QString, text);
-        XlsSheetReader sheet(WorkbookFixture(file));
-        QCOMPARE(cell(sheet, row, column), text);
-        // An empty cell is an empty text, which the database stores as such, not NULL.
-        QVERIFY(!sheet.text(row, column).text.isNull() || !sheet.text(row, column).readable());
+        compareTheRowsCell();
     }
 
     // The first sheet only, up to its last row and column with a cell.
