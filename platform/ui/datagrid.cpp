@@ -1019,7 +1019,11 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Escape:
         if (m_dataSet && (m_dataSet->state() == DataSet::State::Edit
                           || m_dataSet->state() == DataSet::State::Insert)) {
-            m_model->revertRow();
+            // No cell is being edited: what the row holds was confirmed cell by
+            // cell. An editor keeps it (stored as when the row is left) and gives
+            // up only a row that cannot be stored; elsewhere Esc gives the edit up.
+            if (!KeepsEntryOnEscape(window()) || postRefusal())
+                m_model->revertRow();
             event->accept();
             return;
         }

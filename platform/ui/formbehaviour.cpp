@@ -205,6 +205,9 @@ private:
     }
 };
 
+// Marks a window given KeepOpenOnEscape.
+const char *const KeepsEntry = "chenghe_keepsEntryOnEscape";
+
 // KeepOpenOnEscape for one window, watching it from its own child. A key goes
 // to the focused widget first and on to its parents while none takes it, so
 // an Esc seen at the window is one that no cell, list or field took.
@@ -354,6 +357,12 @@ private:
 void KeepOpenOnEscape(QDialog *window)
 {
     new KeptOpenOnEscape(window);
+    window->setProperty(KeepsEntry, true);
+}
+
+bool KeepsEntryOnEscape(const QWidget *window)
+{
+    return window && window->property(KeepsEntry).toBool();
 }
 
 void RefuseBadNumberOnLeaving(QLineEdit *field, const QString &caption, const NumberRule &rule)

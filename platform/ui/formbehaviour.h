@@ -39,6 +39,9 @@ void InstallFormBehaviour();
 // field's reactions to typing run; otherwise it does nothing. The window
 // closes by its own button or its close box.
 void KeepOpenOnEscape(QDialog *window);
+// Whether `window` was given KeepOpenOnEscape: its grids keep an edited row
+// on Esc when no cell is being edited.
+bool KeepsEntryOnEscape(const QWidget *window);
 
 // A field that holds a number under `rule`: when the operator leaves it with
 // a text the rule refuses ("<caption>不能小于0！" ...), the refusal is shown

@@ -282,6 +282,35 @@ private slots:
         QVERIFY(!form.isVisible());
     }
 
+    // Enter in 备注 of a line does not move on, so the line is still being
+    // edited when no cell is; Esc keeps it all the same, stored in the working
+    // table as when the row is left.
+    void escapeAfterEnterInTheRemarkKeepsTheLine_data()
+    {
+        QTest::addColumn<int>("editor");
+        for (int i = 0; i < editors().size(); ++i)
+            if (QString(editors().at(i).name) == "slip" || QString(editors().at(i).name) == "reservation")
+                QTest::newRow(editors().at(i).name) << i;
+    }
+
+    void escapeAfterEnterInTheRemarkKeepsTheLine()
+    {
+        QFETCH(int, editor);
+        ScriptedResponder responder;
+        Opened opened(editors().at(editor));
+        auto &form = static_cast<DocumentEditor &>(*opened.form);
+        DataGrid *grid = form.DBGrid1;
+        typeCell(grid, 1, "bzsm", QStringLiteral("带回"));
+        pressInGrid(Qt::Key_Return);
+        QVERIFY(!editingCell(grid));
+        escape();
+        QVERIFY(form.isVisible());
+        const DataSet &lines = *grid->dataSet();
+        QCOMPARE(lines.state(), DataSet::State::Browse);
+        QCOMPARE(lines.value(1, "bzsm").toString(), QStringLiteral("带回"));
+        QCOMPARE(responder.texts(), QStringList());
+    }
+
     // Esc in a field takes back what was typed since the field took the
     // focus, or since the program last wrote it; the editor stays open, and
     // its close box still closes it.
