@@ -506,48 +506,48 @@ private:
                 m_firstSheet = dword(data, 0);
             break;
         case Integer2:
-            if (data.size() >= 9)
-                put(data, QString::number(word(data, 7)));
+            need(data, 9);
+            put(data, QString::number(word(data, 7)));
             break;
         case Number2:
-            if (data.size() >= 15)
-                put(data, numberText(number(data, 7), biff2Format(data)));
+            need(data, 15);
+            put(data, numberText(number(data, 7), biff2Format(data)));
             break;
         case Label2:
-            if (data.size() >= 8)
-                put(data, textCell(eightBit(data.sliced(8).first(qMin<qsizetype>(quint8(data.at(7)), data.size() - 8)))));
+            need(data, 8);
+            put(data, textCell(eightBit(data.sliced(8).first(qMin<qsizetype>(quint8(data.at(7)), data.size() - 8)))));
             break;
         case BoolErr2:
-            if (data.size() >= 9)
-                put(data, boolErr(quint8(data.at(7)), data.at(8)));
+            need(data, 9);
+            put(data, boolErr(quint8(data.at(7)), data.at(8)));
             break;
         case Number:
-            if (data.size() >= 14)
-                put(data, numberText(number(data, 6), xfFormat(word(data, 4))));
+            need(data, 14);
+            put(data, numberText(number(data, 6), xfFormat(word(data, 4))));
             break;
         case Rk:
-            if (data.size() >= 10)
-                put(data, numberText(rkNumber(dword(data, 6)), xfFormat(word(data, 4))));
+            need(data, 10);
+            put(data, numberText(rkNumber(dword(data, 6)), xfFormat(word(data, 4))));
             break;
         case MulRk:
             mulRk(data);
             break;
         case BoolErr:
-            if (data.size() >= 8)
-                put(data, boolErr(quint8(data.at(6)), data.at(7)));
+            need(data, 8);
+            put(data, boolErr(quint8(data.at(6)), data.at(7)));
             break;
         case Label:
         case RString:
             label(records);
             break;
-        case LabelSst:
-            if (data.size() >= 10) {
-                const quint32 index = dword(data, 6);
-                if (index >= quint32(m_sharedTexts.size()))
-                    throw Unreadable{Damaged};
-                put(data, textCell(m_sharedTexts.at(index)));
-            }
+        case LabelSst: {
+            need(data, 10);
+            const quint32 index = dword(data, 6);
+            if (index >= quint32(m_sharedTexts.size()))
+                throw Unreadable{Damaged};
+            put(data, textCell(m_sharedTexts.at(index)));
             break;
+        }
         case Formula:
         case Formula3:
         case Formula4:
@@ -556,6 +556,14 @@ private:
             break;
         }
         return false;
+    }
+
+    // A cell record too short for its value is damage: the cell is not
+    // passed over as if it were empty.
+    static void need(QByteArrayView data, qsizetype size)
+    {
+        if (data.size() < size)
+            throw Unreadable{Damaged};
     }
 
     // Row and column of a cell record, where every cell record starts.
@@ -578,8 +586,7 @@ private:
     bool formula(QByteArrayView data)
     {
         const qsizetype at = m_biff == 2 ? 7 : 6;   // the result
-        if (data.size() < at + 8)
-            return false;
+        need(data, at + 8);
         const int row = word(data, 0);
         const int column = word(data, 2);
         const QByteArrayView value = data.sliced(at, 8);
@@ -618,8 +625,7 @@ private:
 
     void label(BiffRecords &records)
     {
-        if (records.data.size() < 8)
-            return;
+        need(records.data, 8);
         const int row = word(records.data, 0);
         const int column = word(records.data, 2);
         put(row, column, textCell(longText(records, 6)));
@@ -660,8 +666,7 @@ private:
 
     void mulRk(QByteArrayView data)
     {
-        if (data.size() < 6)
-            return;
+        need(data, 6);
         const int row = word(data, 0);
         const int first = word(data, 2);
         for (qsizetype at = 4, n = 0; at + 6 <= data.size() - 2; at += 6, ++n)

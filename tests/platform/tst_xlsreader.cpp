@@ -310,6 +310,7 @@ private slots:
         QTest::newRow("missing") << "missing" << "无法读取文件“notes.xls”：文件不存在。";
         QTest::newRow("password") << "password" << "无法读取文件“notes.xls”：工作簿有密码保护，请先在 Excel 中取消密码。";
         QTest::newRow("a cell right of column IV") << "wide" << "无法读取文件“notes.xls”：" + damaged;
+        QTest::newRow("a number cell cut short") << "short cell" << "无法读取文件“notes.xls”：" + damaged;
     }
 
     void unreadableFilesAreRefused()
@@ -330,6 +331,12 @@ private slots:
         } else if (file == "wide") {
             XlsFile xls = XlsCreateFile(fileName);
             XlsWriteLabel(xls, 0, 256, "G001");
+            XlsCloseFile(xls);
+        } else if (file == "short cell") {
+            XlsFile xls = XlsCreateFile(fileName);
+            XlsWriteLabel(xls, 0, 0, "G001");
+            XlsWriteRecordHeader(xls, 0x0003, 9);   // NUMBER of Excel 2 without its value
+            XlsWriteBytes(xls, QByteArray("\x01\x00\x00\x00\x00\x00\x00\x00\x00", 9));
             XlsCloseFile(xls);
         } else if (file != "missing") {
             QFile notes(fileName);
