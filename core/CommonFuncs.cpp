@@ -1,6 +1,7 @@
 #include "core/CommonFuncs.h"
 
 #include "core/dbware.h"
+#include "platform/base/abridged.h"
 #include "platform/base/apperror.h"
 #include "platform/base/clock.h"
 #include "platform/ui/formbehaviour.h"
@@ -198,7 +199,7 @@ QString NextDocNo(const QString &prefix, const QString &table, const QString &co
 {
     if (CurrentUserId.size() != 3)
         throw AppError(QStringLiteral("当前操作员的用户ID“%1”不是3个字符，无法生成单据编号！")
-                           .arg(CurrentUserId));
+                           .arg(Quoted(CurrentUserId)));
     const QString date = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
     const QString stem = prefix + date.mid(2, 2) + date.mid(5, 2) + date.mid(8, 2) + CurrentUserId;
     // The stem is matched as written: an operator id may hold "%" or "_".
@@ -213,12 +214,12 @@ QString NextDocNo(const QString &prefix, const QString &table, const QString &co
     const QString sequence = stored.mid(stem.size(), width);
     if (sequence.size() != width || !isDigits(sequence))
         throw AppError(QStringLiteral("已有单据编号“%1”的流水号不是%2位数字，无法生成下一个单据编号！")
-                           .arg(stored)
+                           .arg(Quoted(stored))
                            .arg(width));
     const int next = sequence.toInt() + 1;
     if (QString::number(next).size() > width)
         throw AppError(QStringLiteral("单据编号“%1”已是本操作员今天的最后一个编号，今天不能再新增此类单据！")
-                           .arg(stored));
+                           .arg(Quoted(stored)));
     return stem + QString::number(next).rightJustified(width, '0');
 }
 
@@ -288,7 +289,7 @@ QString NextAutoCode(const QString &table, const QString &column, const QString 
     if (stored.isEmpty())
         return first;
     if (!isDigits(stored))
-        throw AppError(QStringLiteral("已有自动编号“%1”不是数字，无法生成下一个编号！").arg(stored));
+        throw AppError(QStringLiteral("已有自动编号“%1”不是数字，无法生成下一个编号！").arg(Quoted(stored)));
     const int next = stored.toInt() + 1;
     if (QString::number(next).size() > width)
         throw AppError(QStringLiteral("自动编号已用到“%1”，无法再生成新的编号！请手工输入编号。").arg(stored));

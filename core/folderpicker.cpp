@@ -1,5 +1,6 @@
 #include "core/folderpicker.h"
 
+#include "platform/base/abridged.h"
 #include "platform/base/programfolder.h"
 #include "platform/ui/dialogs.h"
 
@@ -265,11 +266,11 @@ void FolderPickerForm::BitBtn1Click()
         return;
     QDir here(m_folder);
     if (name.contains('/') || name == "." || name == "..") {
-        Dialogs::error(Title, QStringLiteral("“%1”不能作为文件夹名称！").arg(name), this);
+        Dialogs::error(Title, QStringLiteral("“%1”不能作为文件夹名称！").arg(Quoted(name)), this);
         return;
     }
     if (here.exists(name)) {
-        Dialogs::error(Title, QStringLiteral("文件夹“%1”已经存在！").arg(name), this);
+        Dialogs::error(Title, QStringLiteral("文件夹“%1”已经存在！").arg(Quoted(name)), this);
         return;
     }
     if (!here.mkdir(name)) {

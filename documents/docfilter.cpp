@@ -2,6 +2,7 @@
 
 #include "core/Pickdate.h"
 #include "masterdata/command.h"
+#include "platform/base/abridged.h"
 #include "platform/base/apperror.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -17,7 +18,7 @@ QDateTime DateBound(const QString &text, bool endOfDay)
 {
     QDateTime moment = Sql::toDateTime(text);
     if (!moment.isValid())
-        throw AppError(QStringLiteral("“%1”不是有效的日期，格式如：2028-09-01").arg(text));
+        throw AppError(QStringLiteral("“%1”不是有效的日期，格式如：2028-09-01").arg(Quoted(text)));
     if (endOfDay && !text.contains(':'))
         moment.setTime(QTime(23, 59, 59));
     return moment;

@@ -8,6 +8,7 @@
 #include "finance/xgfydj.h"
 #include "finance/xzfydj.h"
 #include "masterdata/command.h"
+#include "platform/base/abridged.h"
 #include "platform/base/apperror.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/datagrid.h"
@@ -125,7 +126,7 @@ void TFormfydjgl::BitBtn3Click()
     RunCommand(this, [&] {
         const std::optional<double> discount = StrToFloat(dialog.Edit2->text());
         if (!discount)
-            throw AppError(QStringLiteral("打几折“%1”不是有效的数字！").arg(dialog.Edit2->text()));
+            throw AppError(QStringLiteral("打几折“%1”不是有效的数字！").arg(Quoted(dialog.Edit2->text())));
         if (const QString refusal = NumberRefusal(NumberKind::Discount, QStringLiteral("打几折"), *discount);
             !refusal.isEmpty())
             throw AppError(refusal);

@@ -3,6 +3,7 @@
 #include "core/Pickdate.h"
 #include "core/dbware.h"
 #include "core/numberkinds.h"
+#include "platform/base/abridged.h"
 #include "platform/base/clock.h"
 #include "platform/db/connection.h"
 #include "platform/ui/dialogs.h"
@@ -110,12 +111,12 @@ bool TFormxgykcz::checkAndConvert()
         ekxhje->setText("0");
     const std::optional<double> paid = StrToFloat(Edit4->text());
     if (!paid) {
-        refuse(QStringLiteral("本次充值金额“%1”不是有效的数字！").arg(Edit4->text()), Edit4);
+        refuse(QStringLiteral("本次充值金额“%1”不是有效的数字！").arg(Quoted(Edit4->text())), Edit4);
         return false;
     }
     const std::optional<double> spendable = StrToFloat(ekxhje->text());
     if (!spendable) {
-        refuse(QStringLiteral("本次可消费金额“%1”不是有效的数字！").arg(ekxhje->text()), ekxhje);
+        refuse(QStringLiteral("本次可消费金额“%1”不是有效的数字！").arg(Quoted(ekxhje->text())), ekxhje);
         return false;
     }
     for (const auto &[field, caption, value] : {std::tuple{Edit4, QStringLiteral("本次充值金额"), *paid},
@@ -126,7 +127,7 @@ bool TFormxgykcz::checkAndConvert()
         }
     const QDateTime date = Sql::toDateTime(Edit7->text());
     if (!date.isValid()) {
-        refuse(QStringLiteral("充值日期“%1”不是有效的日期，格式如：2028-09-01").arg(Edit7->text()), Edit7);
+        refuse(QStringLiteral("充值日期“%1”不是有效的日期，格式如：2028-09-01").arg(Quoted(Edit7->text())), Edit7);
         return false;
     }
     change = {.paid = *paid, .spendable = *spendable, .date = date, .remark = Edit5->text(), .operatorName = {}};

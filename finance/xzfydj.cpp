@@ -7,6 +7,7 @@
 #include "core/numberkinds.h"
 #include "finance/gradestore.h"
 #include "masterdata/command.h"
+#include "platform/base/abridged.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formbehaviour.h"
@@ -74,7 +75,7 @@ void TFormxzfydj::BitBtn1Click()
     }
     const std::optional<double> discount = StrToFloat(Edit2->text());
     if (!discount) {
-        Dialogs::message(QStringLiteral("打几折“%1”不是有效的数字！").arg(Edit2->text()), this);
+        Dialogs::message(QStringLiteral("打几折“%1”不是有效的数字！").arg(Quoted(Edit2->text())), this);
         Edit2->setFocus();
         return;
     }

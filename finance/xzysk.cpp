@@ -10,6 +10,7 @@
 #include "finance/receiptstore.h"
 #include "masterdata/command.h"
 #include "masterdata/masterlookup.h"
+#include "platform/base/abridged.h"
 #include "platform/base/apperror.h"
 #include "platform/base/clock.h"
 #include "platform/db/connection.h"
@@ -274,7 +275,7 @@ void TFormxzysk::spSkinButton1Click()
     using Outcome = ReceiptSaved::Outcome;
     switch (saved.outcome) {
     case Outcome::SlipGone:
-        return refuse(QStringLiteral("业务单%1已不存在，可能已被删除！").arg(Edit1->text()), Edit9);
+        return refuse(QStringLiteral("业务单%1已不存在，可能已被删除！").arg(Quoted(Edit1->text())), Edit9);
     case Outcome::ShortOfBalance:
         eye->setText(FloatToStr(saved.balance));
         return refuse(QStringLiteral("此客户余额不足支付本次收款金额，请先充值！"), Edit9);

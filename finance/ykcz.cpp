@@ -9,6 +9,7 @@
 #include "finance/rechargestore.h"
 #include "masterdata/command.h"
 #include "masterdata/dckhtqb.h"
+#include "platform/base/abridged.h"
 #include "platform/base/clock.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
@@ -209,13 +210,13 @@ void TFormykcz::BitBtn1Click()
 
     const std::optional<double> discount = StrToFloat(ezk->text());
     if (!discount)
-        return refuse(QStringLiteral("打几折“%1”不是有效的数字！").arg(ezk->text()), Edit1);
+        return refuse(QStringLiteral("打几折“%1”不是有效的数字！").arg(Quoted(ezk->text())), Edit1);
     const std::optional<double> paid = StrToFloat(Edit4->text());
     if (!paid)
-        return refuse(QStringLiteral("本次充值金额“%1”不是有效的数字！").arg(Edit4->text()), Edit4);
+        return refuse(QStringLiteral("本次充值金额“%1”不是有效的数字！").arg(Quoted(Edit4->text())), Edit4);
     const std::optional<double> spendable = StrToFloat(ekxhje->text());
     if (!spendable)
-        return refuse(QStringLiteral("本次可消费金额“%1”不是有效的数字！").arg(ekxhje->text()), ekxhje);
+        return refuse(QStringLiteral("本次可消费金额“%1”不是有效的数字！").arg(Quoted(ekxhje->text())), ekxhje);
     if (const QString refusal = NumberRefusal(NumberKind::Discount, QStringLiteral("打几折"), *discount);
         !refusal.isEmpty())
         return refuse(refusal, Edit1);
@@ -227,7 +228,7 @@ void TFormykcz::BitBtn1Click()
         return refuse(refusal, ekxhje);
     const QDateTime date = Sql::toDateTime(Edit7->text());
     if (!date.isValid())
-        return refuse(QStringLiteral("充值日期“%1”不是有效的日期，格式如：2028-09-01").arg(Edit7->text()), Edit7);
+        return refuse(QStringLiteral("充值日期“%1”不是有效的日期，格式如：2028-09-01").arg(Quoted(Edit7->text())), Edit7);
 
     const RechargeRecord recharge{.member = Edit1->text(),
                                   .name = Edit2->text(),
@@ -246,7 +247,7 @@ void TFormykcz::BitBtn1Click()
     if (!stored->refused.isEmpty())
         return refuse(stored->refused, ekxhje);
     if (!stored->saved)
-        return refuse(QStringLiteral("没有编号为“%1”的客户，请按回车或点“>>>”查询会员！").arg(Edit1->text()), Edit1);
+        return refuse(QStringLiteral("没有编号为“%1”的客户，请按回车或点“>>>”查询会员！").arg(Quoted(Edit1->text())), Edit1);
     Edit3->setText(FloatToStr(stored->before));
     // The list behind shows the new recharge at once; a failure to read it
     // again cannot undo the stored recharge.

@@ -4,6 +4,7 @@
 #include "core/dbware.h"
 #include "masterdata/command.h"
 #include "core/TreeUtils.h"
+#include "platform/base/abridged.h"
 #include "platform/base/apperror.h"
 #include "platform/base/programfolder.h"
 #include "platform/db/connection.h"
@@ -325,7 +326,9 @@ void TFormdrgys::importFile(const QString &fileName)
         }
     });
     if (failed)
-        throw AppError(QStringLiteral("工作表第%1行（供货商编号“%2”）没有导入，").arg(failed->sheetRow + 1).arg(failed->values.at(0))
+        throw AppError(QStringLiteral("工作表第%1行（供货商编号“%2”）没有导入，")
+                           .arg(failed->sheetRow + 1)
+                           .arg(Quoted(failed->values.at(0)))
                            + importedSoFar(stored) + "\n" + refusal->message(),
                        refusal->detail());
     if (unreadable)

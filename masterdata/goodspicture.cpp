@@ -4,6 +4,7 @@
 #include "core/dbware.h"
 #include "core/netcon.h"
 #include "masterdata/command.h"
+#include "platform/base/abridged.h"
 #include "platform/base/apperror.h"
 #include "platform/base/clock.h"
 #include "platform/db/connection.h"
@@ -92,7 +93,7 @@ QByteArray GoodsJpeg(const QImage &image)
 QString PictureCodeRefusal(const QString &spbh)
 {
     if (spbh.contains('/') || spbh.contains('\\') || spbh.contains(".."))
-        return QStringLiteral("商品编号“%1”中有“/”、“\\”或“..”，不能用作图片文件夹的名称！").arg(spbh);
+        return QStringLiteral("商品编号“%1”中有“/”、“\\”或“..”，不能用作图片文件夹的名称！").arg(Quoted(spbh));
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include "masterdata/command.h"
 #include "masterdata/xgqcjf.h"
 #include "masterdata/xzddkh.h"
+#include "platform/base/abridged.h"
 #include "platform/base/apperror.h"
 #include "platform/base/numbertext.h"
 #include "platform/db/dataset.h"
@@ -136,7 +137,7 @@ void TFormkhgl::N9Click()
     RunCommand(this, [this, &dialog] {
         const std::optional<double> points = ParseNumber(dialog.Edit3->text());
         if (!points)
-            throw AppError(QStringLiteral("“%1”不是有效的积分！").arg(dialog.Edit3->text()));
+            throw AppError(QStringLiteral("“%1”不是有效的积分！").arg(Quoted(dialog.Edit3->text())));
         if (const QString refusal = NumberRefusal(NumberKind::Points, QStringLiteral("积分"), *points);
             !refusal.isEmpty())
             throw AppError(refusal);

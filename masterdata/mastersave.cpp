@@ -2,6 +2,7 @@
 
 #include "core/TreeUtils.h"
 #include "core/dbware.h"
+#include "platform/base/abridged.h"
 #include "platform/base/apperror.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -22,7 +23,7 @@ int storedCount(const Connection &db, const MasterRecordSave &save)
 
 void codeTaken(const MasterRecordSave &save, QWidget *owner)
 {
-    Dialogs::message(QStringLiteral("%1“%2”已被其他用户使用，没有保存！").arg(save.codeCaption, save.code), owner);
+    Dialogs::message(QStringLiteral("%1“%2”已被其他用户使用，没有保存！").arg(save.codeCaption, Quoted(save.code)), owner);
 }
 
 bool update(Connection &db, const MasterRecordSave &save, QWidget *owner)
@@ -42,7 +43,7 @@ bool update(Connection &db, const MasterRecordSave &save, QWidget *owner)
     }
     Transaction transaction(db);
     if (db.execute(save.updateSql, values) == 0) {
-        Dialogs::message(QStringLiteral("%1“%2”的记录已被删除，没有保存！").arg(save.codeCaption, save.code), owner);
+        Dialogs::message(QStringLiteral("%1“%2”的记录已被删除，没有保存！").arg(save.codeCaption, Quoted(save.code)), owner);
         return false;
     }
     if (save.writeAlso)
@@ -95,7 +96,7 @@ SaveOutcome SaveMasterRecord(const MasterRecordSave &save, QWidget *owner)
         return SaveOutcome::NotSaved;
     if (!stored && !save.category) {
         Dialogs::message(
-            QStringLiteral("%1“%2”不存在，这里不能新增；请在类别中新增！").arg(save.codeCaption, save.code), owner);
+            QStringLiteral("%1“%2”不存在，这里不能新增；请在类别中新增！").arg(save.codeCaption, Quoted(save.code)), owner);
         return SaveOutcome::NotSaved;
     }
     if (save.beforeWrite && !save.beforeWrite())

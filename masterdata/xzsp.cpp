@@ -8,6 +8,7 @@
 #include "masterdata/goodspicture.h"
 #include "masterdata/mastersave.h"
 #include "masterdata/xpp.h"
+#include "platform/base/abridged.h"
 #include "platform/base/apperror.h"
 #include "platform/base/clock.h"
 #include "platform/base/numbertext.h"
@@ -41,7 +42,7 @@ double numberOf(const QLineEdit *field, const QString &caption, NumberKind kind 
 {
     const std::optional<double> value = ParseNumber(field->text());
     if (!value)
-        throw AppError(QStringLiteral("%1“%2”不是有效的数字！").arg(caption, field->text()));
+        throw AppError(QStringLiteral("%1“%2”不是有效的数字！").arg(caption, Quoted(field->text())));
     if (const QString refusal = NumberRefusal(kind, caption, *value); !refusal.isEmpty())
         throw AppError(refusal);
     return *value;
@@ -52,7 +53,7 @@ int wholeNumberOf(const QString &text, const QString &caption)
     const std::optional<qlonglong> value =
         ParseWholeNumber(text, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     if (!value)
-        throw AppError(QStringLiteral("%1“%2”不是有效的整数！").arg(caption, text));
+        throw AppError(QStringLiteral("%1“%2”不是有效的整数！").arg(caption, Quoted(text)));
     return int(*value);
 }
 
@@ -64,7 +65,7 @@ QVariant dateOf(const QLineEdit *field)
         return {};
     const QDate date = QDate::fromString(text, DateFormat);
     if (!date.isValid())
-        throw AppError(QStringLiteral("生产日期“%1”不是有效的日期！").arg(field->text()));
+        throw AppError(QStringLiteral("生产日期“%1”不是有效的日期！").arg(Quoted(field->text())));
     return date;
 }
 

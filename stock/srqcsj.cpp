@@ -7,6 +7,7 @@
 #include "documents/doceditor.h"
 #include "masterdata/command.h"
 #include "masterdata/dcsptqb.h"
+#include "platform/base/abridged.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
@@ -155,7 +156,7 @@ void TFormsrqcsj::BitBtn1Click()
     RunCommand(this, [this, quantity] {
         switch (StoreOpeningStock(dbhouse->adoconn, Edit1->text(), cbck->currentText(), *quantity)) {
         case OpeningStock::UnknownGoods:
-            Dialogs::message(QStringLiteral("没有商品编号为“%1”的商品，请重新选择商品资料！").arg(Edit1->text()), this);
+            Dialogs::message(QStringLiteral("没有商品编号为“%1”的商品，请重新选择商品资料！").arg(Quoted(Edit1->text())), this);
             Edit1->setFocus();
             return;
         case OpeningStock::Inserted:

@@ -3,6 +3,7 @@
 #include "core/CommonFuncs.h"
 #include "core/kcb.h"
 #include "documents/docstore.h"
+#include "platform/base/abridged.h"
 #include "platform/base/apperror.h"
 #include "platform/db/connection.h"
 
@@ -103,7 +104,7 @@ QString TransferDateRefusal(const QString &dateText)
     if (dateText.trimmed().isEmpty())
         return QStringLiteral("日期不能为空！");
     if (!Sql::toDateTime(dateText.trimmed()).isValid())
-        return QStringLiteral("“%1”不是有效的日期，格式如：2028-09-01").arg(dateText);
+        return QStringLiteral("“%1”不是有效的日期，格式如：2028-09-01").arg(Quoted(dateText));
     return {};
 }
 

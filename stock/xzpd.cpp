@@ -6,6 +6,7 @@
 #include "documents/doceditor.h"
 #include "masterdata/command.h"
 #include "masterdata/dcsptqb.h"
+#include "platform/base/abridged.h"
 #include "platform/base/clock.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -217,7 +218,7 @@ void TFormxzpd::BitBtn1Click()
     RunCommand(this, [this, &count, &stored] {
         stored = StoreStockCount(dbhouse->adoconn, count);
         if (!stored) {
-            Dialogs::message(QStringLiteral("没有商品编号为“%1”的商品，请重新选择商品资料！").arg(count.goods.spbh), this);
+            Dialogs::message(QStringLiteral("没有商品编号为“%1”的商品，请重新选择商品资料！").arg(Quoted(count.goods.spbh)), this);
             Edit1->setFocus();
         }
     });

@@ -1,5 +1,6 @@
 #include "platform/db/dataset.h"
 
+#include "platform/base/abridged.h"
 #include "platform/base/apperror.h"
 #include "platform/base/numbertext.h"
 #include "platform/db/connection.h"
@@ -1212,7 +1213,7 @@ void DataSet::setValue(const QString &field, const QVariant &value)
             || (kind == Kind::Boolean && type == QMetaType::Bool);
         if (!ok) {
             const QString what = kind == Kind::DateTime ? "日期" : (kind == Kind::Boolean ? "逻辑值" : "数值");
-            throw AppError(QString("“%1”不是有效的%2（字段 %3）").arg(value.toString(), what, field));
+            throw AppError(QString("“%1”不是有效的%2（字段 %3）").arg(Quoted(value.toString()), what, field));
         }
     }
     m_editBuffer.values[index] = typed;

@@ -24,9 +24,17 @@ DbError::Kind DbError::kindOf(Backend backend, const QSqlError &error)
         case 5:    // SQLITE_BUSY
         case 6:    // SQLITE_LOCKED
             return Kind::Busy;
-        case 19:   // SQLITE_CONSTRAINT
+        case 19:   // SQLITE_CONSTRAINT; a trigger's own refusal stays Other
+            if (extended == 1299)   // SQLITE_CONSTRAINT_NOTNULL
+                return Kind::Missing;
+            if (extended == 275)    // SQLITE_CONSTRAINT_CHECK
+                return Kind::Invalid;
             return error.databaseText().contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive) ? Kind::Duplicate
                                                                                                  : Kind::Other;
+        case 18:   // SQLITE_TOOBIG
+            return Kind::TooLong;
+        case 20:   // SQLITE_MISMATCH
+            return Kind::Invalid;
         case 8:    // SQLITE_READONLY; the file was removed or replaced under the open connection
             return extended == 1032 ? Kind::Disconnected : Kind::Unwritable;
         case 3:    // SQLITE_PERM
@@ -46,6 +54,13 @@ DbError::Kind DbError::kindOf(Backend backend, const QSqlError &error)
         return Kind::Busy;
     if (code == QLatin1String("23505"))
         return Kind::Duplicate;
+    // A value too long for a varchar, or for the index that keeps a column unique.
+    if (code == QLatin1String("22001") || code == QLatin1String("54000"))
+        return Kind::TooLong;
+    if (code == QLatin1String("23502"))
+        return Kind::Missing;
+    if (code.startsWith(QLatin1String("22")) || code == QLatin1String("23514"))
+        return Kind::Invalid;
     if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02")
         || code == QLatin1String("57P03"))
         return Kind::Disconnected;
@@ -73,6 +88,12 @@ QString DbError::text(Kind kind)
         return QStringLiteral("数据库无法写入，请检查磁盘空间和数据文件夹的写入权限！");
     case Kind::Damaged:
         return QStringLiteral("数据库文件已损坏，不能读写！");
+    case Kind::TooLong:
+        return QStringLiteral("有一项内容太长，超出了数据库能保存的长度，不能保存！");
+    case Kind::Missing:
+        return QStringLiteral("有一项必须有的内容是空的，数据库不能保存！");
+    case Kind::Invalid:
+        return QStringLiteral("有一项内容的格式或数值不符合数据库的要求，不能保存！");
     case Kind::Other:
         break;
     }

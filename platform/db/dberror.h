@@ -19,6 +19,9 @@ public:
         Uncertain,      // the connection went away while a change was being stored
         Unwritable,     // a full disk, a read-only file or folder
         Damaged,        // the file is no database or is corrupt
+        TooLong,        // a value longer than the database can keep (in a column or its index)
+        Missing,        // a value the table cannot do without was empty (NULL)
+        Invalid,        // a value the column or one of its checks does not take
         Other,
     };
 

@@ -85,7 +85,20 @@ enum : quint16 {
 constexpr int MaxColumns = 256;
 
 // What a substream that begins with BOF holds.
-enum : quint16 { WorkbookGlobals = 0x0005, Worksheet = 0x0010, Biff4Workbook = 0x0100 };
+enum : quint16 {
+    WorkbookGlobals = 0x0005,
+    VbModule = 0x0006,
+    Worksheet = 0x0010,
+    Chart = 0x0020,
+    MacroSheet = 0x0040,
+    Biff4Workbook = 0x0100,
+};
+
+// A sheet's type in its BOUNDSHEET record: worksheet, macro sheet, chart, VB module.
+bool isSheetType(quint8 type)
+{
+    return type == 0 || type == 1 || type == 2 || type == 6;
+}
 
 quint16 word(QByteArrayView data, qsizetype at)
 {
@@ -379,14 +392,16 @@ public:
             readSubstream(records);
             return;
         }
-        if (kind != WorkbookGlobals && kind != Biff4Workbook)
+        if (kind == Chart || kind == MacroSheet || kind == VbModule)
             throw Unreadable{NoWorksheet};
+        if (kind != WorkbookGlobals && kind != Biff4Workbook)
+            throw Unreadable{Damaged};
         readSubstream(records);
         if (m_biff >= 5) {
             if (m_firstSheet < 0)
                 throw Unreadable{NoWorksheet};
             BiffRecords sheet(m_stream, m_firstSheet);
-            if (!sheet.next() || sheet.type != Bof)
+            if (!sheet.next() || sheet.type != Bof || sheet.data.size() < 4 || word(sheet.data, 2) != Worksheet)
                 throw Unreadable{Damaged};
             readSubstream(sheet);
             return;
@@ -501,8 +516,12 @@ private:
             sharedTexts(records);
             break;
         case BoundSheet:
+            // A sheet's entry cut short or of no known type is damage; taken
+            // for a chart, it would leave a damaged workbook "without worksheets".
+            if (data.size() < 6 || !isSheetType(quint8(data.at(5))))
+                throw Unreadable{Damaged};
             // The first sheet that is a worksheet (not a chart or macro sheet).
-            if (m_firstSheet < 0 && data.size() >= 6 && quint8(data.at(5)) == 0)
+            if (m_firstSheet < 0 && quint8(data.at(5)) == 0)
                 m_firstSheet = dword(data, 0);
             break;
         case Integer2:
@@ -800,6 +819,22 @@ QByteArray workbookStream(const QString &fileName)
     return {};
 }
 
+// What a ZIP file is, by the names of its parts (a ZIP keeps them
+// uncompressed): an OpenDocument file names its kind in its first part
+// "mimetype", a workbook of Excel 2007 on holds "xl/workbook.*".
+QString zipKind(const QByteArray &zip)
+{
+    if (zip.indexOf("mimetypeapplication/vnd.oasis.opendocument.spreadsheet") >= 0)
+        return QStringLiteral("这是 OpenDocument 电子表格(.ods)，请在表格程序中另存为"
+                              "“Excel 97-2003 工作簿(*.xls)”后再导入。");
+    if (zip.indexOf("mimetypeapplication/vnd.oasis.opendocument") >= 0)
+        return QStringLiteral("这是 OpenDocument 文档，不是 Excel 工作簿。");
+    if (zip.indexOf("xl/workbook.") >= 0)
+        return QStringLiteral("这是 Excel 2007 以后的工作簿(.xlsx)，请在 Excel 中另存为"
+                              "“Excel 97-2003 工作簿(*.xls)”后再导入。");
+    return Damaged;
+}
+
 // The records of the workbook: inside a compound document from Excel 5 on,
 // the file itself before.
 QByteArray biffStream(const QString &fileName)
@@ -811,8 +846,7 @@ QByteArray biffStream(const QString &fileName)
         throw Unreadable{QStringLiteral("文件无法打开。")};
     const QByteArray start = file.peek(8);
     if (start.startsWith(QByteArray("PK\x03\x04", 4)))
-        throw Unreadable{QStringLiteral("这是 Excel 2007 以后的工作簿(.xlsx)，请在 Excel 中另存为"
-                                        "“Excel 97-2003 工作簿(*.xls)”后再导入。")};
+        throw Unreadable{zipKind(file.readAll())};
     if (start == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
         file.close();
         return workbookStream(fileName);

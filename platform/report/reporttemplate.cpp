@@ -1,5 +1,6 @@
 #include "platform/report/reporttemplate.h"
 
+#include "platform/base/abridged.h"
 #include "platform/base/apperror.h"
 #include "platform/files/gbk.h"
 
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 namespace {
@@ -23,13 +25,25 @@ const QHash<QString, BandKind> &bandKinds()
     return kinds;
 }
 
+// The encoding the XML declaration names; empty when it names none.
+QString declaredEncoding(const QByteArray &text)
+{
+    static const QRegularExpression declared(R"(^(?:\xEF\xBB\xBF)?\s*<\?xml[^>]*encoding\s*=\s*["']([^"']*)["'])");
+    return declared.match(QString::fromLatin1(text.left(200))).captured(1);
+}
+
+bool isUtf8Name(const QString &encoding)
+{
+    return encoding.compare(QLatin1String("utf-8"), Qt::CaseInsensitive) == 0
+        || encoding.compare(QLatin1String("utf8"), Qt::CaseInsensitive) == 0;
+}
+
 // Line and column of the first character that is not UTF-8, in a text that
 // declares no other encoding (the reader follows a declared one).
 std::optional<std::pair<qint64, qint64>> firstBadByte(const QByteArray &text)
 {
-    static const QRegularExpression declared(R"(^\s*<\?xml[^>]*encoding\s*=\s*["'](?!utf-?8["'])[^"']*["'])",
-                                             QRegularExpression::CaseInsensitiveOption);
-    if (Gbk::isUtf8(text) || declared.match(QString::fromLatin1(text.left(200))).hasMatch())
+    const QString encoding = declaredEncoding(text);
+    if (Gbk::isUtf8(text) || (!encoding.isEmpty() && !isUtf8Name(encoding)))
         return std::nullopt;
     const QString decoded = QString::fromUtf8(text);
     const qsizetype at = decoded.indexOf(QChar::ReplacementCharacter);
@@ -41,7 +55,11 @@ class Parser
 {
 public:
     Parser(const QByteArray &text, const QString &fileName)
-        : m_xml(text), m_fileName(fileName), m_empty(text.trimmed().isEmpty()), m_badByte(firstBadByte(text))
+        : m_xml(text)
+        , m_fileName(fileName)
+        , m_empty(text.trimmed().isEmpty())
+        , m_encoding(declaredEncoding(text))
+        , m_badByte(firstBadByte(text))
     {
         m_result.fileName = fileName;
     }
@@ -53,7 +71,7 @@ public:
         if (!m_xml.readNextStartElement())
             failXml();
         if (m_xml.name() != QLatin1String("report"))
-            fail(QStringLiteral("根元素应为 <report>，而不是 <%1>").arg(m_xml.name()));
+            fail(QStringLiteral("根元素应为 <report>，而不是 <%1>").arg(Quoted(m_xml.name().toString())));
         allowOnly({});
         while (m_xml.readNextStartElement()) {
             const auto name = m_xml.name();
@@ -66,7 +84,7 @@ public:
             else if (name == QLatin1String("band"))
                 readBand();
             else
-                fail(QStringLiteral("未知元素 <%1>").arg(name));
+                fail(QStringLiteral("未知元素 <%1>").arg(Quoted(name.toString())));
         }
         if (m_xml.hasError())
             failXml();
@@ -100,7 +118,10 @@ private:
             what = QStringLiteral("<text> 中只能写文字和占位符，不能含有元素");
             break;
         default:
-            if (m_badByte) {
+            if (!m_encoding.isEmpty() && !QStringDecoder(m_encoding.toLatin1().constData()).isValid()) {
+                what = QStringLiteral("文件声明的编码“%1”无法识别，请以 UTF-8 保存模板，并把 encoding 写为 \"UTF-8\"")
+                           .arg(Quoted(m_encoding));
+            } else if (m_badByte) {
                 // The reader stops where it gave up decoding, not at the byte.
                 what = QStringLiteral("文件不是 UTF-8 编码，请以 UTF-8 保存模板");
                 line = m_badByte->first;
@@ -123,7 +144,7 @@ private:
     {
         for (const auto &attribute : m_xml.attributes())
             if (!names.contains(attribute.name().toString()))
-                fail(QStringLiteral("<%1> 没有属性 %2").arg(m_xml.name(), attribute.name()));
+                fail(QStringLiteral("<%1> 没有属性 %2").arg(m_xml.name(), Quoted(attribute.name().toString())));
     }
 
     QString text(const QString &name, bool required = false)
@@ -146,7 +167,7 @@ private:
         const double result = value.toDouble(&ok);
         if (!ok || result < 0 || (positive && result <= 0))
             fail(QStringLiteral("属性 %1 应为%2数字（毫米），而不是 \"%3\"")
-                     .arg(name, positive ? QStringLiteral("正") : QStringLiteral("非负"), value));
+                     .arg(name, positive ? QStringLiteral("正") : QStringLiteral("非负"), Quoted(value)));
         return result;
     }
 
@@ -157,7 +178,7 @@ private:
             return false;
         if (value == QLatin1String("true"))
             return true;
-        fail(QStringLiteral("属性 %1 应为 true 或 false，而不是 \"%2\"").arg(name, value));
+        fail(QStringLiteral("属性 %1 应为 true 或 false，而不是 \"%2\"").arg(name, Quoted(value)));
     }
 
     void readPage()
@@ -199,7 +220,7 @@ private:
         if (!bandKinds().contains(kindName))
             fail(QStringLiteral("未知区域类型 \"%1\"（可用：pageHeader, master, columnHeader, detail, "
                                 "masterFooter, pageFooter）")
-                     .arg(kindName));
+                     .arg(Quoted(kindName)));
         if (m_result.masterLink.isEmpty())
             fail(QStringLiteral("<data> 须写在区域之前"));
         ReportBand band;
@@ -218,7 +239,7 @@ private:
             else if (name == QLatin1String("box"))
                 band.items.append(readBox());
             else
-                fail(QStringLiteral("区域中的未知元素 <%1>").arg(name));
+                fail(QStringLiteral("区域中的未知元素 <%1>").arg(Quoted(name.toString())));
         }
         m_result.bands[size_t(band.kind)] = band;
     }
@@ -282,7 +303,7 @@ private:
             return Qt::AlignHCenter;
         if (value == QLatin1String("right"))
             return Qt::AlignRight;
-        fail(QStringLiteral("align 应为 left、center 或 right，而不是 \"%1\"").arg(value));
+        fail(QStringLiteral("align 应为 left、center 或 right，而不是 \"%1\"").arg(Quoted(value)));
     }
 
     int vertical(const QString &value)
@@ -293,7 +314,7 @@ private:
             return Qt::AlignTop;
         if (value == QLatin1String("bottom"))
             return Qt::AlignBottom;
-        fail(QStringLiteral("valign 应为 top、middle 或 bottom，而不是 \"%1\"").arg(value));
+        fail(QStringLiteral("valign 应为 top、middle 或 bottom，而不是 \"%1\"").arg(Quoted(value)));
     }
 
     int frame(const QString &value)
@@ -315,7 +336,7 @@ private:
                 edges |= FrameBottom;
             else
                 fail(QStringLiteral("frame 应为 none、all 或 left,top,right,bottom 的组合，而不是 \"%1\"")
-                         .arg(value));
+                         .arg(Quoted(value)));
         }
         return edges;
     }
@@ -365,7 +386,7 @@ private:
         static const QRegularExpression field(R"(^(?:(\w+)\.)?(\w+)(?::(.+))?$)");
         const auto match = field.match(inside);
         if (!match.hasMatch())
-            failAt(line, QStringLiteral("无法识别的占位符 {%1}").arg(inside));
+            failAt(line, QStringLiteral("无法识别的占位符 {%1}").arg(Quoted(inside)));
         TextPart part{TextPart::Field, match.captured(2), match.captured(3).trimmed(), false};
         const QString link = match.captured(1);
         const bool inDetail = band == BandKind::Detail;
@@ -375,9 +396,9 @@ private:
             part.fromDetail = true;
         else if (link.compare(m_result.masterLink, Qt::CaseInsensitive) != 0)
             failAt(line, QStringLiteral("{%1} 中的数据连接 %2 不是本报表的 master 或 detail")
-                             .arg(inside, link));
+                             .arg(Quoted(inside), Quoted(link)));
         if (part.fromDetail && !inDetail)
-            failAt(line, QStringLiteral("{%1}：明细字段只能用在 detail 区域").arg(inside));
+            failAt(line, QStringLiteral("{%1}：明细字段只能用在 detail 区域").arg(Quoted(inside)));
         return part;
     }
 
@@ -400,6 +421,7 @@ private:
     QXmlStreamReader m_xml;
     QString m_fileName;
     bool m_empty;
+    QString m_encoding;   // as the XML declaration names it
     std::optional<std::pair<qint64, qint64>> m_badByte;   // line, column
     ReportTemplate m_result;
     QString m_family;

@@ -1,5 +1,6 @@
 #include "platform/ui/datagridfind.h"
 
+#include "platform/base/abridged.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/dialogs.h"
 
@@ -85,5 +86,5 @@ void DataGridFindDialog::findOnce(bool backwards)
     if (text.isEmpty())
         return;
     if (!m_grid->find(text, AllColumns->isChecked(), backwards))
-        Dialogs::information(QStringLiteral("提示"), QStringLiteral("没有找到“%1”！").arg(text), this);
+        Dialogs::information(QStringLiteral("提示"), QStringLiteral("没有找到“%1”！").arg(Quoted(text)), this);
 }

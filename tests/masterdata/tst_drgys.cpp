@@ -4,14 +4,17 @@
 #include "masterdata/drgys.h"
 #include "platform/base/apperror.h"
 #include "platform/base/programfolder.h"
+#include "platform/db/dberror.h"
 #include "platform/files/xlsbiffwriter.h"
 #include "platform/files/xlsreader.h"
 #include "platform/ui/datagrid.h"
+#include "refusewrites.h"
 #include "responder.h"
 #include "suppliertest.h"
 #include "testdb.h"
 #include "testmain.h"
 #include "workbooks.h"
+#include "xlsrecords.h"
 
 #include <QDir>
 #include <QFile>
@@ -262,6 +265,54 @@ private slots:
         const QVariantMap row = supplier("G002");
         QCOMPARE(row.value("lb").toString(), QString("道具"));
         QCOMPARE(supplier("1004").value("lxdh").toString(), QString("13900139000"));
+    }
+
+    // A row the database refuses is named by the head of its code, however
+    // long, and why the database refused it, in Chinese.
+    void aRefusedRowIsToldShortlyAndWhy_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("a code too long to keep") << IncompressibleText(1501) << int(DbError::Kind::TooLong);
+        QTest::newRow("a tax number kept unique")
+            << "D" + AsciiText(1500) << int(DbError::Kind::Duplicate);
+    }
+
+    void aRefusedRowIsToldShortlyAndWhy()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, kind);
+        DbFixture fixture;
+        addSuppliers();
+        if (DbError::Kind(kind) == DbError::Kind::TooLong)
+            LimitSqliteValueLength(dbhouse->adoconn, 2000);
+        else
+            dbhouse->adoconn.execute("create unique index tax_number on dd_gysmcb (gssh) where gssh <> ''");
+        const QStringList fill(6, QString());
+        QTemporaryDir dir;
+        const QString file = dir.filePath("suppliers.xls");
+        QFile workbook(file);
+        QVERIFY(workbook.open(QIODevice::WriteOnly));
+        workbook.write(Biff8Workbook({{QStringLiteral("供货商编号"), QStringLiteral("供货商名称")},
+                                     QStringList{"N001", QStringLiteral("新甲")} + fill + QStringList{"T1"},
+                                     QStringList{code, QStringLiteral("新乙")} + fill + QStringList{"T1"},
+                                     {"N003", QStringLiteral("新丙")}}));
+        workbook.close();
+        ScriptedResponder responder;
+        responder.answer(file);
+        ListWindow window;
+        QVERIFY(clickNode(window->tree1, {"道具"}));
+        const Import import = runImport(window);
+
+        QVERIFY(import.openAfterwards);
+        const QStringList shown = messages(responder);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first(), QStringLiteral("工作表第3行（供货商编号“") + code.left(20)
+                                    + QStringLiteral("…”）没有导入，导入已停止；在它之前已导入1个供货商。\n")
+                                    + DbError::text(DbError::Kind(kind)));
+        QVERIFY(!responder.requests.last().detail.isEmpty());   // the server's own words, behind the button
+        QCOMPARE(supplierCount(), 5);
+        QCOMPARE(supplier("N001").value("gysmc").toString(), QStringLiteral("新甲"));
     }
 
     // A code is found as the database compares codes, without letter case:

@@ -1,5 +1,6 @@
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
+#include "refusewrites.h"
 #include "testmain.h"
 
 #include <QCursor>
@@ -52,7 +53,9 @@ class TestDbError : public QObject
     Connection other{"tst_dberror_other"};
     bool pg = false;
 
-    // Each refusal provoked for real: a second insert of one key; another PC
+    // Each refusal provoked for real: a second insert of one key; a row
+    // without a value its table needs; a key longer than the database keeps
+    // (beyond PostgreSQL's index entry, SQLite's limit lowered); another PC
     // holding the SQLite file longer than the busy time-out; two PCs locking
     // two rows in opposite order; the server ending our session; a row
     // changed by another PC after a repeatable-read transaction looked at it.
@@ -60,6 +63,14 @@ class TestDbError : public QObject
     {
         if (refusal == "duplicate key")
             return runUnit(db, retried, [this](int) { db.execute("insert into u (k, n) values ('a', 0)"); });
+        if (refusal == "value missing")
+            return runUnit(db, retried, [this](int) { db.execute("insert into u (k, n) values ('c', null)"); });
+        if (refusal == "value too long") {
+            LimitSqliteValueLength(db, 2000);
+            return runUnit(db, retried, [this](int) {
+                db.execute("insert into u (k, n) values (:k, 0)", {{"k", IncompressibleText(1501)}});
+            });
+        }
         if (refusal == "busy file") {
             db.execute("PRAGMA busy_timeout = 50");
             std::atomic<bool> holding = false;
@@ -147,6 +158,8 @@ class TestDbError : public QObject
         QTest::addColumn<QString>("backend");   // the one that can refuse so; "" for both
         QTest::addColumn<int>("kindNumber");
         QTest::newRow("duplicate key") << "" << int(DbError::Kind::Duplicate);
+        QTest::newRow("value missing") << "" << int(DbError::Kind::Missing);
+        QTest::newRow("value too long") << "" << int(DbError::Kind::TooLong);
         QTest::newRow("busy file") << "sqlite" << int(DbError::Kind::Busy);
         QTest::newRow("deadlock") << "postgresql" << int(DbError::Kind::Busy);
         QTest::newRow("serialization failure") << "postgresql" << int(DbError::Kind::Busy);
@@ -159,7 +172,7 @@ private slots:
         TestDb::openFreshShared(db, dir.path());
         other.openLike(db);
         pg = db.backend() == Backend::PostgreSQL;
-        db.execute("create table u (k text primary key, n integer)");
+        db.execute("create table u (k text primary key, n integer not null)");
         db.execute("insert into u (k, n) values ('a', 0)");
         db.execute("insert into u (k, n) values ('b', 0)");
     }
@@ -190,8 +203,8 @@ private slots:
     }
 
     // A busy database or a connection lost before the commit is tried again
-    // and the work done once; a duplicate is reported at once, since running
-    // again cannot help.
+    // and the work done once; a refused value is reported at once, since
+    // running again cannot help.
     void aBusyDatabaseIsTriedAgain_data() { refusals_data(); }
 
     void aBusyDatabaseIsTriedAgain()
@@ -203,7 +216,7 @@ private slots:
             QSKIP("the other backend cannot refuse this way");
         const QString refusal = QTest::currentDataTag();
         const Outcome outcome = provoke(refusal, true);
-        if (kind == DbError::Kind::Duplicate) {
+        if (kind == DbError::Kind::Duplicate || kind == DbError::Kind::Missing || kind == DbError::Kind::TooLong) {
             QVERIFY(outcome.error);
             QCOMPARE(int(outcome.error->kind()), int(kind));
             QCOMPARE(outcome.runs, 1);

@@ -317,6 +317,13 @@ private slots:
         QTest::newRow("saved as GBK") << damagedHead + "<band kind=\"detail\" height=\"5\">\n" + text
                                              + "\xd1\xdd\xb3\xf6\xb7\xfe</text></band></report>"
                                       << " 第 4 行第 32 列：文件不是 UTF-8 编码，请以 UTF-8 保存模板" << true;
+        QTest::newRow("an unknown encoding declared")
+            << "<?xml version=\"1.0\" encoding=\"foo\"?>\n" + damagedHead + "</report>"
+            << " 第 1 行第 36 列：文件声明的编码“foo”无法识别，请以 UTF-8 保存模板" << true;
+        // A value of the file is quoted by its head, however long.
+        QTest::newRow("a long band kind")
+            << "<report>\n" + data + "\n<band kind=\"" + QByteArray(5000, 'k') + "\" height=\"5\"/></report>"
+            << " 第 3 行：未知区域类型 \"kkkkkkkkkkkkkkkkkkkk…\"（" << false;
     }
 
     void brokenTemplateTellsFileAndLine()

@@ -2,6 +2,7 @@
 #include "platform/files/xlsbiffwriter.h"
 #include "platform/files/xlsreader.h"
 #include "testmain.h"
+#include "xlsrecords.h"
 #include "workbooks.h"
 
 #include <QFile>
@@ -311,6 +312,15 @@ private slots:
         QTest::newRow("password") << "password" << "无法读取文件“notes.xls”：工作簿有密码保护，请先在 Excel 中取消密码。";
         QTest::newRow("a cell right of column IV") << "wide" << "无法读取文件“notes.xls”：" + damaged;
         QTest::newRow("a number cell cut short") << "short cell" << "无法读取文件“notes.xls”：" + damaged;
+        QTest::newRow("OpenDocument under an .xls name")
+            << "opendocument.xls"
+            << "无法读取文件“opendocument.xls”：这是 OpenDocument 电子表格(.ods)，请在表格程序中另存为"
+               "“Excel 97-2003 工作簿(*.xls)”后再导入。";
+        // A damaged list of sheets is damage, not a workbook without worksheets.
+        QTest::newRow("a sheet entry cut short") << "entry cut" << "无法读取文件“notes.xls”：" + damaged;
+        QTest::newRow("a sheet entry of no known kind") << "entry kind" << "无法读取文件“notes.xls”：" + damaged;
+        QTest::newRow("a first part of no known kind") << "globals kind" << "无法读取文件“notes.xls”：" + damaged;
+        QTest::newRow("only a chart") << "chart" << "无法读取文件“notes.xls”：工作簿中没有工作表。";
     }
 
     void unreadableFilesAreRefused()
@@ -338,6 +348,16 @@ private slots:
             XlsWriteRecordHeader(xls, 0x0003, 9);   // NUMBER of Excel 2 without its value
             XlsWriteBytes(xls, QByteArray("\x01\x00\x00\x00\x00\x00\x00\x00\x00", 9));
             XlsCloseFile(xls);
+        } else if (file.startsWith("entry") || file == "globals kind" || file == "chart") {
+            const QByteArray cut("\x00\x02\x00", 3);
+            const QByteArray ofKind(file == "chart" ? "\x40\x00\x00\x00\x00\x02\x01\x00C" : "\x40\x00\x00\x00\x00\x37\x01\x00S", 9);
+            const bool entry = file != "globals kind";
+            QByteArray workbook = Biff8Workbook({{"G001"}}, entry ? (file == "entry cut" ? &cut : &ofKind) : nullptr);
+            if (!entry)
+                workbook[6] = '\x34';   // the kind word of the first BOF
+            QFile notes(fileName);
+            QVERIFY(notes.open(QIODevice::WriteOnly));
+            notes.write(workbook);
         } else if (file != "missing") {
             QFile notes(fileName);
             QVERIFY(notes.open(QIODevice::WriteOnly));

@@ -120,3 +120,53 @@ json.dump({"encoding": book.encoding, "rows": rows}, sys.stdout, ensure_ascii=Tr
     }
     return document.object();
 }
+
+namespace {
+
+QByteArray biffRecord(quint16 type, const QByteArray &data)
+{
+    QByteArray record;
+    for (quint16 word : {type, quint16(data.size())}) {
+        record.append(char(word & 0xFF));
+        record.append(char(word >> 8));
+    }
+    return record + data;
+}
+
+QByteArray words(std::initializer_list<quint16> values)
+{
+    QByteArray bytes;
+    for (quint16 word : values) {
+        bytes.append(char(word & 0xFF));
+        bytes.append(char(word >> 8));
+    }
+    return bytes;
+}
+
+QByteArray biff8Bof(quint16 kind)
+{
+    return biffRecord(0x0809, words({0x0600, kind, 0, 0, 0, 0, 0, 0}));
+}
+
+}
+
+QByteArray Biff8Workbook(const QList<QStringList> &rows, const QByteArray *boundSheet)
+{
+    const QByteArray name = QByteArray("\x06\x00", 2) + "Sheet1";
+    const auto globals = [&](quint32 sheetAt) {
+        const QByteArray entry = boundSheet ? *boundSheet
+                                            : words({quint16(sheetAt & 0xFFFF), quint16(sheetAt >> 16)})
+                                                  + QByteArray("\x00\x00", 2) + name;
+        return biff8Bof(0x0005) + biffRecord(0x0085, entry) + biffRecord(0x000A, {});
+    };
+    QByteArray sheet = biff8Bof(0x0010);
+    for (int row = 0; row < rows.size(); ++row)
+        for (int column = 0; column < rows.at(row).size(); ++column) {
+            const QString &text = rows.at(row).at(column);
+            const QByteArray utf16(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+            sheet += biffRecord(0x0204, words({quint16(row), quint16(column), 0x0F, quint16(text.size())})
+                                            + QByteArray("\x01", 1) + utf16);
+        }
+    sheet += biffRecord(0x000A, {});
+    return globals(quint32(globals(0).size())) + sheet;
+}

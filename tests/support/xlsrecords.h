@@ -33,3 +33,9 @@ QString xlsCellText(const QList<XlsCellRead> &cells, int row, int column);
 // xlrd's view of the first sheet: {"encoding": ..., "rows": [[[ctype, value], ...], ...]}.
 // Sets `error` when python3 or xlrd is missing or the file does not open.
 QJsonObject readXlsWithXlrd(const QString &fileName, QString *error);
+
+// An Excel 97 workbook as its bare record stream, which the reader takes
+// outside a compound document too: the globals with one BOUNDSHEET, then a
+// worksheet of text cells (16-bit texts, any length a record holds). With
+// `boundSheet`, that record holds these bytes instead, as a damaged file does.
+QByteArray Biff8Workbook(const QList<QStringList> &rows, const QByteArray *boundSheet = nullptr);
