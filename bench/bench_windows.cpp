@@ -509,8 +509,7 @@ private:
             if (grid && grid->dataSet()->hasMore()) {
                 run = timed([&] { walk(grid); }, false);
                 held = residentMegabytes();
-                run->note = QString("%1 rows%2").arg(grid->dataSet()->fetchedCount())
-                                .arg(lastRowShown(grid) ? "" : ", the last row not in view");
+                run->note = QString("%1 rows").arg(grid->dataSet()->fetchedCount());
                 run->floor = readWhole(*grid->dataSet());
                 run->detail = {{"one read of every row: " + grid->dataSet()->sql(), run->floor}};
             }
