@@ -505,15 +505,29 @@ private:
             QWidget *window = open(command);
             DataGrid *grid = window ? mainGrid(window) : nullptr;
             std::optional<Run> run;
+            double held = 0;
             if (grid && grid->dataSet()->hasMore()) {
                 run = timed([&] { walk(grid); }, false);
+                held = residentMegabytes();
                 run->note = QString("%1 rows").arg(grid->dataSet()->fetchedCount());
                 run->floor = readWhole(*grid->dataSet());
                 run->detail = {{"one read of every row: " + grid->dataSet()->sql(), run->floor}};
             }
             closeAll();
+            if (run)
+                run->note += QString("; resident %1 MB read to the end, %2 MB after it closed")
+                                 .arg(held, 0, 'f', 1)
+                                 .arg(residentMegabytes(), 0, 'f', 1);
             return run;
         });
+    }
+
+    // Whether the grid's last row is on the screen.
+    static bool lastRowShown(DataGrid *grid)
+    {
+        const int last = grid->model()->rowCount() - 1;
+        const QRect shown = grid->visualRect(grid->model()->index(last, 0));
+        return last >= 0 && shown.isValid() && shown.bottom() > 0 && shown.top() < grid->viewport()->height();
     }
 
     // The operator drags the scroll bar to its end until the list has read
@@ -527,6 +541,8 @@ private:
             bar->setSliderDown(false);
             QCoreApplication::processEvents();
         }
+        if (!lastRowShown(grid))
+            std::fprintf(stderr, "  the scroll bar at its end does not show the last row\n");
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
     }

@@ -2,6 +2,7 @@
 
 #include "platform/base/abridged.h"
 #include "platform/base/apperror.h"
+#include "platform/base/freedmemory.h"
 #include "platform/base/numbertext.h"
 #include "platform/db/connection.h"
 
@@ -467,7 +468,18 @@ DataSet::DataSet(const QString &name, Connection *connection, QObject *parent)
     setObjectName(name);
 }
 
-DataSet::~DataSet() = default;
+DataSet::~DataSet()
+{
+    if (holdsMany())
+        ReleaseFreedMemory();
+}
+
+// Rows enough that letting them go is worth giving the memory back (a few megabytes).
+bool DataSet::holdsMany() const
+{
+    constexpr qsizetype ManyValues = 100000;
+    return m_rows.size() * std::max<qsizetype>(m_fields.size(), 1) >= ManyValues;
+}
 
 void DataSet::setConnection(Connection *connection)
 {
@@ -482,6 +494,7 @@ void DataSet::close()
     if (m_state == State::Edit || m_state == State::Insert)
         cancel();
     const bool wasActive = isActive();
+    const bool many = holdsMany();
     if (wasActive)
         emit aboutToReset();
     m_state = State::Inactive;
@@ -501,6 +514,8 @@ void DataSet::close()
     m_carryKeys.clear();
     m_lastKey.clear();
     dropTotals();
+    if (many)
+        ReleaseFreedMemory();
     if (wasActive)
         emit reset();
 }
@@ -608,9 +623,7 @@ void DataSet::openOn(const QStringList &fields, QList<QVariantList> rows)
     for (QVariantList &values : rows) {
         Q_ASSERT(values.size() == fields.size());
         values.resize(width);
-        Row row{std::move(values), {}};
-        row.original = row.values;   // shared until the row is written
-        held.append(std::move(row));
+        held.append(Row{std::move(values), {}});
     }
     m_fields = fields;
     m_kinds = kinds;
@@ -634,9 +647,7 @@ QList<DataSet::Row> DataSet::readRows(QSqlQuery &query, qsizetype expected) cons
         QVariantList values(width);
         for (int i = 0; i < columns; ++i)
             values[i] = query.value(i);
-        Row &row = rows.emplaceBack();
-        row.original = values;   // shared until the row is written
-        row.values = std::move(values);
+        rows.emplaceBack().values = std::move(values);
     }
     return rows;
 }
@@ -831,6 +842,7 @@ void DataSet::readPage(qlonglong rows)
         if (calcFields && !m_calculatedFields.isEmpty())
             for (Row &row : read)
                 computeCalculated(row);
+        keepAsRead(read);
     } catch (...) {
         m_more = false;     // the rows read stay; asking again would fail again
         throw;
@@ -873,6 +885,15 @@ bool DataSet::ensureRow(int row) const
     while (row >= fetchedCount() && m_more)
         self->fetchMore();
     return row >= 0 && row < fetchedCount();
+}
+
+// The rows as read, calculated fields set, are what a post compares with and
+// finds its row by: one copy of the values serves both until the row is
+// written (set after the calculated fields, which would else copy every row).
+void DataSet::keepAsRead(QList<Row> &rows)
+{
+    for (Row &row : rows)
+        row.original = row.values;
 }
 
 void DataSet::dropTotals() const
@@ -956,6 +977,7 @@ void DataSet::settleOpen(QList<Row> rows)
             throw;
         }
     }
+    keepAsRead(m_rows);
     rebuildVisible(false);
 }
 
@@ -1782,8 +1804,11 @@ void DataSet::assignLocal(int index, const std::function<QVariant(int row)> &val
     for (int visible = 0; visible < m_visible.size(); ++visible) {
         Row &row = m_rows[m_visible.at(visible)];
         const QVariant converted = convert(valueOf(visible), m_kinds.at(index));
+        const bool shared = row.original.isSharedWith(row.values);
         row.values[index] = converted;
-        if (!row.original.isEmpty())
+        if (shared)
+            row.original = row.values;   // still one copy
+        else if (!row.original.isEmpty())
             row.original[index] = converted;
     }
     emit reset();

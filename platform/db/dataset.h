@@ -196,7 +196,9 @@ private:
     struct Row
     {
         QVariantList values;     // as the driver gave them, or typed once set
-        QVariantList original;   // as fetched or last posted; empty for a new row
+        // As fetched or last posted; empty for a new row. A row read keeps it
+        // shared with `values` (one copy) until the row is written.
+        QVariantList original;
     };
 
     int fieldIndex(const QString &field) const;            // throws AppError when unknown
@@ -230,6 +232,8 @@ private:
     void readPage(qlonglong rows);
     bool ensureRow(int row) const;                         // reads on until the visible row exists
     void dropTotals() const;
+    bool holdsMany() const;
+    static void keepAsRead(QList<Row> &rows);
     int localIndex(const QString &field) const;            // throws AppError unless kept local
     void assignLocal(int index, const std::function<QVariant(int row)> &valueOf);
 

@@ -1034,12 +1034,18 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
     QTableView::keyPressEvent(event);
 }
 
-// The scroll bar dragged to its end asks for the last row, as Ctrl+End does.
+// The scroll bar dragged to its end asks for the last row, as Ctrl+End does,
+// and stays at the end of the rows it brought: the range grows under the
+// slider, which would else keep its old value near the top.
 void DataGrid::verticalScrollbarValueChanged(int value)
 {
-    const QScrollBar *bar = verticalScrollBar();
-    if (value == bar->maximum() && bar->isSliderDown())
+    QScrollBar *bar = verticalScrollBar();
+    if (value == bar->maximum() && bar->isSliderDown() && m_model && m_model->canFetchMore({})) {
         readToEnd();
+        executeDelayedItemsLayout();   // the range of every row
+        bar->setValue(bar->maximum());
+        value = bar->value();
+    }
     QTableView::verticalScrollbarValueChanged(value);
 }
 

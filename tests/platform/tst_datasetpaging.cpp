@@ -140,6 +140,15 @@ private slots:
         QVERIFY(!grid.model()->canFetchMore({}));
     }
 
+    // Whether the grid's last row is on the screen, above a footer that covers the bottom.
+    static bool lastRowShown(DataGrid &grid, bool footer)
+    {
+        const int last = grid.model()->rowCount() - 1;
+        const QRect shown = grid.visualRect(grid.model()->index(last, 0));
+        const int bottom = grid.viewport()->height() - (footer ? grid.rowHeight() : 0);
+        return last >= 0 && shown.isValid() && shown.top() >= 0 && shown.bottom() < bottom;
+    }
+
     int counted(const QString &sql, const QVariant &t)
     {
         QSqlQuery query = db.run(sql, {{"t", t}});
@@ -222,6 +231,102 @@ private slots:
             QCOMPARE(shown, expected);
             QCOMPARE(paged.countAll(), int(expected.size()));
         }
+    }
+
+    // The scroll bar dragged to its end, or Ctrl+End, brings the end of the
+    // list into view: every row left read by one statement and announced
+    // once, the view at the last row (not where the slider stood in the
+    // shorter list), above the footer when there is one; Ctrl+End stands on it.
+    void theEndOfTheListIsShown_data()
+    {
+        QTest::addColumn<QString>("walk");
+        QTest::addColumn<bool>("footer");
+        QTest::newRow("dragged") << "dragged" << false;
+        QTest::newRow("dragged, with a footer") << "dragged" << true;
+        QTest::newRow("Ctrl+End") << "Ctrl+End" << false;
+        QTest::newRow("Ctrl+End, with a footer") << "Ctrl+End" << true;
+    }
+
+    void theEndOfTheListIsShown()
+    {
+        QFETCH(QString, walk);
+        QFETCH(bool, footer);
+        DataSet data("q", &db);
+        DataGrid grid;
+        grid.setColumns({{.field = "xsdh", .title = "单号", .footer = footer ? DataGrid::Footer::Count : DataGrid::Footer::None},
+                         {.field = "je", .title = "金额"}});
+        grid.setDataSet(&data);
+        grid.resize(400, 120);
+        grid.show();
+        openSlips(data);
+        QCoreApplication::processEvents();
+        QSignalSpy announced(grid.model(), &QAbstractItemModel::rowsInserted);
+        if (walk == "dragged") {
+            QScrollBar *bar = grid.verticalScrollBar();
+            QVERIFY(bar->maximum() > 0);
+            bar->setSliderDown(true);
+            bar->setSliderPosition(bar->maximum());
+            QCOMPARE(bar->value(), bar->maximum());
+            bar->setSliderDown(false);
+        } else {
+            grid.setFocus();
+            QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+            QCOMPARE(data.text("xsdh"), number(Slips));
+            QCOMPARE(grid.currentIndex().row(), Slips - 1);
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(announced.size(), 1);
+        QVERIFY(!data.hasMore());
+        QCOMPARE(grid.model()->rowCount(), Slips);
+        QVERIFY(lastRowShown(grid, footer));
+        QCOMPARE(grid.cellText(Slips - 1, 0), number(Slips));
+    }
+
+    // Rows read at open and on later pages, a calculated field set on each:
+    // an edit finds its row by the values read, writes only what changed, and
+    // the rows around it keep their values.
+    void editsFindTheRowsReadOnAnyPage_data()
+    {
+        QTest::addColumn<bool>("calculated");
+        QTest::newRow("read fields only") << false;
+        QTest::newRow("with a calculated field") << true;
+    }
+
+    void editsFindTheRowsReadOnAnyPage()
+    {
+        QFETCH(bool, calculated);
+        DataSet data("q", &db);
+        if (calculated) {
+            data.addCalculatedField("zt", Kind::Text);
+            data.calcFields = [](DataSet &d) { d.setValue("zt", d.number("je") >= 1000 ? "大" : "小"); };
+        }
+        openSlips(data);
+        data.fetchAll();
+        for (const int row : {1, Slips - 2}) {
+            data.moveTo(row);
+            data.edit();
+            data.setValue("xsdh", number(row + 1) + "A");
+            data.setValue("je", 1000 + row);
+            data.post();
+            data.edit();                  // the key posted is the one found now
+            data.setValue("khmc", QStringLiteral("王五"));
+            data.post();
+            if (calculated)
+                QCOMPARE(data.text("zt"), QStringLiteral("大"));
+        }
+        QSqlQuery stored = db.run("select xsdh, khmc, je from slips order by xsdh");
+        for (int i = 1; i <= Slips; ++i) {
+            QVERIFY(stored.next());
+            const bool edited = i == 2 || i == Slips - 1;
+            QCOMPARE(stored.value(0).toString(), number(i) + (edited ? "A" : ""));
+            QCOMPARE(stored.value(1).toString(),
+                     edited ? QStringLiteral("王五") : i % 2 ? QStringLiteral("张三") : QStringLiteral("李四"));
+            QCOMPARE(stored.value(2).toDouble(), edited ? 1000 + i - 1 : amount(i));
+            QCOMPARE(data.value(i - 1, "je").toDouble(), edited ? 1000 + i - 1 : amount(i));
+            if (calculated)
+                QCOMPARE(data.value(i - 1, "zt").toString(), edited ? QStringLiteral("大") : QStringLiteral("小"));
+        }
+        QVERIFY(!stored.next());
     }
 
     // Another PC deletes rows already shown and adds one before them: the
