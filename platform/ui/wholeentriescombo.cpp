@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
+#include <QLayout>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -37,9 +38,16 @@ int WholeEntriesComboBox::wholeEntriesWidth() const
 
 void WholeEntriesComboBox::showPopup()
 {
-    int width = wholeEntriesWidth();
-    if (const QScreen *where = screen())
-        width = std::min(width, where->availableGeometry().width());
-    view()->setMinimumWidth(width);
+    const QScreen *where = screen();
+    if (!where)
+        return QComboBox::showPopup();
+    const QRect area = where->availableGeometry();
+    // The list's frame around the view stays on the screen too.
+    QWidget *container = view()->parentWidget();
+    QMargins around = container->contentsMargins();
+    if (container->layout())
+        around += container->layout()->contentsMargins();
+    view()->setMinimumWidth(std::min(wholeEntriesWidth(), area.width() - around.left() - around.right()));
+    // Qt moves a list wider than the room right of the box to the left.
     QComboBox::showPopup();
 }
