@@ -269,6 +269,22 @@ private slots:
                  qPrintable(QString("%1 < %2").arg(dialog->width()).arg(TitleWidth(dialog.get()))));
     }
 
+    // Where Qt is given a display name it puts it after every title: the
+    // window is then widened to the title as shown, its own caption first.
+    void aDisplayNameAfterTheCaptionIsCounted()
+    {
+        Program program;
+        QGuiApplication::setApplicationDisplayName(ProgramName);
+        TFormsfjsts dialog;
+        showOn(&dialog);
+        QGuiApplication::setApplicationDisplayName(QCoreApplication::applicationName());   // none again
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("业务单据是否结束设置"));
+        QFont font = QApplication::font("QMdiSubWindowTitleBar");
+        font.setBold(true);
+        const int shown = QFontMetrics(font).horizontalAdvance(dialog.windowTitle() + QStringLiteral(" \u2014 ") + ProgramName);
+        QVERIFY2(dialog.width() > shown, qPrintable(QString("%1 <= %2").arg(dialog.width()).arg(shown)));
+    }
+
     void aMessageShowsTheProgramsNameWhole()
     {
         DbFixture fixture;
@@ -319,7 +335,8 @@ private slots:
             QStyleOptionViewItem option;
             option.initFrom(list);
             const int needed = list->itemDelegateForIndex(entry)->sizeHint(option, entry).width();
-            const int room = list->visualRect(entry).width();
+            // An item of a list view can be wider than what its viewport shows.
+            const int room = list->visualRect(entry).intersected(list->viewport()->rect()).width();
             QVERIFY2(needed <= room, qPrintable(QString("%1: %2 > %3").arg(box->itemText(row)).arg(needed).arg(room)));
             QVERIFY(list->fontMetrics().horizontalAdvance(box->itemText(row)) < room);
         }
