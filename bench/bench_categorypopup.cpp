@@ -2,7 +2,8 @@
 // name to show the widest whole, against opening a plain list of the same
 // names, which measures none of its own. A ten-year shop has some 2,000
 // categories; the list is timed with five times that many, of 10 to 40
-// characters. Opening should take at most twice as long.
+// characters. Opening again should take at most twice as long; the first
+// opening after the names were filled measures them all (measureNames).
 
 #include "benchratio.h"
 #include "platform/ui/wholeentriescombo.h"
@@ -53,6 +54,22 @@ void openList(benchmark::State &state)
     }
 }
 
+// The first opening after the names were filled: all of them measured.
+void measureNames(benchmark::State &state)
+{
+    WholeEntriesComboBox box;
+    box.setEditable(true);
+    const QStringList names = categoryNames();
+    box.addItems(names);
+    bool flip = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        box.setItemText(0, names.first() + QString((flip = !flip) ? "x" : ""));   // the entries changed
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(box.wholeEntriesWidth());
+    }
+}
+
 void wholeEntries(benchmark::State &state)
 {
     openList<WholeEntriesComboBox>(state);
@@ -65,6 +82,7 @@ void plainList(benchmark::State &state)
 
 }
 
+BENCHMARK(measureNames)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(wholeEntries)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(plainList)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
