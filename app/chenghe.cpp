@@ -72,7 +72,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "chenghe: Qt's Chinese translations are not installed (qt6-translations-l10n)\n");
 
     Settings = new TGlobal;
-    app.setApplicationDisplayName(QStringLiteral("澄禾演出服装出租租赁管理软件"));
+    SetProgramTitle(QStringLiteral("澄禾演出服装出租租赁管理软件"));
     app.setWindowIcon(ProgramIcon());
     KeepWindowTitlesWhole();
     InstallFormBehaviour();

@@ -17,6 +17,7 @@
 #include "platform/ui/desktoppopup.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/panelstatusbar.h"
+#include "platform/ui/windowtitles.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -99,7 +100,7 @@ protected:
         font.setBold(true);
         painter.setFont(font);
         painter.setPen(QColor(255, 255, 255, 200));
-        painter.drawText(area, Qt::AlignCenter, QApplication::applicationDisplayName());
+        painter.drawText(area, Qt::AlignCenter, ProgramTitle());
     }
 };
 

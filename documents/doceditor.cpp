@@ -16,6 +16,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formbehaviour.h"
 #include "platform/ui/panelstatusbar.h"
+#include "platform/ui/wholeentriescombo.h"
 
 #include <QAction>
 #include <QApplication>
@@ -483,7 +484,7 @@ QPushButton *DocumentEditor::headerButton(const char *name, const QString &capti
 
 QComboBox *DocumentEditor::headerChoice(const char *name)
 {
-    auto *box = new QComboBox(this);
+    auto *box = new WholeEntriesComboBox(this);
     box->setObjectName(name);
     box->setMaxVisibleItems(22);
     return box;

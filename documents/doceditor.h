@@ -250,7 +250,7 @@ protected:
     // focus takes through the header.
     QLineEdit *headerEdit(const char *name, bool readOnly = false);
     QPushButton *headerButton(const char *name, const QString &caption);
-    QComboBox *headerChoice(const char *name);   // 22 rows open
+    QComboBox *headerChoice(const char *name);   // 22 rows open, each entry whole
     // A field with buttons (">>>" ...) right of it.
     static QWidget *fieldRow(QWidget *first, std::initializer_list<QWidget *> rest);
     // Enter in the field runs `onEnter` and types nothing.

@@ -1,5 +1,6 @@
 #include "documents/docfilter.h"
 
+#include "core/CommonFuncs.h"
 #include "core/Pickdate.h"
 #include "masterdata/command.h"
 #include "platform/base/abridged.h"
@@ -57,8 +58,11 @@ void DocumentFilter::createFilter(QWidget *box, const PartyLookup &lookUpParty, 
     }
     if (options.remark)
         Edit5 = edit("Edit5");
-    if (options.number)
+    if (options.number) {
         Edit1 = edit("Edit1");
+        if (!options.numberPrefix.isEmpty())
+            ShowDocNosWhole(Edit1, options.numberPrefix, 4);
+    }
 
     const DocumentFilter f = *this;
     if (options.dates) {

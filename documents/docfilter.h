@@ -31,6 +31,9 @@ struct DocumentFilterOptions
     bool requiredDates = false;
     // A date picked for Edit3 moves the focus on to the number Edit1.
     bool numberAfterDates = false;
+    // The letters the numbers looked for begin with ("CK"): Edit1 is wide
+    // enough for a whole number of the kind.
+    QString numberPrefix;
 };
 
 // The filter fields of a search for stored documents, as the document lists

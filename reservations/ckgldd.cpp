@@ -29,6 +29,7 @@ DocumentListKind reservationListKind()
     kind.linesPage = QStringLiteral("业务单明细记录");
     kind.headerExport = QStringLiteral("导出汇总");
     kind.numberField = "xsdh";
+    kind.filter.numberPrefix = "DD";
     kind.headerSql = "select * from dd_ddhzb where  (khbh like :khbh or khmc like :khmc or pyzjh like :pyzjh )";
     kind.headers = dbhouse->qckhzcx;
     kind.headerColumns = {

@@ -35,12 +35,14 @@ TFormdcydcx::TFormdcydcx(QWidget *owner)
         b->setAutoDefault(false);
         return b;
     };
+    Options options;
+    options.numberPrefix = "DD";
     createFilter(
         GroupBox1,
         [](const QString &text, QWidget *owner, const std::function<void(const DataSet &)> &take) {
             return LookUpCustomer(text, CustomerMatch::ListFilter, owner, take);
         },
-        "khmc");
+        "khmc", options);
     BitBtn1 = button("BitBtn1", QStringLiteral("查询"));
     BitBtn5 = button("BitBtn5", QStringLiteral("确定"));
     BitBtn6 = button("BitBtn6", QStringLiteral("返回"));

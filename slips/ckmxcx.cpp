@@ -63,6 +63,7 @@ TFormckmxcx::TFormckmxcx()
     Options options;
     options.dateCaption = QStringLiteral("日期从");
     options.numberAfterDates = true;
+    options.numberPrefix = "CK";
     createFilter(
         GroupBox1,
         [](const QString &text, QWidget *owner, const std::function<void(const DataSet &)> &take) {

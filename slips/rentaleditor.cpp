@@ -227,7 +227,8 @@ RentalEditor::RentalEditor(const DocumentKind &kind, const RentalCaptions &capti
     ComboBox2 = choice("ComboBox2");
     freeText(ComboBox2);
     // A shop's categories grow to thousands: the header's width is not
-    // measured over every name on each open.
+    // measured over every name on each open of the editor; the open list
+    // measures them when it opens.
     ComboBox2->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     ComboBox2->setMinimumContentsLength(12);
     ComboBox1 = choice("ComboBox1");

@@ -59,6 +59,7 @@ TFormxzck::TFormxzck(QWidget *owner)
 {
     eyddjh = new QLineEdit(this);
     eyddjh->setObjectName("eyddjh");
+    ShowDocNosWhole(eyddjh, "DD", 4);
     BitBtn22 = new QPushButton(QStringLiteral("选择预定单"), this);
     BitBtn22->setObjectName("BitBtn22");
     BitBtn22->setAutoDefault(false);

@@ -24,6 +24,7 @@ DocumentListKind stockInListKind()
     kind.linesPage = QStringLiteral("入库单明细");
     kind.headerExport = QStringLiteral("导出Excel");
     kind.numberField = "ddbh";
+    kind.filter.numberPrefix = "RK";
     kind.headerSql = "select * from dd_rkhzb where  (khbh like :khbh or khmc like :khmc or pyzjh like :pyzjh )";
     kind.headers = dbhouse->qrkhzcx;
     kind.headerColumns = {

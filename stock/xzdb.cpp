@@ -109,6 +109,7 @@ TFormxzdb::TFormxzdb(QWidget *owner)
     BitBtn12 = headerButton("BitBtn12", ">>>");
     BitBtn12->hide();
     Edit2 = headerEdit("Edit2", true);
+    ShowDocNosWhole(Edit2, "DB", 4);
     ComboBox1 = headerChoice("ComboBox1");
     ComboBox2 = headerChoice("ComboBox2");
     Edit4 = headerEdit("Edit4");

@@ -1,4 +1,5 @@
 #include "platform/ui/dialogs.h"
+#include "platform/ui/windowtitles.h"
 
 #include "platform/base/apperror.h"
 
@@ -155,14 +156,14 @@ void setResponder(Responder r)
 
 void message(const QString &text, QWidget *parent)
 {
-    if (answer({Kind::Message, QApplication::applicationDisplayName(), text, {}, {}}))
+    if (answer({Kind::Message, ProgramTitle(), text, {}, {}}))
         return;
-    QMessageBox::information(owner(parent), QApplication::applicationDisplayName(), text);
+    QMessageBox::information(owner(parent), ProgramTitle(), text);
 }
 
 void message(const AppError &error, QWidget *parent)
 {
-    const QString title = QApplication::applicationDisplayName();
+    const QString title = ProgramTitle();
     Request request{Kind::Message, title, error.message(), {}, {}};
     request.detail = error.detail();
     if (answer(request))

@@ -81,7 +81,37 @@ int TitleWidth(const QWidget *window)
 {
     QFont font = QApplication::font("QMdiSubWindowTitleBar");
     font.setBold(true);
-    return QFontMetrics(font).horizontalAdvance(window->windowTitle()) + TitleBarRoom;
+    return QFontMetrics(font).horizontalAdvance(ShownTitle(window)) + TitleBarRoom;
+}
+
+QString ShownTitle(const QWidget *window)
+{
+    const QString title = window->windowTitle();
+    // Without a display name of its own Qt answers the application's name, and appends nothing.
+    const QString name = QGuiApplication::applicationDisplayName();
+    if (name == QCoreApplication::applicationName() || title.endsWith(name))
+        return title;
+    return title.isEmpty() ? name : title + QStringLiteral(" \u2014 ") + name;
+}
+
+namespace {
+
+QString &programTitle()
+{
+    static QString title;
+    return title;
+}
+
+}
+
+void SetProgramTitle(const QString &title)
+{
+    programTitle() = title;
+}
+
+QString ProgramTitle()
+{
+    return programTitle().isEmpty() ? QCoreApplication::applicationName() : programTitle();
 }
 
 void KeepWindowTitlesWhole()
