@@ -366,6 +366,8 @@ void TFormkccxr::BitBtn2Click()
     DataSet &qkcr = *dbhouse->qkcr;
     if (!qkcr.isActive() || qkcr.isEmpty())
         return;
+    // The totals stay those of the 查询: worked out before this changes a row.
+    m_totals->finish();
     RunCommand(this, [this, &qkcr] {
         const qlonglong iid = qkcr.integer("iid");
         QSqlQuery stored = dbhouse->adoconn.run("select * from dd_kcb where iid= :iid ", {{"iid", iid}});
@@ -439,6 +441,7 @@ void TFormkccxr::N1Click()
         return;
     if (!Dialogs::question(QStringLiteral("您确定要删除你选择的这条记录吗？"), this))
         return;
+    m_totals->finish();
     RunCommand(this, [this, &qkcr] {
         StockRows::removeRow(dbhouse->adoconn, qkcr.integer("iid"));
         reopenAt(qkcr.row());

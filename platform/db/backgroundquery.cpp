@@ -49,6 +49,15 @@ public:
         m_job.reset();
     }
 
+    // The outcome of the job `ticket`, once it has run.
+    Outcome waitFor(quint64 ticket)
+    {
+        QMutexLocker lock(&m_mutex);
+        while (m_done.ticket != ticket)
+            m_finished.wait(&m_mutex);
+        return m_done;
+    }
+
 protected:
     void run() override
     {
@@ -65,21 +74,24 @@ protected:
                 job = std::move(*m_job);
                 m_job.reset();
             }
-            QVariantList row;
-            std::optional<AppError> error;
+            Outcome outcome{job.ticket, {}, {}};
             try {
                 if (!db.isOpen())
                     db.openLike(m_like);
                 QSqlQuery query = db.run(job.sql, job.parameters);
                 if (query.next())
                     for (int i = 0; i < query.record().count(); ++i)
-                        row.append(query.value(i));
+                        outcome.row.append(query.value(i));
             } catch (const AppError &failure) {
-                error = failure;
+                outcome.error = failure;
             }
-            QMetaObject::invokeMethod(m_owner, [owner = m_owner, ticket = job.ticket, row, error] {
-                owner->deliver(ticket, row, error);
-            }, Qt::QueuedConnection);
+            {
+                QMutexLocker lock(&m_mutex);
+                m_done = outcome;
+            }
+            m_finished.wakeAll();
+            QMetaObject::invokeMethod(m_owner, [owner = m_owner, outcome] { owner->deliver(outcome); },
+                                      Qt::QueuedConnection);
         }
     }
 
@@ -94,8 +106,9 @@ private:
     const Connection &m_like;
     BackgroundQuery *m_owner;
     QMutex m_mutex;
-    QWaitCondition m_wake;
+    QWaitCondition m_wake, m_finished;
     std::optional<Job> m_job;
+    Outcome m_done;     // of the last job run
     bool m_stop = false;
 };
 
@@ -120,6 +133,12 @@ void BackgroundQuery::run(const QString &sql, const QVariantMap &parameters, Don
     m_worker->post(++m_ticket, sql, parameters);
 }
 
+void BackgroundQuery::finish()
+{
+    if (m_pending)
+        deliver(m_worker->waitFor(m_ticket));
+}
+
 void BackgroundQuery::cancel()
 {
     ++m_ticket;
@@ -127,16 +146,17 @@ void BackgroundQuery::cancel()
     m_worker->drop();
 }
 
-void BackgroundQuery::deliver(quint64 ticket, const QVariantList &row, const std::optional<AppError> &error)
+// Called twice for an outcome that finish() took: the second time it is not pending.
+void BackgroundQuery::deliver(const Outcome &outcome)
 {
-    if (ticket != m_ticket || !m_pending)
+    if (outcome.ticket != m_ticket || !m_pending)
         return;
     m_pending = false;
     // Taken out first: the callback may start the next run.
     const Done done = std::move(m_done);
     const Failed failed = std::move(m_failed);
-    if (error)
-        failed(*error);
+    if (outcome.error)
+        failed(*outcome.error);
     else
-        done(row);
+        done(outcome.row);
 }

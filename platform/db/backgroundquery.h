@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 #include <memory>
 
 class Connection;
@@ -31,12 +32,21 @@ public:
     ~BackgroundQuery() override;
 
     void run(const QString &sql, const QVariantMap &parameters, Done done, Failed failed);
+    // Waits for what is pending and hands it on now: before this PC changes
+    // what the pending figure is being worked out from.
+    void finish();
     void cancel();
     bool isPending() const { return m_pending; }
 
 private:
     class Worker;
-    void deliver(quint64 ticket, const QVariantList &row, const std::optional<AppError> &error);
+    struct Outcome
+    {
+        quint64 ticket = 0;
+        QVariantList row;
+        std::optional<AppError> error;
+    };
+    void deliver(const Outcome &outcome);
 
     std::unique_ptr<Worker> m_worker;
     quint64 m_ticket = 0;
