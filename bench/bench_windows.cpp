@@ -1,13 +1,15 @@
 // Every window the main window opens, on a shop of ten years (tenyearshop.h),
 // on the backend that CHENGHE_TEST_BACKEND names. For each window, as the
 // operator meets it after logging in as admin:
-//   首屏      the menu command or navigation button up to the first painted screen
+//   首屏      the menu command or navigation button up to the first painted screen; the
+//            note gives the first open of the session (when the commands are surveyed)
 //   查询      its 查询 button (a search prompt answered at once) up to the repainted list
 //   表头点击  a click on a title of its main grid up to the repainted list
 //   新增      its 新增 button up to the editor painted and ready for input
 //   保存      the slip editor's save of a new slip of three lines
 //   商品查找  in the slip editor, Enter on an empty goods cell up to the stock-row lookup painted
 //   商品编号回车  the same with a goods code typed into the cell
+//   商品拼音回车  the same with the pinyin initials of a kind of goods typed into the cell
 //   客户查找  the slip editor's customer lookup (>>>) on an empty code up to the dialog painted
 //   滚到末行  on a freshly opened window, the scroll bar of its main grid dragged to the end
 //            until every row is read, and Ctrl+End, up to the repainted list
@@ -30,6 +32,7 @@
 #include "app/allwindows.h"
 #include "benchdb.h"
 #include "core/Global.h"
+#include "core/HzSpell.h"
 #include "core/dbware.h"
 #include "core/initdb.h"
 #include "core/login.h"
@@ -339,9 +342,15 @@ public:
             // Which window the command opens, if any (a dialog is seen in its loop).
             QString form;
             onModal([&form](QDialog &dialog) { form = dialog.metaObject()->className(); });
+            QElapsedTimer first;
+            first.start();
             command.run();
+            QWidget *window = openedWindow();
+            if (window)
+                paint(Formmain);
+            const double firstOpen = seconds(first);
             settle();
-            if (QWidget *window = openedWindow())
+            if (window)
                 form = window->metaObject()->className();
             closeAll();
             if (form.isEmpty() || done.contains(form))
@@ -350,6 +359,7 @@ public:
             if (!chosen(only, form + " " + command.caption))
                 continue;
             std::fprintf(stderr, "%s %s\n", qPrintable(form), qPrintable(command.caption));
+            m_firstOpen = window ? firstOpen : -1;
             measureWindow(form + " " + command.caption, form, command);
         }
     }
@@ -434,7 +444,9 @@ private:
     {
         const bool isDialog = WindowRegistry::find(form) && WindowRegistry::find(form)->dialog;
         measure(name, QStringLiteral("首屏"), [&]() -> std::optional<Run> {
-            const Run run = timed(command.run, isDialog);
+            Run run = timed(command.run, isDialog);
+            if (m_firstOpen >= 0)
+                run.note = QString("first in the session %1 s").arg(m_firstOpen, 0, 'f', 3);
             quiet();
             closeAll();
             return run;
@@ -459,7 +471,7 @@ private:
             std::optional<Run> run;
             if (grid && (grid->dataSet()->hasMore() || grid->dataSet()->fetchedCount() > 1)) {
                 QString field;
-                run = timed([grid, &field] { field = clickTitle(grid); }, false);
+                run = timed([grid, &field, &form] { field = clickTitle(grid, titleToClick(form)); }, false);
                 run->floor = sortAlone(*grid->dataSet(), field);
                 run->statements = 0;
                 run->note = field.isEmpty() ? QString("the title has no field to sort by")
@@ -613,14 +625,24 @@ private:
         });
     }
 
-    // A click on the middle of the first title after the first column; the
-    // field of that column.
-    static QString clickTitle(DataGrid *grid)
+    // The field whose title a window's title click takes: the goods name in
+    // the stock view, where the click on the code follows the list's own order.
+    static QString titleToClick(const QString &form)
+    {
+        return form == "TFormkccxr" ? QStringLiteral("spmc") : QString();
+    }
+
+    // A click on the middle of the title of `field`, or of the first title
+    // after the first column; the field of that column.
+    static QString clickTitle(DataGrid *grid, const QString &field)
     {
         QHeaderView *titles = grid->horizontalHeader();
         int section = 1;
         while (section < titles->count() - 1 && titles->isSectionHidden(section))
             ++section;
+        for (int i = 0; i < titles->count(); ++i)
+            if (!field.isEmpty() && grid->column(i).field == field)
+                section = i;
         const QPoint at(titles->sectionViewportPosition(section) + titles->sectionSize(section) / 2,
                         titles->height() / 2);
         QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, at);
@@ -706,10 +728,13 @@ private:
 
     // The slip editor's lookups, each up to its dialog painted: Enter on an
     // empty goods cell (every stock row), a goods code typed into the cell and
-    // Enter, and the customer lookup on an empty code (every customer).
+    // Enter, pinyin initials typed into it and Enter, and the customer lookup
+    // on an empty code (every customer).
     void measureSlipLookups(const QString &name, const Command &command)
     {
         const QString code = TenYearShop::GoodsCode(1234);
+        // One kind of goods in one style: a fortieth of the goods.
+        const QString pinyin = PinyinInitials(QStringLiteral("舞蹈服古典"));
         struct Step
         {
             QString name;
@@ -719,6 +744,7 @@ private:
         const QList<Step> steps = {
             {QStringLiteral("商品查找"), [](TFormxzck &f) { typeGoods(f, QString()); }, enter},
             {QStringLiteral("商品编号回车"), [code](TFormxzck &f) { typeGoods(f, code); }, enter},
+            {QStringLiteral("商品拼音回车"), [pinyin](TFormxzck &f) { typeGoods(f, pinyin); }, enter},
             {QStringLiteral("客户查找"), [](TFormxzck &f) { f.Edit21->clear(); },
              [](TFormxzck &f) { f.BitBtn10->click(); }}};
         for (const Step &step : steps)
@@ -833,6 +859,7 @@ private:
 
     ScriptedResponder &m_responder;
     Capture m_capture;
+    double m_firstOpen = -1;   // the survey's open of the window measured, or -1
     QTemporaryDir m_exports;
 };
 

@@ -164,7 +164,9 @@ QList<Table> sharedTables()
              + integer(categoryIds) + integer({"qx"}) + dateTime({"scrq", "yxrq"})
              + boolean({"sfxz", "sfzx"}),
          {{"spbh"}},
-         {{"lb", "spbh"}},
+         // The stock view's order, and its order by name (a title click): the
+         // first screen walks the goods in that order without sorting them all.
+         {{"lb", "spbh"}, {"spmc", "lb", "spbh"}},
          // A goods code typed into a line finds the goods by any part of these.
          {"spbh", "spmc", "xhgg", "pyzjh"}},
         {"dd_sptpb", S, text({"spbh", "strpath", "bzsm"}), {}},

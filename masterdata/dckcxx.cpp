@@ -119,28 +119,51 @@ void TFormdckcxx::choose()
     chooseRowOrCancel();
 }
 
+namespace {
+
+// A trigram needs three characters typed without a wildcard between them.
+bool TrigramSearch(const QString &text)
+{
+    return text.toUcs4().size() >= 3 && !text.contains('%') && !text.contains('_');
+}
+
+const char *const StockRowColumns =
+    "select dd_spmcb.xsdj,dd_spmcb.lb,dd_kcb.ckmc,dd_spmcb.spbh,dd_spmcb.jhdj,dd_spmcb.spmc,"
+    "dd_spmcb.xhgg,dd_spmcb.dw,dd_kcb.kcsl, (dd_kcb.kcsl*dd_spmcb.jhdj) as expr1001 ,dd_kcb.kczt,"
+    "dd_kcb.sx,dd_kcb.xx,dd_spmcb.qx,dd_spmcb.qxdw ,dd_kcb.scrq,dd_kcb.yxrq,dd_kcb.ph,dd_spmcb.pzwh,dd_spmcb.cd,"
+    "dd_kcb.iid ";
+
+// On PostgreSQL, for a text a trigram finds: the goods walked one by one
+// with their stock rows beside them, each goods taken when it matches or
+// holds a stock row of a matching batch (the batch numbers' trigram index
+// names those goods at once), and of its stock rows all when the goods
+// matches, else those of that batch. The same rows as the plain like over the
+// join; the server may now either walk the goods in code order and stop at
+// the first screen, or gather the few goods a rare text names, whichever
+// costs less, where a condition on the whole join made it gather and sort
+// every matching stock row first. Offset 0 keeps each goods' rows read
+// through the (spbh, ckmc) index.
+const char *const GoodsFirstFrom =
+    " from dd_spmcb cross join lateral (select * from dd_kcb where dd_kcb.spbh = dd_spmcb.spbh and ("
+    "dd_spmcb.spbh::text like :spbh2 or dd_spmcb.spmc::text like :spmc2 or dd_spmcb.xhgg::text like :xhgg2 or "
+    "dd_spmcb.pyzjh::text like :pyzjh2 or dd_kcb.ph::text like :ph2) offset 0) dd_kcb "
+    "where (dd_spmcb.spbh::text like :spbh or dd_spmcb.spmc::text like :spmc or dd_spmcb.xhgg::text like :xhgg or "
+    "dd_spmcb.pyzjh::text like :pyzjh or dd_spmcb.spbh = any(array(select spbh from dd_kcb where ph::text like :ph))) ";
+
+// The condition on the join of dd_spmcb and dd_kcb elsewhere, with the
+// parameters spbh (the text + "%"), spmc, xhgg, ph and pyzjh ("%" + the text +
+// "%"): a stock row matches when its goods' code begins with the parameter or
+// any of the other columns holds it. A shorter text or one holding % or _ is
+// searched the plain way, which for an empty text walks the stock rows' index
+// in the list's order and stops at the first screen.
 QString StockRowsMatching(const Connection &db, const QString &text)
 {
-    // A trigram needs three characters typed without a wildcard between them;
-    // a shorter text or one holding % or _ is searched the plain way, which
-    // for an empty text walks the stock rows' index in the list's order and
-    // stops at the first screen.
-    const bool postgres = db.backend() == Backend::PostgreSQL;
-    const bool narrowed = text.toUcs4().size() >= 3 && !text.contains('%') && !text.contains('_')
-        && (postgres || (Ddl::hasSearchTable(db, "dd_spmcb") && Ddl::hasSearchTable(db, "dd_kcb")));
+    const bool narrowed = TrigramSearch(text) && Ddl::hasSearchTable(db, "dd_spmcb") && Ddl::hasSearchTable(db, "dd_kcb");
     if (!narrowed)
         return " and (dd_spmcb.spbh like :spbh or dd_spmcb.spmc like :spmc or dd_spmcb.xhgg like :xhgg or "
                "dd_kcb.ph like :ph  or dd_spmcb.pyzjh like :pyzjh  ) ";
     // The same rows as the plain like over the join, found through the trigram
-    // indexes: the goods matching on one side, the batch numbers on the other.
-    // The matching goods' stock rows are read through the (spbh, ckmc) index,
-    // goods by goods (offset 0 keeps the server from turning that into a hash
-    // of every stock row by its case-folded code).
-    if (postgres)
-        return " and dd_kcb.iid in (select found.iid from (select spbh from dd_spmcb "
-               "where spbh::text like :spbh or spmc::text like :spmc or xhgg::text like :xhgg or "
-               "pyzjh::text like :pyzjh) goods cross join lateral (select iid from dd_kcb "
-               "where dd_kcb.spbh = goods.spbh offset 0) found union all select iid from dd_kcb where ph::text like :ph) ";
+    // tables: the goods matching on one side, the batch numbers on the other.
     const QString goods = Ddl::searchTable("dd_spmcb");
     return " and dd_kcb.iid in (select dd_kcb.iid from dd_kcb where dd_kcb.spbh in (select spbh from dd_spmcb "
            "where iid in (select rowid from " + goods + " where spbh like :spbh union select rowid from " + goods
@@ -149,22 +172,30 @@ QString StockRowsMatching(const Connection &db, const QString &text)
         + " where ph like :ph) ";
 }
 
+}
+
 void SearchStockRows(const QString &text, const QString &warehouse, std::optional<int> categoryId,
                      StockRowOrder order)
 {
     DataSet &qdckc = *dbhouse->qdckc;
+    const bool goodsFirst = qdckc.connection()->backend() == Backend::PostgreSQL && TrigramSearch(text);
     qdckc.clearSql();
     qdckc.setPageRows(DataGrid::ScreenRows);
-    qdckc.addSql("select dd_spmcb.xsdj,dd_spmcb.lb,dd_kcb.ckmc,dd_spmcb.spbh,dd_spmcb.jhdj,dd_spmcb.spmc,"
-                 "dd_spmcb.xhgg,dd_spmcb.dw,dd_kcb.kcsl, (dd_kcb.kcsl*dd_spmcb.jhdj) as expr1001 ,dd_kcb.kczt,"
-                 "dd_kcb.sx,dd_kcb.xx,dd_spmcb.qx,dd_spmcb.qxdw ");
-    // The stock row's own key ends the order: the next screen continues after it.
-    qdckc.addSql(" ,dd_kcb.scrq,dd_kcb.yxrq,dd_kcb.ph,dd_spmcb.pzwh,dd_spmcb.cd,dd_kcb.iid   from dd_spmcb,dd_kcb where   "
-                 "dd_spmcb.spbh=dd_kcb.spbh ");
-    qdckc.addSql(StockRowsMatching(*qdckc.connection(), text));
-    qdckc.setParam("spbh", text + "%");
-    for (const char *field : {"spmc", "xhgg", "ph", "pyzjh"})
-        qdckc.setParam(field, "%" + text + "%");
+    qdckc.addSql(StockRowColumns);
+    if (goodsFirst) {
+        qdckc.addSql(GoodsFirstFrom);
+    } else {
+        qdckc.addSql(" from dd_spmcb,dd_kcb where   dd_spmcb.spbh=dd_kcb.spbh ");
+        qdckc.addSql(StockRowsMatching(*qdckc.connection(), text));
+    }
+    QStringList suffixes{QString()};
+    if (goodsFirst)
+        suffixes << "2";
+    for (const QString &suffix : suffixes) {
+        qdckc.setParam("spbh" + suffix, text + "%");
+        for (const char *field : {"spmc", "xhgg", "ph", "pyzjh"})
+            qdckc.setParam(field + suffix, "%" + text + "%");
+    }
     if (warehouse != AllWarehouses) {
         qdckc.addSql(" and ckmc= :ckmc ");
         qdckc.setParam("ckmc", warehouse);
@@ -175,11 +206,16 @@ void SearchStockRows(const QString &text, const QString &warehouse, std::optiona
         for (const char *column : {"fid", "jiid", "fid2", "fid3", "fid4", "fid5", "fid6", "fid7", "fid8"})
             qdckc.setParam(column, *categoryId);
     }
-    // The goods code of the stock row orders as the joined goods' does, and
-    // the stock rows' index gives that order without sorting every row; a
-    // goods' rows come in the order they were made, one after the other.
-    qdckc.addSql(order == StockRowOrder::Warehouse ? " order by dd_kcb.ckmc,dd_kcb.spbh,dd_spmcb.spmc"
-                                                   : " order by dd_kcb.spbh,dd_spmcb.spmc,dd_kcb.iid");
+    // The stock row's own key ends the order: the next screen continues after
+    // it. The goods code of the stock row orders as the joined goods' does;
+    // the stock rows' index gives that order without sorting every row, or,
+    // when the goods come first, the goods' own code index. A goods' rows come
+    // in the order they were made, one after the other.
+    if (order == StockRowOrder::Warehouse)
+        qdckc.addSql(" order by dd_kcb.ckmc,dd_kcb.spbh,dd_spmcb.spmc");
+    else
+        qdckc.addSql(goodsFirst ? " order by dd_spmcb.spbh,dd_spmcb.spmc,dd_kcb.iid"
+                                : " order by dd_kcb.spbh,dd_spmcb.spmc,dd_kcb.iid");
     qdckc.open();
 }
 

@@ -5,7 +5,6 @@
 #include <functional>
 #include <optional>
 
-class Connection;
 class DataGrid;
 class PictureView;
 class QComboBox;
@@ -61,12 +60,6 @@ enum class StockRowOrder
     Goods,       // goods code and name
     Warehouse    // warehouse, then goods code and name
 };
-
-// The condition on the join of dd_spmcb and dd_kcb that SearchStockRows adds
-// for `text`, with the parameters spbh (the text + "%"), spmc, xhgg, ph and
-// pyzjh ("%" + the text + "%"): a stock row matches when its goods' code
-// begins with the parameter or any of the other columns holds it.
-QString StockRowsMatching(const Connection &db, const QString &text);
 
 // Fills qdckc with the stock rows whose goods match the text (the code by its
 // beginning; name, model, batch number or pinyin initials anywhere),

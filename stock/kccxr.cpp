@@ -11,6 +11,7 @@
 #include "masterdata/dcsptqb.h"
 #include "masterdata/goodspicture.h"
 #include "platform/base/numbertext.h"
+#include "platform/db/backgroundquery.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/imaging/pictureview.h"
@@ -206,6 +207,7 @@ TFormkccxr::TFormkccxr(QWidget *parent)
     connect(N1, &QAction::triggered, this, &TFormkccxr::N1Click);
     connect(dbgrid1, &DataGrid::cellClicked, this, &TFormkccxr::dbgrid1CellClick);
     dbgrid1->setContextMenu(PopupMenu1);
+    m_totals = new BackgroundQuery(dbhouse->adoconn, this);
 
     Formkccxr = this;
 }
@@ -225,6 +227,7 @@ void TFormkccxr::showEvent(QShowEvent *event)
 
 void TFormkccxr::closeEvent(QCloseEvent *event)
 {
+    m_totals->cancel();
     dbhouse->qkcr->close();
     QWidget::closeEvent(event);
 }
@@ -244,43 +247,72 @@ void TFormkccxr::FormShow()
 void TFormkccxr::query(const QString &search, const QString &warehouse)
 {
     DataSet &qkcr = *dbhouse->qkcr;
-    DataSet &qsum = *dbhouse->qsum;
-    const bool postgres = qsum.connection()->backend() == Backend::PostgreSQL;
+    Connection &db = *qkcr.connection();
+    const bool postgres = db.backend() == Backend::PostgreSQL;
     const bool narrowed = postgres && Narrowed(search);
-    qsum.close();
+    QString totals;
+    QVariantMap totalValues;
     if (narrowed)
-        qsum.setSql(NarrowedTotals(warehouse != Every));
+        totals = NarrowedTotals(warehouse != Every);
     else
-        qsum.setSql(postgres ? PostgresTotals(!search.isEmpty(), warehouse != Every) : QString(TotalsSql));
+        totals = postgres ? PostgresTotals(!search.isEmpty(), warehouse != Every) : QString(TotalsSql);
+    // Totals of an earlier query must not come in over this one's.
+    m_totals->cancel();
+    for (int panel : {1, 3})
+        sb1->panel(panel)->clear();
     qkcr.close();
     qkcr.setPageRows(DataGrid::ScreenRows);
     qkcr.setSql(Tdbhouse::StockViewSql);
     if (!search.isEmpty()) {
         qkcr.addSql(" and" + (narrowed ? NarrowedMatching() : Matching()));
         if (!postgres)
-            qsum.addSql(" and" + Matching());
+            totals += " and" + Matching();
         for (const char *field : {"spbh", "spmc", "xhgg", "ph"}) {
             qkcr.setParam(field, search + "%");
-            qsum.setParam(field, search + "%");
+            totalValues.insert(field, search + "%");
             if (postgres && !narrowed)
-                qsum.setParam(QString(field) + "2", search + "%");
+                totalValues.insert(QString(field) + "2", search + "%");
         }
     }
     if (warehouse != Every) {
         qkcr.addSql(" and ckmc= :ckmc ");
         qkcr.setParam("ckmc", warehouse);
         if (!postgres)
-            qsum.addSql("  and ckmc= :ckmc  ");
-        qsum.setParam("ckmc", warehouse);
+            totals += "  and ckmc= :ckmc  ";
+        totalValues.insert("ckmc", warehouse);
     }
     qkcr.addSql(" order by dd_spmcb.lb,dd_spmcb.spbh,dd_spmcb.spmc,dd_kcb.iid  ");
     qkcr.open();
-    qsum.open();
-    sb1->panel(1)->setText(FloatToStr(StoredTotal(qsum.number("expr1001"))));
+    // The sums of every stock row take the database a while on a grown
+    // shop: the list is there to use meanwhile.
+    showTotals({});
+    m_totals->run(totals, totalValues, [this](const QVariantList &row) { showTotals(row); },
+                  [this](const AppError &error) {
+                      Dialogs::message(AppError(QStringLiteral("库存的总数量和总金额未能算出：") + error.message(),
+                                                error.detail()),
+                                       this);
+                  });
+}
+
+bool TFormkccxr::totalsPending() const
+{
+    return m_totals->isPending();
+}
+
+// The totals' row (quantity, value), or nothing while they are worked out.
+void TFormkccxr::showTotals(const std::optional<QVariantList> &row)
+{
+    if (!row) {
+        sb1->panel(1)->setText(QStringLiteral("统计中…"));
+        sb1->panel(3)->setText(QStringLiteral("统计中…"));
+        return;
+    }
+    const auto number = [&row](int column) { return row->value(column).isNull() ? 0.0 : row->value(column).toDouble(); };
+    sb1->panel(1)->setText(FloatToStr(StoredTotal(number(0))));
     // Each stock row's value is quantity × cost: the decimals of both.
     const int valueDecimals = RuleOf(NumberKind::Quantity).decimals + RuleOf(NumberKind::Price).decimals;
-    sb1->panel(3)->setText(FloatToStr(StoredTotal(qsum.number("expr1002"), valueDecimals)));
-    qsum.close();
+    sb1->panel(3)->setText(FloatToStr(StoredTotal(number(1), valueDecimals)));
+    emit totalsShown();
 }
 
 // The list read again as the last query left it, the cursor back at `row`
@@ -334,6 +366,8 @@ void TFormkccxr::BitBtn2Click()
     DataSet &qkcr = *dbhouse->qkcr;
     if (!qkcr.isActive() || qkcr.isEmpty())
         return;
+    // The totals stay those of the 查询: worked out before this changes a row.
+    m_totals->finish();
     RunCommand(this, [this, &qkcr] {
         const qlonglong iid = qkcr.integer("iid");
         QSqlQuery stored = dbhouse->adoconn.run("select * from dd_kcb where iid= :iid ", {{"iid", iid}});
@@ -407,6 +441,7 @@ void TFormkccxr::N1Click()
         return;
     if (!Dialogs::question(QStringLiteral("您确定要删除你选择的这条记录吗？"), this))
         return;
+    m_totals->finish();
     RunCommand(this, [this, &qkcr] {
         StockRows::removeRow(dbhouse->adoconn, qkcr.integer("iid"));
         reopenAt(qkcr.row());

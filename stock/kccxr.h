@@ -2,8 +2,12 @@
 
 #include "platform/ui/datagrid.h"
 
+#include <QVariantList>
 #include <QWidget>
 
+#include <optional>
+
+class BackgroundQuery;
 class PanelStatusBar;
 class PictureView;
 class QComboBox;
@@ -38,6 +42,13 @@ public:
     QMenu *PopupMenu1;
     QAction *N1;                // 删除一条记录
 
+    // Whether the totals of the last 查询 are still being worked out.
+    bool totalsPending() const;
+
+signals:
+    // The totals of the last 查询 are in the status bar.
+    void totalsShown();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -57,8 +68,10 @@ private:
     void query(const QString &search, const QString &warehouse);
     // The list read again after a change made here; the totals wait for 查询.
     void reopenAt(int row);
+    void showTotals(const std::optional<QVariantList> &row);
 
     bool m_shown = false;
+    BackgroundQuery *m_totals;   // the totals of the last 查询, on a connection of its own
 };
 
 // The stock view while it is open; null otherwise.

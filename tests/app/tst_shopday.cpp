@@ -861,6 +861,7 @@ private slots:
             for (const double quantity : books.stock)
                 total += quantity;
             QCOMPARE(dbhouse->qkcr->recordCount(), int(books.stock.size()));
+            QTRY_VERIFY(!view->totalsPending());
             QCOMPARE(view->sb1->panel(1)->text(), QString::number(total));
 
             auto *balances = opened<TFormkhyecx>("N24");

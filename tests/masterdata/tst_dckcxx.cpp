@@ -301,6 +301,42 @@ private slots:
         findsWhatThePlainLikeFinds(typedTexts());
     }
 
+    // A text many goods hold reads page by page what the plain like finds,
+    // in its order, every row once: goods found by their initials beside
+    // goods found only by one of their stock rows' batches.
+    void aLongSearchReadsPageByPageWhatThePlainLikeFinds_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("initials") << "wdf";
+        QTest::newRow("in capitals") << "WDF";
+    }
+
+    void aLongSearchReadsPageByPageWhatThePlainLikeFinds()
+    {
+        QFETCH(QString, text);
+        DbFixture fixture;
+        addShop();
+        for (int n = 0; n < 90; ++n) {
+            const QString code = QString("W%1").arg(n, 3, 10, QChar('0'));
+            if (n % 5 == 0) {
+                addGoods(code, QStringLiteral("礼服"), "lf", "M", QStringLiteral("女装"), {2});
+                addStock(code, QStringLiteral("总仓"), 1, {{"ph", "xwdfx"}});
+                addStock(code, QStringLiteral("分仓"), 1);
+                continue;
+            }
+            addGoods(code, QStringLiteral("舞蹈服"), "wdf", "M", QStringLiteral("女装"), {2});
+            addStock(code, QStringLiteral("总仓"), 1);
+            addStock(code, QStringLiteral("分仓"), 1);
+        }
+        const QStringList plain = plainMatches(text);
+        QCOMPARE(plain.size(), 72 * 2 + 18);
+        SearchStockRows(text);
+        QCOMPARE(dbhouse->qdckc->fetchedCount(), DataGrid::ScreenRows);
+        QVERIFY(dbhouse->qdckc->hasMore());
+        QCOMPARE(stockRows(), plain);
+        dbhouse->qdckc->close();
+    }
+
     // Goods and stock rows written, changed and deleted afterwards are found
     // as they now are.
     void changedGoodsAndBatchesAreFoundAsTheyAre()

@@ -112,7 +112,13 @@ struct View
             rows << data.value(row, "spbh").toString() + "@" + data.value(row, "ckmc").toString();
         return rows;
     }
-    QStringList totals() const { return {form->sb1->panel(1)->text(), form->sb1->panel(3)->text()}; }
+    // The totals of the last 查询, once they have come.
+    QStringList totals() const
+    {
+        if (!QTest::qWaitFor([this] { return !form->totalsPending(); }, 10000))
+            qWarning("the stock view's totals did not come");
+        return {form->sb1->panel(1)->text(), form->sb1->panel(3)->text()};
+    }
 
     void query(const QString &search, const QString &warehouse)
     {

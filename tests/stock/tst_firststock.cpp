@@ -120,6 +120,7 @@ private slots:
             entry.BitBtn2->click();
         }, [] { Formkccxr->BitBtn3->click(); }));
         QCOMPARE(dbhouse->qkcr->recordCount(), 1);
+        QTRY_VERIFY(!Formkccxr->totalsPending());
         QCOMPARE(Formkccxr->sb1->panel(1)->text(), QString("10"));
 
         // 租赁业务管理 → 新增: two of them rented to a customer typed in.

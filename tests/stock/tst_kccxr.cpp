@@ -1,3 +1,4 @@
+#include "core/dbware.h"
 #include "core/kcb.h"
 #include "dbfixture.h"
 #include "formdriver.h"
@@ -5,6 +6,7 @@
 #include "platform/ui/datagrid.h"
 #include "responder.h"
 #include "stock/ckpdgl.h"
+#include "stock/kccxr.h"
 #include "stock/kjxx.h"
 #include "stock/qckcgl.h"
 #include "stocktest.h"
@@ -14,6 +16,9 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QSet>
+#include <QRegularExpression>
+#include <QSqlQuery>
 
 using namespace StockTest;
 
@@ -32,6 +37,161 @@ class TestStockView : public QObject
     Q_OBJECT
 
 private slots:
+    // The list is there as soon as 查询 returns, its totals still being
+    // worked out; they come in as the plain sums of the listed rows.
+    void theListIsUsableBeforeItsTotals()
+    {
+        DbFixture fixture;
+        addShop();
+        View view;
+        view.query("A1", QStringLiteral("所有"));
+        // Nothing has been handed over yet: that takes the event loop.
+        QVERIFY(view->totalsPending());
+        QCOMPARE(view->sb1->panel(1)->text(), QStringLiteral("统计中…"));
+        QVERIFY(dbhouse->qkcr->isActive());
+        QCOMPARE(sorted(view.listed()), (QStringList{"A100@分仓", "A100@总仓", "A200@总仓", "C400@分仓"}));
+        QVERIFY(view.pick("A200", QStringLiteral("总仓")));
+        QCOMPARE(view.totals(), (QStringList{"18", "170"}));
+    }
+
+    // A 查询 while the totals of the one before are worked out: only its own
+    // totals are shown, once.
+    void aQueryDuringTheWaitShowsOnlyItsOwnTotals()
+    {
+        DbFixture fixture;
+        addShop();
+        View view;
+        view.totals();
+        int shown = 0;
+        connect(view.form, &TFormkccxr::totalsShown, this, [&shown] { ++shown; });
+        view.query("A1", QStringLiteral("所有"));
+        view.query("", QStringLiteral("分仓"));
+        QCOMPARE(view.totals(), (QStringList{"4", "50"}));
+        QTest::qWait(100);
+        QCOMPARE(shown, 1);
+        QCOMPARE(view.totals(), (QStringList{"4", "50"}));
+    }
+
+    // Closing the view while its totals are worked out leaves nothing behind
+    // that would reach the closed list.
+    void closingDuringTheWait()
+    {
+        DbFixture fixture;
+        addShop();
+        {
+            View view;
+            view.query("A1", QStringLiteral("所有"));
+            QVERIFY(view->totalsPending());
+        }
+        QTest::qWait(100);
+        QVERIFY(!dbhouse->qkcr->isActive());
+        QVERIFY(!Formkccxr);
+    }
+
+    // A click on a name title reads the list again in that order page by
+    // page, every stock row once, as one read of the whole order gives it:
+    // names shared by many goods run across the page boundaries.
+    void aNameOrderReadsEveryRowOncePageByPage_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("warehouse");
+        QTest::newRow("商品名称, 所有") << "spmc" << "所有";
+        QTest::newRow("商品名称, one warehouse") << "spmc" << "总仓";
+        QTest::newRow("仓库名称") << "ckmc" << "所有";
+    }
+
+    void aNameOrderReadsEveryRowOncePageByPage()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, warehouse);
+        DbFixture fixture;
+        addShop();
+        const QStringList names{QStringLiteral("长袍"), QStringLiteral("啊裙"), QStringLiteral("Zebra"),
+                                QStringLiteral("zebra"), QStringLiteral("中山装")};
+        RunInTransaction(shared(), [&] {
+            for (int n = 0; n < 140; ++n) {
+                const QString code = QString("N%1").arg(n, 3, 10, QChar('0'));
+                shared().execute("insert into dd_spmcb(spbh,spmc,lb,jhdj) values(:spbh,:spmc,:lb,1)",
+                                 {{"spbh", code}, {"spmc", names.at(n % names.size())}, {"lb", n % 3 ? "Q" : "P"}});
+                for (const QString &into : {QStringLiteral("总仓"), QStringLiteral("分仓")}) {
+                    StockRows::Seed line;
+                    line.spbh = code;
+                    StockRows::add(shared(), line, into, 1);
+                }
+            }
+        });
+        View view;
+        view.query("", warehouse);
+        QHeaderView *titles = view->dbgrid1->horizontalHeader();
+        const int section = view->dbgrid1->columnOf(field);
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                          QPoint(titles->sectionViewportPosition(section) + titles->sectionSize(section) / 2,
+                                 titles->height() / 2));
+        DataSet &rows = *dbhouse->qkcr;
+        QCOMPARE(rows.fetchedCount(), DataGrid::ScreenRows);
+        QVERIFY(rows.hasMore());
+        rows.fetchMore();
+        QVERIFY(rows.fetchedCount() > DataGrid::ScreenRows);
+        QStringList paged;
+        for (int row = 0; row < rows.recordCount(); ++row)
+            paged << rows.value(row, "iid").toString();
+        // The same order in one statement: the list's, by the field first.
+        QString order = " order by " + QString(field == "spmc" ? "dd_spmcb." : "dd_kcb.") + field;
+        for (const char *term : {"dd_spmcb.lb", "dd_spmcb.spbh", "dd_spmcb.spmc", "dd_kcb.iid"})
+            if (!QString(term).endsWith("." + field))
+                order += QString(",") + term;
+        QVariantMap values;
+        QString sql = QString(Tdbhouse::StockViewSql);
+        if (warehouse != QStringLiteral("所有")) {
+            sql += " and ckmc= :ckmc ";
+            values.insert("ckmc", warehouse);
+        }
+        QSqlQuery whole = shared().run(sql + order, values);
+        QStringList expected;
+        while (whole.next())
+            expected << whole.value("iid").toString();
+        QCOMPARE(paged.size(), expected.size());
+        QCOMPARE(QSet<QString>(paged.begin(), paged.end()).size(), paged.size());
+        QCOMPARE(paged, expected);
+    }
+
+    // On the server, the first screen in name order comes through the goods'
+    // name index: the goods are not all sorted first.
+    void theFirstScreenByNameWalksTheNameIndex_data()
+    {
+        QTest::addColumn<QString>("warehouse");
+        QTest::newRow("one warehouse") << "总仓";
+        QTest::newRow("every warehouse") << "所有";
+    }
+
+    void theFirstScreenByNameWalksTheNameIndex()
+    {
+        QFETCH(QString, warehouse);
+        DbFixture fixture;
+        if (shared().backend() != Backend::PostgreSQL)
+            QSKIP("the plan of the server");
+        addShop();
+        shared().execute("insert into dd_spmcb(spbh,spmc,lb,jhdj) select 'G'||i, (array['长袍','短裙','礼服'])[i%3+1]||(i%700),"
+                         " 'Q', 1 from generate_series(1,20000) i");
+        shared().execute("insert into dd_kcb(spbh,ckmc,kcsl) select spbh, w, 1 from dd_spmcb cross join "
+                         "(values ('总仓'),('分仓')) ws(w) where spbh like 'G%'");
+        // What the server knows of the tables, as on a shop that has grown to this.
+        QSqlQuery analyze(shared().database());
+        QVERIFY(analyze.exec("analyze dd_spmcb") && analyze.exec("analyze dd_kcb"));
+        // The server explains no prepared statement: the warehouse as a literal.
+        QString sql = QString(Tdbhouse::StockViewSql);
+        if (warehouse != QStringLiteral("所有"))
+            sql += " and ckmc= '" + warehouse + "' ";
+        QSqlQuery plan(shared().database());
+        QVERIFY(plan.exec("explain select * from (" + sql
+                          + ") as paged order by paged.spmc, paged.lb, paged.spbh, paged.iid limit 100"));
+        QString steps;
+        while (plan.next())
+            steps += plan.value(0).toString() + '\n';
+        QVERIFY2(steps.contains("ix_dd_spmcb_spmc_lb_spbh"), qPrintable(steps));
+        QVERIFY2(!steps.contains(QRegularExpression("(^|->  )Sort ")), qPrintable(steps));
+    }
+
     // The operator's own warehouse is chosen at the start; one that is not
     // among the warehouses leaves "所有".
     void theOperatorsWarehouseComesFirst_data()
