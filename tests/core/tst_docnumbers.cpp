@@ -336,6 +336,36 @@ private slots:
         QCOMPARE(nextOf(r.next), expected);
     }
 
+    // Thousands of goods, most with a code typed by hand: the next code is
+    // read from the end of the automatic-code column's index.
+    void automaticCodesReadFromTheirIndex()
+    {
+        DbFixture fixture;
+        Connection &db = dbhouse->adoconn;
+        if (db.backend() == Backend::PostgreSQL)
+            db.execute("insert into dd_spmcb (spbh, zdspbh) select 'G' || g, case when g % 4 = 0 "
+                       "then (80000 + g)::text else '' end from generate_series(1, 19000) g");
+        else
+            db.execute("with recursive g(n) as (select 1 union all select n + 1 from g where n < 19000) "
+                       "insert into dd_spmcb (spbh, zdspbh) select 'G' || n, case when n % 4 = 0 "
+                       "then 80000 + n else '' end from g");
+        db.execute("analyze");
+        QCOMPARE(NextGoodsCode(), QString("99001"));
+        const MaximumQuery query = AutoCodeMaximumQuery("dd_spmcb", "zdspbh");
+        const QString index = Ddl::indexName("dd_spmcb", {"zdspbh"});
+        QString plan;
+        if (db.backend() == Backend::SQLite) {
+            for (QSqlQuery steps = db.run("explain query plan " + query.sql, query.parameters); steps.next();)
+                plan += steps.value(3).toString() + ';';
+        } else {
+            const QString literal = db.prepare(query.sql).replace(":t0", "5");
+            for (QSqlQuery lines = db.run("explain (analyze) " + literal); lines.next();)
+                plan += lines.value(0).toString() + '\n';
+        }
+        QVERIFY2(plan.contains(index) && !plan.contains("Seq Scan") && !plan.contains("SCAN dd_spmcb"),
+                 qPrintable(plan));
+    }
+
     // Each kind counts in its own table.
     void customerCodesDoNotCountForGoods()
     {
