@@ -300,10 +300,13 @@ private slots:
         QVERIFY(QDir().mkpath(fixture.file("backup/old")));
         QVERIFY(QDir().mkpath(fixture.file("copies/later")));
         // The embedded business file's copies are the program's too.
-        QFile businessCopy(fixture.file("copies/2025121014sbzldb.db"));
+        const bool embedded = TestDb::backend() == Backend::SQLite;
+        QFile businessCopy(fixture.file(
+            "copies/2025121014"
+            + (embedded ? QFileInfo(dbhouse->adoconn.database().databaseName()).fileName() : QString("sbzldb.db"))));
         QVERIFY(businessCopy.open(QIODevice::WriteOnly));
         QVERIFY(businessCopy.setPermissions(open));
-        const P::Permissions businessCopyAfter = TestDb::backend() == Backend::SQLite ? file : open;
+        const P::Permissions businessCopyAfter = embedded ? file : open;
         Settings->strautopath = fixture.file("copies");
         for (const auto &entry : entries) {
             if (!QFileInfo::exists(fixture.file(entry.path))) {
