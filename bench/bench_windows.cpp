@@ -27,7 +27,10 @@
 // rows written by prepared statements in one transaction). Each row is the fastest of --repeat runs (3 by default), with
 // the floor of that run.
 //
-//   bench_windows [--repeat N] [--only TEXT[,TEXT...]] [--seed N] [--small | --years N]
+// The operator works on the shop's last day, or on --day (yyyy-MM-dd): a day
+// after it is a morning with no document of the day stored yet.
+//
+//   bench_windows [--repeat N] [--only TEXT[,TEXT...]] [--seed N] [--small | --years N] [--day DATE]
 
 #include "app/allwindows.h"
 #include "benchdb.h"
@@ -924,7 +927,8 @@ int main(int argc, char **argv)
     std::printf("the shop of seed %u written in %.1f s\n", seed, seconds(timer));
     std::fflush(stdout);
 
-    Clock::pin(QDateTime(TenYearShop::Today, QTime(9, 30)));
+    const QDate day = QDate::fromString(argument(arguments, "--day"), Qt::ISODate);
+    Clock::pin(QDateTime(day.isValid() ? day : TenYearShop::Today, QTime(9, 30)));
     ScriptedResponder responder;
     Formmain->resize(1280, 800);
     fixture.show();

@@ -174,17 +174,18 @@ bool IsNumericKeyText(const QString &text)
 namespace {
 
 // The largest value a max() statement finds, read on qlsh as the field expr1000.
-QString storedMaximum(const QString &statement, const QString &parameter, const QVariant &value)
+QString storedMaximum(const MaximumQuery &maximum)
 {
     DataSet &query = *dbhouse->qlsh;
     query.close();
     query.clearSql();
-    query.addSql(statement);
-    query.setParam(parameter, value);
+    query.addSql(maximum.sql);
+    for (auto parameter = maximum.parameters.cbegin(); parameter != maximum.parameters.cend(); ++parameter)
+        query.setParam(parameter.key(), parameter.value());
     query.open();
-    const QString maximum = query.text("expr1000");
+    const QString largest = query.text("expr1000");
     query.close();
-    return maximum;
+    return largest;
 }
 
 bool isDigits(const QString &text)
@@ -195,6 +196,19 @@ bool isDigits(const QString &text)
 
 }
 
+MaximumQuery DocNoMaximumQuery(const QString &stem, const QString &table, const QString &column)
+{
+    // The like keeps the stem exact inside the range: an operator id may hold
+    // "%" or "_". The range lets the server read only the stem's numbers from
+    // the unique index instead of every number of the table.
+    QString pattern = stem;
+    pattern.replace('\\', "\\\\").replace('%', "\\%").replace('_', "\\_");
+    return {QStringLiteral("select max(%1) as expr1000 from %2 where %1 >= :lowest and %1 < :above "
+                           "and %1 like :%1 escape '\\'")
+                .arg(column, table),
+            {{"lowest", stem}, {"above", dbhouse->adoconn.prefixRangeEnd(stem)}, {column, pattern + '%'}}};
+}
+
 QString NextDocNo(const QString &prefix, const QString &table, const QString &column, int width)
 {
     if (CurrentUserId.size() != 3)
@@ -202,12 +216,7 @@ QString NextDocNo(const QString &prefix, const QString &table, const QString &co
                            .arg(Quoted(CurrentUserId)));
     const QString date = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
     const QString stem = prefix + date.mid(2, 2) + date.mid(5, 2) + date.mid(8, 2) + CurrentUserId;
-    // The stem is matched as written: an operator id may hold "%" or "_".
-    QString pattern = stem;
-    pattern.replace('\\', "\\\\").replace('%', "\\%").replace('_', "\\_");
-    const QString stored = storedMaximum(
-        QStringLiteral("select max(%1) as expr1000 from %2 where %1 like :%1 escape '\\'").arg(column, table),
-        column, pattern + '%');
+    const QString stored = storedMaximum(DocNoMaximumQuery(stem, table, column));
     if (stored.isEmpty())
         return stem + QStringLiteral("1").rightJustified(width, '0');
 
@@ -280,12 +289,18 @@ QString NextRechargeNo()
     return NextDocNo("CZ", "dd_khczb", "djh", 4);
 }
 
+MaximumQuery AutoCodeMaximumQuery(const QString &table, const QString &column)
+{
+    // The column's index, read from its end, meets the largest 5-character
+    // code at once: nothing but codes of this routine is stored above it.
+    return {QStringLiteral("select max(%1) as expr1000 from %2 where len(%1)= :t0  ").arg(column, table),
+            {{"t0", 5}}};
+}
+
 QString NextAutoCode(const QString &table, const QString &column, const QString &first)
 {
     constexpr int width = 5;
-    const QString stored = storedMaximum(
-        QStringLiteral("select max(%1) as expr1000 from %2 where len(%1)= :t0  ").arg(column, table),
-        QStringLiteral("t0"), width);
+    const QString stored = storedMaximum(AutoCodeMaximumQuery(table, column));
     if (stored.isEmpty())
         return first;
     if (!isDigits(stored))

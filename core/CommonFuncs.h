@@ -4,6 +4,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QVariantMap>
 
 class QLineEdit;
 
@@ -25,6 +26,16 @@ QString AmountInCapitals(const QString &amount);
 // number, and when the stem's sequence is used up (giving a number twice would
 // make a save replace the stored document).
 QString NextDocNo(const QString &prefix, const QString &table, const QString &column, int width);
+// A statement that reads a largest stored value as expr1000, with its parameters.
+struct MaximumQuery
+{
+    QString sql;
+    QVariantMap parameters;
+};
+// The largest number of table.column that starts with `stem` in any letter
+// case, as a like of the stem would find it, read as a range of the column's
+// unique index.
+MaximumQuery DocNoMaximumQuery(const QString &stem, const QString &table, const QString &column);
 // Widens a field that shows such numbers to show the widest of them whole:
 // the prefix, then the digit widest in the field's font in every place
 // (date, an operator id of digits, the sequence).
@@ -43,6 +54,8 @@ QString NextRechargeNo();      // "CZ", dd_khczb.djh
 // table.column + 1, or `first` when there is none. Throws AppError when that
 // value is not a number or 99999 is reached.
 QString NextAutoCode(const QString &table, const QString &column, const QString &first);
+// The largest 5-character value of table.column.
+MaximumQuery AutoCodeMaximumQuery(const QString &table, const QString &column);
 QString NextCustomerCode();    // from "80001"
 QString NextGoodsCode();       // from "80001"
 QString NextSupplierCode();    // from "90001"

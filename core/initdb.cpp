@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -176,6 +177,28 @@ QStringList MakeProgramFilesPrivate()
     return left;
 }
 
+QStringList MakeAutoBackupFolderPrivate(const QString &folder, const QString &businessFile)
+{
+    QStringList left;
+    const QFileInfo top(QDir(folder.trimmed()).absolutePath());
+    if (folder.trimmed().isEmpty() || !top.isDir())
+        return left;
+    if (!MakeEntryPrivate(top.absoluteFilePath()))
+        left.append(top.absoluteFilePath());
+    // A copy is named like the file it copies, after the hour it was made at exit.
+    QStringList copied{QStringLiteral("djdb.mdb")};
+    if (!businessFile.isEmpty())
+        copied.append(QFileInfo(businessFile).fileName());
+    QStringList names;
+    for (const QString &name : copied)
+        names.append(QRegularExpression::escape(name));
+    const QRegularExpression copy("^(\\d{10})?(" + names.join('|') + ")$");
+    for (const QFileInfo &entry : QDir(top.absoluteFilePath()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+        if (copy.match(entry.fileName()).hasMatch() && !MakeEntryPrivate(entry.absoluteFilePath()))
+            left.append(entry.absoluteFilePath());
+    return left;
+}
+
 QString ProgramFilesLeftOpenNote(const QStringList &left)
 {
     const QStringList shown = left.mid(0, 5);
@@ -230,7 +253,12 @@ QString InitProgramFolderStores()
     QString done = QStringLiteral("数据库已就绪（版本 %1）：%2；本机工作文件：%3；备份目录：%4")
                        .arg(SchemaVersion)
                        .arg(sharedName, localFile, DefaultBackupFolder());
-    if (const QStringList left = MakeProgramFilesPrivate(); !left.isEmpty())
+    QStringList left = MakeProgramFilesPrivate();
+    const QString autoBackupFolder = IniFile(settingsFile).readString("judge", "strautopath", QString());
+    left += MakeAutoBackupFolderPrivate(autoBackupFolder, settings.embedded() ? sharedName : QString());
+    if (!MakeEntryPrivate(settingsFile))
+        left.append(settingsFile);
+    if (!left.isEmpty())
         done += '\n' + ProgramFilesLeftOpenNote(left);
     return done;
 }

@@ -38,6 +38,12 @@ bool MakeDefaultBackupFolder();
 // user the program runs as: a folder made open by an earlier build, or a
 // file copied in, loses the rights of others. Returns what kept them.
 QStringList MakeProgramFilesPrivate();
+// The automatic-backup folder the settings name, and the copies the program
+// made in it (the working file's and the business file `businessFile`'s, by
+// the hour or by hand), are for that user too, as backup/ is: a folder
+// chosen under an earlier build may be open to others. Other files in it are
+// the operator's and stay as they are. Returns what kept others' rights.
+QStringList MakeAutoBackupFolderPrivate(const QString &folder, const QString &businessFile);
 // What the operator reads when some of them could not be restricted.
 QString ProgramFilesLeftOpenNote(const QStringList &left);
 
@@ -52,7 +58,8 @@ QString LocalFileRemadeNote();
 // What `chenghe --init-db` does: opens the local working file and the shared
 // database of the program folder as its settings file describes them (creating
 // dat/ and the SQLite files when missing) and initialises both, the local file
-// first, and makes the default backup folder; dat/ and backup/ are left for
-// their owner only. Returns a line naming both stores and that folder, and
+// first, and makes the default backup folder; dat/, backup/, the automatic
+// backups and the settings file (it may hold the server's password) are left
+// for their owner only. Returns a line naming both stores and that folder, and
 // one more naming what stayed open to others; throws AppError.
 QString InitProgramFolderStores();

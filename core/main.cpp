@@ -328,8 +328,10 @@ void TFormmain::showEvent(QShowEvent *event)
 
 void TFormmain::FormShow()
 {
-    // dat/ and backup/ as an earlier build left them may be open to others.
-    const QStringList leftOpen = MakeProgramFilesPrivate();
+    // dat/, backup/ and the automatic-backup folder as an earlier build left
+    // them may be open to others.
+    QStringList leftOpen = MakeProgramFilesPrivate();
+    leftOpen += MakeAutoBackupFolderPrivate(Settings->strautopath, BusinessFileName());
     // A file that opens is not yet one the editors can work in: it is checked
     // now rather than failing later inside a window. One that is missing or
     // broken holds nothing but this PC's scratch and is made again; a

@@ -149,14 +149,16 @@ QList<Table> sharedTables()
                      "zdkhbh", "lb", "sffy", "fydj"})
              + number({"zk", "ye", "jf"}) + integer(categoryIds),
          {{"khbh"}},
-         // The login puts negative points back to zero without reading every customer.
-         {{"jf"}}},
+         // The login puts negative points back to zero without reading every customer;
+         // the next automatic code is read from the end of its index.
+         {{"jf"}, {"zdkhbh"}}},
         {"dd_gysmcb", S,
          autoId
              + text({"gysbh", "gysmc", "gysdz", "lxr", "lxdh", "czhm", "khyh", "gszh", "gssh", "bzsm", "pyzjh",
                      "zdgysbh", "lb"})
              + integer(categoryIds),
-         {{"gysbh"}}},
+         {{"gysbh"}},
+         {{"zdgysbh"}}},
         {"dd_spmcb", S,
          autoId
              + text({"spbh", "spmc", "xhgg", "dw", "lb", "ph", "pzwh", "cd", "qxdw", "bzsm", "pyzjh", "zdspbh"})
@@ -166,7 +168,8 @@ QList<Table> sharedTables()
          {{"spbh"}},
          // The stock view's order, and its order by name (a title click): the
          // first screen walks the goods in that order without sorting them all.
-         {{"lb", "spbh"}, {"spmc", "lb", "spbh"}},
+         // The automatic code's maximum is read from the end of its index.
+         {{"lb", "spbh"}, {"spmc", "lb", "spbh"}, {"zdspbh"}},
          // A goods code typed into a line finds the goods by any part of these.
          {"spbh", "spmc", "xhgg", "pyzjh"}},
         {"dd_sptpb", S, text({"spbh", "strpath", "bzsm"}), {}},

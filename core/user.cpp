@@ -530,9 +530,7 @@ void Tuserfm::BitBtn5Click()
 
     // Codes are kept without blanks around them, as the login and the rights look them up.
     const QString code = DBEdit1->text().trimmed();
-    // A code already held is refused before the row is written: the store's
-    // own refusal would come from a statement that carries the password, and
-    // a server writes a failed statement into its log.
+    // A code already held is refused before the row is written.
     try {
         if (heldByAnother("select * from userk where dm=:dm", "dm", code)) {
             Dialogs::information(Hint, QStringLiteral("用户重复，请重新输入!"), this);
@@ -544,13 +542,34 @@ void Tuserfm::BitBtn5Click()
         Dialogs::message(error, this);
         return;
     }
+    // Another PC may store the same code meanwhile, and a server writes a
+    // failed statement into its log with its values: the row is written
+    // without the password, which an update sets once the row stands.
+    bool rowStood = false;
     try {
-        q->setValue("dm", code);
-        q->setValue("pd", password);
-        q->setValue("grant1", QStringLiteral("所有"));
-        q->setValue("ckmc", QString(""));
-        q->post();
-    } catch (const AppError &) {
+        Transaction transaction(dbhouse->adoconn);
+        try {
+            q->setValue("dm", code);
+            q->setValue("grant1", QStringLiteral("所有"));
+            q->setValue("ckmc", QString(""));
+            q->post();
+            rowStood = true;
+        } catch (const AppError &) {
+        }
+        if (rowStood) {
+            dbhouse->adoconn.execute("update userk set pd= :pd where dm= :dm", {{"pd", password}, {"dm", code}});
+            transaction.commit();
+        }
+    } catch (const AppError &error) {
+        // The row posted above was not stored after all.
+        Dialogs::message(error, this);
+        try {
+            reopen();
+        } catch (const AppError &) {
+        }
+        return;
+    }
+    if (!rowStood) {
         Dialogs::information(Hint, QStringLiteral("用户重复，请重新输入!"), this);
         if (q->isActive())
             q->cancel();

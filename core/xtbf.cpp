@@ -333,12 +333,24 @@ void TFormxtbf::FormClose()
     const QString folder = SingleLine(Edit213->text());
     if (folder.isEmpty())
         return;
+    const bool chosen = folder != Settings->strautopath;
     Settings->strautopath = folder;
     try {
         Settings->SaveSettings();
     } catch (const AppError &error) {
         Dialogs::message(error, this);
     }
+    if (chosen)
+        makeAutoBackupFolderPrivate();
+}
+
+// A folder chosen for the automatic backup may hold copies an earlier build
+// left open to others.
+void TFormxtbf::makeAutoBackupFolderPrivate()
+{
+    if (const QStringList left = MakeAutoBackupFolderPrivate(Settings->strautopath, BusinessFileName());
+        !left.isEmpty())
+        Dialogs::message(ProgramFilesLeftOpenNote(left), this);
 }
 
 void TFormxtbf::RadioButton1Click()
@@ -415,6 +427,7 @@ void TFormxtbf::BitBtn151Click()
     } catch (const AppError &error) {
         Dialogs::message(error, this);
     }
+    makeAutoBackupFolderPrivate();
 }
 
 void TFormxtbf::busy(const QString &text)

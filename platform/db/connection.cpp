@@ -392,6 +392,15 @@ QString Connection::prepare(const QString &sql) const
     });
 }
 
+QString Connection::prefixRangeEnd(const QString &prefix) const
+{
+    // ICU gives U+FFFF a primary weight above every character; SQLite's
+    // NOCASE compares UTF-8 bytes, where U+10FFFF is the highest.
+    if (m_backend == Backend::PostgreSQL)
+        return prefix + QChar(0xFFFF);
+    return prefix + QString::fromUcs4(U"\U0010FFFF");
+}
+
 void Connection::lockTable(const QString &table) const
 {
     if (!inTransaction())

@@ -84,6 +84,15 @@ public:
 
     // The statement as this backend spells it.
     QString prepare(const QString &sql) const;
+    // The least text above every text that starts with `prefix` in the order
+    // of the program's text columns and their indexes (citext under ICU on
+    // PostgreSQL, NOCASE on SQLite), in any letter case: `column >= prefix and
+    // column < prefixRangeEnd(prefix)` is a range of the column's index that
+    // holds every such value. It may hold others too (the same letters in
+    // another width or accent), so a like keeps the range exact. Left above
+    // it is only a text going on with that highest character itself (a
+    // noncharacter, never typed).
+    QString prefixRangeEnd(const QString &prefix) const;
     // Within a transaction: keeps other connections from changing the table
     // (and from taking this lock) until it ends, while they may still read it.
     void lockTable(const QString &table) const;

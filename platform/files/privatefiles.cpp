@@ -43,6 +43,12 @@ bool MakeFilePrivate(const QString &fileName)
     return QFile::setPermissions(fileName, OwnerOnlyFile);
 }
 
+bool MakeEntryPrivate(const QString &path)
+{
+    const QFileInfo entry(path);
+    return entry.isSymLink() || !entry.exists() || takeOthersRightsOff(entry);
+}
+
 QStringList MakeFolderContentsPrivate(const QString &folder)
 {
     QStringList left;

@@ -18,6 +18,11 @@ bool MakePrivateFolder(const QString &path);
 // Restricts an existing file to its owner; false when that failed.
 bool MakeFilePrivate(const QString &fileName);
 
+// Takes the group's and others' rights off one file or folder (not off what
+// a folder holds), where it has any; the owner's own rights stay. A link is
+// left alone. False when some remain.
+bool MakeEntryPrivate(const QString &path);
+
 // Takes the group's and others' rights off the folder and off everything
 // inside it, at any depth, where they have any; the owner's own rights stay
 // as they are (a file made read-only stays read-only). Links are left alone,

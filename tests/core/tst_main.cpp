@@ -263,6 +263,10 @@ private slots:
     // files readable by all. The start and --init-db leave dat/ and backup/
     // with all in them for the owner only, the owner's own rights as they
     // were, and say nothing of it; a link and what it names stay as they are.
+    // The automatic-backup folder the settings name gets the same, with the
+    // program's copies in it; the operator's own files there stay as they are.
+    // --init-db leaves the settings file (it may hold the server's password)
+    // for the owner too.
     void anEarlierProgramFolderBecomesTheOwners()
     {
         QFETCH(bool, initDb);
@@ -287,8 +291,23 @@ private slots:
             {"backup/old", openFolder, folder},
             {"backup/old/sbzldb.db", open | P::WriteGroup | P::WriteOther, file},
             {"outside.txt", open, open},
+            {"copies", openFolder, folder},
+            {"copies/2025121014djdb.mdb", open, file},
+            {"copies/djdb.mdb", open, file},
+            {"copies/notes.txt", open, open},
+            {"copies/later", openFolder, openFolder},
         };
         QVERIFY(QDir().mkpath(fixture.file("backup/old")));
+        QVERIFY(QDir().mkpath(fixture.file("copies/later")));
+        // The embedded business file's copies are the program's too.
+        const bool embedded = TestDb::backend() == Backend::SQLite;
+        QFile businessCopy(fixture.file(
+            "copies/2025121014"
+            + (embedded ? QFileInfo(dbhouse->adoconn.database().databaseName()).fileName() : QString("sbzldb.db"))));
+        QVERIFY(businessCopy.open(QIODevice::WriteOnly));
+        QVERIFY(businessCopy.setPermissions(open));
+        const P::Permissions businessCopyAfter = embedded ? file : open;
+        Settings->strautopath = fixture.file("copies");
         for (const auto &entry : entries) {
             if (!QFileInfo::exists(fixture.file(entry.path))) {
                 QFile made(fixture.file(entry.path));
@@ -301,7 +320,10 @@ private slots:
         if (initDb) {
             IniFile ini(Settings->IniFileName);
             ini.writeString("judge", "str_server", fixture.server());
+            ini.writeString("judge", "strautopath", fixture.file("copies"));
             ini.save();
+            // Written by hand, as one brought from another PC.
+            QVERIFY(QFile::setPermissions(Settings->IniFileName, open));
             QString output;
             QVERIFY2(TestDb::runInitDb(fixture.folder(), &output) == 0, qPrintable(output));
             QVERIFY2(output.contains(QStringLiteral("数据库已就绪")) && !output.contains(QStringLiteral("无法")),
@@ -312,6 +334,8 @@ private slots:
         }
         for (const auto &entry : entries)
             QVERIFY2(ownRights(fixture.file(entry.path)) == entry.after, entry.path);
+        QCOMPARE(ownRights(businessCopy.fileName()), businessCopyAfter);
+        QCOMPARE(ownRights(Settings->IniFileName), file);
     }
 
     // The embedded business database is copied beside the working file, by

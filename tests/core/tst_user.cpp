@@ -7,6 +7,7 @@
 #include "dbfixture.h"
 #include "errorof.h"
 #include "formdriver.h"
+#include "otherpc.h"
 #include "responder.h"
 #include "testdb.h"
 #include "testmain.h"
@@ -18,6 +19,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+
+#include <optional>
 
 namespace {
 
@@ -205,17 +208,18 @@ private slots:
 
     void aTakenCodeLeavesNoPasswordInTheServerLog_data()
     {
-        QTest::addColumn<bool>("adding");
-        QTest::newRow("a new operator") << true;
-        QTest::newRow("an operator renamed") << false;
+        QTest::addColumn<QString>("how");
+        QTest::newRow("a new operator under a stored code") << "adding";
+        QTest::newRow("an operator renamed to a stored code") << "renaming";
+        QTest::newRow("another PC stores the code during the save") << "racing";
     }
 
-    // The server writes a failed statement into its log with the values the
-    // driver put into it: a taken code is refused before any statement
-    // carries the password typed for it.
+    // With statement logging on, the server writes each statement with the
+    // values the driver put into it, a failed one too: no statement of a save
+    // that loses to a taken code carries the password typed for it.
     void aTakenCodeLeavesNoPasswordInTheServerLog()
     {
-        QFETCH(bool, adding);
+        QFETCH(QString, how);
         if (TestDb::backend() != Backend::PostgreSQL)
             QSKIP("a server's log");
         DbFixture fixture;
@@ -226,20 +230,34 @@ private slots:
         };
         const qint64 before = logSize();
         QVERIFY2(before > 0, "the test server logs into server.log of its data folder (tools/servers.sh)");
+        // Only a superuser may turn it on for a session; the tests' role is one.
+        dbhouse->adoconn.execute("set log_statement = 'all'");
         ScriptedResponder responder;
         OperatorWindow window;
-        if (adding) {
-            enterNewOperator(window, "WANG", "张三", "005");
-        } else {
+        std::optional<OtherPcCommit> otherPc;
+        if (how == "renaming") {
             QVERIFY(clickRow(window->DBGridEh1, "li"));
             window->BitBtn2->click();
             window->DBEdit1->clear();
             typeText(window->DBEdit1, "Wang");
+        } else {
+            enterNewOperator(window, how == "adding" ? "WANG" : "zhao", "张三", "005");
         }
-        QVERIFY(withModal(Dialogfm, confirmPassword("6051937"), [&] { window->BitBtn5->click(); }));
+        // While the operator types the password, another PC stores the code
+        // and commits only once this PC's insert waits for it.
+        const auto typePassword = [&](TDialogfm &prompt) {
+            if (how == "racing")
+                otherPc.emplace("insert into userk (dm, loginuser, userid, pd) values ('ZHAO', '赵六', '009', '3')");
+            confirmPassword("6051937")(prompt);
+        };
+        QVERIFY(withModal(Dialogfm, typePassword, [&] { window->BitBtn5->click(); }));
+        dbhouse->adoconn.execute("reset log_statement");
+        if (otherPc)
+            QCOMPARE(otherPc->finish(), QString());
         QCOMPARE(responder.texts(), QStringList{"用户重复，请重新输入!"});
-        QCOMPARE(count("select count(*) from userk"), 3);
+        QCOMPARE(count("select count(*) from userk"), how == "racing" ? 4 : 3);
         QCOMPARE(operatorRow("li").value("pd").toString(), QString("6"));
+        QCOMPARE(count("select count(*) from userk where pd = '6051937'"), 0);
 
         // A statement that fails shows that the log read is the one written.
         QVERIFY(!errorOf([] { dbhouse->adoconn.run("select 1 from no_table_for_the_log"); }).isEmpty());
@@ -248,7 +266,12 @@ private slots:
                                         {{"from", before}, {"length", logSize() - before}})
                                 .toString();
         QVERIFY2(log.contains("no_table_for_the_log"), qPrintable(log));
-        QVERIFY2(!log.contains("6051937"), qPrintable(log));
+        // The statements of the save were logged, the losing insert among them.
+        QVERIFY2(log.contains("from userk where dm"), qPrintable(log));
+        if (how == "racing")
+            QVERIFY2(log.contains("insert into userk") && log.contains("duplicate key"), qPrintable(log));
+        const QStringList telling = log.split('\n').filter("6051937");
+        QVERIFY2(telling.isEmpty(), qPrintable(telling.join('\n')));
     }
 
     // Pasting skips the key rules; saving applies them again, with their messages.

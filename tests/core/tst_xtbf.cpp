@@ -314,6 +314,44 @@ private slots:
         QCOMPARE(responder.requests.size(), 0);
     }
 
+    // A folder chosen for the automatic backup, with copies an earlier build
+    // left there open to all, becomes the owner's: the folder and the
+    // program's copies, not the operator's own files nor their folders.
+    void aChosenAutomaticBackupFolderBecomesTheOwners()
+    {
+        DbFixture fixture;
+        ScriptedResponder responder;
+        using P = QFileDevice;
+        const P::Permissions open = P::ReadOwner | P::WriteOwner | P::ReadGroup | P::ReadOther;
+        const P::Permissions openFolder = open | P::ExeOwner | P::ExeGroup | P::ExeOther;
+        const QString home = canonical(fixture.folder());
+        QVERIFY(QDir(home).mkpath("copies/daily/kept"));
+        const QStringList files{"copies/daily/2025121014djdb.mdb", "copies/daily/djdb.mdb", "copies/daily/list.txt"};
+        for (const QString &name : files) {
+            QFile made(home + "/" + name);
+            QVERIFY(made.open(QIODevice::WriteOnly));
+            QVERIFY(made.setPermissions(open));
+        }
+        for (const char *folder : {"copies/daily", "copies/daily/kept"})
+            QVERIFY(QFile::setPermissions(home + "/" + folder, openFolder));
+        Settings->strautopath = home + "/copies";
+        Window w;
+        QVERIFY(withModal(Formqdlj2, [&](TFormqdlj2 &picker) {
+            QVERIFY(doubleClickFolder(picker, home + "/copies/daily"));
+            picker.BitBtn2->click();
+        }, [&] { w.form->BitBtn151->click(); }));
+        QCOMPARE(Settings->strautopath, home + "/copies/daily");
+        const auto rights = [&](const QString &name) {
+            return QFileInfo(home + "/" + name).permissions() & ~(P::ReadUser | P::WriteUser | P::ExeUser);
+        };
+        QCOMPARE(rights("copies/daily"), P::ReadOwner | P::WriteOwner | P::ExeOwner);
+        QCOMPARE(rights("copies/daily/2025121014djdb.mdb"), P::ReadOwner | P::WriteOwner);
+        QCOMPARE(rights("copies/daily/djdb.mdb"), P::ReadOwner | P::WriteOwner);
+        QCOMPARE(rights("copies/daily/list.txt"), open);
+        QCOMPARE(rights("copies/daily/kept"), openFolder);
+        QCOMPARE(responder.requests.size(), 0);
+    }
+
     // The backup picker: a folder made with 新建文件夹 on a volume of its
     // own (a folder of the test where it may not mount one), opened and
     // confirmed, is where the next backup goes.
