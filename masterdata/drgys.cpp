@@ -65,6 +65,9 @@ const QString StoreOneRow = "insert into dd_gysmcb(" + StoredColumns.join(',') +
 // batch no code comes twice (the database updates a row once a statement).
 constexpr int BatchRows = 5000;
 
+// Rows between two steps of the progress bar, also within a batch.
+constexpr int ProgressRows = 200;
+
 // How long the import works before the window gets to paint and answer.
 constexpr qint64 EventsEveryMs = 50;
 
@@ -289,8 +292,13 @@ void TFormdrgys::importFile(const QString &fileName)
             db.execute("savepoint import_rows");
             try {
                 RowInserter suppliers(db, "dd_gysmcb", StoredColumns, UpdateStored);
-                for (qsizetype i = next; i < end; ++i)
+                for (qsizetype i = next; i < end; ++i) {
                     suppliers.add(valuesOf(rows.at(i)));
+                    if ((i + 1) % ProgressRows == 0) {
+                        pg1->setValue(int(i + 1));
+                        keepAlive();
+                    }
+                }
                 suppliers.finish();
             } catch (const DbError &error) {
                 if (error.retryable())

@@ -4,6 +4,7 @@
 #include <QStringDecoder>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 
@@ -36,7 +37,7 @@ private:
 
 // Runs iconv over the whole input; on an invalid or unmappable sequence writes
 // `replacement`, skips one input unit of `step` bytes and counts it in `lost`.
-QByteArray convert(const Converter &converter, const QByteArray &input, const QByteArray &replacement, int step,
+QByteArray convert(const Converter &converter, const char *input, size_t size, const QByteArray &replacement, int step,
                    int *lost = nullptr)
 {
     if (lost)
@@ -45,9 +46,9 @@ QByteArray convert(const Converter &converter, const QByteArray &input, const QB
         return {};
     iconv_t cd = converter.reset();
     QByteArray out;
-    out.reserve(input.size() * 2 + 16);
-    char *in = const_cast<char *>(input.constData());
-    size_t inLeft = size_t(input.size());
+    out.reserve(qsizetype(size) * 2 + 16);
+    char *in = const_cast<char *>(input);
+    size_t inLeft = size;
     char buffer[4096];
     while (inLeft > 0) {
         char *outPtr = buffer;
@@ -72,19 +73,25 @@ namespace Gbk {
 
 QByteArray encode(const QString &text, int *lost)
 {
+    // ASCII is the same in GBK; most cells of an export are.
+    const QChar *units = text.constData();
+    if (std::all_of(units, units + text.size(), [](QChar c) { return c.unicode() < 0x80; })) {
+        if (lost)
+            *lost = 0;
+        return text.toLatin1();
+    }
     // UTF-32 input lets an unmappable character be skipped whole.
     const QList<uint> ucs4 = text.toUcs4();
-    const QByteArray utf32(reinterpret_cast<const char *>(ucs4.constData()),
-                           int(ucs4.size() * sizeof(uint)));
     const char *hostOrder = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-32LE" : "UTF-32BE";
     thread_local const Converter toGbk("GBK", hostOrder);
-    return convert(toGbk, utf32, "?", 4, lost);
+    return convert(toGbk, reinterpret_cast<const char *>(ucs4.constData()), ucs4.size() * sizeof(uint), "?", 4,
+                   lost);
 }
 
 QString decode(const QByteArray &bytes)
 {
     thread_local const Converter fromGbk("UTF-8", "GBK");
-    const QByteArray utf8 = convert(fromGbk, bytes, "\xEF\xBF\xBD", 1);
+    const QByteArray utf8 = convert(fromGbk, bytes.constData(), size_t(bytes.size()), "\xEF\xBF\xBD", 1);
     return QString::fromUtf8(utf8);
 }
 

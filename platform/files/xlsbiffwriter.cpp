@@ -108,9 +108,12 @@ void XlsWriteNumber(XlsFile &xls, quint16 row, quint16 column, double value)
 void XlsWriteLabel(XlsFile &xls, quint16 row, quint16 column, const QString &text)
 {
     int lost = 0;
-    const QByteArray bytes = GbkPrefix(Gbk::encode(text, &lost), XlsMaxLabelBytes);
+    const QByteArray gbk = Gbk::encode(text, &lost);
+    const QByteArray bytes = GbkPrefix(gbk, XlsMaxLabelBytes);
     if (lost > 0)
         ++xls.lostCells[column];
+    if (bytes.size() < gbk.size())
+        ++xls.cutCells[column];
     writeCellStart(xls, XlsRecord::label, quint16(8 + bytes.size()), row, column);
     XlsWriteByte(xls, quint8(bytes.size()));
     XlsWriteBytes(xls, bytes);
@@ -130,6 +133,31 @@ QString XlsLostCharactersNotice(const XlsFile &xls, const std::function<QString(
                           "这些字符在文件中写成了“?”：%2。")
         .arg(cells)
         .arg(columns.join(QStringLiteral("，")));
+}
+
+QString XlsCutTextsNotice(const XlsFile &xls, const std::function<QString(quint16 column)> &titleOf)
+{
+    if (xls.cutCells.isEmpty())
+        return {};
+    int cells = 0;
+    QStringList columns;
+    for (auto it = xls.cutCells.cbegin(); it != xls.cutCells.cend(); ++it) {
+        cells += it.value();
+        columns << QStringLiteral("“%1”列 %2 个").arg(titleOf(it.key())).arg(it.value());
+    }
+    return QStringLiteral("有 %1 个单元格的文字超过了 Excel 文件一个单元格能存的 %2 个字节（约 %3 个汉字），"
+                          "在文件中只写了前面的部分：%4。")
+        .arg(cells)
+        .arg(XlsMaxLabelBytes)
+        .arg(XlsMaxLabelBytes / 2)
+        .arg(columns.join(QStringLiteral("，")));
+}
+
+QString XlsExportNotice(const XlsFile &xls, const std::function<QString(quint16 column)> &titleOf)
+{
+    QStringList notices{XlsLostCharactersNotice(xls, titleOf), XlsCutTextsNotice(xls, titleOf)};
+    notices.removeAll(QString());
+    return notices.join('\n');
 }
 
 void XlsWriteFormat(XlsFile &xls, const QByteArray &format)
