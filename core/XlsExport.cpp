@@ -131,6 +131,9 @@ void ExportDataSetToXls(DataSet &data, QTableView &grid)
     QString lost;
     try {
         const WaitCursor wait;
+        // The rows left by one statement: page by page, each page would run
+        // the list's statement again.
+        data.fetchAll();
         const QList<ExportColumn> columns = visibleColumns(data, grid);
         QProgressDialog progress(QStringLiteral("正在导出数据……"), QString(), 0, data.countAll(), &grid);
         progress.setWindowModality(Qt::WindowModal);

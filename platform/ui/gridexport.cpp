@@ -175,14 +175,19 @@ void writeLines(const Table &table, const QString &fileName,
     file.commit();
 }
 
+void refuseOverXlsRows(int rows)
+{
+    if (rows > xlsMaxDataRows)
+        throw AppError(QStringLiteral("Excel 文件最多只能保存 %1 行数据，本表有 %2 行，请缩小范围或选择其他格式导出")
+                           .arg(xlsMaxDataRows)
+                           .arg(rows));
+}
+
 // Numbers as numbers and whole numbers as integers, so that a spreadsheet can
 // add them up; everything else as the text the grid shows.
 QString writeXls(const Table &table, const QString &fileName)
 {
-    if (table.rows > xlsMaxDataRows)
-        throw AppError(QStringLiteral("Excel 文件最多只能保存 %1 行数据，本表有 %2 行，请缩小范围或选择其他格式导出")
-                           .arg(xlsMaxDataRows)
-                           .arg(table.rows));
+    refuseOverXlsRows(table.rows);
     XlsFile xls = XlsCreateFile(fileName);
     for (int i = 0; i < table.titles.size(); ++i)
         XlsWriteLabel(xls, 0, quint16(i), table.titles.at(i));
@@ -396,6 +401,13 @@ public:
 QString WriteGridFile(const DataGrid &grid, const QString &fileName, GridFileFormat format,
                       const std::function<void(int rows)> &progress)
 {
+    // The rows left are read by one statement: page by page, each page would
+    // run the list's statement again.
+    if (const DataSet *dataSet = grid.dataSet(); dataSet && dataSet->isActive() && dataSet->hasMore()) {
+        if (format == GridFileFormat::Xls)   // refused before the rows are read
+            refuseOverXlsRows(dataSet->countAll());
+        dataSet->fetchAll();
+    }
     Table table = tableOf(grid);
     table.progress = progress;
     switch (format) {
@@ -445,11 +457,15 @@ void ExportGridToFile(DataGrid *grid)
         QString lost;
         {
             WaitCursor wait;
-            QProgressDialog progress(QStringLiteral("正在导出数据……"), QString(), 0, dataSet->countAll(), owner);
+            // Its length is known once the rows are read.
+            QProgressDialog progress(QStringLiteral("正在导出数据……"), QString(), 0, 0, owner);
             progress.setWindowModality(Qt::WindowModal);
             progress.setMinimumDuration(1000);
-            lost = WriteGridFile(*grid, fileName, GridFileFormat(index),
-                                 [&progress](int rows) { progress.setValue(rows); });
+            lost = WriteGridFile(*grid, fileName, GridFileFormat(index), [&progress, dataSet](int rows) {
+                if (progress.maximum() == 0)
+                    progress.setMaximum(dataSet->countAll());
+                progress.setValue(rows);
+            });
         }
         Dialogs::information(QStringLiteral("提示"),
                              lost.isEmpty() ? QStringLiteral("导出成功  ") : QStringLiteral("导出成功，但") + lost,
