@@ -47,7 +47,7 @@ bool folderProgramKnown()
         return true;
     QProcess query;
     query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("inode/directory")});
-    if (!query.waitForFinished(3000)) {
+    if (!query.waitForFinished(1000)) {
         query.kill();
         query.waitForFinished(1000);
         return true;
