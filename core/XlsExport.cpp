@@ -4,7 +4,9 @@
 #include "platform/db/dataset.h"
 #include "platform/db/datasetmodel.h"
 #include "platform/files/xlsbiffwriter.h"
+#include "platform/ui/cellformat.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/gridexport.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -25,6 +27,7 @@ struct ExportColumn
     int position;     // of the field in the dataset
     QString title;
     Schema::Kind kind;
+    CellFormat format;    // the dataset's own texts: no display format
 };
 
 class WaitCursor
@@ -47,7 +50,7 @@ QList<ExportColumn> visibleColumns(const DataSet &data, const QTableView &grid)
             continue;
         const QString field = model->column(i).field;
         columns.append({quint16(i), data.fieldPosition(field), model->headerData(i, Qt::Horizontal).toString(),
-                        data.fieldKind(field)});
+                        data.fieldKind(field), CellFormat()});
     }
     return columns;
 }
@@ -78,7 +81,7 @@ void writeCell(XlsFile &xls, quint16 row, const ExportColumn &column, const QVar
     }
     // Text, dates, flags and automatic numbers as the grid shows them; also a
     // stored value that does not fit its numeric column.
-    XlsWriteLabel(xls, row, column.index, DataSet::textOf(value));
+    XlsWriteLabel(xls, row, column.index, column.format.text(value));
 }
 
 // Returns the notice of cells that lost characters; empty when none did.
@@ -98,7 +101,7 @@ QString writeFile(const QString &fileName, DataSet &data, const QList<ExportColu
             writeCell(xls, quint16(r + 1), column, data.value(r, column.position));
     }
     XlsCloseFile(xls);
-    return XlsLostCharactersNotice(xls, [&columns](quint16 index) {
+    return XlsExportNotice(xls, [&columns](quint16 index) {
         for (const ExportColumn &column : columns)
             if (column.index == index)
                 return column.title;
@@ -128,6 +131,9 @@ void ExportDataSetToXls(DataSet &data, QTableView &grid)
     QString lost;
     try {
         const WaitCursor wait;
+        // The rows left by one statement: page by page, each page would run
+        // the list's statement again.
+        data.fetchAll();
         const QList<ExportColumn> columns = visibleColumns(data, grid);
         QProgressDialog progress(QStringLiteral("正在导出数据……"), QString(), 0, data.countAll(), &grid);
         progress.setWindowModality(Qt::WindowModal);
@@ -139,5 +145,5 @@ void ExportDataSetToXls(DataSet &data, QTableView &grid)
         return;
     }
     Dialogs::message(lost.isEmpty() ? QStringLiteral("数据导出完毕！") : QStringLiteral("数据导出完毕！\n") + lost, &grid);
-    Dialogs::showFolder(fileName);
+    ShowExportedFile(fileName, &grid);
 }

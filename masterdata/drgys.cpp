@@ -27,6 +27,7 @@
 #include <QSet>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -65,6 +66,10 @@ const QString StoreOneRow = "insert into dd_gysmcb(" + StoredColumns.join(',') +
 // Rows stored at a time (on PostgreSQL by one statement); within one such
 // batch no code comes twice (the database updates a row once a statement).
 constexpr int BatchRows = 5000;
+
+// Rows between two steps of the progress bar, also within a batch; on a long
+// sheet a hundredth of it (each step repaints the bar).
+constexpr int ProgressRows = 200;
 
 // How long the import works before the window gets to paint and answer.
 constexpr qint64 EventsEveryMs = 50;
@@ -281,6 +286,7 @@ void TFormdrgys::importFile(const QString &fileName)
             return values + filing;
         };
 
+        const qsizetype progressStep = std::max<qsizetype>(ProgressRows, rows.size() / 100);
         for (qsizetype next = 0; next < rows.size();) {
             QSet<QString> codes;
             qsizetype end = next;
@@ -290,8 +296,13 @@ void TFormdrgys::importFile(const QString &fileName)
             db.execute("savepoint import_rows");
             try {
                 RowInserter suppliers(db, "dd_gysmcb", StoredColumns, UpdateStored);
-                for (qsizetype i = next; i < end; ++i)
+                for (qsizetype i = next; i < end; ++i) {
                     suppliers.add(valuesOf(rows.at(i)));
+                    if ((i + 1) % progressStep == 0) {
+                        pg1->setValue(int(i + 1));
+                        keepAlive();
+                    }
+                }
                 suppliers.finish();
             } catch (const DbError &error) {
                 if (error.retryable())

@@ -4,7 +4,9 @@
 #include <QStringDecoder>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
 
 namespace {
@@ -34,9 +36,28 @@ private:
     iconv_t m_cd;
 };
 
-// Runs iconv over the whole input; on an invalid or unmappable sequence writes
-// `replacement`, skips one input unit of `step` bytes and counts it in `lost`.
-QByteArray convert(const Converter &converter, const QByteArray &input, const QByteArray &replacement, int step,
+// The input's unit an invalid or unmappable sequence starts with.
+enum class Unit { Byte, Utf16 };
+
+// Bytes to skip at `in`: one byte, or a UTF-16 unit (a surrogate pair whole).
+size_t unitBytes(Unit unit, const char *in, size_t left)
+{
+    if (unit == Unit::Byte)
+        return 1;
+    if (left >= 4) {
+        char16_t first, second;
+        std::memcpy(&first, in, 2);
+        std::memcpy(&second, in + 2, 2);
+        if (QChar::isHighSurrogate(first) && QChar::isLowSurrogate(second))
+            return 4;
+    }
+    return std::min<size_t>(left, 2);
+}
+
+// Runs iconv over the whole input into one array; on an invalid or unmappable
+// sequence writes `replacement`, skips the unit it starts with and counts it
+// in `lost`.
+QByteArray convert(const Converter &converter, const char *input, size_t size, QByteArrayView replacement, Unit unit,
                    int *lost = nullptr)
 {
     if (lost)
@@ -44,25 +65,30 @@ QByteArray convert(const Converter &converter, const QByteArray &input, const QB
     if (!converter.valid())
         return {};
     iconv_t cd = converter.reset();
-    QByteArray out;
-    out.reserve(input.size() * 2 + 16);
-    char *in = const_cast<char *>(input.constData());
-    size_t inLeft = size_t(input.size());
-    char buffer[4096];
+    QByteArray out(qsizetype(size) + 16, Qt::Uninitialized);
+    qsizetype written = 0;
+    char *in = const_cast<char *>(input);
+    size_t inLeft = size;
     while (inLeft > 0) {
-        char *outPtr = buffer;
-        size_t outLeft = sizeof buffer;
+        char *outPtr = out.data() + written;
+        size_t outLeft = size_t(out.size() - written);
         const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        out.append(buffer, int(sizeof buffer - outLeft));
-        if (rc == size_t(-1) && errno != E2BIG) {
-            out.append(replacement);
-            if (lost)
-                ++*lost;
-            const size_t skip = std::min(inLeft, size_t(step));
-            in += skip;
-            inLeft -= skip;
+        written = outPtr - out.constData();
+        if (rc != size_t(-1))
+            continue;
+        if (errno == E2BIG || out.size() - written < replacement.size()) {
+            out.resize(out.size() * 2 + 16);
+            continue;
         }
+        std::memcpy(out.data() + written, replacement.data(), size_t(replacement.size()));
+        written += replacement.size();
+        if (lost)
+            ++*lost;
+        const size_t skip = unitBytes(unit, in, inLeft);
+        in += skip;
+        inLeft -= skip;
     }
+    out.truncate(written);
     return out;
 }
 
@@ -72,19 +98,23 @@ namespace Gbk {
 
 QByteArray encode(const QString &text, int *lost)
 {
-    // UTF-32 input lets an unmappable character be skipped whole.
-    const QList<uint> ucs4 = text.toUcs4();
-    const QByteArray utf32(reinterpret_cast<const char *>(ucs4.constData()),
-                           int(ucs4.size() * sizeof(uint)));
-    const char *hostOrder = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-32LE" : "UTF-32BE";
+    // ASCII is the same in GBK; most cells of an export are.
+    const QChar *units = text.constData();
+    if (std::all_of(units, units + text.size(), [](QChar c) { return c.unicode() < 0x80; })) {
+        if (lost)
+            *lost = 0;
+        return text.toLatin1();
+    }
+    const char *hostOrder = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-16LE" : "UTF-16BE";
     thread_local const Converter toGbk("GBK", hostOrder);
-    return convert(toGbk, utf32, "?", 4, lost);
+    return convert(toGbk, reinterpret_cast<const char *>(text.utf16()), size_t(text.size()) * 2, "?", Unit::Utf16,
+                   lost);
 }
 
 QString decode(const QByteArray &bytes)
 {
     thread_local const Converter fromGbk("UTF-8", "GBK");
-    const QByteArray utf8 = convert(fromGbk, bytes, "\xEF\xBF\xBD", 1);
+    const QByteArray utf8 = convert(fromGbk, bytes.constData(), size_t(bytes.size()), "\xEF\xBF\xBD", Unit::Byte);
     return QString::fromUtf8(utf8);
 }
 

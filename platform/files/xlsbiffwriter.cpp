@@ -33,16 +33,38 @@ void flush(XlsFile &xls)
     xls.buffer.clear();
 }
 
-void writeCellStart(XlsFile &xls, quint16 type, quint16 length, quint16 row, quint16 column)
+// A cell record is built whole, then appended at once: an export writes
+// hundreds of thousands of them.
+struct CellRecord
 {
-    XlsWriteRecordHeader(xls, type, length);
-    XlsWriteWord(xls, row);
-    XlsWriteWord(xls, column);
-    XlsWriteByte(xls, xls.protection);
-    XlsWriteByte(xls, xls.fontFormat);
-    XlsWriteByte(xls, xls.style);
-}
+    char bytes[4 + 7 + 1 + XlsMaxLabelBytes];
+    int size = 0;
 
+    CellRecord(const XlsFile &xls, quint16 type, quint16 length, quint16 row, quint16 column)
+    {
+        qToLittleEndian(type, bytes);
+        qToLittleEndian(length, bytes + 2);
+        qToLittleEndian(row, bytes + 4);
+        qToLittleEndian(column, bytes + 6);
+        bytes[8] = char(xls.protection);
+        bytes[9] = char(xls.fontFormat);
+        bytes[10] = char(xls.style);
+        size = 11;
+    }
+
+    void add(const void *data, int length)
+    {
+        std::memcpy(bytes + size, data, size_t(length));
+        size += length;
+    }
+
+    void appendTo(XlsFile &xls) const
+    {
+        if (xls.buffer.size() >= flushThreshold)
+            flush(xls);
+        xls.buffer.append(bytes, size);
+    }
+};
 }
 
 XlsFile XlsCreateFile(const QString &fileName)
@@ -95,25 +117,39 @@ void XlsWriteInteger(XlsFile &xls, quint16 row, quint16 column, qint64 value)
         XlsWriteNumber(xls, row, column, double(value));
         return;
     }
-    writeCellStart(xls, XlsRecord::integer, 9, row, column);
-    XlsWriteWord(xls, quint16(value));
+    CellRecord cell(xls, XlsRecord::integer, 9, row, column);
+    char word[2];
+    qToLittleEndian(quint16(value), word);
+    cell.add(word, 2);
+    cell.appendTo(xls);
 }
 
 void XlsWriteNumber(XlsFile &xls, quint16 row, quint16 column, double value)
 {
-    writeCellStart(xls, XlsRecord::number, 15, row, column);
-    XlsWriteDouble(xls, value);
+    CellRecord cell(xls, XlsRecord::number, 15, row, column);
+    quint64 bits;
+    static_assert(sizeof bits == sizeof value);
+    std::memcpy(&bits, &value, sizeof bits);
+    char bytes[8];
+    qToLittleEndian(bits, bytes);
+    cell.add(bytes, 8);
+    cell.appendTo(xls);
 }
 
 void XlsWriteLabel(XlsFile &xls, quint16 row, quint16 column, const QString &text)
 {
     int lost = 0;
-    const QByteArray bytes = GbkPrefix(Gbk::encode(text, &lost), XlsMaxLabelBytes);
+    const QByteArray gbk = Gbk::encode(text, &lost);
+    const QByteArray bytes = GbkPrefix(gbk, XlsMaxLabelBytes);
     if (lost > 0)
         ++xls.lostCells[column];
-    writeCellStart(xls, XlsRecord::label, quint16(8 + bytes.size()), row, column);
-    XlsWriteByte(xls, quint8(bytes.size()));
-    XlsWriteBytes(xls, bytes);
+    if (bytes.size() < gbk.size())
+        ++xls.cutCells[column];
+    CellRecord cell(xls, XlsRecord::label, quint16(8 + bytes.size()), row, column);
+    const char length = char(quint8(bytes.size()));
+    cell.add(&length, 1);
+    cell.add(bytes.constData(), int(bytes.size()));
+    cell.appendTo(xls);
 }
 
 QString XlsLostCharactersNotice(const XlsFile &xls, const std::function<QString(quint16 column)> &titleOf)
@@ -130,6 +166,31 @@ QString XlsLostCharactersNotice(const XlsFile &xls, const std::function<QString(
                           "这些字符在文件中写成了“?”：%2。")
         .arg(cells)
         .arg(columns.join(QStringLiteral("，")));
+}
+
+QString XlsCutTextsNotice(const XlsFile &xls, const std::function<QString(quint16 column)> &titleOf)
+{
+    if (xls.cutCells.isEmpty())
+        return {};
+    int cells = 0;
+    QStringList columns;
+    for (auto it = xls.cutCells.cbegin(); it != xls.cutCells.cend(); ++it) {
+        cells += it.value();
+        columns << QStringLiteral("“%1”列 %2 个").arg(titleOf(it.key())).arg(it.value());
+    }
+    return QStringLiteral("有 %1 个单元格的文字超过了 Excel 文件一个单元格能存的 %2 个字节（约 %3 个汉字），"
+                          "在文件中只写了前面的部分：%4。")
+        .arg(cells)
+        .arg(XlsMaxLabelBytes)
+        .arg(XlsMaxLabelBytes / 2)
+        .arg(columns.join(QStringLiteral("，")));
+}
+
+QString XlsExportNotice(const XlsFile &xls, const std::function<QString(quint16 column)> &titleOf)
+{
+    QStringList notices{XlsLostCharactersNotice(xls, titleOf), XlsCutTextsNotice(xls, titleOf)};
+    notices.removeAll(QString());
+    return notices.join('\n');
 }
 
 void XlsWriteFormat(XlsFile &xls, const QByteArray &format)

@@ -19,6 +19,7 @@ struct XlsFile
     quint8 fontFormat = 0;        // attribute byte 2
     quint8 style = 0;             // attribute byte 3
     QMap<quint16, int> lostCells; // column -> labels that lost characters GBK lacks
+    QMap<quint16, int> cutCells;  // column -> labels cut at the format's 255 bytes
 };
 
 namespace XlsRecord {
@@ -44,13 +45,18 @@ void XlsSetCellStyle(XlsFile &xls, bool shaded, bool bottom, bool top, int align
 // An INTEGER cell; a value outside 0-65535 goes into a NUMBER cell instead.
 void XlsWriteInteger(XlsFile &xls, quint16 row, quint16 column, qint64 value);
 void XlsWriteNumber(XlsFile &xls, quint16 row, quint16 column, double value);
-// A LABEL cell with the text's GBK bytes, cut at 255 bytes between characters;
-// a character GBK lacks becomes '?' and the cell is counted in lostCells.
+// A LABEL cell with the text's GBK bytes, cut at 255 bytes between characters
+// (the cell is counted in cutCells); a character GBK lacks becomes '?' and
+// the cell is counted in lostCells.
 void XlsWriteLabel(XlsFile &xls, quint16 row, quint16 column, const QString &text);
 // What the operator is told once the file is written when cells lost
 // characters: how many, in which columns (`titleOf` names a column). Empty
 // when every character was kept.
 QString XlsLostCharactersNotice(const XlsFile &xls, const std::function<QString(quint16 column)> &titleOf);
+// The same for texts cut at the format's limit; empty when none was.
+QString XlsCutTextsNotice(const XlsFile &xls, const std::function<QString(quint16 column)> &titleOf);
+// Both notices, one a line; empty when the file holds every text as given.
+QString XlsExportNotice(const XlsFile &xls, const std::function<QString(quint16 column)> &titleOf);
 void XlsWriteFormat(XlsFile &xls, const QByteArray &format);
 void XlsWriteFormatCount(XlsFile &xls, quint16 count);
 void XlsWriteBof(XlsFile &xls);

@@ -3,6 +3,7 @@
 #include "platform/base/apperror.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasetmodel.h"
+#include "platform/ui/cellformat.h"
 #include "platform/ui/datagridfind.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formbehaviour.h"
@@ -35,37 +36,6 @@ using Kind = Schema::Kind;
 bool isNumeric(Kind kind)
 {
     return kind == Kind::Number || kind == Kind::Integer || kind == Kind::AutoId;
-}
-
-// A number in a pattern of the kind the lists use: "0.00", "#,##0.00", "0.##".
-QString formatNumber(double value, const QString &pattern)
-{
-    const qsizetype dot = pattern.indexOf('.');
-    const QString whole = dot < 0 ? pattern : pattern.left(dot);
-    const QString fraction = dot < 0 ? QString() : pattern.mid(dot + 1);
-    const int least = int(fraction.count('0'));
-    const int most = least + int(fraction.count('#'));
-    QString text = QString::number(value, 'f', most);
-    if (most > least) {
-        const qsizetype point = text.indexOf('.');
-        qsizetype end = text.size();
-        while (end > point + 1 + least && text.at(end - 1) == '0')
-            --end;
-        if (end == point + 1)
-            --end;
-        text.truncate(end);
-    }
-    if (text.startsWith('-') && text.mid(1).toDouble() == 0)
-        text.remove(0, 1);
-    if (whole.contains(',')) {
-        const qsizetype start = text.startsWith('-') ? 1 : 0;
-        qsizetype point = text.indexOf('.');
-        if (point < 0)
-            point = text.size();
-        for (qsizetype at = point - 3; at > start; at -= 3)
-            text.insert(at, ',');
-    }
-    return text;
 }
 
 } // namespace
@@ -585,22 +555,7 @@ void DataGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
 
 QString DataGrid::formatted(const QVariant &value, int index) const
 {
-    if (value.isNull())
-        return {};
-    const QString pattern = column(index).displayFormat;
-    if (!pattern.isEmpty()) {
-        switch (value.typeId()) {
-        case QMetaType::Double:
-        case QMetaType::LongLong:
-        case QMetaType::Int:
-            return formatNumber(value.toDouble(), pattern);
-        case QMetaType::QDateTime:
-            return value.toDateTime().toString(pattern);
-        default:
-            break;
-        }
-    }
-    return DataSet::textOf(value);
+    return CellFormat(column(index).displayFormat).text(value);
 }
 
 QString DataGrid::cellText(int row, int index) const

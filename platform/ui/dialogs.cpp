@@ -14,9 +14,11 @@
 #include <QInputDialog>
 #include <QLocale>
 #include <QMessageBox>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTimer>
 #include <QTreeView>
@@ -29,6 +31,31 @@ namespace Dialogs {
 namespace {
 
 Responder responder;
+
+// No window of another program shows on these platforms.
+bool desktopShowsWindows()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+// Whether the freedesktop tools name a program for folders; true where they
+// cannot tell (no xdg-mime, no answer in time).
+bool folderProgramKnown()
+{
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty())
+        return true;
+    QProcess query;
+    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("inode/directory")});
+    if (!query.waitForFinished(1000)) {
+        query.kill();
+        query.waitForFinished(1000);
+        return true;
+    }
+    return query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0
+           || !query.readAllStandardOutput().trimmed().isEmpty();
+}
 
 QWidget *owner(QWidget *parent)
 {
@@ -265,7 +292,10 @@ bool showFolder(const QString &path)
     const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
     if (auto a = answer({Kind::ShowFolder, {}, folder, {}, {}}))
         return a->toBool();
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    if (!desktopShowsWindows())
+        return false;
+    // Qt only knows that xdg-open started, not that it found a program.
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder)) && folderProgramKnown();
 }
 
 }

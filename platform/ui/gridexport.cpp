@@ -3,13 +3,18 @@
 #include "platform/base/apperror.h"
 #include "platform/db/dataset.h"
 #include "platform/files/xlsbiffwriter.h"
+#include "platform/ui/cellformat.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QSaveFile>
+#include <QStringEncoder>
+
+#include <algorithm>
 
 #include <new>
 
@@ -35,11 +40,18 @@ const FormatEntry formatEntries[] = {
 constexpr int xlsMaxDataRows = 65535;
 // Rows between two progress reports.
 constexpr int progressStep = 256;
+// Bytes gathered before they go to the file.
+constexpr qsizetype bufferBytes = 256 * 1024;
 
+// The grid's shown columns, each decided once: where its field stands in the
+// dataset, its kind and how its values become the texts the grid shows.
 struct Table
 {
     QList<int> columns;     // the grid's shown columns, left to right
     QStringList titles;
+    QList<int> positions;   // of each column's field in the dataset; -1 none
+    QList<Kind> kinds;
+    QList<CellFormat> formats;
     QList<bool> numeric;    // right-aligned in htm and rtf
     QList<int> widths;      // pixels
     const DataSet *data = nullptr;
@@ -47,6 +59,13 @@ struct Table
     std::function<void(int rows)> progress;
 
     bool has(int row) const { return data && data->isActive() && data->hasRow(row); }
+
+    // The text the grid shows in shown column `i` of `row`.
+    QString text(int row, qsizetype i) const
+    {
+        const int position = positions.at(i);
+        return position < 0 ? QString() : formats.at(i).text(data->value(row, position));
+    }
 
     // Called before each row is written.
     void step(int row) const
@@ -60,49 +79,115 @@ Table tableOf(const DataGrid &grid)
 {
     Table table;
     const DataSet *dataSet = grid.dataSet();
+    const bool open = dataSet && dataSet->isActive();
     table.columns = grid.visibleColumns();
     for (int column : std::as_const(table.columns)) {
         const DataGrid::Column definition = grid.column(column);
+        const bool known = open && dataSet->hasField(definition.field);
+        const Kind kind = known ? dataSet->fieldKind(definition.field) : Kind::Text;
         table.titles.append(definition.title.isEmpty() ? definition.field : definition.title);
-        table.numeric.append(dataSet && dataSet->hasField(definition.field)
-                             && (dataSet->fieldKind(definition.field) == Kind::Number
-                                 || dataSet->fieldKind(definition.field) == Kind::Integer
-                                 || dataSet->fieldKind(definition.field) == Kind::AutoId));
+        table.positions.append(known ? dataSet->fieldPosition(definition.field) : -1);
+        table.kinds.append(kind);
+        table.formats.append(CellFormat(definition.displayFormat));
+        table.numeric.append(known && (kind == Kind::Number || kind == Kind::Integer || kind == Kind::AutoId));
         table.widths.append(grid.columnWidth(column) > 0 ? grid.columnWidth(column) : definition.width);
     }
-    table.data = dataSet;
-    table.rows = dataSet && dataSet->isActive() ? dataSet->countAll() : 0;
+    table.data = open ? dataSet : nullptr;
+    table.rows = open ? dataSet->countAll() : 0;
     return table;
 }
 
-QStringList rowTexts(const DataGrid &grid, const Table &table, int row)
+// A file written through a buffer and put in place (replacing one of its
+// name) only once it is complete.
+class BufferedFile
 {
-    QStringList texts;
-    for (int column : table.columns)
-        texts.append(grid.cellText(row, column));
-    return texts;
-}
+public:
+    explicit BufferedFile(const QString &fileName) : m_file(fileName)
+    {
+        if (!m_file.open(QIODevice::WriteOnly))
+            throw AppError(QStringLiteral("无法创建文件 %1：%2").arg(fileName, m_file.errorString()));
+        m_buffer.reserve(bufferBytes + 4096);
+    }
 
-void writeAll(const QString &fileName, const QByteArray &bytes)
-{
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw AppError(QStringLiteral("无法创建文件 %1：%2").arg(fileName, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw AppError(QStringLiteral("无法写入文件 %1：%2").arg(fileName, file.errorString()));
-}
+    void append(QByteArrayView bytes)
+    {
+        m_buffer.append(bytes);
+        flushIfFull();
+    }
+
+    void appendUtf8(QStringView text)
+    {
+        const qsizetype at = m_buffer.size();
+        m_buffer.resize(at + m_utf8.requiredSpace(text.size()));
+        char *end = m_utf8.appendToBuffer(m_buffer.data() + at, text);
+        m_buffer.truncate(end - m_buffer.constData());
+        flushIfFull();
+    }
+
+    void commit()
+    {
+        flush();
+        if (!m_file.commit())
+            throw AppError(QStringLiteral("无法写入文件 %1：%2").arg(m_file.fileName(), m_file.errorString()));
+    }
+
+private:
+    void flushIfFull()
+    {
+        if (m_buffer.size() >= bufferBytes)
+            flush();
+    }
+
+    void flush()
+    {
+        if (m_file.write(m_buffer) != m_buffer.size())
+            throw AppError(QStringLiteral("无法写入文件 %1：%2").arg(m_file.fileName(), m_file.errorString()));
+        m_buffer.truncate(0);
+    }
+
+    QSaveFile m_file;
+    QByteArray m_buffer;
+    QStringEncoder m_utf8{QStringEncoder::Utf8};
+};
 
 const QByteArray utf8Bom("\xEF\xBB\xBF");
 
-// Numbers as numbers and whole numbers as integers, so that a spreadsheet can
-// add them up; everything else as the text the grid shows.
-QString writeXls(const DataGrid &grid, const Table &table, const QString &fileName)
+// The lines of a text format: each row's cells joined into one reused line,
+// written as UTF-8 after the byte-order mark.
+void writeLines(const Table &table, const QString &fileName,
+                const std::function<void(QString &line, const QString &cell, qsizetype column)> &appendCell)
 {
-    if (table.rows > xlsMaxDataRows)
+    BufferedFile file(fileName);
+    file.append(utf8Bom);
+    QString line;
+    for (qsizetype i = 0; i < table.titles.size(); ++i)
+        appendCell(line, table.titles.at(i), i);
+    line += u"\r\n";
+    file.appendUtf8(line);
+    for (int row = 0; table.has(row); ++row) {
+        table.step(row);
+        line.truncate(0);
+        for (qsizetype i = 0; i < table.columns.size(); ++i)
+            appendCell(line, table.text(row, i), i);
+        line += u"\r\n";
+        file.appendUtf8(line);
+    }
+    file.commit();
+}
+
+void refuseOverXlsRows(int rows)
+{
+    if (rows > xlsMaxDataRows)
         throw AppError(QStringLiteral("Excel 文件最多只能保存 %1 行数据，本表有 %2 行，请缩小范围或选择其他格式导出")
                            .arg(xlsMaxDataRows)
-                           .arg(table.rows));
-    const DataSet *dataSet = grid.dataSet();
+                           .arg(rows));
+}
+
+// Numbers as numbers and whole numbers as integers, so that a spreadsheet can
+// add them up; everything else as the text the grid shows.
+QString writeXls(const Table &table, const QString &fileName)
+{
+    refuseOverXlsRows(table.rows);
     XlsFile xls = XlsCreateFile(fileName);
     for (int i = 0; i < table.titles.size(); ++i)
         XlsWriteLabel(xls, 0, quint16(i), table.titles.at(i));
@@ -113,102 +198,132 @@ QString writeXls(const DataGrid &grid, const Table &table, const QString &fileNa
         table.step(row);
         const quint16 line = quint16(row + 1);
         for (int i = 0; i < table.columns.size(); ++i) {
-            const int column = table.columns.at(i);
-            const QString field = grid.column(column).field;
-            if (!dataSet->hasField(field))
+            const int position = table.positions.at(i);
+            if (position < 0)
                 continue;
-            const QVariant value = dataSet->value(row, field);
+            const QVariant value = table.data->value(row, position);
             if (value.isNull())
                 continue;
-            const Kind kind = dataSet->fieldKind(field);
+            const Kind kind = table.kinds.at(i);
             if (kind == Kind::Number && value.typeId() == QMetaType::Double)
                 XlsWriteNumber(xls, line, quint16(i), value.toDouble());
             else if ((kind == Kind::Integer || kind == Kind::AutoId) && value.typeId() == QMetaType::LongLong)
                 XlsWriteInteger(xls, line, quint16(i), value.toLongLong());
             else
-                XlsWriteLabel(xls, line, quint16(i), grid.cellText(row, column));
+                XlsWriteLabel(xls, line, quint16(i), table.formats.at(i).text(value));
         }
     }
     XlsCloseFile(xls);
-    return XlsLostCharactersNotice(xls, [&table](quint16 column) { return table.titles.value(column); });
+    return XlsExportNotice(xls, [&table](quint16 column) { return table.titles.value(column); });
 }
 
 // Tab-separated lines; a tab or line break inside a cell would split it, so it
-// becomes a blank.
-void writeText(const DataGrid &grid, const Table &table, const QString &fileName)
+// becomes a blank (a CR LF pair one blank).
+void writeText(const Table &table, const QString &fileName)
 {
-    const auto line = [](QStringList cells) {
-        for (QString &cell : cells) {
-            cell.replace("\r\n", " ");
-            cell.replace(QChar('\t'), QChar(' ')).replace(QChar('\r'), QChar(' ')).replace(QChar('\n'), QChar(' '));
+    writeLines(table, fileName, [](QString &line, const QString &cell, qsizetype column) {
+        if (column > 0)
+            line += u'\t';
+        for (qsizetype i = 0; i < cell.size(); ++i) {
+            const QChar c = cell.at(i);
+            if (c == u'\r' && i + 1 < cell.size() && cell.at(i + 1) == u'\n')
+                ++i;
+            line += c == u'\t' || c == u'\r' || c == u'\n' ? QChar(u' ') : c;
         }
-        return cells.join('\t') + "\r\n";
-    };
-    QString text = line(table.titles);
+    });
+}
+
+// Quoted as RFC 4180 asks where a cell holds a comma, quote or line break.
+void writeCsv(const Table &table, const QString &fileName)
+{
+    writeLines(table, fileName, [](QString &line, const QString &cell, qsizetype column) {
+        if (column > 0)
+            line += u',';
+        const bool quoted = std::any_of(cell.cbegin(), cell.cend(), [](QChar c) {
+            return c == u',' || c == u'"' || c == u'\r' || c == u'\n';
+        });
+        if (!quoted) {
+            line += cell;
+            return;
+        }
+        line += u'"';
+        for (QChar c : cell) {
+            if (c == u'"')
+                line += u'"';
+            line += c;
+        }
+        line += u'"';
+    });
+}
+
+// The cell's text escaped for HTML, line breaks as <br>.
+void appendHtml(QString &out, const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        switch (c.unicode()) {
+        case u'<':
+            out += u"&lt;";
+            break;
+        case u'>':
+            out += u"&gt;";
+            break;
+        case u'&':
+            out += u"&amp;";
+            break;
+        case u'"':
+            out += u"&quot;";
+            break;
+        case u'\r':
+            if (i + 1 < text.size() && text.at(i + 1) == u'\n') {
+                out += u"<br>";
+                ++i;
+            } else {
+                out += c;
+            }
+            break;
+        case u'\n':
+            out += u"<br>";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+void writeHtml(const Table &table, const QString &fileName)
+{
+    BufferedFile file(fileName);
+    QString part = QStringLiteral("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>");
+    appendHtml(part, QFileInfo(fileName).completeBaseName());
+    part += u"</title>\r\n</head>\r\n<body>\r\n<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\r\n<tr>";
+    for (const QString &title : table.titles) {
+        part += u"<th>";
+        appendHtml(part, title);
+        part += u"</th>";
+    }
+    part += u"</tr>\r\n";
+    file.appendUtf8(part);
     for (int row = 0; table.has(row); ++row) {
         table.step(row);
-        text += line(rowTexts(grid, table, row));
+        part.truncate(0);
+        part += u"<tr>";
+        for (qsizetype i = 0; i < table.columns.size(); ++i) {
+            part += table.numeric.at(i) ? u"<td align=\"right\">" : u"<td>";
+            appendHtml(part, table.text(row, i));
+            part += u"</td>";
+        }
+        part += u"</tr>\r\n";
+        file.appendUtf8(part);
     }
-    writeAll(fileName, utf8Bom + text.toUtf8());
-}
-
-QString csvField(const QString &text)
-{
-    if (!text.contains(',') && !text.contains('"') && !text.contains('\r') && !text.contains('\n'))
-        return text;
-    QString quoted = text;
-    quoted.replace("\"", "\"\"");
-    return '"' + quoted + '"';
-}
-
-void writeCsv(const DataGrid &grid, const Table &table, const QString &fileName)
-{
-    const auto line = [](const QStringList &cells) {
-        QStringList fields;
-        for (const QString &cell : cells)
-            fields.append(csvField(cell));
-        return fields.join(',') + "\r\n";
-    };
-    QString text = line(table.titles);
-    for (int row = 0; table.has(row); ++row) {
-        table.step(row);
-        text += line(rowTexts(grid, table, row));
-    }
-    writeAll(fileName, utf8Bom + text.toUtf8());
-}
-
-QString htmlCell(const QString &text)
-{
-    QString escaped = text.toHtmlEscaped();
-    escaped.replace("\r\n", "<br>").replace(QChar('\n'), "<br>");
-    return escaped;
-}
-
-void writeHtml(const DataGrid &grid, const Table &table, const QString &fileName)
-{
-    QString html = "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>"
-                   + htmlCell(QFileInfo(fileName).completeBaseName())
-                   + "</title>\r\n</head>\r\n<body>\r\n<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\r\n<tr>";
-    for (const QString &title : table.titles)
-        html += "<th>" + htmlCell(title) + "</th>";
-    html += "</tr>\r\n";
-    for (int row = 0; table.has(row); ++row) {
-        table.step(row);
-        const QStringList cells = rowTexts(grid, table, row);
-        html += "<tr>";
-        for (int i = 0; i < cells.size(); ++i)
-            html += (table.numeric.at(i) ? "<td align=\"right\">" : "<td>") + htmlCell(cells.at(i)) + "</td>";
-        html += "</tr>\r\n";
-    }
-    html += "</table>\r\n</body>\r\n</html>\r\n";
-    writeAll(fileName, html.toUtf8());
+    file.appendUtf8(u"</table>\r\n</body>\r\n</html>\r\n");
+    file.commit();
 }
 
 // RTF is 7-bit: every other character goes as \uN (N a signed 16-bit UTF-16
 // unit) with "?" for readers that do not know it.
-QByteArray rtfText(const QString &text)
+void appendRtf(QByteArray &out, const QString &text)
 {
-    QByteArray out;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         const ushort unit = c.unicode();
@@ -225,13 +340,14 @@ QByteArray rtfText(const QString &text)
         } else if (unit >= 0x20 && unit < 0x80) {
             out += char(unit);
         } else if (unit >= 0x80) {
-            out += "\\u" + QByteArray::number(qint16(unit)) + '?';
+            out += "\\u";
+            out += QByteArray::number(qint16(unit));
+            out += '?';
         }
     }
-    return out;
 }
 
-void writeRtf(const DataGrid &grid, const Table &table, const QString &fileName)
+void writeRtf(const Table &table, const QString &fileName)
 {
     constexpr int twipsPerPixel = 15;
     QByteArray rowStart = "\\trowd\\trgaph60\\trleft0";
@@ -243,24 +359,32 @@ void writeRtf(const DataGrid &grid, const Table &table, const QString &fileName)
                     + QByteArray::number(right);
     }
     rowStart += "\r\n";
-    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1\r\n"
-                     "{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\r\n"
-                     "\\viewkind4\\pard\\f0\\fs18\r\n";
-    rtf += rowStart;
-    for (const QString &title : table.titles)
-        rtf += "\\pard\\intbl\\qc\\b " + rtfText(title) + "\\b0\\cell\r\n";
-    rtf += "\\row\r\n";
+    BufferedFile file(fileName);
+    QByteArray part = "{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1\r\n"
+                      "{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\r\n"
+                      "\\viewkind4\\pard\\f0\\fs18\r\n";
+    part += rowStart;
+    for (const QString &title : table.titles) {
+        part += "\\pard\\intbl\\qc\\b ";
+        appendRtf(part, title);
+        part += "\\b0\\cell\r\n";
+    }
+    part += "\\row\r\n";
+    file.append(part);
     for (int row = 0; table.has(row); ++row) {
         table.step(row);
-        const QStringList cells = rowTexts(grid, table, row);
-        rtf += rowStart;
-        for (int i = 0; i < cells.size(); ++i)
-            rtf += QByteArray("\\pard\\intbl") + (table.numeric.at(i) ? "\\qr " : "\\ql ") + rtfText(cells.at(i))
-                   + "\\cell\r\n";
-        rtf += "\\row\r\n";
+        part.truncate(0);
+        part += rowStart;
+        for (qsizetype i = 0; i < table.columns.size(); ++i) {
+            part += table.numeric.at(i) ? "\\pard\\intbl\\qr " : "\\pard\\intbl\\ql ";
+            appendRtf(part, table.text(row, i));
+            part += "\\cell\r\n";
+        }
+        part += "\\row\r\n";
+        file.append(part);
     }
-    rtf += "\\pard\\par\r\n}\r\n";
-    writeAll(fileName, rtf);
+    file.append("\\pard\\par\r\n}\r\n");
+    file.commit();
 }
 
 class WaitCursor
@@ -277,22 +401,29 @@ public:
 QString WriteGridFile(const DataGrid &grid, const QString &fileName, GridFileFormat format,
                       const std::function<void(int rows)> &progress)
 {
+    // The rows left are read by one statement: page by page, each page would
+    // run the list's statement again.
+    if (const DataSet *dataSet = grid.dataSet(); dataSet && dataSet->isActive() && dataSet->hasMore()) {
+        if (format == GridFileFormat::Xls)   // refused before the rows are read
+            refuseOverXlsRows(dataSet->countAll());
+        dataSet->fetchAll();
+    }
     Table table = tableOf(grid);
     table.progress = progress;
     switch (format) {
     case GridFileFormat::Xls:
-        return writeXls(grid, table, fileName);
+        return writeXls(table, fileName);
     case GridFileFormat::Text:
-        writeText(grid, table, fileName);
+        writeText(table, fileName);
         break;
     case GridFileFormat::Csv:
-        writeCsv(grid, table, fileName);
+        writeCsv(table, fileName);
         break;
     case GridFileFormat::Html:
-        writeHtml(grid, table, fileName);
+        writeHtml(table, fileName);
         break;
     case GridFileFormat::Rtf:
-        writeRtf(grid, table, fileName);
+        writeRtf(table, fileName);
         break;
     }
     return {};
@@ -326,16 +457,20 @@ void ExportGridToFile(DataGrid *grid)
         QString lost;
         {
             WaitCursor wait;
-            QProgressDialog progress(QStringLiteral("正在导出数据……"), QString(), 0, dataSet->countAll(), owner);
+            // Its length is known once the rows are read.
+            QProgressDialog progress(QStringLiteral("正在导出数据……"), QString(), 0, 0, owner);
             progress.setWindowModality(Qt::WindowModal);
             progress.setMinimumDuration(1000);
-            lost = WriteGridFile(*grid, fileName, GridFileFormat(index),
-                                 [&progress](int rows) { progress.setValue(rows); });
+            lost = WriteGridFile(*grid, fileName, GridFileFormat(index), [&progress, dataSet](int rows) {
+                if (progress.maximum() == 0)
+                    progress.setMaximum(dataSet->countAll());
+                progress.setValue(rows);
+            });
         }
         Dialogs::information(QStringLiteral("提示"),
                              lost.isEmpty() ? QStringLiteral("导出成功  ") : QStringLiteral("导出成功，但") + lost,
                              owner);
-        Dialogs::showFolder(fileName);
+        ShowExportedFile(fileName, owner);
     } catch (const AppError &error) {
         Dialogs::error(QStringLiteral("错误"), error.message(), owner);
     } catch (const std::bad_alloc &) {
@@ -347,4 +482,14 @@ void ExportGridToFile(DataGrid *grid)
     } catch (...) {
         Dialogs::error(QStringLiteral("错误"), QStringLiteral("导出失败，文件没有写成。"), owner);
     }
+}
+
+void ShowExportedFile(const QString &fileName, QWidget *owner)
+{
+    if (Dialogs::showFolder(fileName))
+        return;
+    Dialogs::information(QStringLiteral("提示"),
+                         QStringLiteral("不能打开文件所在的文件夹，导出的文件在：%1")
+                             .arg(QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath())),
+                         owner);
 }

@@ -69,6 +69,16 @@ QList<Dialogs::Kind> kindsOf(const ScriptedResponder &responder)
 
 const QString done = "数据导出完毕！";
 
+// What the export of one value says: the long text's cell is told as cut;
+// no other cell is.
+QString toldAfter(const QString &field, const QVariant &stored)
+{
+    if (field != "bzsm" || stored.toString().size() < 128)
+        return done;
+    return done + QStringLiteral("\n有 1 个单元格的文字超过了 Excel 文件一个单元格能存的 255 个字节（约 127 个汉字），"
+                                 "在文件中只写了前面的部分：“值”列 1 个。");
+}
+
 }
 
 class TestXlsExport : public QObject
@@ -175,7 +185,7 @@ private slots:
         ScriptedResponder responder;
         responder.answer(fileName);
         ExportDataSetToXls(data, grid.view);
-        QCOMPARE(responder.texts().value(1), done);
+        QCOMPARE(responder.texts().value(1), toldAfter(field, stored));
 
         const QList<XlsCellRead> cells = cellsOf(fileName);
         QCOMPARE(cells.size(), 2);
@@ -251,6 +261,59 @@ private slots:
         for (int row = 1; row <= 4; ++row)
             names << xlsCellText(cells, row, 1) + "/" + xlsCellText(cells, row, 2);
         QCOMPARE(names, (QStringList{"张?三/XL", "?王五/?", "?李/M", "舞鞋/S"}));
+    }
+
+    // A cell holds at most 255 bytes of GBK text: a longer text is cut between
+    // two characters, and the operator hears how many cells were cut in which
+    // columns, after the cells that lost characters. A text of exactly 255
+    // bytes is whole.
+    void textsCutAtTheFormatsLimitAreTold()
+    {
+        DbFixture fixture;
+        const QString emoji = QString::fromUcs4(U"\U0001F600");
+        addGoods({{"spbh", "80001"}, {"spmc", QString(150, QChar(0x6F14))}, {"xhgg", QString(256, 'A')}});
+        addGoods({{"spbh", "80002"}, {"spmc", QString(127, QChar(0x6F14)) + "A"}, {"xhgg", QString(255, 'B')}});
+        addGoods({{"spbh", "80003"}, {"spmc", emoji + QString(200, QChar(0x6F14))}, {"xhgg", "M"}});
+        DataSet &data = openGoods();
+        Grid grid(data, {{"spbh", "商品编号"}, {"spmc", "商品名称"}, {"xhgg", "规格型号"}});
+        const QString fileName = fixture.file("long.xls");
+        ScriptedResponder responder;
+        responder.answer(fileName);
+        ExportDataSetToXls(data, grid.view);
+
+        QCOMPARE(responder.requests.value(1).text,
+                 done + QStringLiteral("\n有 1 个单元格含有 Excel 文件存不下的字符（如表情符号、少见的生僻字、文字方向符），"
+                                       "这些字符在文件中写成了“?”：“商品名称”列 1 个。"
+                                       "\n有 3 个单元格的文字超过了 Excel 文件一个单元格能存的 255 个字节（约 127 个汉字），"
+                                       "在文件中只写了前面的部分：“商品名称”列 2 个，“规格型号”列 1 个。"));
+        const QList<XlsCellRead> cells = cellsOf(fileName);
+        QCOMPARE(xlsCellText(cells, 1, 1), QString(127, QChar(0x6F14)));
+        QCOMPARE(xlsCellText(cells, 1, 2), QString(255, 'A'));
+        QCOMPARE(xlsCellText(cells, 2, 1), QString(127, QChar(0x6F14)) + "A");
+        QCOMPARE(xlsCellText(cells, 2, 2), QString(255, 'B'));
+        QCOMPARE(xlsCellText(cells, 3, 1), "?" + QString(127, QChar(0x6F14)));
+    }
+
+    // Where the desktop cannot show the folder, the operator learns where the
+    // file went.
+    void aFolderThatCannotBeShownIsNamed()
+    {
+        DbFixture fixture;
+        addGoods({{"spbh", "80001"}, {"spmc", "舞鞋"}});
+        DataSet &data = openGoods();
+        Grid grid(data, {{"spbh", "商品编号"}, {"spmc", "商品名称"}});
+        const QString fileName = fixture.file("goods.xls");
+        ScriptedResponder responder;
+        responder.foldersShown = false;
+        responder.answer(fileName);
+        ExportDataSetToXls(data, grid.view);
+
+        QCOMPARE(kindsOf(responder), (QList<Dialogs::Kind>{Dialogs::Kind::SaveFile, Dialogs::Kind::Message,
+                                                           Dialogs::Kind::ShowFolder, Dialogs::Kind::Information}));
+        QCOMPARE(responder.requests[1].text, done);
+        QCOMPARE(responder.requests[3].text, QStringLiteral("不能打开文件所在的文件夹，导出的文件在：")
+                                                 + QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()));
+        QVERIFY(QFile::exists(fileName));
     }
 
     // What the operator picks in the save dialog, and what lands on disk.

@@ -482,6 +482,44 @@ private slots:
         QCOMPARE(supplierCount(), 4);
     }
 
+    // The bar climbs at most 200 rows a step, also on a sheet the import
+    // stores in one go, to the sheet's row count, then goes back to 0.
+    void theProgressBarMovesEveryFewHundredRows()
+    {
+        DbFixture fixture;
+        addSuppliers();
+        QList<QStringList> rows;
+        for (int n = 1; n <= 1000; ++n)
+            rows << QStringList{QString("P%1").arg(n, 4, 10, QChar('0')), QStringLiteral("供货商%1").arg(n)};
+        const QString sheet = fixture.file("thousand.xls");
+        writeSheet(sheet, rows);
+        ScriptedResponder responder;
+        responder.answer(sheet);
+        ListWindow window;
+        QVERIFY(clickNode(window->tree1, {"道具"}));
+        QList<int> seen;
+        int maximum = 0;
+        const bool shown = withModal(Formdrgys, [&](TFormdrgys &form) {
+            QObject::connect(form.pg1, &QProgressBar::valueChanged, form.pg1, [&seen, &maximum, &form](int value) {
+                seen << value;
+                maximum = form.pg1->maximum();
+            });
+            form.BitBtn1->click();
+        }, [&] { window->BitBtn5->click(); });
+
+        QVERIFY(shown);
+        QCOMPARE(messages(responder), QStringList{"导入成功"});
+        QCOMPARE(supplierCount(), 1004);
+        QCOMPARE(maximum, 1000);
+        QVERIFY(seen.size() >= 6);
+        QCOMPARE(seen.takeLast(), 0);
+        QCOMPARE(seen.last(), 1000);
+        QVERIFY(seen.first() <= 200);
+        for (qsizetype i = 1; i < seen.size(); ++i)
+            QVERIFY2(seen.at(i) > seen.at(i - 1) && seen.at(i) - seen.at(i - 1) <= 200,
+                     qPrintable(QString("%1 after %2").arg(seen.at(i)).arg(seen.at(i - 1))));
+    }
+
     // A workbook the reader refuses imports nothing, and says why.
     void unreadableWorkbooksImportNothing_data()
     {

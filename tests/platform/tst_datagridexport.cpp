@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -379,6 +380,75 @@ private slots:
             QCOMPARE(parseCsv(QString::fromUtf8(contents(path(written)).mid(3))).value(3),
                      (QStringList{"3", names[2][0], names[2][1], "2.00", ""}));
         }
+    }
+
+    // A cell of the xls file holds at most 255 bytes of GBK text: longer names
+    // are cut between characters and the operator hears how many cells were
+    // cut in which columns. The other formats keep the whole text.
+    void textsAFormatCannotHoldWholeAreTold_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("xls") << 1
+                             << QStringLiteral("导出成功，但有 2 个单元格的文字超过了 Excel 文件一个单元格能存的 255 个字节"
+                                               "（约 127 个汉字），在文件中只写了前面的部分：“设备编号”列 1 个，“设备名称”列 1 个。");
+        QTest::newRow("csv") << 3 << QString("导出成功  ");
+    }
+
+    void textsAFormatCannotHoldWholeAreTold()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, told);
+        const QString longName(130, QChar(0x6F14)), longCode(300, '8'), fullName(127, QChar(0x6F14));
+        db.execute("insert into lines (spbh, spmc, sl) values (:a, :b, 2), ('80002', :c, 1)",
+                   {{"a", longCode}, {"b", longName}, {"c", fullName}});
+        showLines();
+        ScriptedResponder responder;
+        responder.answer(QVariantList{path("long"), index});
+        ExportGridToFile(grid.get());
+        QCOMPARE(responder.texts().value(1), told);
+        const QString written = QDir(out->path()).entryList(QDir::Files).value(0);
+        if (index == 1) {
+            QString error;
+            const QList<XlsCellRead> cells = xlsCells(readXlsRecords(path(written), &error));
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QCOMPARE(xlsCellText(cells, 1, 1), QString(255, '8'));
+            QCOMPARE(xlsCellText(cells, 1, 2), QString(127, QChar(0x6F14)));
+            QCOMPARE(xlsCellText(cells, 2, 2), fullName);
+        } else {
+            const Rows rows = parseCsv(QString::fromUtf8(contents(path(written)).mid(3)));
+            QCOMPARE(rows.value(1).value(1), longCode);
+            QCOMPARE(rows.value(1).value(2), longName);
+        }
+    }
+
+    // Where the desktop cannot show the folder, the operator learns where the
+    // file went, in every format.
+    void aFolderThatCannotBeShownIsNamed_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("xls") << 1 << "list.xls";
+        QTest::newRow("csv") << 3 << "list.csv";
+    }
+
+    void aFolderThatCannotBeShownIsNamed()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, written);
+        openLines();
+        ScriptedResponder responder;
+        responder.foldersShown = false;
+        responder.answer(QVariantList{path("list"), index});
+        ExportGridToFile(grid.get());
+        QCOMPARE(responder.requests.size(), 4);
+        QCOMPARE(responder.requests.at(1).text, QString("导出成功  "));
+        QCOMPARE(responder.requests.at(2).kind, Dialogs::Kind::ShowFolder);
+        QCOMPARE(responder.requests.at(3).kind, Dialogs::Kind::Information);
+        QCOMPARE(responder.requests.at(3).title, QString("提示"));
+        QCOMPARE(responder.requests.at(3).text, QStringLiteral("不能打开文件所在的文件夹，导出的文件在：")
+                                                    + QDir::toNativeSeparators(QFileInfo(path(written)).absoluteFilePath()));
+        QVERIFY(QFile::exists(path(written)));
     }
 
     void anExistingFileIsReplacedOnlyAfterOk()
