@@ -150,13 +150,18 @@ QList<Table> sharedTables()
              + number({"zk", "ye", "jf"}) + integer(categoryIds),
          {{"khbh"}},
          // The login puts negative points back to zero without reading every customer.
-         {{"jf"}}},
+         {{"jf"}},
+         {},
+         {{"khmc", "iid"}}},
         {"dd_gysmcb", S,
          autoId
              + text({"gysbh", "gysmc", "gysdz", "lxr", "lxdh", "czhm", "khyh", "gszh", "gssh", "bzsm", "pyzjh",
                      "zdgysbh", "lb"})
              + integer(categoryIds),
-         {{"gysbh"}}},
+         {{"gysbh"}},
+         {},
+         {},
+         {{"gysmc", "iid"}}},
         {"dd_spmcb", S,
          autoId
              + text({"spbh", "spmc", "xhgg", "dw", "lb", "ph", "pzwh", "cd", "qxdw", "bzsm", "pyzjh", "zdspbh"})
@@ -166,7 +171,8 @@ QList<Table> sharedTables()
          {{"spbh"}},
          {{"lb", "spbh"}},
          // A goods code typed into a line finds the goods by any part of these.
-         {"spbh", "spmc", "xhgg", "pyzjh"}},
+         {"spbh", "spmc", "xhgg", "pyzjh"},
+         {{"spmc", "iid"}}},
         {"dd_sptpb", S, text({"spbh", "strpath", "bzsm"}), {}},
         // A new category takes the largest ID plus one; two PCs must not both get it.
         {"jf_qyb", S, categoryTree(), {{"ID"}}},

@@ -756,13 +756,23 @@ QString DataSet::pageSql(qlonglong rows, QVariantMap &parameters) const
     }
     if (after.isEmpty())
         return {};
-    QString condition = "(" + after.join("\n or ") + ")";
-    // Every row after a key its lead column holds lies on one side of it:
-    // said alone, an index in the pages' order can start there.
+    const QString condition = "(" + after.join("\n or ") + ")";
+    const QString where = m_pageBaseFilters ? " and " : "\nwhere ";
+    // The rows after a key its lead column holds lie on one side of it, said
+    // alone so that an index in the pages' order can start there; then, where
+    // the backend puts them last, the rows without a value.
     const PageTerm &lead = m_pageTerms.first();
-    if (!m_lastKey.first().isNull() && server == lead.descending)
-        condition = QString("%1 %2 :pagekey0 and ").arg(lead.expression, lead.descending ? "<=" : ">=") + condition;
-    return m_pageBase + (m_pageBaseFilters ? " and (" : "\nwhere (") + condition + ")" + m_pageOrder + limit;
+    const bool leadHeld = !m_lastKey.first().isNull();
+    const QString side = lead.expression + (lead.descending ? " <= " : " >= ") + ":pagekey0 and ";
+    if (leadHeld && server == lead.descending)
+        return m_pageBase + where + side + condition + m_pageOrder + limit;
+    if (!leadHeld || !server || !m_orderInDb || rows < 0)
+        return m_pageBase + where + condition + m_pageOrder + limit;
+    // Apart, each part reads through an index up to the page's rows
+    // (PostgreSQL; SQLite's indexes do not hold the lists' text order).
+    const auto part = [&](const QString &filter) { return "(" + m_pageBase + where + filter + m_pageOrder + limit + ")"; };
+    return "select * from (" + part(side + condition) + "\nunion all\n" + part(lead.expression + " is null")
+        + ") as paged" + m_pageOrder + limit;
 }
 
 // The fields of the statement's own order: a key of its rows.
