@@ -305,7 +305,8 @@ private slots:
     }
 
     // A title click on names reads them in the order a list read whole sorts
-    // them: Chinese by pinyin, Latin ignoring case, on both backends, through
+    // them: Chinese by pinyin, Latin ignoring case, empty ones where the
+    // backend puts them, through
     // the screens read on and a jump to the end, no row left out or shown twice.
     void aTitleClickOnNamesGivesPinyinOrder_data()
     {
@@ -330,6 +331,8 @@ private slots:
             Transaction transaction(db);
             for (const QString &name : chinese + latin)
                 db.execute("insert into pieces (mc) values (:mc)", {{"mc", name}});
+            db.execute("insert into pieces (mc) values (null)");
+            db.execute("insert into pieces (mc) values (null)");
             transaction.commit();
         }
         const QString sql = "select * from pieces order by iid";
