@@ -28,7 +28,9 @@ class SortKeys
 public:
     int compare(const char *a, int aLength, const char *b, int bLength)
     {
-        return key(a, aLength).compare(key(b, bLength));
+        // A copy (it shares the key): finding the second may move or drop the first.
+        const QCollatorSortKey first = key(a, aLength);
+        return first.compare(key(b, bLength));
     }
 
 private:

@@ -375,6 +375,31 @@ private slots:
         QCOMPARE(names, pinyin);
     }
 
+    // Thousands of different names, as a shop's goods list holds: the
+    // database compares each many times over one sort.
+    void aTitleClickOnManyNamesGivesTheSameOrder()
+    {
+        {
+            Transaction transaction(db);
+            const QString syllables = QStringLiteral("张李王安白中帽旗袍衫裙服装道具灯光红黄蓝绿");
+            for (int i = 0; i < 3000; ++i) {
+                QString name;
+                for (int n = i * 7919 % 100003; name.size() < 3 || n > 0; n /= int(syllables.size()))
+                    name += syllables.at(n % syllables.size());
+                db.execute("insert into pieces (mc) values (:mc)", {{"mc", name + QString::number(i % 7)}});
+            }
+            transaction.commit();
+        }
+        const QString sql = "select * from pieces order by iid";
+        DataSet data("q", &db);
+        data.setPageRows(100);
+        data.setSql(sql);
+        data.open();
+        data.setOrder({"mc"});
+        QCOMPARE(data.fetchedCount(), 100);
+        QCOMPARE(keysWalked(data), sortedInMemory(sql, "mc", false));
+    }
+
     // Ticks kept on this PC go with their rows when a title click reads the
     // list again in another order: those set row by row, and a tick of
     // every row (全选) for the rows not read before.
