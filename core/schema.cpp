@@ -151,14 +151,18 @@ QList<Table> sharedTables()
          {{"khbh"}},
          // The login puts negative points back to zero without reading every customer;
          // the next automatic code is read from the end of its index.
-         {{"jf"}, {"zdkhbh"}}},
+         {{"jf"}, {"zdkhbh"}},
+         {},
+         {{"khmc", "iid"}}},
         {"dd_gysmcb", S,
          autoId
              + text({"gysbh", "gysmc", "gysdz", "lxr", "lxdh", "czhm", "khyh", "gszh", "gssh", "bzsm", "pyzjh",
                      "zdgysbh", "lb"})
              + integer(categoryIds),
          {{"gysbh"}},
-         {{"zdgysbh"}}},
+         {{"zdgysbh"}},
+         {},
+         {{"gysmc", "iid"}}},
         {"dd_spmcb", S,
          autoId
              + text({"spbh", "spmc", "xhgg", "dw", "lb", "ph", "pzwh", "cd", "qxdw", "bzsm", "pyzjh", "zdspbh"})
@@ -171,7 +175,8 @@ QList<Table> sharedTables()
          // The automatic code's maximum is read from the end of its index.
          {{"lb", "spbh"}, {"spmc", "lb", "spbh"}, {"zdspbh"}},
          // A goods code typed into a line finds the goods by any part of these.
-         {"spbh", "spmc", "xhgg", "pyzjh"}},
+         {"spbh", "spmc", "xhgg", "pyzjh"},
+         {{"spmc", "iid"}}},
         {"dd_sptpb", S, text({"spbh", "strpath", "bzsm"}), {}},
         // A new category takes the largest ID plus one; two PCs must not both get it.
         {"jf_qyb", S, categoryTree(), {{"ID"}}},

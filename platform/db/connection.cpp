@@ -4,6 +4,7 @@
 #include "platform/base/apperror.h"
 #include "platform/base/programfolder.h"
 #include "platform/db/dberror.h"
+#include "platform/db/textorder.h"
 #include "platform/files/inifile.h"
 #include "platform/files/privatefiles.h"
 
@@ -258,6 +259,22 @@ QString DatabaseSettings::sqliteFile() const
     return QDir::isAbsolutePath(file) ? file : ProgramFolder::file(file);
 }
 
+namespace {
+
+sqlite3 *sqliteHandle(const QSqlDatabase &database);
+
+// A SQLite connection sorts lists' text as the program does: the collation
+// lives on the connection, so every open gives it.
+bool giveTextOrder(const QSqlDatabase &db)
+{
+    if (db.driverName() != QLatin1String("QSQLITE"))
+        return true;
+    sqlite3 *handle = sqliteHandle(db);
+    return handle && TextOrder::registerOn(handle);
+}
+
+}
+
 Connection::Connection(const QString &name)
     : m_name(name)
 {
@@ -335,6 +352,11 @@ void Connection::openLike(const Connection &other)
 
 void Connection::opened(const QSqlDatabase &db)
 {
+    if (!giveTextOrder(db)) {
+        const QString name = db.databaseName();
+        dropDatabase();
+        throw AppError(QStringLiteral("无法打开数据库 %1：无法设置中文排序").arg(Abridged(name)));
+    }
     m_opened = Opened{db.driverName(), db.hostName(), db.databaseName(), db.userName(),
                       db.password(),   db.connectOptions(), db.port()};
 }
@@ -1063,6 +1085,10 @@ void Connection::recover()
         const QString why = db.lastError().text();
         dropDatabase();
         throw DbError(DbError::Kind::Disconnected, why);
+    }
+    if (!giveTextOrder(db)) {
+        dropDatabase();
+        throw DbError(DbError::Kind::Disconnected, QStringLiteral("无法设置中文排序"));
     }
 }
 

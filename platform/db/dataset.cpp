@@ -5,6 +5,7 @@
 #include "platform/base/freedmemory.h"
 #include "platform/base/numbertext.h"
 #include "platform/db/connection.h"
+#include "platform/db/textorder.h"
 
 #include <QCollator>
 #include <QDateTime>
@@ -169,9 +170,9 @@ int compareValues(const QVariant &a, const QVariant &b, Kind kind)
 }
 
 // One field's values, made comparable once per row so that sorting compares
-// plain numbers or collation keys: text in Chinese collation (pinyin order for
-// Han characters) ignoring case, numbers and dates by value, NULL first. A
-// value its kind cannot hold is compared as compareValues would.
+// plain numbers or collation keys: text in the lists' order (TextOrder),
+// numbers and dates by value, NULL first. A value its kind cannot hold is
+// compared as compareValues would.
 class SortColumn
 {
 public:
@@ -180,7 +181,7 @@ public:
     SortColumn(qsizetype count, Kind kind, ValueAt valueAt) : m_kind(kind), m_null(count)
     {
         if (kind == Kind::Text || kind == Kind::Blob) {
-            const QCollator &collator = chineseCollator();
+            const QCollator &collator = TextOrder::collator();
             m_texts.reserve(count);
             for (qsizetype i = 0; i < count; ++i) {
                 const QVariant &value = valueAt(i);
@@ -228,16 +229,6 @@ public:
     }
 
 private:
-    static const QCollator &chineseCollator()
-    {
-        thread_local const QCollator collator = [] {
-            QCollator made(QLocale(QLocale::Chinese, QLocale::China));
-            made.setCaseSensitivity(Qt::CaseInsensitive);
-            return made;
-        }();
-        return collator;
-    }
-
     Kind m_kind;
     std::vector<char> m_null;
     std::vector<double> m_numbers;
@@ -677,8 +668,16 @@ void DataSet::planPages(bool paged)
             return;
         m_orderInDb = true;
         m_pageBase = "select * from (" + head + ") as paged";
-        for (const QString &field : std::as_const(m_order))
-            m_pageTerms.append({"paged." + field, field, m_descending});
+        // Text in the order a list sorted in memory has; PostgreSQL's
+        // database collation already gives it.
+        const bool collate = m_connection->backend() == Backend::SQLite;
+        const QStringList tables = tablesRead();
+        for (const QString &field : std::as_const(m_order)) {
+            QString expression = "paged." + field;
+            if (collate && Schema::kindOf(tables, field) == Kind::Text)
+                expression += QString(" collate ") + TextOrder::SqliteCollation;
+            m_pageTerms.append({expression, field, m_descending});
+        }
         for (const OrderTerm &term : order->second) {
             const bool ordered = std::any_of(m_pageTerms.begin(), m_pageTerms.end(), [&term](const PageTerm &taken) {
                 return taken.field.compare(term.field, Qt::CaseInsensitive) == 0;
@@ -769,7 +768,23 @@ QString DataSet::pageSql(qlonglong rows, QVariantMap &parameters) const
     }
     if (after.isEmpty())
         return {};
-    return m_pageBase + (m_pageBaseFilters ? " and (" : "\nwhere (") + after.join("\n or ") + ")" + m_pageOrder + limit;
+    const QString condition = "(" + after.join("\n or ") + ")";
+    const QString where = m_pageBaseFilters ? " and " : "\nwhere ";
+    // The rows after a key its lead column holds lie on one side of it, said
+    // alone so that an index in the pages' order can start there; then, where
+    // the backend puts them last, the rows without a value.
+    const PageTerm &lead = m_pageTerms.first();
+    const bool leadHeld = !m_lastKey.first().isNull();
+    const QString side = lead.expression + (lead.descending ? " <= " : " >= ") + ":pagekey0 and ";
+    if (leadHeld && server == lead.descending)
+        return m_pageBase + where + side + condition + m_pageOrder + limit;
+    if (!leadHeld || !server || !m_orderInDb || rows < 0)
+        return m_pageBase + where + condition + m_pageOrder + limit;
+    // Apart, each part reads through an index up to the page's rows
+    // (PostgreSQL; SQLite's indexes do not hold the lists' text order).
+    const auto part = [&](const QString &filter) { return "(" + m_pageBase + where + filter + m_pageOrder + limit + ")"; };
+    return "select * from (" + part(side + condition) + "\nunion all\n" + part(lead.expression + " is null")
+        + ") as paged" + m_pageOrder + limit;
 }
 
 // The fields of the statement's own order: a key of its rows.

@@ -171,10 +171,10 @@ public:
     // Order of the rows by these fields, each ascending unless descending is
     // set, rows of equal values in the statement's order. A paged dataset
     // whose statement pages by key is read again in that order from its
-    // first screen, the database sorting (a text's order is then the
-    // database's), its fields kept local going with their rows; otherwise
-    // the rows are sorted in memory after every row is read: text ignoring
-    // case, Chinese in pinyin order. Throws AppError.
+    // first screen, the database sorting, its fields kept local going with
+    // their rows; otherwise the rows are sorted in memory after every row is
+    // read. Either way text ignores case, Chinese in pinyin order
+    // (TextOrder). Throws AppError.
     void setOrder(const QStringList &fields, bool descending = false);
     double sum(const QString &field) const;                // over the visible rows, as StoredTotal
 

@@ -296,6 +296,10 @@ void ensureStore(Connection &connection, const QList<Schema::Table> &tables, int
         for (const QStringList &key : table.indexes)
             if (!indexes.contains(indexName(table.name, key)))
                 connection.execute(createIndex(table.name, key));
+        if (backend == Backend::PostgreSQL)
+            for (const QStringList &order : table.listOrders)
+                if (!indexes.contains(indexName(table.name, order)))
+                    connection.execute(createIndex(table.name, order));
         if (table.searched.isEmpty())
             continue;
         if (backend == Backend::SQLite) {

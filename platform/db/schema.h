@@ -32,6 +32,11 @@ struct Table
     // Text columns searched for any part of their text (like '%...%'): each
     // gets a trigram index, so such a search need not read the whole table.
     QStringList searched{};
+    // Orders a list of the table takes on a title click, the table's key
+    // last: on PostgreSQL each gets an index, so that the first screen of
+    // that order is read through it. Not on SQLite: its indexes cannot hold
+    // the lists' text order (TextOrder).
+    QList<QStringList> listOrders{};
 
     const Column *column(const QString &name) const;   // case-insensitive; null when absent
     // Columns that identify one row: iid when the table has it, else its first unique key.

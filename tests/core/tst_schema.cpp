@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 namespace {
@@ -191,6 +192,7 @@ private slots:
         QList<Schema::Table> earlierShared, earlierLocal;
         for (Schema::Table table : Schema::tables()) {
             table.indexes.clear();
+            table.listOrders.clear();
             (table.store == Schema::Store::Local ? earlierLocal : earlierShared).append(table);
         }
         Ddl::ensureStore(shared, earlierShared, 1);
@@ -241,6 +243,68 @@ private slots:
                 steps += plan.value(3).toString() + ';';
             QVERIFY2(steps.contains(lookup.index) && !(lookup.sorted && steps.contains("TEMP B-TREE")),
                      qPrintable(steps));
+        }
+    }
+
+    // A title click on a name of a long master list (the list ordered by
+    // iid) reads its first screen, and each next one going either way,
+    // through an index on PostgreSQL: no plan reads the whole table or
+    // sorts all of it, so a click takes as long on a big shop as on a small
+    // one. The statements are those the list sends.
+    void aTitleClickOnANameReadsThroughAnIndex_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("customers") << "dd_khmcb" << "khbh" << "khmc";
+        QTest::newRow("suppliers") << "dd_gysmcb" << "gysbh" << "gysmc";
+        QTest::newRow("goods") << "dd_spmcb" << "spbh" << "spmc";
+    }
+
+    void aTitleClickOnANameReadsThroughAnIndex()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        if (shared.backend() == Backend::SQLite)
+            QSKIP("SQLite sorts the lists' text by a collation no index holds");
+        InitSharedDatabase(shared);
+        shared.execute(QString("insert into %1 (%2, %3) select 'B' || g, case when g % 500 = 0 then null "
+                               "else md5(g::text) end from generate_series(1, 30000) as g")
+                           .arg(table, code, name));
+        shared.execute("analyze " + table);
+
+        const QString paged = "select * from (select * from " + table + " ) as paged";
+        const QString up = "\norder by paged." + name + ", paged.iid\nlimit 300";
+        const QString down = "\norder by paged." + name + " desc, paged.iid\nlimit 300";
+        const QString after = QString("((paged.%1 > :pagekey0 or paged.%1 is null)\n or paged.%1 = :pagekey0 and "
+                                      "(paged.iid > :pagekey1 or paged.iid is null))").arg(name);
+        const QString before = QString("((paged.%1 < :pagekey0)\n or paged.%1 = :pagekey0 and "
+                                       "(paged.iid > :pagekey1 or paged.iid is null))").arg(name);
+        const QStringList statements{
+            paged + up,
+            paged + down,
+            "select * from ((" + paged + "\nwhere paged." + name + " >= :pagekey0 and " + after + up + ")\nunion all\n("
+                + paged + "\nwhere paged." + name + " is null" + up + ")) as paged" + up,
+            paged + "\nwhere paged." + name + " <= :pagekey0 and " + before + down};
+        for (const QString &sql : statements) {
+            // A statement with parameters cannot be explained as prepared: the key's values written in.
+            QString explained = sql;
+            explained.replace(":pagekey0", "'8'").replace(":pagekey1", "15000");
+            QSqlQuery plan = shared.run("explain " + explained);
+            QString steps;
+            while (plan.next())
+                steps += plan.value(0).toString() + '\n';
+            // A sort of a few rows (those without a name) is bounded; one of the table is not.
+            static const QRegularExpression sort("(?<!Incremental )Sort  \\(cost=[^ ]+ rows=(\\d+)");
+            bool sortsAll = false;
+            for (const QRegularExpressionMatch &found : sort.globalMatch(steps))
+                sortsAll = sortsAll || found.captured(1).toInt() > 1000;
+            // A next screen starts in the index at the last name shown.
+            const bool starts = !sql.contains(":pagekey0") || steps.contains("Index Cond: (" + name + ' ');
+            QVERIFY2(steps.contains(Ddl::indexName(table, {name, "iid"})) && !steps.contains("Seq Scan") && !sortsAll
+                         && starts,
+                     qPrintable(sql + "\n" + steps));
         }
     }
 

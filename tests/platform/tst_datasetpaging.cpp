@@ -149,6 +149,22 @@ private slots:
         return last >= 0 && shown.isValid() && shown.top() >= 0 && shown.bottom() < bottom;
     }
 
+    // The keys of a statement's rows as a list read whole sorts them in memory
+    // by `field`. PostgreSQL keeps its own place for empty values: last going up.
+    QList<qlonglong> sortedInMemory(const QString &sql, const QString &field, bool descending)
+    {
+        DataSet whole("whole", &db);
+        whole.setSql(sql);
+        whole.open();
+        whole.setOrder({field}, descending);
+        QList<qlonglong> keys, nulls;
+        for (whole.first(); !whole.eof(); whole.next()) {
+            const bool apart = db.backend() == Backend::PostgreSQL && whole.value(field).isNull();
+            (apart ? nulls : keys).append(whole.integer("iid"));
+        }
+        return descending ? nulls + keys : keys + nulls;
+    }
+
     int counted(const QString &sql, const QVariant &t)
     {
         QSqlQuery query = db.run(sql, {{"t", t}});
@@ -380,7 +396,7 @@ private slots:
         QVERIFY(written.open(QIODevice::ReadOnly));
         QStringList lines = QString::fromUtf8(written.readAll()).remove(QChar(0xfeff)).split("\r\n", Qt::SkipEmptyParts);
         QCOMPARE(lines.takeFirst(), QString("序号\t名称\t数量"));
-        const QList<qlonglong> byName = readWhole("select * from pieces order by mc, iid");
+        const QList<qlonglong> byName = sortedInMemory("select * from pieces order by iid", "mc", false);
         QCOMPARE(lines.size(), byName.size());
         QCOMPARE(data.fetchedCount(), int(byName.size()));
         for (int row = 0; row < lines.size(); ++row)
@@ -391,6 +407,102 @@ private slots:
         grid.setDataSet(nullptr);
         QVERIFY(data.hasMore());
         QCOMPARE(keysWalked(data), readWhole("select * from pieces order by iid"));
+    }
+
+    // A title click on names reads them in the order a list read whole sorts
+    // them: Chinese by pinyin, Latin ignoring case, empty ones where the
+    // backend puts them, through
+    // the screens read on and a jump to the end, no row left out or shown twice.
+    void aTitleClickOnNamesGivesPinyinOrder_data()
+    {
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QString>("walk");
+        for (const bool descending : {false, true})
+            for (const char *walk : {"screens", "Ctrl+End"})
+                QTest::addRow("%s, %s", descending ? "going down" : "going up", walk) << descending << walk;
+    }
+
+    void aTitleClickOnNamesGivesPinyinOrder()
+    {
+        QFETCH(bool, descending);
+        QFETCH(QString, walk);
+        const QStringList chinese{QStringLiteral("中山装"),   QStringLiteral("帽子"),     QStringLiteral("旗袍"),
+                                  QStringLiteral("白衬衫"),   QStringLiteral("彩裙"),     QStringLiteral("阿拉伯裙"),
+                                  QStringLiteral("安徽戏服"), QStringLiteral("张三服装"), QStringLiteral("李四道具"),
+                                  QStringLiteral("王五灯光")};
+        const QStringList latin{"abc", "Zebra", "ABC", "a10", "b", "a9", "zeta", QStringLiteral("10号"),
+                                QStringLiteral("2号"), "Abd", "", QStringLiteral("旗袍"), "B"};
+        {
+            Transaction transaction(db);
+            for (const QString &name : chinese + latin)
+                db.execute("insert into pieces (mc) values (:mc)", {{"mc", name}});
+            db.execute("insert into pieces (mc) values (null)");
+            db.execute("insert into pieces (mc) values (null)");
+            transaction.commit();
+        }
+        const QString sql = "select * from pieces order by iid";
+        const QList<qlonglong> expected = sortedInMemory(sql, "mc", descending);
+
+        DataSet data("q", &db);
+        DataGrid grid;
+        grid.setColumns({{.field = "iid", .title = "序号"}, {.field = "mc", .title = "名称"}});
+        grid.setDataSet(&data);
+        grid.resize(400, 200);
+        grid.show();
+        data.setPageRows(Page);
+        data.setSql(sql);
+        data.open();
+        grid.sortByField("mc", descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        QCOMPARE(data.fetchedCount(), Page);
+        if (walk == "screens") {
+            grid.model()->fetchMore({});
+            QVERIFY(data.hasMore());
+            scrollToEnd(grid);
+        } else {
+            grid.setFocus();
+            QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+            QCOMPARE(data.integer("iid"), expected.last());
+        }
+        QVERIFY(!data.hasMore());
+        QCOMPARE(keysWalked(data), expected);
+
+        // The Chinese names in pinyin: a, an, bai, cai, li, mao, qi, wang, zhang, zhong.
+        QStringList names;
+        for (data.first(); !data.eof(); data.next())
+            if (chinese.contains(data.text("mc")) && !names.contains(data.text("mc")))
+                names.append(data.text("mc"));
+        QStringList pinyin{QStringLiteral("阿拉伯裙"), QStringLiteral("安徽戏服"), QStringLiteral("白衬衫"),
+                           QStringLiteral("彩裙"),     QStringLiteral("李四道具"), QStringLiteral("帽子"),
+                           QStringLiteral("旗袍"),     QStringLiteral("王五灯光"), QStringLiteral("张三服装"),
+                           QStringLiteral("中山装")};
+        if (descending)
+            std::reverse(pinyin.begin(), pinyin.end());
+        QCOMPARE(names, pinyin);
+    }
+
+    // Thousands of different names, as a shop's goods list holds: the
+    // database compares each many times over one sort.
+    void aTitleClickOnManyNamesGivesTheSameOrder()
+    {
+        {
+            Transaction transaction(db);
+            const QString syllables = QStringLiteral("张李王安白中帽旗袍衫裙服装道具灯光红黄蓝绿");
+            for (int i = 0; i < 3000; ++i) {
+                QString name;
+                for (int n = i * 7919 % 100003; name.size() < 3 || n > 0; n /= int(syllables.size()))
+                    name += syllables.at(n % syllables.size());
+                db.execute("insert into pieces (mc) values (:mc)", {{"mc", name + QString::number(i % 7)}});
+            }
+            transaction.commit();
+        }
+        const QString sql = "select * from pieces order by iid";
+        DataSet data("q", &db);
+        data.setPageRows(100);
+        data.setSql(sql);
+        data.open();
+        data.setOrder({"mc"});
+        QCOMPARE(data.fetchedCount(), 100);
+        QCOMPARE(keysWalked(data), sortedInMemory(sql, "mc", false));
     }
 
     // Ticks kept on this PC go with their rows when a title click reads the
