@@ -8,6 +8,7 @@
 #include "core/mmlr1.h"
 #include "core/xgxm.h"
 #include "platform/base/apperror.h"
+#include "platform/db/dberror.h"
 #include "platform/db/datasetmodel.h"
 #include "platform/ui/dialogs.h"
 
@@ -24,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <optional>
 
 Tuserfm *userfm = nullptr;
 
@@ -546,6 +548,7 @@ void Tuserfm::BitBtn5Click()
     // failed statement into its log with its values: the row is written
     // without the password, which an update sets once the row stands.
     bool rowStood = false;
+    std::optional<AppError> refused;   // for another reason than a taken code
     try {
         Transaction transaction(dbhouse->adoconn);
         try {
@@ -554,7 +557,11 @@ void Tuserfm::BitBtn5Click()
             q->setValue("ckmc", QString(""));
             q->post();
             rowStood = true;
-        } catch (const AppError &) {
+        } catch (const DbError &error) {
+            if (error.kind() != DbError::Kind::Duplicate)
+                refused = error;
+        } catch (const AppError &error) {
+            refused = error;
         }
         if (rowStood) {
             dbhouse->adoconn.execute("update userk set pd= :pd where dm= :dm", {{"pd", password}, {"dm", code}});
@@ -567,6 +574,12 @@ void Tuserfm::BitBtn5Click()
             reopen();
         } catch (const AppError &) {
         }
+        return;
+    }
+    // A lost connection or a full disk is told as it is; the row stays as
+    // typed, still being added, for another 保存.
+    if (refused) {
+        Dialogs::message(*refused, this);
         return;
     }
     if (!rowStood) {

@@ -8,6 +8,7 @@
 #include "errorof.h"
 #include "formdriver.h"
 #include "otherpc.h"
+#include "refusewrites.h"
 #include "responder.h"
 #include "testdb.h"
 #include "testmain.h"
@@ -272,6 +273,33 @@ private slots:
             QVERIFY2(log.contains("insert into userk") && log.contains("duplicate key"), qPrintable(log));
         const QStringList telling = log.split('\n').filter("6051937");
         QVERIFY2(telling.isEmpty(), qPrintable(telling.join('\n')));
+    }
+
+    // A save the database refuses for another reason than a taken code (a
+    // full disk, a lost server) is told as such, not as a taken code; the
+    // operator typed stays, and 保存 stores it once the database takes it.
+    void aRefusedSaveIsToldAndKeepsTheTypedOperator()
+    {
+        DbFixture fixture;
+        ScriptedResponder responder;
+        OperatorWindow window;
+        RefuseWrites(dbhouse->adoconn, "refuse_operators", "insert", "userk", "true");
+        enterNewOperator(window, "zhou", "周七", "007");
+        QVERIFY(withModal(Dialogfm, confirmPassword("88"), [&] { window->BitBtn5->click(); }));
+        QCOMPARE(responder.texts().size(), 1);
+        QVERIFY2(!responder.texts().constFirst().contains("用户重复"), qPrintable(responder.texts().constFirst()));
+        QCOMPARE(count("select count(*) from userk where dm = 'zhou'"), 0);
+        QCOMPARE(dbhouse->quserk->state(), DataSet::State::Insert);
+        QCOMPARE(window->DBEdit1->text(), QString("zhou"));
+        QCOMPARE(window->DBEdit2->text(), QString("周七"));
+
+        dbhouse->adoconn.execute(TestDb::backend() == Backend::SQLite
+                                     ? "drop trigger refuse_operators"
+                                     : "drop trigger refuse_operators on userk");
+        QVERIFY(withModal(Dialogfm, confirmPassword("88"), [&] { window->BitBtn5->click(); }));
+        QCOMPARE(responder.texts().size(), 1);
+        QCOMPARE(operatorRow("zhou").value("pd").toString(), QString("88"));
+        QCOMPARE(operatorRow("zhou").value("loginuser").toString(), QString("周七"));
     }
 
     // Pasting skips the key rules; saving applies them again, with their messages.

@@ -137,6 +137,9 @@ private slots:
             paged << rows.value(row, "iid").toString();
         // The same order in one statement: the list's, by the field first.
         QString order = " order by " + QString(field == "spmc" ? "dd_spmcb." : "dd_kcb.") + field;
+        // A title click orders text in pinyin, through the collation SQLite is given.
+        if (shared().backend() == Backend::SQLite)
+            order += " collate pinyin";
         for (const char *term : {"dd_spmcb.lb", "dd_spmcb.spbh", "dd_spmcb.spmc", "dd_kcb.iid"})
             if (!QString(term).endsWith("." + field))
                 order += QString(",") + term;
