@@ -177,14 +177,12 @@ QStringList MakeProgramFilesPrivate()
     return left;
 }
 
-QStringList MakeAutoBackupFolderPrivate(const QString &folder, const QString &businessFile)
+QStringList MakeAutoBackupCopiesPrivate(const QString &folder, const QString &businessFile)
 {
     QStringList left;
     const QFileInfo top(QDir(folder.trimmed()).absolutePath());
     if (folder.trimmed().isEmpty() || !top.isDir())
         return left;
-    if (!MakeEntryPrivate(top.absoluteFilePath()))
-        left.append(top.absoluteFilePath());
     // A copy is named like the file it copies, after the hour it was made at exit.
     QStringList copied{QStringLiteral("djdb.mdb")};
     if (!businessFile.isEmpty())
@@ -194,7 +192,8 @@ QStringList MakeAutoBackupFolderPrivate(const QString &folder, const QString &bu
         names.append(QRegularExpression::escape(name));
     const QRegularExpression copy("^(\\d{10})?(" + names.join('|') + ")$");
     for (const QFileInfo &entry : QDir(top.absoluteFilePath()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
-        if (copy.match(entry.fileName()).hasMatch() && !MakeEntryPrivate(entry.absoluteFilePath()))
+        if (copy.match(entry.fileName()).hasMatch() && OwnedByThisUser(entry.absoluteFilePath())
+            && !MakeEntryPrivate(entry.absoluteFilePath()))
             left.append(entry.absoluteFilePath());
     return left;
 }
@@ -202,9 +201,9 @@ QStringList MakeAutoBackupFolderPrivate(const QString &folder, const QString &bu
 QString ProgramFilesLeftOpenNote(const QStringList &left)
 {
     const QStringList shown = left.mid(0, 5);
-    return QStringLiteral("以下文件或文件夹无法设为仅本用户可读写，其他用户可能读到其中的数据（含操作员密码），"
+    return QStringLiteral("以下文件其他用户也能读取，无法设为仅本用户可读写，其他用户可能读到其中的数据（含操作员密码），"
                           "请用文件的所有者身份修改其权限：\n%1%2")
-        .arg(shown.join('\n'), left.size() > shown.size() ? QStringLiteral("\n等 %1 项").arg(left.size()) : QString());
+        .arg(shown.join('\n'), left.size() > shown.size() ? QStringLiteral("\n等 %1 个文件").arg(left.size()) : QString());
 }
 
 void RemakeLocalFile(Connection &local, const QString &fileName)
@@ -255,7 +254,7 @@ QString InitProgramFolderStores()
                        .arg(sharedName, localFile, DefaultBackupFolder());
     QStringList left = MakeProgramFilesPrivate();
     const QString autoBackupFolder = IniFile(settingsFile).readString("judge", "strautopath", QString());
-    left += MakeAutoBackupFolderPrivate(autoBackupFolder, settings.embedded() ? sharedName : QString());
+    left += MakeAutoBackupCopiesPrivate(autoBackupFolder, settings.embedded() ? sharedName : QString());
     if (!MakeEntryPrivate(settingsFile))
         left.append(settingsFile);
     if (!left.isEmpty())

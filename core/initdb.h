@@ -34,17 +34,20 @@ QString StoreProblem(Connection &store, bool local);
 QString DefaultBackupFolder();
 // Makes it when missing; false when it cannot be made.
 bool MakeDefaultBackupFolder();
-// The program folder's dat/ and backup/ with everything in them are for the
-// user the program runs as: a folder made open by an earlier build, or a
-// file copied in, loses the rights of others. Returns what kept them.
+// The program folder's dat/ and backup/ with everything in them are the
+// program's own, for the user it runs as: a folder made open by an earlier
+// build, or a file copied in, loses the rights of others. Returns the files
+// others can still read.
 QStringList MakeProgramFilesPrivate();
-// The automatic-backup folder the settings name, and the copies the program
-// made in it (the working file's and the business file `businessFile`'s, by
-// the hour or by hand), are for that user too, as backup/ is: a folder
-// chosen under an earlier build may be open to others. Other files in it are
-// the operator's and stay as they are. Returns what kept others' rights.
-QStringList MakeAutoBackupFolderPrivate(const QString &folder, const QString &businessFile);
-// What the operator reads when some of them could not be restricted.
+// The copies the program made in the automatic-backup folder the settings
+// name (the working file's and the business file `businessFile`'s, by the
+// hour or by hand, under the user it runs as) are for that user, as those in
+// backup/ are. The folder itself is the operator's choice and keeps its
+// rights, and so do the other files in it. Returns the copies others can
+// still read.
+QStringList MakeAutoBackupCopiesPrivate(const QString &folder, const QString &businessFile);
+// What the operator reads when some files of the program's stay readable by
+// others: which ones.
 QString ProgramFilesLeftOpenNote(const QStringList &left);
 
 // Makes the PC's working file `fileName` again, empty: what is there (a

@@ -341,14 +341,14 @@ void TFormxtbf::FormClose()
         Dialogs::message(error, this);
     }
     if (chosen)
-        makeAutoBackupFolderPrivate();
+        makeAutoBackupCopiesPrivate();
 }
 
 // A folder chosen for the automatic backup may hold copies an earlier build
 // left open to others.
-void TFormxtbf::makeAutoBackupFolderPrivate()
+void TFormxtbf::makeAutoBackupCopiesPrivate()
 {
-    if (const QStringList left = MakeAutoBackupFolderPrivate(Settings->strautopath, BusinessFileName());
+    if (const QStringList left = MakeAutoBackupCopiesPrivate(Settings->strautopath, BusinessFileName());
         !left.isEmpty())
         Dialogs::message(ProgramFilesLeftOpenNote(left), this);
 }
@@ -427,7 +427,7 @@ void TFormxtbf::BitBtn151Click()
     } catch (const AppError &error) {
         Dialogs::message(error, this);
     }
-    makeAutoBackupFolderPrivate();
+    makeAutoBackupCopiesPrivate();
 }
 
 void TFormxtbf::busy(const QString &text)

@@ -42,7 +42,7 @@ protected:
 private:
     void FormShow();
     void FormClose();
-    void makeAutoBackupFolderPrivate();
+    void makeAutoBackupCopiesPrivate();
     void RadioButton1Click();
     void RadioButton2Click();
     void rb3Click();

@@ -6,19 +6,12 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
-constexpr QFileDevice::Permissions OthersRights = QFileDevice::ReadGroup | QFileDevice::WriteGroup
-    | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-
-// False when the entry keeps rights of others after the attempt.
-bool takeOthersRightsOff(const QFileInfo &entry)
-{
-    const QFileDevice::Permissions rights = entry.permissions();
-    if (!(rights & OthersRights))
-        return true;
-    return QFile::setPermissions(entry.absoluteFilePath(), rights & OwnerOnlyFolder);
-}
+constexpr mode_t OthersRights = S_IRWXG | S_IRWXO;
 
 }
 
@@ -43,10 +36,21 @@ bool MakeFilePrivate(const QString &fileName)
     return QFile::setPermissions(fileName, OwnerOnlyFile);
 }
 
+bool OwnedByThisUser(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && info.st_uid == ::geteuid();
+}
+
 bool MakeEntryPrivate(const QString &path)
 {
-    const QFileInfo entry(path);
-    return entry.isSymLink() || !entry.exists() || takeOthersRightsOff(entry);
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(name.constData(), &info) != 0 || S_ISLNK(info.st_mode))
+        return true;
+    if ((info.st_mode & OthersRights) && ::chmod(name.constData(), info.st_mode & 07777 & ~OthersRights) == 0)
+        return true;
+    return !S_ISREG(info.st_mode) || !(info.st_mode & (S_IRGRP | S_IROTH));
 }
 
 QStringList MakeFolderContentsPrivate(const QString &folder)
@@ -55,15 +59,13 @@ QStringList MakeFolderContentsPrivate(const QString &folder)
     const QFileInfo top(folder);
     if (!top.isDir() || top.isSymLink())
         return left;
-    if (!takeOthersRightsOff(top))
-        left.append(top.absoluteFilePath());
+    MakeEntryPrivate(top.absoluteFilePath());
     QDirIterator entries(top.absoluteFilePath(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                          QDirIterator::Subdirectories);
     while (entries.hasNext()) {
-        entries.next();
-        const QFileInfo entry = entries.fileInfo();
-        if (!entry.isSymLink() && !takeOthersRightsOff(entry))
-            left.append(entry.absoluteFilePath());
+        const QString entry = entries.next();
+        if (!MakeEntryPrivate(entry))
+            left.append(entry);
     }
     return left;
 }

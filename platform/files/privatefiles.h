@@ -18,14 +18,19 @@ bool MakePrivateFolder(const QString &path);
 // Restricts an existing file to its owner; false when that failed.
 bool MakeFilePrivate(const QString &fileName);
 
-// Takes the group's and others' rights off one file or folder (not off what
-// a folder holds), where it has any; the owner's own rights stay. A link is
-// left alone. False when some remain.
+// True when the entry (not what a link names) belongs to the user the
+// program runs as.
+bool OwnedByThisUser(const QString &path);
+
+// Takes the group's and others' rights off one file or folder of the
+// program's (not off what a folder holds), where it has any; the owner's own
+// rights and the set-ID and sticky bits stay. A link is left alone. False
+// when it is a file that others can still read afterwards.
 bool MakeEntryPrivate(const QString &path);
 
-// Takes the group's and others' rights off the folder and off everything
-// inside it, at any depth, where they have any; the owner's own rights stay
-// as they are (a file made read-only stays read-only). Links are left alone,
-// and so is what they point to. Returns what could not be restricted; a
-// folder that is not there is nothing to restrict.
+// Takes the group's and others' rights off a folder of the program's and off
+// everything inside it, at any depth, where they have any; the owner's own
+// rights stay as they are (a file made read-only stays read-only). Links are
+// left alone, and so is what they point to. Returns the files that others can
+// still read afterwards; a folder that is not there is nothing to restrict.
 QStringList MakeFolderContentsPrivate(const QString &folder);

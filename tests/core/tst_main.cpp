@@ -5,6 +5,7 @@
 #include "core/main.h"
 #include "core/mainmenu.h"
 #include "core/windowregistry.h"
+#include "filefaults.h"
 #include "mainwindowfixture.h"
 #include "platform/base/clock.h"
 #include "platform/base/programfolder.h"
@@ -31,6 +32,9 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -105,6 +109,13 @@ void flushClosedWindows()
 QFileDevice::Permissions ownRights(const QString &path)
 {
     return QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+}
+
+// The file's mode with the set-ID and sticky bits, which QFileInfo leaves out.
+int modeBits(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
 
 QByteArray contents(const QString &file)
@@ -263,8 +274,9 @@ private slots:
     // files readable by all. The start and --init-db leave dat/ and backup/
     // with all in them for the owner only, the owner's own rights as they
     // were, and say nothing of it; a link and what it names stay as they are.
-    // The automatic-backup folder the settings name gets the same, with the
-    // program's copies in it; the operator's own files there stay as they are.
+    // In the automatic-backup folder the settings name the program's copies
+    // get the same; the folder itself and the operator's own files there stay
+    // as they are.
     // --init-db leaves the settings file (it may hold the server's password)
     // for the owner too.
     void anEarlierProgramFolderBecomesTheOwners()
@@ -291,7 +303,7 @@ private slots:
             {"backup/old", openFolder, folder},
             {"backup/old/sbzldb.db", open | P::WriteGroup | P::WriteOther, file},
             {"outside.txt", open, open},
-            {"copies", openFolder, folder},
+            {"copies", openFolder, openFolder},
             {"copies/2025121014djdb.mdb", open, file},
             {"copies/djdb.mdb", open, file},
             {"copies/notes.txt", open, open},
@@ -336,6 +348,112 @@ private slots:
             QVERIFY2(ownRights(fixture.file(entry.path)) == entry.after, entry.path);
         QCOMPARE(ownRights(businessCopy.fileName()), businessCopyAfter);
         QCOMPARE(ownRights(Settings->IniFileName), file);
+    }
+
+    void aChosenBackupFolderKeepsItsModes_data()
+    {
+        QTest::addColumn<bool>("initDb");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("anotherAccount");
+        for (const bool initDb : {false, true}) {
+            const char *when = initDb ? "--init-db" : "the start";
+            QTest::addRow("%s, a shared 2775 folder", when) << initDb << 02775 << false;
+            QTest::addRow("%s, a 1777 folder", when) << initDb << 01777 << false;
+            QTest::addRow("%s, another account's 2775 folder", when) << initDb << 02775 << true;
+        }
+    }
+
+    // The automatic-backup folder the operator chose keeps its mode, the
+    // set-group-ID and sticky bits and its owner, at the start and in
+    // --init-db; the copies the program made there become the owner's only,
+    // and nothing is said of it. The exit's new copy is the owner's only too.
+    void aChosenBackupFolderKeepsItsModes()
+    {
+        QFETCH(bool, initDb);
+        QFETCH(int, mode);
+        QFETCH(bool, anotherAccount);
+        MainWindowFixture fixture;
+        ScriptedResponder responder;
+        const QString chosen = fixture.file("shared");
+        QVERIFY(QDir().mkdir(chosen));
+        QVERIFY(::chmod(QFile::encodeName(chosen).constData(), mode_t(mode)) == 0);
+        const uid_t owner = anotherAccount ? 65534 : ::geteuid();
+        if (anotherAccount && ::geteuid() != 0)
+            QSKIP("only root can give the folder to another account here");
+        if (anotherAccount)
+            QVERIFY(::chown(QFile::encodeName(chosen).constData(), owner, gid_t(-1)) == 0);
+        // chown clears the set-group-ID bit of a folder on some systems.
+        QVERIFY(::chmod(QFile::encodeName(chosen).constData(), mode_t(mode)) == 0);
+        const QString copy = chosen + "/2025121014djdb.mdb";
+        const QString operatorsFile = chosen + "/list.txt";
+        // A copy that account's own run of the program made is that account's.
+        const QString othersCopy = chosen + "/2025121013djdb.mdb";
+        for (const QString &name : {copy, operatorsFile, othersCopy}) {
+            QFile made(name);
+            QVERIFY(made.open(QIODevice::WriteOnly));
+            QVERIFY(made.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                        | QFileDevice::ReadOther));
+        }
+        if (anotherAccount)
+            QVERIFY(::chown(QFile::encodeName(othersCopy).constData(), owner, gid_t(-1)) == 0);
+        Settings->strautopath = chosen;
+        if (initDb) {
+            IniFile ini(Settings->IniFileName);
+            ini.writeString("judge", "str_server", fixture.server());
+            ini.writeString("judge", "strautopath", chosen);
+            ini.save();
+            QString output;
+            QVERIFY2(TestDb::runInitDb(fixture.folder(), &output) == 0, qPrintable(output));
+            QVERIFY2(!output.contains(QStringLiteral("其他用户")), qPrintable(output));
+        } else {
+            fixture.show();
+            QCOMPARE(responder.texts(), QStringList());
+            Clock::pin(at(5, 14));
+            Formmain->close();
+            QCOMPARE(responder.texts(), QStringList());
+            QCOMPARE(modeBits(chosen + "/2024030514djdb.mdb"), 0600);
+        }
+        QCOMPARE(modeBits(chosen), mode);
+        QCOMPARE(QFileInfo(chosen).ownerId(), owner);
+        QCOMPARE(modeBits(copy), 0600);
+        QCOMPARE(modeBits(operatorsFile), 0644);
+        QCOMPARE(modeBits(othersCopy), anotherAccount ? 0644 : 0600);
+    }
+
+    // A file of the program's that others can still read once the program
+    // has tried (here one of another account, which it may not change) is
+    // named in the note; one it could restrict is not, and no folder is.
+    void theNoteNamesTheFilesOthersCanStillRead()
+    {
+        if (::geteuid() != 0)
+            QSKIP("only root can make a file of another account here");
+        MainWindowFixture fixture;
+        const uid_t program = WithoutOverride::nobody;   // the account the program runs as, for file access
+        const QString backup = fixture.file("backup");
+        const QString foreign = backup + "/2025121014djdb.mdb";
+        const QString own = backup + "/2025121015djdb.mdb";
+        QVERIFY(QDir().mkpath(backup + "/old"));
+        for (const QString &name : {foreign, own}) {
+            QFile made(name);
+            QVERIFY(made.open(QIODevice::WriteOnly));
+            QVERIFY(made.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                        | QFileDevice::ReadOther));
+        }
+        for (const QString &name : {backup, backup + "/old", own})
+            QVERIFY(::chown(QFile::encodeName(name).constData(), program, gid_t(-1)) == 0);
+        QVERIFY(::chmod(QFile::encodeName(backup).constData(), 0755) == 0);
+        QStringList left;
+        {
+            WithoutOverride asThatAccount(backup);
+            left = MakeProgramFilesPrivate();
+        }
+
+        QCOMPARE(left, QStringList{foreign});
+        QVERIFY(ProgramFilesLeftOpenNote(left).endsWith('\n' + foreign));
+        QVERIFY(ProgramFilesLeftOpenNote(left).contains(QStringLiteral("其他用户可能读到其中的数据（含操作员密码）")));
+        QCOMPARE(modeBits(foreign), 0644);
+        QCOMPARE(modeBits(own), 0600);
+        QCOMPARE(modeBits(backup), 0700);
     }
 
     // The embedded business database is copied beside the working file, by

@@ -7,6 +7,7 @@
 #include "core/qdlj2.h"
 #include "core/ts.h"
 #include "core/xtbf.h"
+#include "filefaults.h"
 #include "formdriver.h"
 #include "mainwindowfixture.h"
 #include "platform/base/clock.h"
@@ -34,7 +35,7 @@
 
 #include <optional>
 
-#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -114,30 +115,6 @@ struct Window
     QPointer<TFormxtbf> form;
     QStringList busy;
     BusyWatcher watcher;
-};
-
-// A volume of the test's own: a small tmpfs mounted on a folder of the test
-// and taken down again at the end. Only root may mount: `mounted` tells.
-struct TestVolume
-{
-    TestVolume(const QString &folder, bool readOnly)
-        : root(folder)
-    {
-        QDir().mkpath(folder);
-        mounted = ::mount("chenghe-test", QFile::encodeName(folder).constData(), "tmpfs",
-                          readOnly ? MS_RDONLY : 0, "size=64m")
-                  == 0;
-    }
-    ~TestVolume() { takeDown(); }
-    void takeDown()
-    {
-        if (mounted)
-            ::umount2(QFile::encodeName(root).constData(), MNT_DETACH);
-        mounted = false;
-    }
-
-    QString root;
-    bool mounted = false;
 };
 
 // The operator picks a volume in the drive box.
@@ -314,10 +291,11 @@ private slots:
         QCOMPARE(responder.requests.size(), 0);
     }
 
-    // A folder chosen for the automatic backup, with copies an earlier build
-    // left there open to all, becomes the owner's: the folder and the
-    // program's copies, not the operator's own files nor their folders.
-    void aChosenAutomaticBackupFolderBecomesTheOwners()
+    // A folder chosen for the automatic backup, a shared one of mode 2775,
+    // keeps its mode with its set-group-ID bit, as do the operator's files
+    // and folders in it; the copies an earlier build left there open to all
+    // become the owner's only. Nothing is said of it.
+    void aChosenAutomaticBackupFolderKeepsItsModes()
     {
         DbFixture fixture;
         ScriptedResponder responder;
@@ -332,8 +310,8 @@ private slots:
             QVERIFY(made.open(QIODevice::WriteOnly));
             QVERIFY(made.setPermissions(open));
         }
-        for (const char *folder : {"copies/daily", "copies/daily/kept"})
-            QVERIFY(QFile::setPermissions(home + "/" + folder, openFolder));
+        QVERIFY(::chmod(QFile::encodeName(home + "/copies/daily").constData(), 02775) == 0);
+        QVERIFY(QFile::setPermissions(home + "/copies/daily/kept", openFolder));
         Settings->strautopath = home + "/copies";
         Window w;
         QVERIFY(withModal(Formqdlj2, [&](TFormqdlj2 &picker) {
@@ -341,14 +319,15 @@ private slots:
             picker.BitBtn2->click();
         }, [&] { w.form->BitBtn151->click(); }));
         QCOMPARE(Settings->strautopath, home + "/copies/daily");
-        const auto rights = [&](const QString &name) {
-            return QFileInfo(home + "/" + name).permissions() & ~(P::ReadUser | P::WriteUser | P::ExeUser);
+        const auto mode = [&](const QString &name) {
+            struct stat info {};
+            return ::stat(QFile::encodeName(home + "/" + name).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
         };
-        QCOMPARE(rights("copies/daily"), P::ReadOwner | P::WriteOwner | P::ExeOwner);
-        QCOMPARE(rights("copies/daily/2025121014djdb.mdb"), P::ReadOwner | P::WriteOwner);
-        QCOMPARE(rights("copies/daily/djdb.mdb"), P::ReadOwner | P::WriteOwner);
-        QCOMPARE(rights("copies/daily/list.txt"), open);
-        QCOMPARE(rights("copies/daily/kept"), openFolder);
+        QCOMPARE(mode("copies/daily"), 02775);
+        QCOMPARE(mode("copies/daily/2025121014djdb.mdb"), 0600);
+        QCOMPARE(mode("copies/daily/djdb.mdb"), 0600);
+        QCOMPARE(mode("copies/daily/list.txt"), 0644);
+        QCOMPARE(mode("copies/daily/kept"), 0755);
         QCOMPARE(responder.requests.size(), 0);
     }
 
