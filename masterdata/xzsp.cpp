@@ -428,7 +428,8 @@ void TFormxzsp::save()
         try {
             storedPath = StoreGoodsPicture(code, m_pictureJpeg);
         } catch (const AppError &error) {
-            Dialogs::message(QStringLiteral("图片没有保存成功，商品也没有保存：%1").arg(error.message()), this);
+            Dialogs::message(AppError(QStringLiteral("图片没有保存成功，商品也没有保存：%1").arg(error.message()), error.detail()),
+                             this);
             return false;
         }
         return true;

@@ -2,7 +2,9 @@
 
 #include "platform/base/abridged.h"
 #include "platform/base/apperror.h"
+#include "platform/base/systemerror.h"
 #include "platform/files/inifile.h"
+#include "platform/files/outputfile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -12,7 +14,6 @@
 #include <QLibrary>
 #include <QMap>
 #include <QMutex>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <libsmbclient.h>
@@ -70,9 +71,14 @@ const SmbClient &smb()
     return client;
 }
 
-QString systemError(int code)
+// Why the share (or the local folder) refused, in words for the operator; the
+// system's own words go behind the details button.
+AppError storeError(const QString &what, int code)
 {
-    return QStringLiteral("错误代码 %1：%2").arg(code).arg(QString::fromLocal8Bit(std::strerror(code)));
+    // The server refuses an account it does not know or whose password is wrong as it refuses a file.
+    const QString why = code == EACCES || code == EPERM ? QStringLiteral("用户名或密码不对，或没有访问权限")
+                                                        : SystemErrorText(code);
+    return AppError(QStringLiteral("%1：%2。").arg(what, why), SystemErrorDetail(code));
 }
 
 // "\\server\share\more" or "//server/share" as its parts; empty parts dropped.
@@ -128,7 +134,7 @@ public:
         m_account.password = password.toUtf8();
         m_context = smb().new_context();
         if (!m_context)
-            throw AppError(QStringLiteral("无法建立网络共享连接：%1").arg(systemError(errno)));
+            throw storeError(QStringLiteral("无法建立网络共享连接"), errno);
         smb().setDebug(m_context, 0);
         smb().setTimeout(m_context, 10000);
         smb().setOptionUserData(m_context, &m_account);
@@ -140,7 +146,7 @@ public:
         if (!smb().init_context(m_context)) {
             const int code = errno;
             smb().free_context(m_context, 1);
-            throw AppError(QStringLiteral("无法建立网络共享连接：%1").arg(systemError(code)));
+            throw storeError(QStringLiteral("无法建立网络共享连接"), code);
         }
     }
     ~Session() { smb().free_context(m_context, 1); }
@@ -221,7 +227,7 @@ void connect(const QString &uncShare, const QString &user, const QString &passwo
     if (!dir) {
         const int code = errno;
         Sessions::instance().drop(key);
-        throw AppError(QStringLiteral("无法连接网络共享 %1，%2").arg(Abridged(uncShare), systemError(code)));
+        throw storeError(QStringLiteral("无法连接网络共享 %1").arg(Abridged(uncShare)), code);
     }
     smb().getFunctionClosedir(context)(context, dir);
 }
@@ -247,7 +253,7 @@ struct ShareFile
 
 [[noreturn]] void fail(const QString &what, const QString &location, int code)
 {
-    throw AppError(QStringLiteral("%1 %2 失败，%3").arg(what, Abridged(location), systemError(code)));
+    throw storeError(QStringLiteral("%1 %2 失败").arg(what, Abridged(location)), code);
 }
 
 }
@@ -325,8 +331,9 @@ QByteArray PictureStore::read(const QString &storedPath) const
 {
     if (!m_share) {
         QFile file(location(storedPath));
+        errno = 0;
         if (!file.open(QIODevice::ReadOnly))
-            throw AppError(QStringLiteral("无法读取 %1：%2").arg(file.fileName(), file.errorString()));
+            throw storeError(QStringLiteral("无法读取 %1").arg(file.fileName()), errno ? errno : EIO);
         return file.readAll();
     }
     const ShareFile file = shareFile(m_server, m_port, m_rootPath + components(storedPath), m_user, m_password);
@@ -357,7 +364,7 @@ QImage PictureStore::readImage(const QString &storedPath) const
     QImageReader reader(&buffer);
     QImage image = reader.read();
     if (image.isNull())
-        throw AppError(QStringLiteral("%1 不是图片文件：%2").arg(location(storedPath), reader.errorString()));
+        throw AppError(QStringLiteral("%1 不是图片文件，或图片已损坏。").arg(location(storedPath)), reader.errorString());
     return image;
 }
 
@@ -365,9 +372,9 @@ void PictureStore::write(const QString &storedPath, const QByteArray &data) cons
 {
     if (!m_share) {
         // A failed write leaves the file of that name as it was.
-        QSaveFile file(location(storedPath));
-        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-            throw AppError(QStringLiteral("无法写入 %1：%2").arg(file.fileName(), file.errorString()));
+        OutputFile file(location(storedPath));
+        file.put(data);
+        file.commit();
         return;
     }
     const ShareFile file = shareFile(m_server, m_port, m_rootPath + components(storedPath), m_user, m_password);
@@ -396,8 +403,9 @@ bool PictureStore::remove(const QString &storedPath) const
         QFile file(location(storedPath));
         if (!file.exists())
             return false;
+        errno = 0;
         if (!file.remove())
-            throw AppError(QStringLiteral("无法删除 %1：%2").arg(file.fileName(), file.errorString()));
+            throw storeError(QStringLiteral("无法删除 %1").arg(file.fileName()), errno ? errno : EIO);
         return true;
     }
     const ShareFile file = shareFile(m_server, m_port, m_rootPath + components(storedPath), m_user, m_password);
@@ -414,8 +422,9 @@ void PictureStore::makeFolder(const QString &storedFolder) const
         const QString path = location(storedFolder);
         if (QFileInfo(path).isDir())
             return;
+        errno = 0;
         if (!QDir().mkdir(path))
-            throw AppError(QStringLiteral("无法创建文件夹 %1").arg(path));
+            throw storeError(QStringLiteral("无法创建文件夹 %1").arg(path), errno ? errno : EIO);
         return;
     }
     const ShareFile file = shareFile(m_server, m_port, m_rootPath + components(storedFolder), m_user, m_password);

@@ -18,8 +18,8 @@ struct ShareSettings
 // or explicitly, which checks the account against the server at once.
 namespace SmbShare {
 // Opens the share under this account, replacing a session the share had.
-// Throws AppError carrying the system's error code and text (a wrong password
-// is "Permission denied", an unknown server "Connection refused" ...).
+// Throws AppError saying in words why the server refused (a wrong password,
+// a server that does not answer ...), the system's own words in its detail.
 void connect(const QString &uncShare, const QString &user, const QString &password, int port = 0);
 // Drops the share's session; a share without one is left as it is.
 void disconnect(const QString &uncShare, int port = 0);

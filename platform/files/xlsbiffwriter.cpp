@@ -27,9 +27,7 @@ void flush(XlsFile &xls)
 {
     if (xls.buffer.isEmpty())
         return;
-    if (xls.file->write(xls.buffer) != xls.buffer.size())
-        throw AppError(QStringLiteral("无法写入文件 %1：%2")
-                           .arg(xls.file->fileName(), xls.file->errorString()));
+    xls.file->put(xls.buffer);
     xls.buffer.clear();
 }
 
@@ -70,9 +68,7 @@ struct CellRecord
 XlsFile XlsCreateFile(const QString &fileName)
 {
     XlsFile xls;
-    xls.file = std::make_unique<QSaveFile>(fileName);
-    if (!xls.file->open(QIODevice::WriteOnly))
-        throw AppError(QStringLiteral("无法创建文件 %1：%2").arg(fileName, xls.file->errorString()));
+    xls.file = std::make_unique<OutputFile>(fileName);
     xls.buffer.reserve(flushThreshold + 512);
     XlsWriteBof(xls);
     XlsWriteCodePage(xls, gbkCodePage);
@@ -89,9 +85,7 @@ void XlsCloseFile(XlsFile &xls)
 {
     XlsWriteEof(xls);
     flush(xls);
-    if (!xls.file->commit())
-        throw AppError(QStringLiteral("无法写入文件 %1：%2")
-                           .arg(xls.file->fileName(), xls.file->errorString()));
+    xls.file->commit();
 }
 
 void XlsSetCellProtection(XlsFile &xls, bool hidden, bool locked)

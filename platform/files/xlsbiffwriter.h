@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/files/outputfile.h"
+
 #include <QByteArray>
 #include <QMap>
-#include <QSaveFile>
 #include <QString>
 
 #include <functional>
@@ -13,7 +14,7 @@
 // record so that readers on other systems show it right.
 struct XlsFile
 {
-    std::unique_ptr<QSaveFile> file;
+    std::unique_ptr<OutputFile> file;
     QByteArray buffer;            // records not yet handed to the file
     quint8 protection = 0;        // attribute byte 1 of every cell
     quint8 fontFormat = 0;        // attribute byte 2

@@ -1,6 +1,7 @@
 #include "platform/report/report.h"
 
 #include "platform/base/apperror.h"
+#include "platform/files/outputfile.h"
 #include "platform/report/reporteditor.h"
 #include "platform/report/reportpainter.h"
 #include "platform/report/reportpreview.h"
@@ -107,9 +108,16 @@ bool Report::exportImages(const QString &fileName, int dpi)
     const QString stem = info.path() + '/' + info.completeBaseName();
     for (int page = 0; page < pageCount(); ++page) {
         const QString name = pageCount() == 1 ? fileName : QStringLiteral("%1_%2.%3").arg(stem).arg(page + 1).arg(suffix);
-        QImageWriter writer(name, format);
-        if (!writer.write(pageImage(page, dpi))) {
-            Dialogs::message(QStringLiteral("无法写入文件 %1：%2").arg(name, writer.errorString()));
+        try {
+            OutputFile file(name);
+            QImageWriter writer(&file, format);
+            if (!writer.write(pageImage(page, dpi))) {
+                file.checkWrites();   // the disk's refusal, with its reason
+                throw AppError(QStringLiteral("无法写入文件 %1：图片无法生成。").arg(name));
+            }
+            file.commit();
+        } catch (const AppError &error) {
+            Dialogs::message(error);
             return false;
         }
     }

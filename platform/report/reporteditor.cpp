@@ -1,6 +1,7 @@
 #include "platform/report/reporteditor.h"
 
 #include "platform/base/apperror.h"
+#include "platform/files/outputfile.h"
 #include "platform/report/reportpainter.h"
 #include "platform/ui/dialogs.h"
 
@@ -12,7 +13,6 @@
 #include <QPlainTextEdit>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -130,9 +130,12 @@ bool ReportEditor::save()
         Dialogs::message(QStringLiteral("模板有错误，未保存：\n%1").arg(m_problem), this);
         return false;
     }
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(m_text->toPlainText().toUtf8()) < 0 || !file.commit()) {
-        Dialogs::message(QStringLiteral("无法保存报表模板 %1：%2").arg(m_fileName, file.errorString()), this);
+    try {
+        OutputFile file(m_fileName);
+        file.put(m_text->toPlainText().toUtf8());
+        file.commit();
+    } catch (const AppError &error) {
+        Dialogs::message(QStringLiteral("报表模板没有保存。") + error.message(), this);
         return false;
     }
     m_text->document()->setModified(false);

@@ -1,8 +1,9 @@
 #include "platform/report/reportpainter.h"
 
 #include "platform/base/apperror.h"
+#include "platform/files/outputfile.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QHash>
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -321,14 +322,11 @@ QByteArray utf16Hex(const QString &text)
     return hex;
 }
 
-// Adds the text of the extension B characters to a PDF Qt has written: an
-// update at its end replaces the face's text map. A PDF not laid out as
-// expected is left as it is; its characters print all the same.
-void mapFallbackText(QFile &file, const QList<char32_t> &order)
+// What gives a PDF Qt has written the text of its extension B characters: an
+// update for its end that replaces the face's text map. Nothing for a PDF not
+// laid out as expected; its characters print all the same.
+QByteArray fallbackTextMap(const QByteArray &pdf, const QList<char32_t> &order)
 {
-    if (!file.seek(0))
-        return;
-    const QByteArray pdf = file.readAll();
     const QString text = QString::fromLatin1(pdf);
     static const QRegularExpression font(QStringLiteral(R"(/BaseFont /(?:[A-Z]{6}\+)?%1\s*/Encoding /Identity-H\s*)"
                                                         R"(/DescendantFonts \[\d+ 0 R\]\s*/ToUnicode (\d+) 0 R)")
@@ -337,7 +335,7 @@ void mapFallbackText(QFile &file, const QList<char32_t> &order)
         R"(trailer\s*<<\s*/Size (\d+)\s*/Info (\d+) 0 R\s*/Root (\d+) 0 R\s*>>\s*startxref\s*(\d+)\s*%%EOF\s*$)");
     const QRegularExpressionMatch map = font.match(text), end = trailer.match(text);
     if (!map.hasMatch() || !end.hasMatch())
-        return;
+        return {};
     QByteArray cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                       "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
                       "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
@@ -361,7 +359,7 @@ void mapFallbackText(QFile &file, const QList<char32_t> &order)
               + "trailer\n<< /Size " + end.captured(1).toLatin1() + " /Info " + end.captured(2).toLatin1()
               + " 0 R /Root " + end.captured(3).toLatin1() + " 0 R /Prev " + end.captured(4).toLatin1()
               + " >>\nstartxref\n" + QByteArray::number(xrefAt) + "\n%%EOF\n";
-    file.write(update);
+    return update;
 }
 
 QPageLayout paperOf(const ReportLayout &layout)
@@ -393,27 +391,32 @@ void printReport(const ReportLayout &layout, QPrinter *printer)
 
 void writeReportPdf(const ReportLayout &layout, const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate))
-        throw AppError(QStringLiteral("无法写入文件 %1：%2").arg(fileName, file.errorString()));
-    QPdfWriter writer(&file);
-    writer.setCreator(QStringLiteral("chenghe"));
-    writer.setResolution(600);
-    writer.setPageLayout(paperOf(layout));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw AppError(QStringLiteral("无法写入文件 %1").arg(fileName));
+    // Made in memory, then written whole: the fallback font's text map is
+    // appended to the finished document.
+    QByteArray pdf;
     FallbackCharacters fallback;
-    for (qsizetype i = 0; i < layout.pages.size(); ++i) {
-        if (i > 0)
-            writer.newPage();
-        PagePainter(painter, &fallback).paint(layout.pages.at(i));
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setCreator(QStringLiteral("chenghe"));
+        writer.setResolution(600);
+        writer.setPageLayout(paperOf(layout));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw AppError(QStringLiteral("无法写入文件 %1：PDF 无法生成。").arg(fileName));
+        for (qsizetype i = 0; i < layout.pages.size(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            PagePainter(painter, &fallback).paint(layout.pages.at(i));
+        }
+        painter.end();
     }
-    painter.end();
     if (!fallback.order.isEmpty())
-        mapFallbackText(file, fallback.order);
-    if (file.error() != QFileDevice::NoError)
-        throw AppError(QStringLiteral("无法写入文件 %1：%2").arg(fileName, file.errorString()));
+        pdf += fallbackTextMap(pdf, fallback.order);
+    OutputFile file(fileName);
+    file.put(pdf);
+    file.commit();
 }
 
 QImage renderReportPage(const ReportLayout &layout, int page, int dpi)

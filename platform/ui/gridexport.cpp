@@ -2,6 +2,7 @@
 
 #include "platform/base/apperror.h"
 #include "platform/db/dataset.h"
+#include "platform/files/outputfile.h"
 #include "platform/files/xlsbiffwriter.h"
 #include "platform/ui/cellformat.h"
 #include "platform/ui/datagrid.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressDialog>
-#include <QSaveFile>
 #include <QStringEncoder>
 
 #include <algorithm>
@@ -104,8 +104,6 @@ class BufferedFile
 public:
     explicit BufferedFile(const QString &fileName) : m_file(fileName)
     {
-        if (!m_file.open(QIODevice::WriteOnly))
-            throw AppError(QStringLiteral("无法创建文件 %1：%2").arg(fileName, m_file.errorString()));
         m_buffer.reserve(bufferBytes + 4096);
     }
 
@@ -127,8 +125,7 @@ public:
     void commit()
     {
         flush();
-        if (!m_file.commit())
-            throw AppError(QStringLiteral("无法写入文件 %1：%2").arg(m_file.fileName(), m_file.errorString()));
+        m_file.commit();
     }
 
 private:
@@ -140,12 +137,11 @@ private:
 
     void flush()
     {
-        if (m_file.write(m_buffer) != m_buffer.size())
-            throw AppError(QStringLiteral("无法写入文件 %1：%2").arg(m_file.fileName(), m_file.errorString()));
+        m_file.put(m_buffer);
         m_buffer.truncate(0);
     }
 
-    QSaveFile m_file;
+    OutputFile m_file;
     QByteArray m_buffer;
     QStringEncoder m_utf8{QStringEncoder::Utf8};
 };

@@ -56,8 +56,8 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("error");   // empty: connected
         QTest::newRow("right password") << "path" << TestShare::password() << QString();
-        QTest::newRow("wrong password") << "path" << "wrong" << QString("错误代码 13");
-        QTest::newRow("unknown share") << "nosuchshare" << TestShare::password() << QString("错误代码");
+        QTest::newRow("wrong password") << "path" << "wrong" << QStringLiteral("用户名或密码不对");
+        QTest::newRow("unknown share") << "nosuchshare" << TestShare::password() << QStringLiteral("无法连接网络共享");
     }
 
     void connectShareReportsRefusals()
@@ -124,7 +124,7 @@ private slots:
         Settings->ss_sfwl = QStringLiteral("是");
         Settings->ss_scmm = "wrong";
         const QString error = errorOf([] { PictureBase().read("path\\80001\\1.jpg"); });
-        QVERIFY2(error.contains("错误代码 13"), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("用户名或密码不对")), qPrintable(error));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "platform/files/gbk.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/gridexport.h"
+#include "filefaults.h"
 #include "responder.h"
 #include "testmain.h"
 #include "xlsrecords.h"
@@ -15,7 +16,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <optional>
 #include <stdexcept>
+
+#include <sys/stat.h>
 
 using Kind = Schema::Kind;
 using Rows = QList<QStringList>;
@@ -526,6 +530,85 @@ private slots:
         QCOMPARE(responder.requests.at(1).title, QString("错误"));
         QVERIFY(responder.lastText().contains(path("missing/list.htm")));
         QVERIFY(!QFile::exists(path("missing")));
+    }
+
+    // A write that fails says why in words, whatever the format: a disk that
+    // fills during the write or is full from its first byte, a folder or a
+    // disk that is read-only, with an old file of that name or without.
+    // The old file stays as it was, and nothing else is left in the folder.
+    void aFailedWriteSaysWhyAndKeepsTheOldFile_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<bool>("old");
+        QTest::addColumn<QString>("why");
+        const QString full = QStringLiteral("磁盘已满");
+        for (int format = 1; format <= 5; ++format)
+            QTest::addRow("format %d, the disk fills part-way", format) << format << "fills" << true << full;
+        QTest::newRow("the disk full from the first byte") << 3 << "full" << false << full;
+        QTest::newRow("a new file in a read-only folder") << 1 << "read-only folder" << false
+                                                          << QStringLiteral("文件夹或文件是只读的");
+        QTest::newRow("an old file in a read-only folder") << 2 << "read-only folder" << true
+                                                           << QStringLiteral("文件夹或文件是只读的");
+        QTest::newRow("a new file on a read-only disk") << 4 << "read-only disk" << false
+                                                        << QStringLiteral("文件夹是只读的");
+        QTest::newRow("a folder that is not there") << 5 << "missing" << false
+                                                    << QStringLiteral("文件或文件夹不存在");
+    }
+
+    void aFailedWriteSaysWhyAndKeepsTheOldFile()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, failure);
+        QFETCH(bool, old);
+        QFETCH(QString, why);
+        openLines();
+        const QString folder = path("to");
+        std::optional<TestVolume> volume;
+        if (failure == "read-only disk") {
+            volume.emplace(folder, true);
+            if (!volume->mounted)
+                QSKIP("this account may not mount a volume");
+        }
+        QVERIFY(QDir().mkpath(folder));
+        const QString name = QString("list.") + QStringList{"xls", "txt", "csv", "htm", "rtf"}.at(format - 1);
+        const QString target = (failure == "missing" ? path("missing") : folder) + "/" + name;
+        if (old) {
+            QFile existing(target);
+            QVERIFY(existing.open(QIODevice::WriteOnly));
+            existing.write("keep me");
+        }
+        ScriptedResponder responder;
+        responder.answer(QVariantList{target, format});
+        if (old)
+            responder.answer(true);   // replace it
+        {
+            std::optional<FullDisk> fullDisk;
+            std::optional<WithoutOverride> readOnly;
+            if (failure == "fills")
+                fullDisk.emplace(folder, 100);
+            else if (failure == "full")
+                fullDisk.emplace(folder, 0);
+            if (failure == "read-only folder") {
+                QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
+                readOnly.emplace(folder);
+            }
+            ExportGridToFile(grid.get());
+        }
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+
+        const Dialogs::Request told = responder.requests.last();
+        QCOMPARE(told.kind, Dialogs::Kind::Message);
+        QCOMPARE(told.title, QString("错误"));
+        QVERIFY2(told.text.contains(target) && told.text.contains(why), qPrintable(told.text));
+        QCOMPARE(told.text.contains(QStringLiteral("原来的文件没有改动")), old);
+        QString words = told.text;
+        words.remove(target);
+        QVERIFY2(!words.contains(QRegularExpression("[A-Za-z]{3}")), qPrintable(words));   // no system's English
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 old ? QStringList{name} : QStringList{});
+        if (old)
+            QCOMPARE(contents(target), QByteArray("keep me"));
     }
 
     void longWritesReportTheirProgress_data()

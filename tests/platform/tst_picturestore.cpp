@@ -7,9 +7,15 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <optional>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +28,20 @@ QByteArray jpeg(const QColor &colour, int width = 16, int height = 8)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG");
     return bytes;
+}
+
+// A port on the loopback that was free a moment ago, and is again: nothing answers there.
+int closedPort()
+{
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    const bool bound = ::bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+                       && ::getsockname(probe, reinterpret_cast<sockaddr *>(&address), &size) == 0;
+    ::close(probe);
+    return bound ? ntohs(address.sin_port) : -1;
 }
 
 QByteArray fileBytes(const QString &fileName)
@@ -149,6 +169,46 @@ private slots:
         QVERIFY2(error.contains(named), qPrintable(error));
         QVERIFY(m_store->remove("path\\" + m_goods + "\\text.jpg"));
         QVERIFY(!m_store->exists("path\\" + m_goods + "\\x"));
+    }
+
+    // What the share or the folder refuses is told in words, with the file:
+    // a share that is down (nothing answers on its port), a wrong password,
+    // a file that is not there. The system's own words are only the detail.
+    void refusalsAreToldInWords_data()
+    {
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("the share is down") << "down" << QStringLiteral("服务器拒绝连接");
+        QTest::newRow("a wrong password") << "password" << QStringLiteral("用户名或密码不对");
+        QTest::newRow("a missing file") << "missing" << QStringLiteral("文件或文件夹不存在");
+    }
+
+    void refusalsAreToldInWords()
+    {
+        QFETCH(QString, refusal);
+        QFETCH(QString, told);
+        if (m_where == "local" && refusal != "missing")
+            QSKIP("a refusal of the share's own");
+        PictureStore store = *m_store;
+        if (refusal == "down") {
+            const int port = closedPort();
+            QVERIFY(port > 0);
+            store = PictureStore::share("\\\\127.0.0.1", TestShare::user(), TestShare::password(), port);
+        } else if (refusal == "password") {
+            store = PictureStore::share(TestShare::serverRoot(), TestShare::user(), "wrong", TestShare::port());
+        }
+        const QString stored = "path\\" + m_goods + "\\none.jpg";
+        QString message, detail;
+        try {
+            store.read(stored);
+        } catch (const AppError &error) {
+            message = error.message();
+            detail = error.detail();
+        }
+        QVERIFY2(message.contains(told) && message.contains(store.location(stored)), qPrintable(message));
+        QVERIFY2(!QString(message).remove(store.location(stored)).contains(QRegularExpression("[A-Za-z]{3}")),
+                 qPrintable(message));
+        QVERIFY2(detail.startsWith("errno "), qPrintable(detail));
     }
 };
 

@@ -2,6 +2,7 @@
 #include "platform/report/report.h"
 #include "platform/report/reporteditor.h"
 #include "platform/report/reportpreview.h"
+#include "filefaults.h"
 #include "pdftext.h"
 #include "responder.h"
 #include "testmain.h"
@@ -583,6 +584,43 @@ private slots:
         responder.cancel();
         preview.exportPdfClick();
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 5);
+    }
+
+    // A PDF or a picture that the disk cannot hold whole says so in words,
+    // and an old file of that name stays as it was.
+    void anExportOntoAFullDiskKeepsTheOldFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("pdf") << "out.pdf";
+        QTest::newRow("picture") << "page.png";
+    }
+
+    void anExportOntoAFullDiskKeepsTheOldFile()
+    {
+        QFETCH(QString, name);
+        Staging staging({3});
+        QTemporaryDir dir;
+        ScriptedResponder responder;
+        Report report(staging.links);
+        QVERIFY(report.loadFromFile(programTemplate("sdgck1w.rmf")));
+        QVERIFY(report.prepare());
+        const QString target = dir.filePath(name);
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("keep me");
+        old.close();
+        {
+            FullDisk full(dir.path(), 1000);
+            QVERIFY(name.endsWith(".pdf") ? !report.exportPdf(target) : !report.exportImages(target));
+        }
+        QCOMPARE(responder.texts().size(), 1);
+        QVERIFY2(responder.lastText().contains(QStringLiteral("磁盘已满"))
+                     && responder.lastText().contains(QStringLiteral("原来的文件没有改动")),
+                 qPrintable(responder.lastText()));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{name});
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("keep me"));
     }
 
     void pageSetupLaysOutAgain()
