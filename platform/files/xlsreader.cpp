@@ -16,11 +16,20 @@
 #include <QStringDecoder>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 
 namespace {
+
+// Where the cell of `column` stands in a row, or would stand.
+template<typename Cells>
+auto columnAt(Cells &cells, int column)
+{
+    return std::lower_bound(cells.begin(), cells.end(), column,
+                            [](const XlsColumnCell &held, int wanted) { return held.column < wanted; });
+}
 
 const QString Damaged = QStringLiteral("文件已损坏，或者不是 Excel 97-2003 工作簿(*.xls)；可在 Excel 中打开后另存为"
                                        "“Excel 97-2003 工作簿(*.xls)”再导入。");
@@ -419,8 +428,8 @@ public:
         throw Unreadable{NoWorksheet};
     }
 
-    // By row, then column; cells between those that hold a value are empty.
-    QList<QList<XlsCell>> cells;
+    // By row, each row's cells that hold a value by column.
+    QList<XlsRowCells> cells;
     int columns = 0;
 
 private:
@@ -595,10 +604,14 @@ private:
             throw Unreadable{Damaged};
         if (row >= cells.size())
             cells.resize(row + 1);
-        QList<XlsCell> &cellsOfRow = cells[row];
-        if (column >= cellsOfRow.size())
-            cellsOfRow.resize(column + 1);
-        cellsOfRow[column] = std::move(cell);
+        XlsRowCells &cellsOfRow = cells[row];
+        // Cells come left to right as a rule; one out of order goes into its place.
+        const auto at = cellsOfRow.isEmpty() || cellsOfRow.constLast().column < column ? cellsOfRow.end()
+                                                                                       : columnAt(cellsOfRow, column);
+        if (at != cellsOfRow.end() && at->column == column)
+            at->cell = std::move(cell);
+        else
+            cellsOfRow.insert(at, XlsColumnCell{column, std::move(cell)});
         columns = qMax(columns, column + 1);
     }
 
@@ -872,10 +885,13 @@ XlsSheetReader::XlsSheetReader(const QString &fileName)
 const XlsCell &XlsSheetReader::text(int row, int column) const
 {
     static const XlsCell empty{EmptyText, {}};
-    if (row < 0 || column < 0 || row >= m_cells.size() || column >= m_cells.at(row).size())
+    if (row < 0 || column < 0 || row >= m_cells.size())
         return empty;
-    const XlsCell &cell = m_cells.at(row).at(column);
-    return cell.text.isNull() && cell.readable() ? empty : cell;
+    const XlsRowCells &cells = m_cells.at(row);
+    const auto at = columnAt(cells, column);
+    if (at == cells.cend() || at->column != column)
+        return empty;
+    return at->cell.text.isNull() && at->cell.readable() ? empty : at->cell;
 }
 
 QString SpreadsheetNumberText(double value)

@@ -15,6 +15,15 @@ struct XlsCell
     bool readable() const { return refusal.isEmpty(); }
 };
 
+// A cell that holds a value, by its column; a row keeps only those, left to
+// right, so that a row with one value far to the right costs one cell.
+struct XlsColumnCell
+{
+    int column = 0;
+    XlsCell cell;
+};
+using XlsRowCells = QList<XlsColumnCell>;
+
 // The first worksheet of an Excel workbook of Excel 97 to 2003 or older
 // (.xls, BIFF2 to BIFF8; Excel 5 and later inside a compound document),
 // read whole when it is opened: a workbook that cannot be read is refused
@@ -40,7 +49,7 @@ public:
     const XlsCell &text(int row, int column) const;
 
 private:
-    QList<QList<XlsCell>> m_cells;   // by row, then column
+    QList<XlsRowCells> m_cells;   // by row
     int m_columns = 0;
 };
 

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlError>
 
 using namespace CustomerTest;
@@ -430,6 +431,50 @@ private slots:
             for (int column = 0; column < SheetColumns.size(); ++column)
                 QVERIFY2(storedAs(cells.at(0), SheetColumns.at(column), cells.at(column)),
                          qPrintable(cells.at(0) + " " + SheetColumns.at(column)));
+    }
+
+    // A value beyond the sheet's columns, on every row, is left out wherever
+    // it stands: in the last column (IV) the suppliers are stored as with it
+    // just after the sheet's columns (K).
+    void aValueInTheLastColumnImportsAsOneNear_data()
+    {
+        QTest::addColumn<int>("far");
+        QTest::newRow("column K") << 10;
+        QTest::newRow("column IV") << 255;
+    }
+
+    void aValueInTheLastColumnImportsAsOneNear()
+    {
+        QFETCH(int, far);
+        DbFixture fixture;
+        addSuppliers();
+        const QString workbook = fixture.file("wide.xls");
+        {
+            XlsFile xls = XlsCreateFile(workbook);
+            XlsWriteLabel(xls, 0, 0, QStringLiteral("供货商编号"));
+            XlsWriteLabel(xls, 0, 1, QStringLiteral("供货商名称"));
+            for (quint16 row = 1; row <= 3; ++row) {
+                XlsWriteLabel(xls, row, quint16(far), QStringLiteral("备注%1").arg(row));
+                XlsWriteLabel(xls, row, 0, QString("W00%1").arg(row));
+                XlsWriteLabel(xls, row, 1, QStringLiteral("宽表%1").arg(row));
+                XlsWriteLabel(xls, row, 9, QStringLiteral("说明%1").arg(row));
+            }
+            XlsCloseFile(xls);
+        }
+        ScriptedResponder responder;
+        responder.answer(workbook);
+        ListWindow window;
+        QVERIFY(clickNode(window->tree1, {"道具"}));
+        runImport(window);
+        QCOMPARE(messages(responder), QStringList{"导入成功"});
+        QCOMPARE(storedSuppliers().filter(QRegularExpression("^W")), (QStringList{QStringLiteral("W001=宽表1@道具"), QStringLiteral("W002=宽表2@道具"),
+                                                 QStringLiteral("W003=宽表3@道具")}));
+        for (int row = 1; row <= 3; ++row) {
+            const QString code = QString("W00%1").arg(row);
+            QVERIFY(storedAs(code, "bzsm", QStringLiteral("说明%1").arg(row)));
+            for (int column = 2; column < SheetColumns.size() - 1; ++column)
+                QVERIFY2(storedAs(code, SheetColumns.at(column), ""), qPrintable(code + SheetColumns.at(column)));
+        }
     }
 
     // An empty cell stores an empty text in a new supplier and over a

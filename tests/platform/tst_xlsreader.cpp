@@ -231,6 +231,52 @@ private slots:
         QCOMPARE(cell(sheet, 1, 3), QString("13800138000"));
     }
 
+    // A row keeps only the cells that hold a value: one far to the right (in
+    // the last column, IV) reads as one near, cells written out of column
+    // order land in their columns, and a cell written again keeps the later
+    // value. The rows in between read empty.
+    void cellsFarRightReadAsCellsNear_data()
+    {
+        QTest::addColumn<int>("far");
+        QTest::newRow("column K") << 10;
+        QTest::newRow("column IV") << 255;
+    }
+
+    void cellsFarRightReadAsCellsNear()
+    {
+        QFETCH(int, far);
+        QTemporaryDir dir;
+        const QString name = dir.filePath("wide.xls");
+        XlsFile xls = XlsCreateFile(name);
+        for (quint16 row = 0; row < 4; ++row) {
+            XlsWriteLabel(xls, row, quint16(far), QString("far %1").arg(row));
+            XlsWriteLabel(xls, row, 3, QString("d%1").arg(row));
+            XlsWriteLabel(xls, row, 0, QString("a%1").arg(row));
+            XlsWriteInteger(xls, row, 1, 100 + row);
+            XlsWriteLabel(xls, row, 3, QString("D%1").arg(row));
+        }
+        XlsWriteLabel(xls, 6, 2, "c6");
+        XlsCloseFile(xls);
+
+        XlsSheetReader sheet(name);
+        QCOMPARE(sheet.rowCount(), 7);
+        QCOMPARE(sheet.columnCount(), far + 1);
+        for (int row = 0; row < 4; ++row) {
+            QStringList cells;
+            for (int column = 0; column <= far + 1; ++column)
+                cells << cell(sheet, row, column);
+            QStringList expected{QString("a%1").arg(row), QString::number(100 + row), "", QString("D%1").arg(row)};
+            while (expected.size() < far)
+                expected << "";
+            expected << QString("far %1").arg(row) << "";
+            QCOMPARE(cells, expected);
+        }
+        QCOMPARE(cell(sheet, 4, 0), QString());
+        QCOMPARE(cell(sheet, 5, far), QString());
+        QCOMPARE(cell(sheet, 6, 2), QString("c6"));
+        QCOMPARE(cell(sheet, 6, far), QString());
+    }
+
     // Excel 2 worksheets, as the program's own exports and older programs
     // write them: cells of every kind, dates by the format number the cell
     // carries, in either date system. Written here: no spreadsheet program
