@@ -1,5 +1,6 @@
 #include "core/dbware.h"
 #include "core/initdb.h"
+#include "freeport.h"
 #include "mainwindowfixture.h"
 #include "platform/db/dberror.h"
 #include "responder.h"
@@ -11,32 +12,12 @@
 
 #include <memory>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <pwd.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace SlipTest;
 
 namespace {
-
-// A port nobody listens on now, on loopback.
-int freePort()
-{
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (probe >= 0 && ::bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
-        && ::getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    if (probe >= 0)
-        ::close(probe);
-    return port;
-}
 
 // A small PostgreSQL server of this test's own, stopped and started while the
 // program is logged in to it: the shared test server stays up for the tests
@@ -56,7 +37,7 @@ public:
             if (!postgres || chown(QFile::encodeName(m_data).constData(), postgres->pw_uid, postgres->pw_gid) != 0)
                 return "the folder cannot be given to postgres";
         }
-        m_port = freePort();
+        m_port = FreeLoopbackPort();
         if (m_port == 0)
             return "no free port";
         if (const QString why = run("initdb", {"-D", m_data, "-U", "sa", "--auth=trust", "-E", "UTF8",

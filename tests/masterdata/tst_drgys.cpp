@@ -467,8 +467,9 @@ private slots:
         QVERIFY(clickNode(window->tree1, {"道具"}));
         runImport(window);
         QCOMPARE(messages(responder), QStringList{"导入成功"});
-        QCOMPARE(storedSuppliers().filter(QRegularExpression("^W")), (QStringList{QStringLiteral("W001=宽表1@道具"), QStringLiteral("W002=宽表2@道具"),
-                                                 QStringLiteral("W003=宽表3@道具")}));
+        QCOMPARE(storedSuppliers().filter(QRegularExpression("^W")),
+                 (QStringList{QStringLiteral("W001=宽表1@道具"), QStringLiteral("W002=宽表2@道具"),
+                              QStringLiteral("W003=宽表3@道具")}));
         for (int row = 1; row <= 3; ++row) {
             const QString code = QString("W00%1").arg(row);
             QVERIFY(storedAs(code, "bzsm", QStringLiteral("说明%1").arg(row)));

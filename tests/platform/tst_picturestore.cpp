@@ -1,6 +1,7 @@
 #include "platform/base/apperror.h"
 #include "platform/files/picturestore.h"
 #include "errorof.h"
+#include "freeport.h"
 #include "testmain.h"
 #include "testshare.h"
 
@@ -11,11 +12,6 @@
 #include <QTemporaryDir>
 
 #include <optional>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -28,20 +24,6 @@ QByteArray jpeg(const QColor &colour, int width = 16, int height = 8)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG");
     return bytes;
-}
-
-// A port on the loopback that was free a moment ago, and is again: nothing answers there.
-int closedPort()
-{
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    const bool bound = ::bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
-                       && ::getsockname(probe, reinterpret_cast<sockaddr *>(&address), &size) == 0;
-    ::close(probe);
-    return bound ? ntohs(address.sin_port) : -1;
 }
 
 QByteArray fileBytes(const QString &fileName)
@@ -191,7 +173,7 @@ private slots:
             QSKIP("a refusal of the share's own");
         PictureStore store = *m_store;
         if (refusal == "down") {
-            const int port = closedPort();
+            const int port = FreeLoopbackPort();
             QVERIFY(port > 0);
             store = PictureStore::share("\\\\127.0.0.1", TestShare::user(), TestShare::password(), port);
         } else if (refusal == "password") {
