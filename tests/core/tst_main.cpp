@@ -445,6 +445,8 @@ private slots:
         QStringList left;
         {
             WithoutOverride asThatAccount(backup);
+            if (!asThatAccount.inEffect())
+                QSKIP("root here cannot give up its rights over a file's mode");
             left = MakeProgramFilesPrivate();
         }
 

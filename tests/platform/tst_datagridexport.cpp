@@ -592,6 +592,8 @@ private slots:
             if (failure == "read-only folder") {
                 QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
                 readOnly.emplace(folder);
+                if (!readOnly->inEffect())
+                    QSKIP("root here cannot give up its rights over a file's mode");
             }
             ExportGridToFile(grid.get());
         }

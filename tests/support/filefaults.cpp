@@ -66,8 +66,10 @@ FullDisk::~FullDisk()
 
 WithoutOverride::WithoutOverride(const QString &folder)
 {
-    if (::geteuid() != 0)
+    if (::geteuid() != 0) {
+        m_inEffect = true;
         return;
+    }
     for (QDir up(QDir(folder).canonicalPath()); !up.isRoot(); up.cdUp()) {
         struct stat info {};
         const QByteArray name = QFile::encodeName(up.absolutePath());
@@ -78,7 +80,9 @@ WithoutOverride::WithoutOverride(const QString &folder)
         ::chmod(name.constData(), (info.st_mode & 07777) | S_IXGRP | S_IXOTH);
     }
     ::setfsuid(nobody);   // this thread only
-    m_switched = true;
+    // The call tells the account it had, not whether it changed it: asking again does.
+    m_switched = int(::setfsuid(nobody)) == int(nobody);
+    m_inEffect = m_switched;
 }
 
 WithoutOverride::~WithoutOverride()

@@ -32,10 +32,13 @@ public:
     WithoutOverride &operator=(const WithoutOverride &) = delete;
 
     static constexpr unsigned nobody = 65534;
+    // False where root could not give up its rights (a system that forbids it).
+    bool inEffect() const { return m_inEffect; }
 
 private:
     QList<std::pair<QString, int>> m_opened;   // folders opened to pass through, with their modes before
     bool m_switched = false;
+    bool m_inEffect = false;
 };
 
 // A volume of the test's own: a small tmpfs mounted on a folder of the test
