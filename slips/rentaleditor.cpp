@@ -565,7 +565,8 @@ void RentalEditor::ComboBox2Change()
     const std::optional<double> days = Edit23->text().isEmpty() ? 1.0 : typedDays();
     if (!days)
         return refuseDays();
-    postCurrentLine();
+    if (!postEntries())
+        return;
     if (linesTyped() && !Dialogs::question(ReplaceLinesQuestion, this))
         return;
     // The reset and the load in one transaction on the local file: a load
@@ -908,8 +909,8 @@ std::optional<RentalEditor::HeaderValues> RentalEditor::checkHeader(const QList<
     for (const AmountField &amount : amounts)
         if (!amount.empty.isEmpty() && amount.field->text().isEmpty())
             amount.field->setText(amount.empty);
-    postCurrentLine();
-    postCurrentFee();
+    if (!postEntries())
+        return std::nullopt;
     for (const AmountField &amount : amounts) {
         if (refuseAmount(amount))
             return std::nullopt;
