@@ -635,6 +635,23 @@ void DocumentEditor::postCurrentFee()
     postQuietly(*m_kind.fees.data);
 }
 
+bool DocumentEditor::postEntries()
+{
+    for (const auto &[grid, page] : {std::pair{DBGrid1, TabSheet1}, std::pair{DBGridEh1, TabSheet2}}) {
+        if (!grid)
+            continue;
+        // A refused cell on the page not shown is shown to be put right.
+        if (grid->editingCell() && !grid->isVisible())
+            pg1->setCurrentWidget(page);
+        if (!grid->finishEditing())
+            return false;
+    }
+    postCurrentLine();
+    if (DBGridEh1)
+        postCurrentFee();
+    return true;
+}
+
 // Enter moves along the line: the goods column looks the goods up, the
 // columns up to the last entry column move right, that one to the next line.
 void DocumentEditor::DBGrid1KeyPress(const QString &field)
@@ -701,6 +718,8 @@ void DocumentEditor::refreshLines()
 
 void DocumentEditor::addPanelLine()
 {
+    if (!postEntries())
+        return;
     const std::optional<QVariantMap> line = m_panel.add();
     if (!line)
         return;
@@ -726,7 +745,7 @@ void DocumentEditor::clearPanel()
 void DocumentEditor::BitBtn3Click()
 {
     DataSet &lines = *m_kind.lines.data;
-    if (!lines.isActive() || lines.isEmpty())
+    if (!lines.isActive() || lines.isEmpty() || !postEntries())
         return;
     RunCommand(this, [this] { m_panel.change(); });
 }
@@ -785,6 +804,8 @@ void DocumentEditor::deleteCurrentRow()
 
 void DocumentEditor::N301Click()
 {
+    if (!postEntries())
+        return;
     RunCommand(this, [this] {
         addBlankLines(30);
         ReopenWorkingTable(m_kind.lines);
@@ -793,6 +814,8 @@ void DocumentEditor::N301Click()
 
 void DocumentEditor::N302Click()
 {
+    if (!postEntries())
+        return;
     RunCommand(this, [this] {
         addBlankFees(30);
         ReopenWorkingTable(m_kind.fees);
@@ -813,9 +836,9 @@ void DocumentEditor::printDocument(const std::function<bool()> &stage, Report &r
                                    int blankLines)
 {
     DataSet &lines = *m_kind.lines.data;
-    if (!lines.isActive() || lines.isEmpty())
+    // What was typed last counts, also when the print is refused.
+    if (!lines.isActive() || lines.isEmpty() || !postEntries())
         return;
-    postCurrentLine();   // what was typed last counts, also when the print is refused
     Transaction local(dbhouse->adobd);
     try {
         if (!stage())
@@ -836,6 +859,8 @@ void DocumentEditor::printDocument(const std::function<bool()> &stage, Report &r
 
 void DocumentEditor::saveDocument(const QString &name, const std::function<Stored()> &store)
 {
+    if (!postEntries())
+        return;
     const QString number = documentNumber();
     // The grids show the outcome once, not each step of it.
     const DataGrid::Freeze lines(DBGrid1), fees(DBGridEh1);

@@ -312,6 +312,11 @@ protected:
     // Posts the current row, if any, ignoring a failure.
     void postCurrentLine();
     void postCurrentFee();
+    // What a command that reads or re-reads the working tables does first:
+    // the cells being edited committed and the current rows posted. False
+    // when a cell refused its text: the operator was told once, the cursor is
+    // back in the cell with its text selected, and the command stops.
+    bool postEntries();
 
     // The stored header the editor holds, which its save replaces; 0 for a
     // new document. Kept from the load, and from the commit of a save.
@@ -341,8 +346,9 @@ protected:
         QString number;
         qlonglong iid = 0;
     };
-    // The save after its checks: `store` reads the working copy and stores
-    // it in the shared database. The working tables change in one local
+    // The save after its checks: the cells being edited committed
+    // (postEntries, which may stop it), then `store` reads the working copy
+    // and stores it in the shared database. The working tables change in one local
     // transaction with the store and the reset onto a new document, so a
     // save that fails or is refused leaves the working copy as it was and
     // nothing stored. Once committed the editor holds the stored document, so

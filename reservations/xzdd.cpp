@@ -272,7 +272,6 @@ void TFormxzdd::BitBtn6Click()
     const DataSet &lines = *kind().lines.data;
     if (!lines.isActive() || lines.isEmpty())
         return;
-    postCurrentLine();
     if (Edit3->text().isEmpty()) {
         Dialogs::message(QStringLiteral("租赁类别不能为空！"), this);
         Edit3->setFocus();

@@ -18,6 +18,7 @@
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/fieldbutton.h"
+#include "platform/ui/formbehaviour.h"
 #include "slips/moneychain.h"
 
 #include <QAbstractItemView>
@@ -27,6 +28,7 @@
 #include <QGridLayout>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStyle>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -201,7 +203,13 @@ RentalEditor::RentalEditor(const DocumentKind &kind, const RentalCaptions &capti
     ShowDocNosWhole(Edit2, captions.numberPrefix, 4);
     Edit22 = edit("Edit22");
     Edit21 = edit("Edit21");
+    // A customer's code whole, of the five digits the program gives, beside
+    // its buttons on the smallest screen too: the ">>>" shown while it has
+    // the focus no wider than its caption.
+    ShowWhole(Edit21, WithWidestDigits(QStringLiteral("80001"), Edit21->fontMetrics()));
     BitBtn10 = button("BitBtn10", ">>>");
+    BitBtn10->setMaximumWidth(BitBtn10->fontMetrics().horizontalAdvance(BitBtn10->text())
+                              + 2 * BitBtn10->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, BitBtn10));
     BitBtn10->hide();
     BitBtn7 = button("BitBtn7", QStringLiteral("先添加客户"));
     Edit3 = edit("Edit3");
@@ -565,7 +573,8 @@ void RentalEditor::ComboBox2Change()
     const std::optional<double> days = Edit23->text().isEmpty() ? 1.0 : typedDays();
     if (!days)
         return refuseDays();
-    postCurrentLine();
+    if (!postEntries())
+        return;
     if (linesTyped() && !Dialogs::question(ReplaceLinesQuestion, this))
         return;
     // The reset and the load in one transaction on the local file: a load
@@ -908,8 +917,8 @@ std::optional<RentalEditor::HeaderValues> RentalEditor::checkHeader(const QList<
     for (const AmountField &amount : amounts)
         if (!amount.empty.isEmpty() && amount.field->text().isEmpty())
             amount.field->setText(amount.empty);
-    postCurrentLine();
-    postCurrentFee();
+    if (!postEntries())
+        return std::nullopt;
     for (const AmountField &amount : amounts) {
         if (refuseAmount(amount))
             return std::nullopt;

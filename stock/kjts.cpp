@@ -1,6 +1,7 @@
 #include "stock/kjts.h"
 
 #include "core/numberkinds.h"
+#include "platform/ui/formbehaviour.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -12,6 +13,8 @@ TFormkjts::TFormkjts(QWidget *owner)
     : SmallDialog(QStringLiteral("提示"), QStringLiteral("确定"), QStringLiteral("取消"), owner)
 {
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    // It holds two typed limits: Esc takes back a field, 取消 gives them up.
+    KeepOpenOnEscape(this);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName("Edit1");
     Edit2 = new QLineEdit(this);

@@ -6,6 +6,7 @@ class QLineEdit;
 
 // "提示": the upper and lower limit the limits window sets, typed as any
 // text; the window converts them after "确定" (6), "取消" (7) writes nothing.
+// Esc leaves it open with what was typed.
 class TFormkjts : public SmallDialog
 {
     Q_OBJECT

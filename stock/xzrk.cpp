@@ -424,7 +424,6 @@ void TFormxzrk::BitBtn6Click()
     DataSet &lines = *kind().lines.data;
     if (!lines.isActive() || lines.isEmpty())
         return;
-    postCurrentLine();
     saveDocument(QStringLiteral("入库单"), [this, &date, &warehouse] {
         StampAndPurge(kind(), headerStamp(*date, warehouse));
         const LineTotals totals = SumWorkingLines(Lines);

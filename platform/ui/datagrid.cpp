@@ -116,6 +116,14 @@ public:
         return editor;
     }
 
+    // A refused text waiting in its cell stays as typed while its row is
+    // posted (a button took the focus) and shown again.
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (editor != m_grid->m_waiting)
+            QStyledItemDelegate::setEditorData(editor, index);
+    }
+
     void destroyEditor(QWidget *editor, const QModelIndex &index) const override
     {
         if (m_editor == editor)
@@ -620,9 +628,15 @@ bool DataGrid::finishEditing()
     QWidget *editor = m_delegate->openEditor();
     if (!editor)
         return true;
+    QScopedValueRollback finishing(m_finishing, true);
     commitData(editor);
     closeEditor(editor, QAbstractItemDelegate::NoHint);
     return m_delegate->openEditor() != editor;
+}
+
+bool DataGrid::editingCell() const
+{
+    return m_delegate->openEditor() != nullptr;
 }
 
 void DataGrid::commitData(QWidget *editor)
@@ -637,8 +651,10 @@ void DataGrid::commitData(QWidget *editor)
 // A cell whose text was refused keeps its editor, as a header field keeps the
 // focus: the operator is told, the text stays selected and nothing typed next
 // lands in another cell. Tab, Enter, a click on another field or an arrow key
-// out of the cell all come back to it; a click on a button, or the focus
-// going to another window, closes the editor as before.
+// out of the cell all come back to it. A click on a button, or the focus
+// going to another window, leaves the text waiting in its cell untold: a
+// command that reads the rows (保存, 打印 ...) commits the cell first and stops
+// on its refusal, told once; one that does not (返回, a lookup) is not held up.
 void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
     if (m_telling && editor == m_delegate->openEditor())
@@ -652,7 +668,7 @@ void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint h
     }
     const QString typed = line->text();
     QWidget *focus = QApplication::focusWidget();
-    if (focus == editor) {
+    if (focus == editor || m_finishing) {
         takeBackRefused(*refusal, typed);
     } else if (cell != currentIndex() || (focus && (focus == this || isAncestorOf(focus)))) {
         // The grid is moving on (a click, an arrow key): back to the cell
@@ -665,12 +681,10 @@ void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint h
             if (currentIndex() == cell && edit(cell, AllEditTriggers, nullptr))
                 takeBackRefused(*refusal, typed);
         });
-    } else if (!focus || focus->window() != window()) {
-        // Another window took the focus, or this one is closing: the text
-        // waits in its cell, refused again when the operator leaves it.
-    } else if (qobject_cast<QAbstractButton *>(focus)) {
-        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-        Dialogs::message(*refusal, this);
+    } else if (!focus || focus->window() != window() || qobject_cast<QAbstractButton *>(focus)) {
+        // The text waits in its cell, refused again when the operator leaves
+        // it or a command commits it.
+        m_waiting = editor;
     } else {
         // Told once the focus has moved to the other field, then it comes back.
         QTimer::singleShot(0, this, [this, refusal, typed] { takeBackRefused(*refusal, typed); });
@@ -679,6 +693,7 @@ void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint h
 
 void DataGrid::takeBackRefused(const QString &refusal, const QString &typed)
 {
+    m_waiting = nullptr;
     {
         QScopedValueRollback telling(m_telling, true);
         Dialogs::message(refusal, this);

@@ -115,6 +115,11 @@ public:
     // Posts the row being edited; on failure tells the operator, keeps the
     // edit and returns false.
     bool postRow();
+    // Commits and closes an open cell editor, as a command does before it
+    // reads the rows. False when the cell refused the text: the operator was
+    // told once and the cursor is back in the cell, its text selected.
+    bool finishEditing();
+    bool editingCell() const;
 
     // Sorts in memory by the column's field, as a title click does.
     void sortByField(const QString &field, Qt::SortOrder order);
@@ -189,9 +194,6 @@ private:
     void applyEditTriggers();
     void applyRowHeight(int pixels);
     std::optional<AppError> postRefusal();   // posts the row being edited: why it could not, or nothing
-    // Commits and closes an open cell editor; false when the cell refused
-    // the text and keeps its editor.
-    bool finishEditing();
     void takeBackRefused(const QString &refusal, const QString &typed);
     void followDataSet(int row);
     void titleClicked(int section);
@@ -229,7 +231,9 @@ private:
     bool m_restoring = false;        // the view goes back to a row it could not leave
     bool m_committing = false;       // a cell editor's text is being written into the row
     bool m_telling = false;          // a refused cell's message is up
+    bool m_finishing = false;        // a command commits the open cell (finishEditing)
     std::optional<QString> m_cellRefusal;   // why the cell just committed was refused
+    QPointer<QWidget> m_waiting;     // the editor of a refused text the focus left for a button
     int m_lastColumn = 0;
     int m_wheelDelta = 0;
     QStringList m_sortFields;

@@ -4,6 +4,7 @@
 
 #include "core/Pickdate.h"
 #include "core/cssz.h"
+#include "core/numberkinds.h"
 #include "dbfixture.h"
 #include "finance/xgfydj.h"
 #include "finance/xgykcz.h"
@@ -22,6 +23,7 @@
 #include "reservations/xzgkdd.h"
 #include "responder.h"
 #include "stock/dbxg.h"
+#include "stock/kjts.h"
 #include "stock/kjxx.h"
 #include "stock/qckcgl.h"
 #include "stock/srqcsj.h"
@@ -162,6 +164,7 @@ const QList<EditorCase> &editors()
         {"stock count", reset<TFormxzpd>(), "Edit11", QStringLiteral("盘盈"), QStringLiteral("返回")},
         {"stock row", reset<TFormqckcgl>(), "Edit9", "12", QStringLiteral("返回")},
         {"stock limits", created<TFormkjxx>(), "Edit1", QStringLiteral("上衣"), QStringLiteral("返回")},
+        {"stock limit prompt", created<TFormkjts>(), "Edit1", "12", QStringLiteral("取消")},
         {"option lists", created<TFormcssz>(), "Edit23", QStringLiteral("箱"), QStringLiteral("返回")},
         {"photo editor",
          [] {
@@ -208,7 +211,80 @@ void typeInto(QWidget *field, const QString &text)
     typeText(focused(), text);
 }
 
+const EditorCase &editorNamed(const QString &name)
+{
+    for (const EditorCase &c : editors())
+        if (name == c.name)
+            return c;
+    qFatal("no editor case %s", qPrintable(name));
 }
+
+// An editor with a line grid, filled so that 保存 stores it, and where that
+// lands: its stored header and the stored value of a cell, each found by the
+// document's number ("dd_ckhzb where xsdh").
+struct SavedCase
+{
+    const char *editor;                            // a name of editors()
+    QString cell;                                  // a number column typed into
+    int decimals;                                  // as many as the cell takes
+    QString kept;                                  // what the first row holds there
+    std::function<void(DocumentEditor &)> fill;
+    QString headers;
+    QString rows;
+    bool fees = false;                             // the cell is in the fee grid
+};
+
+// The line (or fee) typed into the first row of the editor's grid.
+void typeFirstRow(DocumentEditor &form, const QVariantMap &values, bool fees = false)
+{
+    typeRow(*(fees ? form.kind().fees.data : form.kind().lines.data), 0, values);
+}
+
+void fillRental(DocumentEditor &form, const QString &customer)
+{
+    takeCustomer(static_cast<RentalEditor &>(form), customer);
+    typeFirstRow(form, {{"spbh", "80001"}, {"spmc", QStringLiteral("上衣")}, {"sl", 2}, {"dj", 12.5}, {"ts", 3}});
+}
+
+const QList<SavedCase> &savedCases()
+{
+    static int categories = 0;
+    static const QList<SavedCase> cases = {
+        {"slip", "sl", 3, "2", [](DocumentEditor &f) { fillRental(f, "K002"); }, "dd_ckhzb where xsdh",
+         "dd_ckmxb where xsdh"},
+        {"slip", "je", 4, "100",
+         [](DocumentEditor &f) {
+             fillRental(f, "K002");
+             typeFirstRow(f, {{"fymc", QStringLiteral("运费")}, {"je", 100}}, true);
+             f.pg1->setCurrentWidget(f.TabSheet2);
+         },
+         "dd_ckhzb where xsdh", "x_qtfyb where djh", true},
+        {"reservation", "sl", 3, "2", [](DocumentEditor &f) { fillRental(f, "K001"); }, "dd_ddhzb where xsdh",
+         "dd_ddmxb where xsdh"},
+        {"rental category", "dj", 4, "3",
+         [](DocumentEditor &f) {
+             static_cast<TFormxzdd &>(f).Edit3->setText(QStringLiteral("类别%1").arg(++categories));
+             editorNamed("rental category").addLine(f);
+         },
+         "dd_hzb where ddbh", "dd_mxb where ddbh"},
+        {"stock-in", "sl", 3, "5",
+         [](DocumentEditor &f) {
+             auto &form = static_cast<TFormxzrk &>(f);
+             form.Edit21->setText("G001");
+             form.Edit3->setText(QStringLiteral("华服厂"));
+             typeFirstRow(f, {{"spbh", "80001"}, {"spmc", QStringLiteral("上衣")}, {"sl", 5}, {"dj", 10}});
+         },
+         "dd_rkhzb where ddbh", "dd_rkmxb where ddbh"},
+    };
+    return cases;
+}
+
+// How the operator comes to 保存 with a refused text in the cell.
+enum class ToSave { Click, TabThenClick, ClickWithARealBox };
+
+}
+
+Q_DECLARE_METATYPE(ToSave)
 
 class EditorEscapeTest : public QObject
 {
@@ -225,7 +301,7 @@ class EditorEscapeTest : public QObject
     }
 
 private slots:
-    // One shop for every editor: nothing here is ever saved.
+    // One shop for every editor: what a case saves is looked for by its own number.
     void initTestCase()
     {
         InstallFormBehaviour();
@@ -372,6 +448,87 @@ private slots:
         QCOMPARE(DataSet::textOf(lines.value(0, c.cell)), before);
         escape();
         QVERIFY(form.isVisible());
+    }
+
+    // A text the line grid refuses stays in its cell, and 保存 then stores
+    // nothing: told once, the cursor back in the cell with the text selected.
+    // Esc (which gives the cell up) or a correction, and 保存 stores it.
+    void aRefusedCellStopsTheSave_data()
+    {
+        QTest::addColumn<int>("editor");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<ToSave>("toSave");
+        QTest::addColumn<bool>("corrected");
+        for (int i = 0; i < savedCases().size(); ++i) {
+            const SavedCase &c = savedCases().at(i);
+            const QString name = QString(c.editor) + " " + c.cell;
+            const QStringList refused = {"NaN", "inf", "1e15", "-1e15", "1." + QString(c.decimals + 1, '1')};
+            for (int v = 0; v < refused.size(); ++v)
+                QTest::addRow("%s, %s", qPrintable(name), qPrintable(refused.at(v)))
+                    << i << refused.at(v) << ToSave::Click << (v % 2 == 1);
+            QTest::addRow("%s, Tab first", qPrintable(name)) << i << "1e15" << ToSave::TabThenClick << false;
+            QTest::addRow("%s, a real box", qPrintable(name)) << i << "NaN" << ToSave::ClickWithARealBox << true;
+        }
+    }
+
+    void aRefusedCellStopsTheSave()
+    {
+        QFETCH(int, editor);
+        QFETCH(QString, typed);
+        QFETCH(ToSave, toSave);
+        QFETCH(bool, corrected);
+        const SavedCase &c = savedCases().at(editor);
+        ScriptedResponder responder;
+        responder.messagesTakeTheFocus = toSave == ToSave::ClickWithARealBox;
+        Opened opened(editorNamed(c.editor));
+        auto &form = static_cast<DocumentEditor &>(*opened.form);
+        c.fill(form);
+        DataGrid *grid = c.fees ? form.DBGridEh1 : form.DBGrid1;
+        const QString number = form.findChild<QLineEdit *>("Edit2")->text();
+        const auto stored = [&](const QString &where, const QString &column) {
+            QStringList values;
+            QSqlQuery rows = dbhouse->adoconn.run("select " + column + " from " + where + "= :n", {{"n", number}});
+            while (rows.next())
+                values << FloatToStr(rows.value(0).toDouble());
+            return values;
+        };
+        const QStringList stockBefore = stock();
+        const DataGrid::Column column = grid->column(grid->columnOf(c.cell));
+        const QString told = NumberRefusal(column.title, typed, *column.number);
+        QVERIFY(!told.isEmpty());
+
+        typeCell(grid, 0, c.cell, typed);
+        QVERIFY(editingCell(grid));
+        QStringList expected;
+        if (toSave == ToSave::TabThenClick) {
+            QTest::keyClick(focused(), Qt::Key_Tab);
+            expected << told;
+            QTRY_COMPARE(responder.texts(), expected);
+        }
+        QTRY_VERIFY(form.isActiveWindow());
+        QTest::mouseClick(form.BitBtn6, Qt::LeftButton);
+        expected << told;
+        QTRY_COMPARE(responder.texts(), expected);
+        QCOMPARE(stored(c.headers, "count(*)"), QStringList{"0"});
+        QCOMPARE(stock(), stockBefore);
+        QTRY_VERIFY(form.isActiveWindow());
+        QTRY_VERIFY(editingCell(grid));
+        QCOMPARE(grid->currentIndex(), grid->model()->index(0, grid->columnOf(c.cell)));
+        auto *cell = qobject_cast<QLineEdit *>(focused());
+        QVERIFY(cell);
+        QCOMPARE(cell->text(), typed);
+        QCOMPARE(cell->selectedText(), typed);
+        QCOMPARE(DataSet::textOf(grid->dataSet()->value(0, c.cell)), c.kept);
+
+        if (corrected)
+            QTest::keyClick(cell, '3');
+        else
+            escape();
+        QTest::mouseClick(form.BitBtn6, Qt::LeftButton);
+        QCOMPARE(responder.texts(), expected);
+        QCOMPARE(stored(c.headers, "count(*)"), QStringList{"1"});
+        QCOMPARE(stored(c.rows, c.cell), QStringList{corrected ? "3" : c.kept});
+        QCOMPARE(responder.unanswered, 0);
     }
 
     // The take-back is typed as the operator would type it, so what follows

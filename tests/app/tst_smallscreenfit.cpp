@@ -246,6 +246,39 @@ private slots:
         QVERIFY2(why.isEmpty(), qPrintable(why));
     }
 
+    // 客户编号 shows a customer's code whole, the widest the program gives,
+    // also while it has the focus and its ">>>" stands beside it.
+    void aCustomerCodeShowsWhole_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<bool>("focused");
+        for (const char *form : {"TFormxzck", "TFormxzckdd"}) {
+            QTest::addRow("%s", form) << QString(form) << false;
+            QTest::addRow("%s, focused", form) << QString(form) << true;
+        }
+    }
+
+    void aCustomerCodeShowsWhole()
+    {
+        QFETCH(QString, form);
+        QFETCH(bool, focused);
+        Program program;
+        std::unique_ptr<QWidget> dialog = createDialog(form);
+        showOn(dialog.get());
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        auto *code = dialog->findChild<QLineEdit *>("Edit21");
+        QVERIFY(code);
+        if (focused)
+            code->setFocus(Qt::MouseFocusReason);
+        code->setText(WithWidestDigits("80001", code->fontMetrics()));
+        QCoreApplication::processEvents();
+        QCOMPARE(dialog->findChild<QWidget *>("BitBtn10")->isVisible(), focused);
+        QVERIFY(dialog->frameGeometry().width() <= dialog->screen()->availableGeometry().width());
+        const QString why = notWhole(code);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+    }
+
     // A dialog's title is its own caption, whole: the program's name is not
     // put after it. A message box carries the program's name as its caption.
     void dialogTitlesShowTheirOwnCaption_data()

@@ -8,6 +8,7 @@
 #include "testmain.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 using namespace StockTest;
@@ -181,6 +182,31 @@ private slots:
 
         window.click("A100", Main, "spmc");
         QCOMPARE(window.setLimits(window->BitBtn2, "1", "0"), (QStringList{upper, lower}));
+        QCOMPARE(responder.texts(), QStringList());
+    }
+
+    // Esc leaves the prompt open with the limits typed, and 确定 then
+    // stores them (what Esc takes back in a field is in the editors' Esc tests).
+    void escapeInThePromptKeepsTheLimits()
+    {
+        DbFixture fixture;
+        addShop();
+        Limits window;
+        ScriptedResponder responder;
+        window.tick("A100", Main);
+        bool open = false;
+        QStringList kept;
+        QVERIFY(withModal(Formkjts, [&](TFormkjts &prompt) {
+            prompt.Edit1->setText("12");
+            prompt.Edit2->setText("3");
+            QTest::keyClick(&prompt, Qt::Key_Escape);
+            open = prompt.isVisible();
+            kept = {prompt.Edit1->text(), prompt.Edit2->text()};
+            prompt.BitBtn1->click();
+        }, [&] { window->BitBtn2->click(); }));
+        QVERIFY(open);
+        QCOMPARE(kept, (QStringList{"12", "3"}));
+        QCOMPARE(limitsOf("A100", Main), (QStringList{"12", "3", "正常"}));
         QCOMPARE(responder.texts(), QStringList());
     }
 
