@@ -381,7 +381,8 @@ private slots:
 
     // The totals of many stock rows are their exact sums, also where adding
     // them as doubles leaves noise in the last shown digits: 200,000 rows
-    // whose values have two decimals, and rows at the bounds of a quantity
+    // whose values have two decimals, adding up to 83875745.85 (as doubles
+    // 83875745.8499981 or 83875745.8500156, by the order), and rows at the bounds of a quantity
     // and a cost, far past what 64 bits hold in units of the value's last
     // decimal. Goods g cost p(g), warehouse w holds q(w) of every goods; the
     // test adds them in whole units.
@@ -402,7 +403,7 @@ private slots:
         DbFixture fixture;
         // Units of 1/10000 of a cost, of 1/1000 of a quantity.
         const auto cost = [atBound](int g) -> qint64 {
-            return atBound ? 9999999999 - g : (1 + qint64(g) * 7919 % 9999999) * 100;
+            return atBound ? 9999999999 - g : (1 + qint64(g) * 7919 % 17011) * 100;
         };
         const auto held = [atBound](int w) -> qint64 { return atBound ? 99999999 - w % 5 : (1 + w % 9) * 1000; };
         Wide costs = 0, quantities = 0;
