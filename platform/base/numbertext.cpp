@@ -6,6 +6,22 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// "12.500" as "12.5", "3.000" as "3".
+QString withoutTrailingZeros(QString number)
+{
+    if (number.contains(QLatin1Char('.'))) {
+        while (number.endsWith(QLatin1Char('0')))
+            number.chop(1);
+        if (number.endsWith(QLatin1Char('.')))
+            number.chop(1);
+    }
+    return number;
+}
+
+}
+
 std::optional<double> ParseNumber(const QString &text)
 {
     // The pattern keeps out what a locale's reading would let through: group
@@ -41,14 +57,7 @@ QString NumberToText(double value)
         return general;
     // The same 15 significant digits, written out in full.
     const int magnitude = int(std::floor(std::log10(std::fabs(value))));
-    QString full = QString::number(value, 'f', std::max(0, 14 - magnitude));
-    if (full.contains(QLatin1Char('.'))) {
-        while (full.endsWith(QLatin1Char('0')))
-            full.chop(1);
-        if (full.endsWith(QLatin1Char('.')))
-            full.chop(1);
-    }
-    return full;
+    return withoutTrailingZeros(QString::number(value, 'f', std::max(0, 14 - magnitude)));
 }
 
 Decimal::Units Decimal::power(int exponent)
@@ -136,14 +145,7 @@ QString Decimal::fixedText(int decimals) const
 
 QString Decimal::text() const
 {
-    QString full = fixedText(m_scale);
-    if (full.contains(QLatin1Char('.'))) {
-        while (full.endsWith(QLatin1Char('0')))
-            full.chop(1);
-        if (full.endsWith(QLatin1Char('.')))
-            full.chop(1);
-    }
-    return full;
+    return withoutTrailingZeros(fixedText(m_scale));
 }
 
 double Decimal::toDouble() const
