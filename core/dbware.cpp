@@ -38,6 +38,22 @@ std::optional<double> StrToFloat(const QString &text)
     return ParseNumber(text);
 }
 
+QList<Decimal> WorkingSums(const QString &table, const QStringList &columns)
+{
+    DataSet &qsumbd = *dbhouse->qsumbd;
+    qsumbd.close();
+    QStringList sums;
+    for (const QString &column : columns)
+        sums.append(Sql::exactSum(column) + QString(" as expr%1").arg(1001 + sums.size()));
+    qsumbd.setSql("select " + sums.join(',') + " from " + table + " ");
+    qsumbd.open();
+    QList<Decimal> totals;
+    for (int i = 0; i < int(columns.size()); ++i)
+        totals.append(Sql::sumOf(qsumbd.value(QString("expr%1").arg(1001 + i))));
+    qsumbd.close();
+    return totals;
+}
+
 QString DateTimeToStr(const QDateTime &moment)
 {
     if (!moment.isValid())
@@ -162,21 +178,11 @@ void Tdbhouse::pushDocumentTotals()
     const DocumentEditor &editor = EditingReservation ? m_reservationEditor : m_slipEditor;
     if (!editor.setTotal)
         return;
-    qsumbd->close();
-    qsumbd->setSql(EditingReservation
-                       ? "select sum(sl) as expr1001,sum(je) as expr1002 from dd_ckmxblsdd "
-                       : "select sum(sl) as expr1001,sum(je) as expr1002 from dd_ckmxbls ");
-    qsumbd->open();
-    const double lines = StoredTotal(qsumbd->number("expr1002"));
-    qsumbd->close();
-    qsumbd->setSql(EditingReservation ? "select sum(je) as expr1002 from x_qtfylsbdd "
-                                      : "select sum(je) as expr1002 from x_qtfylsb ");
-    qsumbd->open();
-    const double fees = qsumbd->number("expr1002");
-    qsumbd->close();
+    const Decimal lines = WorkingSums(EditingReservation ? "dd_ckmxblsdd" : "dd_ckmxbls", {"je"}).first();
+    const Decimal fees = WorkingSums(EditingReservation ? "x_qtfylsbdd" : "x_qtfylsb", {"je"}).first();
     if (editor.showLineAmounts)
-        editor.showLineAmounts(FloatToStr(lines));
-    editor.setTotal(FloatToStr(StoredTotal(lines + fees)));
+        editor.showLineAmounts(lines.text());
+    editor.setTotal((lines + fees).text());
 }
 
 void Tdbhouse::qckbdAfterPost(DataSet &)
@@ -203,13 +209,8 @@ void Tdbhouse::qrkbdAfterPost(DataSet &)
 {
     if (!m_stockInEditor)
         return;
-    qsumbd->close();
-    qsumbd->setSql("select sum(sl) as expr1001,sum(je) as expr1002,sum(se) as expr1003 from dd_rkmxbls ");
-    qsumbd->open();
-    const QString quantity = FloatToStr(StoredTotal(qsumbd->number("expr1001")));
-    const QString amount = FloatToStr(StoredTotal(qsumbd->number("expr1002")));
-    qsumbd->close();
-    m_stockInEditor(quantity, amount);
+    const QList<Decimal> totals = WorkingSums("dd_rkmxbls", {"sl", "je"});
+    m_stockInEditor(totals.at(0).text(), totals.at(1).text());
 }
 
 void Tdbhouse::qkcrCalcFields(DataSet &stock)

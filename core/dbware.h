@@ -111,6 +111,9 @@ QString FloatToStr(double value);
 // A number typed or written into a text field; nothing for a text that is no
 // number, nor for "1,000", NaN, infinity or overflow (see ParseNumber).
 std::optional<double> StrToFloat(const QString &text);
+// The exact sums of number columns over a table of the PC's working file, in
+// one statement, each 0 without rows.
+QList<Decimal> WorkingSums(const QString &table, const QStringList &columns);
 // A date as the program writes it into a text field: "yyyy-MM-dd", followed
 // by the time "H:mm:ss" unless it is midnight.
 QString DateTimeToStr(const QDateTime &moment);

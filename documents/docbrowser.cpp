@@ -327,7 +327,7 @@ void DocumentBrowser::query()
     headers.first();
     dbgrid3->setFootersActive(true);
     if (sb1)
-        sb1->panel(1)->setText(FloatToStr(headers.sum(m_kind.statusTotalField)));
+        sb1->panel(1)->setText(headers.sum(m_kind.statusTotalField).text());
     const QString number = headers.text(m_kind.numberField);
     if (hasHeaderRow())
         beforeLines(number);

@@ -199,12 +199,8 @@ void PurgeBlankFees(const QString &table)
 
 LineTotals SumWorkingLines(const QString &table, const QString &quantity, const QString &amount)
 {
-    DataSet &qsumbd = *dbhouse->qsumbd;
-    qsumbd.setSql("select sum(" + quantity + ") as expr1001,sum(" + amount + ") as expr1002 from " + table + " ");
-    qsumbd.open();
-    const LineTotals totals{StoredTotal(qsumbd.number("expr1001")), StoredTotal(qsumbd.number("expr1002"))};
-    qsumbd.close();
-    return totals;
+    const QList<Decimal> sums = WorkingSums(table, {quantity, amount});
+    return {sums.at(0), sums.at(1)};
 }
 
 // Read straight from the local file: a dataset would look each field up by
@@ -713,7 +709,7 @@ void DocumentEditor::refreshLines()
 {
     ReopenWorkingTable(m_kind.lines);
     if (sb1)
-        showTotal(0, FloatToStr(SumWorkingLines(m_kind.lines.table, m_kind.quantityColumn, m_kind.amountColumn).quantity));
+        showTotal(0, SumWorkingLines(m_kind.lines.table, m_kind.quantityColumn, m_kind.amountColumn).quantity.text());
 }
 
 void DocumentEditor::addPanelLine()

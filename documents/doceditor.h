@@ -13,6 +13,7 @@
 // stock-in: stock/xzrk.* (editor), stock/stockinstore.* (store),
 // stock/rkgl.* (list).
 
+#include "platform/base/numbertext.h"
 #include "platform/ui/datagrid.h"
 
 #include <QColor>
@@ -143,11 +144,11 @@ void CopyStoredRows(const QString &select, const QString &number, const QString 
 void PurgeBlankLines(const QString &table);
 void PurgeBlankFees(const QString &table);
 
-// The sums of quantity and amount over a table of working lines; 0 without rows.
+// The exact sums of quantity and amount over a table of working lines; 0 without rows.
 struct LineTotals
 {
-    double quantity = 0;
-    double amount = 0;
+    Decimal quantity;
+    Decimal amount;
 };
 LineTotals SumWorkingLines(const QString &table, const QString &quantity = "sl", const QString &amount = "je");
 

@@ -125,15 +125,10 @@ Company OwnCompany()
 
 PrintTotals PrintedTotals(const QString &table, const QString &quantity, const QString &amount)
 {
-    DataSet &qsumbd = *dbhouse->qsumbd;
-    qsumbd.setSql(QString("select printf('%.2f',coalesce(sum(%1),0)) as expr1001,coalesce(sum(%2),0) as expr1002 from ")
-                      .arg(quantity, amount)
-                  + table + " ");
-    qsumbd.open();
-    const PrintedAmount total = PrintAmount(qsumbd.number("expr1002"));
-    const PrintTotals totals{qsumbd.text("expr1001"), total.figures, total.capitals};
-    qsumbd.close();
-    return totals;
+    const QList<Decimal> sums = WorkingSums(table, {quantity, amount});
+    // The exact sum, rounded once: figures and capitals are of that one value.
+    const Decimal total = sums.at(1).rounded(2);
+    return {sums.at(0).fixedText(2), total.fixedText(2), AmountInCapitals(total.text())};
 }
 
 FeeSummary SummarizeFees(const QString &table)
@@ -144,7 +139,7 @@ FeeSummary SummarizeFees(const QString &table)
     fees.open();
     for (fees.first(); !fees.eof(); fees.next()) {
         summary.text += fees.text("fymc") + "(" + FloatToStr(fees.number("je")) + ")" + ";";
-        summary.total += fees.number("je");
+        summary.total += Decimal::fromStored(fees.number("je"));
     }
     fees.close();
     return summary;
@@ -164,7 +159,7 @@ void StageDocument(const DocumentKind &kind, const DocumentPrint &print)
                        {"gsmc", company.gsmc}, {"gsdh", company.gsdh}, {"gsdz", company.gsdz}};
     if (kind.fees.exists()) {
         const FeeSummary fees = SummarizeFees(kind.fees.table);
-        header.insert({{"qtfysm", fees.text}, {"qtje", fees.total}});
+        header.insert({{"qtfysm", fees.text}, {"qtje", fees.total.toDouble()}});
     }
     header.insert(print.header);
     StageHeaders(kind.lines.table, print.headerSql, header);

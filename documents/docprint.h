@@ -7,6 +7,8 @@
 // column under another name) and its template's file name; the stock-in
 // editor, stock/xzrk.cpp, is the smallest kind to copy.
 
+#include "platform/base/numbertext.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QMap>
@@ -69,8 +71,9 @@ void StageLines(const QString &table, const QDateTime &registered, int priceDeci
 // these values and the group's name as zdjh.
 void StageHeaders(const QString &linesTable, const QString &insertSql, const QVariantMap &values);
 
-// The totals of the working lines as a print shows them: quantity and amount
-// with 2 decimals, the amount also in capitals, of the same rounded value.
+// The totals of the working lines as a print shows them: their exact sums,
+// quantity and amount with 2 decimals, the amount rounded once (halves away
+// from zero) and also in capitals, of the same rounded value.
 struct PrintTotals
 {
     QString quantity, amount, capitals;
@@ -83,7 +86,7 @@ PrintTotals PrintedTotals(const QString &table, const QString &quantity = "sl", 
 struct FeeSummary
 {
     QString text;
-    double total = 0;
+    Decimal total;
 };
 FeeSummary SummarizeFees(const QString &table);
 

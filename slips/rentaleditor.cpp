@@ -1060,8 +1060,8 @@ RentalDocument RentalEditor::workingDocument(const HeaderValues &values, const Q
     for (const auto &[column, value] : stamp)
         document.header.insert(column == "khpyzjh" ? QStringLiteral("pyzjh") : column, value);
     document.header.insert({{"ddbh", source},
-                            {"sl", totals.quantity},
-                            {"je", totals.amount},
+                            {"sl", totals.quantity.toDouble()},
+                            {"je", totals.amount.toDouble()},
                             {"bzsm", text(Edit20->text())},
                             {"ddzt", status},
                             {"skfs", text(skfs)},

@@ -43,8 +43,33 @@ namespace {
 
 const QString Every = QStringLiteral("所有");
 
-const char *const TotalsSql = "select sum(dd_kcb.kcsl) as expr1001,sum(dd_kcb.kcsl*dd_spmcb.jhdj) as expr1002 "
-                              "from dd_spmcb, dd_kcb where  dd_spmcb.spbh=dd_kcb.spbh  ";
+// The totals are added exactly, in whole units of a stock row's last
+// decimal: its quantity's, and for its value (quantity × cost) those of both.
+int QuantityDecimals()
+{
+    return RuleOf(NumberKind::Quantity).decimals;
+}
+
+int ValueDecimals()
+{
+    return QuantityDecimals() + RuleOf(NumberKind::Price).decimals;
+}
+
+QString QuantityUnits(const QString &row = "dd_kcb.")
+{
+    return Sql::units(row + "kcsl", QuantityDecimals());
+}
+
+QString ValueUnits(const QString &row = "dd_kcb.", const QString &goods = "dd_spmcb.")
+{
+    return QuantityUnits(row) + "*" + Sql::units(goods + "jhdj", RuleOf(NumberKind::Price).decimals);
+}
+
+QString TotalsSql()
+{
+    return "select " + Sql::unitsSum(QuantityUnits()) + " as expr1001," + Sql::unitsSum(ValueUnits())
+           + " as expr1002 from dd_spmcb, dd_kcb where  dd_spmcb.spbh=dd_kcb.spbh  ";
+}
 
 // The search text's condition on a stock row and its goods; `suffix` names
 // its parameters apart where a statement holds it twice.
@@ -68,14 +93,14 @@ QString PostgresTotals(bool search, bool oneWarehouse)
         exact = " where (dd_spmcb.iid is null or" + Matching() + ") ";
     if (oneWarehouse)
         exact += " and dd_kcb.ckmc= :ckmc ";
-    return "select coalesce(m.q+r.q,m.q,r.q) as expr1001,coalesce(m.a+r.a,m.a,r.a) as expr1002 from "
-           "(select sum(dd_kcb.kcsl) filter (where dd_spmcb.iid is not null) as q,"
-           "sum(dd_kcb.kcsl*dd_spmcb.jhdj) filter (where dd_spmcb.iid is not null) as a,"
-           "array_agg(dd_kcb.iid) filter (where dd_spmcb.iid is null) as rest "
-           "from dd_kcb left join dd_spmcb on dd_spmcb.spbh::text=dd_kcb.spbh::text"
-        + exact
-        + ") m cross join lateral (select sum(dd_kcb.kcsl) as q,sum(dd_kcb.kcsl*dd_spmcb.jhdj) as a "
-          "from dd_kcb join dd_spmcb on dd_spmcb.spbh=dd_kcb.spbh where dd_kcb.iid=any(m.rest)"
+    return "select cast(coalesce(m.q+r.q,m.q,r.q) as text) as expr1001,cast(coalesce(m.a+r.a,m.a,r.a) as text) as "
+           "expr1002 from (select sum("
+        + QuantityUnits() + ") filter (where dd_spmcb.iid is not null) as q,sum(" + ValueUnits()
+        + ") filter (where dd_spmcb.iid is not null) as a,"
+          "array_agg(dd_kcb.iid) filter (where dd_spmcb.iid is null) as rest "
+          "from dd_kcb left join dd_spmcb on dd_spmcb.spbh::text=dd_kcb.spbh::text"
+        + exact + ") m cross join lateral (select sum(" + QuantityUnits() + ") as q,sum(" + ValueUnits()
+        + ") as a from dd_kcb join dd_spmcb on dd_spmcb.spbh=dd_kcb.spbh where dd_kcb.iid=any(m.rest)"
         + (search ? " and" + Matching("2") : QString()) + ") r";
 }
 
@@ -108,8 +133,8 @@ QString NarrowedMatching()
 // going back to the stock rows for them.
 QString NarrowedTotals(bool oneWarehouse)
 {
-    return QString("select sum(kcsl) as expr1001,sum(kcsl*jhdj) as expr1002 from (select found.iid,found.kcsl,"
-                   "found.ckmc,goods.jhdj from ")
+    return "select " + Sql::unitsSum(QuantityUnits({})) + " as expr1001," + Sql::unitsSum(ValueUnits({}, {}))
+           + " as expr1002 from (select found.iid,found.kcsl,found.ckmc,goods.jhdj from "
         + MatchingGoods
         + "union select dd_kcb.iid,dd_kcb.kcsl,dd_kcb.ckmc,dd_spmcb.jhdj from dd_kcb join dd_spmcb on "
           "dd_spmcb.spbh=dd_kcb.spbh where"
@@ -255,7 +280,7 @@ void TFormkccxr::query(const QString &search, const QString &warehouse)
     if (narrowed)
         totals = NarrowedTotals(warehouse != Every);
     else
-        totals = postgres ? PostgresTotals(!search.isEmpty(), warehouse != Every) : QString(TotalsSql);
+        totals = postgres ? PostgresTotals(!search.isEmpty(), warehouse != Every) : TotalsSql();
     // Totals of an earlier query must not come in over this one's.
     m_totals->cancel();
     for (int panel : {1, 3})
@@ -287,11 +312,12 @@ void TFormkccxr::query(const QString &search, const QString &warehouse)
     // shop: the list is there to use meanwhile.
     showTotals({});
     m_totals->run(totals, totalValues, [this](const QVariantList &row) { showTotals(row); },
-                  [this](const AppError &error) {
-                      Dialogs::message(AppError(QStringLiteral("库存的总数量和总金额未能算出：") + error.message(),
-                                                error.detail()),
-                                       this);
-                  });
+                  [this](const AppError &error) { totalsFailed(error); });
+}
+
+void TFormkccxr::totalsFailed(const AppError &error)
+{
+    Dialogs::message(AppError(QStringLiteral("库存的总数量和总金额未能算出：") + error.message(), error.detail()), this);
 }
 
 bool TFormkccxr::totalsPending() const
@@ -307,11 +333,17 @@ void TFormkccxr::showTotals(const std::optional<QVariantList> &row)
         sb1->panel(3)->setText(QStringLiteral("统计中…"));
         return;
     }
-    const auto number = [&row](int column) { return row->value(column).isNull() ? 0.0 : row->value(column).toDouble(); };
-    sb1->panel(1)->setText(FloatToStr(StoredTotal(number(0))));
-    // Each stock row's value is quantity × cost: the decimals of both.
-    const int valueDecimals = RuleOf(NumberKind::Quantity).decimals + RuleOf(NumberKind::Price).decimals;
-    sb1->panel(3)->setText(FloatToStr(StoredTotal(number(1), valueDecimals)));
+    try {
+        const Decimal quantity = Sql::sumOf(row->value(0), QuantityDecimals());
+        const Decimal value = Sql::sumOf(row->value(1), ValueDecimals());
+        sb1->panel(1)->setText(quantity.text());
+        sb1->panel(3)->setText(value.text());
+    } catch (const AppError &error) {
+        for (int panel : {1, 3})
+            sb1->panel(panel)->clear();
+        totalsFailed(error);
+        return;
+    }
     emit totalsShown();
 }
 

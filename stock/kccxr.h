@@ -69,6 +69,7 @@ private:
     // The list read again after a change made here; the totals wait for 查询.
     void reopenAt(int row);
     void showTotals(const std::optional<QVariantList> &row);
+    void totalsFailed(const AppError &error);
 
     bool m_shown = false;
     BackgroundQuery *m_totals;   // the totals of the last 查询, on a connection of its own

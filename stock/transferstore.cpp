@@ -70,7 +70,7 @@ QString warehouseRefusal(const QString &from, const QString &to)
 
 void store(Connection &db, const TransferRecord &transfer, const QString &number)
 {
-    double total = 0;
+    Decimal total;   // stored as the exact sum of the lines
     for (const QVariantMap &goods : transfer.lines) {
         QVariantMap line = goods;
         line.insert({{"djh", number}, {"drckmc", transfer.to}, {"dcckmc", transfer.from}, {"dbdj", 0.0},
@@ -85,13 +85,13 @@ void store(Connection &db, const TransferRecord &transfer, const QString &number
         const StockRows::Seed seed = DocumentLineSeed(seedSource);
         StockRows::add(db, seed, transfer.from, -quantity);
         StockRows::add(db, seed, transfer.to, quantity);
-        total += quantity;
+        total += Decimal::fromStored(quantity);
     }
     db.execute(InsertHeader, {{"djh", number},
                               {"drckmc", transfer.to},
                               {"dcckmc", transfer.from},
                               {"drq", transfer.date},
-                              {"dbsl", total},
+                              {"dbsl", total.toDouble()},
                               {"czy", transfer.operatorName},
                               {"sqdh", QString()},
                               {"bzsm", transfer.remark}});

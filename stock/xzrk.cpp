@@ -203,8 +203,8 @@ void TFormxzrk::setDocumentNumber(const QString &number)
 void TFormxzrk::showTotals()
 {
     const LineTotals totals = SumWorkingLines(Lines);
-    showTotal(0, FloatToStr(totals.quantity));
-    showTotal(1, FloatToStr(totals.amount));
+    showTotal(0, totals.quantity.text());
+    showTotal(1, totals.amount.text());
 }
 
 // ---- New and stored stock-ins ------------------------------------------------
@@ -442,8 +442,8 @@ void TFormxzrk::BitBtn6Click()
                          {"lxr", text(Edit4->text())},
                          {"lxdh", text(Edit16->text())},
                          {"ywy", textOf(ComboBox4)},
-                         {"sl", totals.quantity},
-                         {"je", totals.amount},
+                         {"sl", totals.quantity.toDouble()},
+                         {"je", totals.amount.toDouble()},
                          {"drq", *date},
                          {"czy", text(CurrentUserName)},
                          {"bzsm", text(Edit20->text())},

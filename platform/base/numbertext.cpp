@@ -6,6 +6,22 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// "12.500" as "12.5", "3.000" as "3".
+QString withoutTrailingZeros(QString number)
+{
+    if (number.contains(QLatin1Char('.'))) {
+        while (number.endsWith(QLatin1Char('0')))
+            number.chop(1);
+        if (number.endsWith(QLatin1Char('.')))
+            number.chop(1);
+    }
+    return number;
+}
+
+}
+
 std::optional<double> ParseNumber(const QString &text)
 {
     // The pattern keeps out what a locale's reading would let through: group
@@ -41,22 +57,100 @@ QString NumberToText(double value)
         return general;
     // The same 15 significant digits, written out in full.
     const int magnitude = int(std::floor(std::log10(std::fabs(value))));
-    QString full = QString::number(value, 'f', std::max(0, 14 - magnitude));
-    if (full.contains(QLatin1Char('.'))) {
-        while (full.endsWith(QLatin1Char('0')))
-            full.chop(1);
-        if (full.endsWith(QLatin1Char('.')))
-            full.chop(1);
-    }
-    return full;
+    return withoutTrailingZeros(QString::number(value, 'f', std::max(0, 14 - magnitude)));
 }
 
-double StoredTotal(double sum, int decimals)
+Decimal::Units Decimal::power(int exponent)
 {
-    const long double scale = std::pow(10.0L, decimals);
-    if (!std::isfinite(sum) || std::fabs(sum) * scale >= 1e18)   // no digit left below the last decimal
-        return sum;
-    return double(std::round(static_cast<long double>(sum) * scale) / scale);
+    Units result = 1;
+    for (int i = 0; i < exponent; ++i)
+        result *= 10;
+    return result;
+}
+
+Decimal Decimal::fromStored(double value, int scale)
+{
+    if (!std::isfinite(value))
+        return {};
+    // A stored value lies within a few binary digits of its decimal: the
+    // nearest whole number of units is that decimal. Extended precision keeps
+    // the product exact enough at every size the program stores.
+    const long double units = std::round(static_cast<long double>(value) * static_cast<long double>(power(scale)));
+    return {static_cast<Units>(units), scale};
+}
+
+std::optional<Decimal> Decimal::fromUnits(const QString &units, int scale)
+{
+    const QString trimmed = units.trimmed();
+    if (trimmed.isEmpty())
+        return Decimal({}, scale);
+    const bool negative = trimmed.startsWith(QLatin1Char('-'));
+    const QStringView digits = QStringView(trimmed).mid(negative || trimmed.startsWith(QLatin1Char('+')) ? 1 : 0);
+    // 36 digits stay well inside the 128 bits the units are held in.
+    if (digits.isEmpty() || digits.size() > 36)
+        return std::nullopt;
+    Units value = 0;
+    for (const QChar digit : digits) {
+        if (!digit.isDigit() || digit.unicode() > '9')
+            return std::nullopt;
+        value = value * 10 + (digit.unicode() - '0');
+    }
+    return Decimal(negative ? -value : value, scale);
+}
+
+Decimal Decimal::scaledTo(int scale) const
+{
+    return scale <= m_scale ? *this : Decimal(m_units * power(scale - m_scale), scale);
+}
+
+Decimal Decimal::operator+(const Decimal &other) const
+{
+    const int scale = std::max(m_scale, other.m_scale);
+    return {scaledTo(scale).m_units + other.scaledTo(scale).m_units, scale};
+}
+
+bool Decimal::operator==(const Decimal &other) const
+{
+    const int scale = std::max(m_scale, other.m_scale);
+    return scaledTo(scale).m_units == other.scaledTo(scale).m_units;
+}
+
+Decimal Decimal::rounded(int decimals) const
+{
+    if (decimals >= m_scale)
+        return *this;
+    const Units unit = power(m_scale - decimals);
+    Units whole = m_units / unit;
+    const Units rest = m_units % unit;
+    if (2 * (rest < 0 ? -rest : rest) >= unit)
+        whole += m_units < 0 ? -1 : 1;
+    return {whole, decimals};
+}
+
+QString Decimal::fixedText(int decimals) const
+{
+    const Decimal exact = rounded(decimals).scaledTo(decimals);
+    Units magnitude = exact.m_units < 0 ? -exact.m_units : exact.m_units;
+    QString digits;
+    do {
+        digits.prepend(QChar(u'0' + int(magnitude % 10)));
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (digits.size() <= decimals)
+        digits.prepend(QString(decimals + 1 - digits.size(), QLatin1Char('0')));
+    if (decimals > 0)
+        digits.insert(digits.size() - decimals, QLatin1Char('.'));
+    return exact.m_units < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+QString Decimal::text() const
+{
+    return withoutTrailingZeros(fixedText(m_scale));
+}
+
+double Decimal::toDouble() const
+{
+    return QLocale::c().toDouble(fixedText(m_scale));
 }
 
 QString NumberRefusal(const QString &caption, double value, const NumberRule &rule)

@@ -19,12 +19,47 @@ std::optional<qlonglong> ParseWholeNumber(const QString &text, qlonglong minimum
 // significant digits, never in exponent form ("1000000000000000", "0.0001").
 QString NumberToText(double value);
 
-// A total of stored quantities or amounts as the operator should see it.
-// The program stores them with at most 4 decimals, so their exact sum has no
-// more; a sum of binary fractions (SQLite adds them as doubles) can be off in
-// the 11th digit and would show as 4923.43000000001. A sum of products
-// (quantity × cost) has the decimals of both: pass them as `decimals`.
-double StoredTotal(double sum, int decimals = 4);
+// The decimals a stored quantity or amount holds at most.
+inline constexpr int StoredDecimals = 4;
+
+// An exact decimal number: a whole count of units of 10^-scale. Totals of
+// stored quantities and amounts are added so, in whole units of their last
+// decimal, and shown from their digits: a sum of doubles is off in its last
+// binary digits, which show as noise once the total has eight or more
+// integer digits (86479528.5500069).
+class Decimal
+{
+public:
+    __extension__ using Units = __int128;
+
+    Decimal() = default;
+    Decimal(Units units, int scale) : m_units(units), m_scale(scale) {}
+    // A value stored as a double with at most `scale` decimals, as that decimal.
+    static Decimal fromStored(double value, int scale = StoredDecimals);
+    // A count of units of 10^-scale written as a whole number ("-8647952855",
+    // as the database gives a sum of units); NULL or an empty text is 0,
+    // anything else nothing.
+    static std::optional<Decimal> fromUnits(const QString &units, int scale);
+
+    Decimal operator+(const Decimal &other) const;
+    Decimal &operator+=(const Decimal &other) { return *this = *this + other; }
+    bool operator==(const Decimal &other) const;
+
+    // Rounded once to `decimals`, halves away from zero.
+    Decimal rounded(int decimals) const;
+    // Every digit it has, without trailing zeros or exponent: "86479528.55", "0", "-0.5".
+    QString text() const;
+    // Rounded to exactly `decimals` decimals ("12.30" for 2).
+    QString fixedText(int decimals) const;
+    double toDouble() const;
+
+private:
+    static Units power(int exponent);
+    Decimal scaledTo(int scale) const;
+
+    Units m_units = 0;
+    int m_scale = 0;
+};
 
 // What a typed number must be: within [minimum, maximum], with at most
 // `decimals` digits after the point (any number of them when negative); with

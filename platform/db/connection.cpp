@@ -27,9 +27,35 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 namespace Sql {
+
+QString units(const QString &expression, int decimals)
+{
+    if (decimals == 0)
+        return "cast(" + expression + " as bigint)";
+    return QString("cast(round((%1)*1%2) as bigint)").arg(expression, QString(decimals, QLatin1Char('0')));
+}
+
+QString unitsSum(const QString &units)
+{
+    return "cast(exactsum(" + units + ") as text)";
+}
+
+QString exactSum(const QString &expression, int decimals)
+{
+    return unitsSum(units(expression, decimals));
+}
+
+Decimal sumOf(const QVariant &unitsSum, int decimals)
+{
+    const std::optional<Decimal> sum = Decimal::fromUnits(unitsSum.toString(), decimals);
+    if (!sum)
+        throw AppError(QStringLiteral("合计超出了能算的范围"), unitsSum.toString());
+    return *sum;
+}
 
 QString canonicalDateTime(const QDateTime &moment)
 {
@@ -263,14 +289,67 @@ namespace {
 
 sqlite3 *sqliteHandle(const QSqlDatabase &database);
 
-// A SQLite connection sorts lists' text as the program does: the collation
-// lives on the connection, so every open gives it.
+// SQLite's sum of whole numbers stops at 64 bits; a total in units of its
+// last decimal can pass that (a stock row's value at the bounds is 10^18
+// units). exactsum adds them in 128 bits and gives the sum's digits as text,
+// NULL without rows; a value that is no whole number (a product past 64 bits
+// turns into a real) is refused. On PostgreSQL it is sum: bigints add as numeric.
+struct ExactSum
+{
+    // SQLite aligns an aggregate's memory to 8 bytes only: the total is
+    // copied in and out of an aligned one.
+    unsigned char total[sizeof(Decimal::Units)];
+    bool any;
+    bool refused;
+};
+
+void exactSumStep(sqlite3_context *context, int, sqlite3_value **values)
+{
+    auto *sum = static_cast<ExactSum *>(sqlite3_aggregate_context(context, sizeof(ExactSum)));
+    if (!sum) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    const int type = sqlite3_value_type(values[0]);
+    if (type == SQLITE_INTEGER) {
+        Decimal::Units total;
+        std::memcpy(&total, sum->total, sizeof total);
+        total += sqlite3_value_int64(values[0]);
+        std::memcpy(sum->total, &total, sizeof total);
+        sum->any = true;
+    } else if (type != SQLITE_NULL) {
+        sum->refused = true;
+    }
+}
+
+void exactSumFinal(sqlite3_context *context)
+{
+    const auto *sum = static_cast<const ExactSum *>(sqlite3_aggregate_context(context, 0));
+    if (sum && sum->refused) {
+        sqlite3_result_error(context, "exactsum: a value beyond 64-bit whole numbers", -1);
+        return;
+    }
+    if (!sum || !sum->any) {
+        sqlite3_result_null(context);
+        return;
+    }
+    Decimal::Units total;
+    std::memcpy(&total, sum->total, sizeof total);
+    sqlite3_result_text(context, Decimal(total, 0).text().toLatin1().constData(), -1, SQLITE_TRANSIENT);
+}
+
+// A SQLite connection sorts lists' text as the program does and adds totals
+// exactly: the collation and the sum live on the connection, so every open
+// gives them.
 bool giveTextOrder(const QSqlDatabase &db)
 {
     if (db.driverName() != QLatin1String("QSQLITE"))
         return true;
     sqlite3 *handle = sqliteHandle(db);
-    return handle && TextOrder::registerOn(handle);
+    return handle && TextOrder::registerOn(handle)
+           && sqlite3_create_function_v2(handle, "exactsum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                                         exactSumStep, exactSumFinal, nullptr)
+                  == SQLITE_OK;
 }
 
 }
@@ -400,6 +479,7 @@ QString Connection::prepare(const QString &sql) const
         static const QRegularExpression like(R"(\blike\b)", QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression likeParameter(R"(\blike(\s+:\w+)\b(?!\s+escape\b))",
                                                       QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression exactSum(R"(\bexactsum\s*\()", QRegularExpression::CaseInsensitiveOption);
         QString text = plain;
         text.replace(len, "length(");
         text.replace(isnull, "coalesce(");
@@ -409,6 +489,7 @@ QString Connection::prepare(const QString &sql) const
         if (postgres) {
             text.replace(likeParameter, "ilike\\1 escape ''");
             text.replace(like, "ilike");
+            text.replace(exactSum, "sum(");
         }
         return text;
     });

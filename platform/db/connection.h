@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/numbertext.h"
 #include "platform/db/schema.h"
 
 #include <QHash>
@@ -308,4 +309,15 @@ QHash<QString, Schema::Kind> parameterKinds(const QString &sql);
 std::optional<Schema::Kind> kindOf(const QHash<QString, Schema::Kind> &kinds, const QString &parameter);
 // A value for a text column: an empty text, never NULL (a null QString binds as NULL).
 inline QString text(const QString &value) { return value.isNull() ? QString("") : value; }
+// A number column or expression holding at most `decimals` decimals as a
+// whole count of units of its last decimal, in one text for both backends;
+// `decimals` 0 for a whole-number column.
+QString units(const QString &expression, int decimals = StoredDecimals);
+// The exact sum of such units, as text, NULL without rows: in 128 bits on
+// SQLite (a function of the program's connections), as numeric on PostgreSQL.
+QString unitsSum(const QString &units);
+// The exact sum of a number column or expression (units, then unitsSum).
+QString exactSum(const QString &expression, int decimals = StoredDecimals);
+// A sum read back from unitsSum's text: AppError when it is no whole number.
+Decimal sumOf(const QVariant &unitsSum, int decimals = StoredDecimals);
 }

@@ -46,6 +46,12 @@ bool isStringType(int type)
     return type == QMetaType::QString || type == QMetaType::QByteArray;
 }
 
+// The decimals a field's stored values hold at most.
+int decimalsOf(Schema::Kind kind)
+{
+    return kind == Schema::Kind::Integer ? 0 : StoredDecimals;
+}
+
 std::optional<double> toNumber(const QVariant &value)
 {
     const int type = value.typeId();
@@ -933,14 +939,15 @@ void DataSet::prepareTotals(const QStringList &fields) const
         return;
     QStringList items{"count(*)"};
     for (const QString &field : std::as_const(wanted))
-        items.append(QString("sum(%1)").arg(field));
+        items.append(Sql::exactSum(field, decimalsOf(m_kinds.at(fieldIndex(field)))));
     QSqlQuery query = m_connection->run(
         QString("select %1 from (%2) as totalled").arg(items.join(", "), withoutFinalOrder(sql())), m_params);
     if (!query.next())
         throw AppError(QString("数据集 %1 无法合计").arg(m_name));
     m_countAll = query.value(0).toInt();
     for (int i = 0; i < wanted.size(); ++i)
-        m_totals.insert(wanted.at(i).toLower(), toNumber(query.value(i + 1)).value_or(0));
+        m_totals.insert(wanted.at(i).toLower(),
+                        Sql::sumOf(query.value(i + 1), decimalsOf(m_kinds.at(fieldIndex(wanted.at(i))))));
     query.finish();
 }
 
@@ -1830,19 +1837,20 @@ void DataSet::assignLocal(int index, const std::function<QVariant(int row)> &val
     emit currentChanged(m_current);
 }
 
-double DataSet::sum(const QString &field) const
+Decimal DataSet::sum(const QString &field) const
 {
     const int index = fieldIndex(field);
     if (m_more) {
         prepareTotals({field});
         if (const auto total = m_totals.constFind(m_fields.at(index).toLower()); m_more && total != m_totals.cend())
-            return StoredTotal(*total);
+            return *total;
     }
     fetchAll();
-    double total = 0;
+    const int decimals = decimalsOf(m_kinds.at(index));
+    Decimal total;
     for (int row = 0; row < recordCount(); ++row)
-        total += toNumber(visibleValues(row).at(index)).value_or(0);
-    return StoredTotal(total);
+        total += Decimal::fromStored(toNumber(visibleValues(row).at(index)).value_or(0), decimals);
+    return total;
 }
 
 QStringList DataSet::tablesRead() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/numbertext.h"
 #include "platform/db/schema.h"
 
 #include <QList>
@@ -176,7 +177,9 @@ public:
     // read. Either way text ignores case, Chinese in pinyin order
     // (TextOrder). Throws AppError.
     void setOrder(const QStringList &fields, bool descending = false);
-    double sum(const QString &field) const;                // over the visible rows, as StoredTotal
+    // The exact sum of a number field over the visible rows, each value taken
+    // with the decimals a stored value holds (whole numbers for an integer field).
+    Decimal sum(const QString &field) const;
 
 signals:
     // Each change of the visible rows is announced before and signalled after,
@@ -296,5 +299,5 @@ private:
     QVariantList m_lastKey;
     // What the database counted and summed over the statement, while rows are left to read.
     mutable std::optional<int> m_countAll;
-    mutable QHash<QString, double> m_totals;
+    mutable QHash<QString, Decimal> m_totals;
 };

@@ -55,10 +55,22 @@ QString CellFormat::text(const QVariant &value) const
     return DataSet::textOf(value);
 }
 
+QString CellFormat::text(const Decimal &value) const
+{
+    if (m_pattern.isEmpty())
+        return value.text();
+    return patterned(value.fixedText(m_mostDecimals));
+}
+
 // A number in a pattern of the kind the lists use: "0.00", "#,##0.00", "0.##".
 QString CellFormat::numberText(double value) const
 {
-    QString text = QString::number(value, 'f', m_mostDecimals);
+    return patterned(QString::number(value, 'f', m_mostDecimals));
+}
+
+// A number written with the pattern's most decimals, in the pattern.
+QString CellFormat::patterned(QString text) const
+{
     if (m_mostDecimals > m_leastDecimals) {
         const qsizetype point = text.indexOf('.');
         qsizetype end = text.size();

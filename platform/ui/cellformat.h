@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/base/numbertext.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -14,9 +16,12 @@ public:
     explicit CellFormat(const QString &displayFormat = {});
 
     QString text(const QVariant &value) const;
+    // An exact number (a footer's sum) by the same format, from its digits.
+    QString text(const Decimal &value) const;
 
 private:
     QString numberText(double value) const;
+    QString patterned(QString fixed) const;
 
     QString m_pattern;
     int m_leastDecimals = 0;

@@ -517,7 +517,7 @@ QString DataGrid::footerText(int index) const
             return QString::number(m_dataSet->countAll());
         if (!m_dataSet->hasField(definition.field))
             return {};
-        return formatted(m_dataSet->sum(definition.field), index);
+        return CellFormat(definition.displayFormat).text(m_dataSet->sum(definition.field));
     } catch (const AppError &) {
         return {};
     }

@@ -3,11 +3,14 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/ddl.h"
+#include "platform/ui/datagrid.h"
 #include "testmain.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+
+#include <cmath>
 
 using Kind = Schema::Kind;
 Q_DECLARE_METATYPE(Schema::Kind)
@@ -33,6 +36,19 @@ QList<Schema::Table> tables()
          {{"iid", Kind::AutoId, {}}, {"zdjh", Kind::Text, {}}, {"ixh", Kind::Integer, {}},
           {"sl", Kind::Number, {}}}, {}},
     };
+}
+
+// A whole number of units of 10^-decimals as the operator reads it.
+QString unitsText(qint64 units, int decimals)
+{
+    const qint64 unit = qint64(std::pow(10, decimals));
+    QString text = QString::number(std::abs(units) / unit);
+    QString fraction = QString::number(std::abs(units) % unit).rightJustified(decimals, '0');
+    while (fraction.endsWith('0'))
+        fraction.chop(1);
+    if (!fraction.isEmpty())
+        text += '.' + fraction;
+    return units < 0 ? '-' + text : text;
 }
 
 QStringList column(Connection &db, const QString &sql, const QVariantMap &parameters = {})
@@ -322,15 +338,15 @@ private slots:
         QCOMPARE(lines.recordCount(), 3);                      // H1 and h1 are one number
         QCOMPARE(lines.integer("ixh"), 1);
         QCOMPARE(lines.value(2, "ixh").toInt(), 3);
-        QCOMPARE(lines.sum("sl"), 8.0);
-        QCOMPARE(lines.sum("ixh"), 6.0);
+        QCOMPARE(lines.sum("sl").toDouble(), 8.0);
+        QCOMPARE(lines.sum("ixh").toDouble(), 6.0);
         heads.next();
         QCOMPARE(lines.recordCount(), 1);
-        QCOMPARE(lines.sum("sl"), 7.0);
+        QCOMPARE(lines.sum("sl").toDouble(), 7.0);
         heads.next();
         QVERIFY(lines.isEmpty());
         QVERIFY(lines.eof());
-        QCOMPARE(lines.sum("sl"), 0.0);
+        QCOMPARE(lines.sum("sl").toDouble(), 0.0);
 
         // A new detail row belongs to the master row.
         lines.append();
@@ -376,8 +392,69 @@ private slots:
             rows.setSql("select * from plain order by mc");
             rows.open();
             QCOMPARE(rows.hasMore(), page > 0);
-            QCOMPARE(NumberToText(rows.sum("sl")), QString("123457.74"));
+            QCOMPARE(rows.sum("sl").text(), QString("123457.74"));
         }
+    }
+
+    // Totals of many amounts, and of amounts at the bounds an amount may
+    // take, are their exact sums, whether the database adds them (a list
+    // with rows left to read) or the rows read are added; a grid's footer
+    // shows them so. The amounts of row i (1, 2 ...) come from its number
+    // in SQL; the test adds the same amounts as whole units of their last
+    // decimal.
+    void totalsOfManyAmountsAreExact_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("atBound");
+        QTest::addColumn<bool>("inMemory");
+        QTest::newRow("200,000 two-decimal amounts, by the database") << 200000 << false << false;
+        QTest::newRow("20,000 two-decimal amounts, read") << 20000 << false << true;
+        QTest::newRow("50,000 amounts at the bound, by the database") << 50000 << true << false;
+        QTest::newRow("20,000 amounts at the bound, read") << 20000 << true << true;
+    }
+
+    void totalsOfManyAmountsAreExact()
+    {
+        QFETCH(int, rows);
+        QFETCH(bool, atBound);
+        QFETCH(bool, inMemory);
+        // Two decimals up to 99999.99; or the largest money an amount holds,
+        // less and more than 0 (a total may be below 0), with 4 decimals.
+        const int decimals = atBound ? 4 : 2;
+        const QString amount = atBound ? "(case when i % 3 = 0 then -1 else 1 end)*(99999999.9999-(i % 7)/10000.0)"
+                                       : "(i*7919 % 10000000)/100.0";
+        const auto units = [atBound](qint64 i) {
+            return atBound ? (i % 3 == 0 ? -1 : 1) * (999999999999 - i % 7) : i * 7919 % 10000000;
+        };
+        db.execute(QString("with recursive n(i) as (select 1 union all select i+1 from n where i < %1) "
+                           "insert into plain (mc, sl) select 'a', %2 from n")
+                       .arg(rows)
+                       .arg(amount));
+        qint64 total = 0;
+        for (qint64 i = 1; i <= rows; ++i)
+            total += units(i);
+        const QString exact = unitsText(total, decimals);
+
+        DataSet data("qplain", &db);
+        data.setPageRows(inMemory ? 0 : 100);
+        data.setSql("select * from plain order by mc");
+        data.open();
+        QCOMPARE(data.hasMore(), !inMemory);
+        QCOMPARE(data.sum("sl").text(), exact);
+
+        DataGrid grid;
+        grid.setColumns({{.field = "mc", .title = "名称", .footer = DataGrid::Footer::Text, .footerText = "合计:"},
+                         {.field = "sl", .title = "金额", .footer = DataGrid::Footer::Sum},
+                         {.field = "sl", .title = "金额", .displayFormat = "#,##0.00", .footer = DataGrid::Footer::Sum}});
+        grid.setDataSet(&data);
+        QCOMPARE(grid.footerText(1), exact);
+        // Grouped and rounded once from the exact sum, halves away from zero.
+        const qint64 unit = qint64(std::pow(10, decimals - 2));
+        const qint64 cents = (std::abs(total) + unit / 2) / unit * (total < 0 ? -1 : 1);
+        QString grouped = unitsText(cents / 100, 0);
+        for (qsizetype at = grouped.size() - 3; at > (cents < 0 ? 1 : 0); at -= 3)
+            grouped.insert(at, ',');
+        QCOMPARE(grid.footerText(2), grouped + '.' + QString::number(std::abs(cents) % 100).rightJustified(2, '0'));
     }
 
     void calculatedFieldsAreComputedPerRowAndNeverWritten()

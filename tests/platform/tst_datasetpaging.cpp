@@ -552,7 +552,7 @@ private slots:
         QVERIFY(data.hasMore());
         QCOMPARE(data.text("xsdh"), number(1));
         QCOMPARE(data.countAll(), Slips);
-        QCOMPARE(data.sum("je"), amounts(1, Slips));
+        QCOMPARE(data.sum("je").toDouble(), amounts(1, Slips));
         QCOMPARE(data.fetchedCount(), Page);
 
         // The same with a narrowing filter: the totals are of the filter.
@@ -563,11 +563,11 @@ private slots:
         for (int i = 1; i <= Slips; i += 2)
             odd += amount(i);
         QCOMPARE(data.countAll(), (Slips + 1) / 2);
-        QCOMPARE(data.sum("je"), odd);
+        QCOMPARE(data.sum("je").toDouble(), odd);
         QCOMPARE(data.fetchedCount(), Page);
         QCOMPARE(data.recordCount(), (Slips + 1) / 2);
         QVERIFY(!data.hasMore());
-        QCOMPARE(data.sum("je"), odd);
+        QCOMPARE(data.sum("je").toDouble(), odd);
     }
 
     // Every way of going through the rows reaches the last one, each once, in order.
@@ -658,7 +658,7 @@ private slots:
         QStringList expected = numbersFrom(1, Slips);
         expected.removeAll(number(3));
         QCOMPARE(numbersWalked(data), expected);
-        QCOMPARE(data.sum("je"), amounts(1, Slips) - amount(3));
+        QCOMPARE(data.sum("je").toDouble(), amounts(1, Slips) - amount(3));
     }
 
     // A new row is added after every row is read, so that it is not read twice.

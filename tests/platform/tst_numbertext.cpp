@@ -104,6 +104,53 @@ private slots:
         QFETCH(QString, text);
         QCOMPARE(NumberToText(value), text);
     }
+
+    // A sum the database gives in whole units, shown with every digit it
+    // has, and rounded once, halves away from zero, for a printout.
+    void decimalText_data()
+    {
+        QTest::addColumn<QString>("units");
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("cents");   // fixedText(2)
+        QTest::newRow("8 integer digits") << "864795285500" << 4 << "86479528.55" << "86479528.55";
+        QTest::newRow("no rows") << "" << 4 << "0" << "0.00";
+        QTest::newRow("below 1") << "-50" << 4 << "-0.005" << "-0.01";
+        QTest::newRow("a half cent up") << "1234565" << 4 << "123.4565" << "123.46";
+        QTest::newRow("less than a half cent") << "1234549" << 4 << "123.4549" << "123.45";
+        QTest::newRow("past 64 bits") << "123456789012345678901234567" << 7 << "12345678901234567890.1234567"
+                                      << "12345678901234567890.12";
+        QTest::newRow("whole units") << "-42" << 0 << "-42" << "-42.00";
+        QTest::newRow("rounds to 0") << "-4" << 3 << "-0.004" << "0.00";
+    }
+
+    void decimalText()
+    {
+        QFETCH(QString, units);
+        QFETCH(int, scale);
+        QFETCH(QString, text);
+        QFETCH(QString, cents);
+        const std::optional<Decimal> value = Decimal::fromUnits(units, scale);
+        QVERIFY(value);
+        QCOMPARE(value->text(), text);
+        QCOMPARE(value->fixedText(2), cents);
+        QCOMPARE(value->toDouble(), text.toDouble());
+    }
+
+    // What is no whole number of units is refused; a stored double is read
+    // as the decimal it was stored as, and sums exactly.
+    void decimalReadsAndAdds()
+    {
+        for (const char *units : {"1.5", "1e3", "abc", "--1", "1234567890123456789012345678901234567"})
+            QVERIFY2(!Decimal::fromUnits(units, 2), qPrintable(units));
+        Decimal total;
+        for (int i = 0; i < 96; ++i)
+            total += Decimal::fromStored(0.01);
+        total += Decimal::fromStored(123456.78);
+        QCOMPARE(total.text(), QString("123457.74"));
+        QCOMPARE(Decimal::fromStored(0.1 + 0.2), *Decimal::fromUnits("3", 1));
+        QCOMPARE((Decimal::fromStored(99999999.9999) + *Decimal::fromUnits("1", 7)).text(), QString("99999999.9999001"));
+    }
 };
 
 CHENGHE_TEST_MAIN(TestNumberText)

@@ -1,3 +1,4 @@
+#include "core/CommonFuncs.h"
 #include "core/Global.h"
 #include "core/dbware.h"
 #include "pdfpreview.h"
@@ -96,6 +97,53 @@ class TestSlipPrint : public QObject
     Q_OBJECT
 
 private slots:
+    // The editor's total and the printed total are the exact sums of the
+    // lines and fees, whatever their number: 1,000 lines of amounts near
+    // 100000 with 2 decimals, one of 0.005 and a fee of 0.07. The printout
+    // rounds that sum once, a half cent up, its figures and capitals alike.
+    void totalsAreTheExactSums()
+    {
+        PrintShop shop;
+        Editor editor;
+        TFormxzck &f = editor.form;
+        takeCustomer(f, "K001");
+        Connection &local = dbhouse->adobd;
+        local.execute("delete from dd_ckmxbls");
+        qint64 thousandths = 5;   // of a yuan
+        {
+            Transaction transaction(local);
+            for (int i = 1; i <= 1000; ++i) {
+                const qint64 cents = 9999999 - (qint64(i) * 7919 % 99991);
+                thousandths += cents * 10;
+                local.execute("insert into dd_ckmxbls (xsdh, spbh, spmc, sl, dj, ts, je) values (:x, :b, :m, 1, :je, 1, :je)",
+                              {{"x", f.Edit2->text()}, {"b", QString::number(80000 + i)}, {"m", QStringLiteral("演出服")},
+                               {"je", cents / 100.0}});
+            }
+            local.execute("insert into dd_ckmxbls (xsdh, spbh, spmc, sl, dj, ts, je) values (:x, '90000', :m, 1, 0.005, 1, 0.005)",
+                          {{"x", f.Edit2->text()}, {"m", QStringLiteral("配件")}});
+            transaction.commit();
+        }
+        ReopenWorkingTable(f.kind().lines);
+        thousandths += 70;
+        typeFee(0, {{"fymc", QStringLiteral("运费")}, {"je", 0.07}});
+        const QString exact = QString("%1.%2").arg(thousandths / 1000).arg(thousandths % 1000, 3, 10, QChar('0'));
+        QCOMPARE(f.Edit24->text(), exact);
+
+        ScriptedResponder responder;
+        PdfPreview preview;
+        f.MenuItem1->trigger();
+        QCOMPARE(preview.shown, 1);
+        // The lines' total as printed: the fee is not in it.
+        const qint64 lines = thousandths - 70;
+        const qint64 cents = (lines + 5) / 10;
+        const QString printed = QString("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QChar('0'));
+        const QList<QVariantMap> headers = staged("tb_khb");
+        QVERIFY(!headers.isEmpty());
+        QCOMPARE(DataSet::textOf(headers.first().value("ddje")), printed);
+        QCOMPARE(DataSet::textOf(headers.first().value("jedx")), AmountInCapitals(printed));
+        QVERIFY2(preview.pages.value(0).contains(printed), qPrintable(preview.pages.value(0)));
+    }
+
     // The slip prints from the working copy: one document per page group of
     // strdyhs lines, each with the same header, totals, fees and company;
     // afterwards the grid holds the printed lines and 100 blank ones. Nothing

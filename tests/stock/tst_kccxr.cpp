@@ -30,6 +30,23 @@ QStringList sorted(QStringList list)
     return list;
 }
 
+__extension__ using Wide = __int128;
+
+// A whole number of units of 10^-decimals as the operator reads it.
+QString unitsText(Wide units, int decimals)
+{
+    const bool negative = units < 0;
+    QString digits;
+    for (Wide rest = negative ? -units : units; rest != 0 || digits.size() <= decimals; rest /= 10)
+        digits.prepend(QChar('0' + int(rest % 10)));
+    digits.insert(digits.size() - decimals, '.');
+    while (digits.endsWith('0'))
+        digits.chop(1);
+    if (digits.endsWith('.'))
+        digits.chop(1);
+    return negative ? '-' + digits : digits;
+}
+
 }
 
 class TestStockView : public QObject
@@ -360,6 +377,55 @@ private slots:
         View view;
         view.query("", QStringLiteral("所有"));
         QCOMPARE(view.totals(), totals);
+    }
+
+    // The totals of many stock rows are their exact sums, also where adding
+    // them as doubles leaves noise in the last shown digits: 200,000 rows
+    // whose values have two decimals, adding up to 83875745.85 (as doubles
+    // 83875745.8499981 or 83875745.8500156, by the order), and rows at the bounds of a quantity
+    // and a cost, far past what 64 bits hold in units of the value's last
+    // decimal. Goods g cost p(g), warehouse w holds q(w) of every goods; the
+    // test adds them in whole units.
+    void totalsOfManyRowsAreExact_data()
+    {
+        QTest::addColumn<int>("goods");
+        QTest::addColumn<int>("warehouses");
+        QTest::addColumn<bool>("atBound");
+        QTest::newRow("200,000 rows of two-decimal values") << 100 << 2000 << false;
+        QTest::newRow("10,000 rows at the bounds") << 20 << 500 << true;
+    }
+
+    void totalsOfManyRowsAreExact()
+    {
+        QFETCH(int, goods);
+        QFETCH(int, warehouses);
+        QFETCH(bool, atBound);
+        DbFixture fixture;
+        // Units of 1/10000 of a cost, of 1/1000 of a quantity.
+        const auto cost = [atBound](int g) -> qint64 {
+            return atBound ? 9999999999 - g : (1 + qint64(g) * 7919 % 17011) * 100;
+        };
+        const auto held = [atBound](int w) -> qint64 { return atBound ? 99999999 - w % 5 : (1 + w % 9) * 1000; };
+        Wide costs = 0, quantities = 0;
+        RunInTransaction(shared(), [&] {
+            for (int g = 0; g < goods; ++g) {
+                costs += cost(g);
+                addRow("dd_spmcb", {{"spbh", QString("G%1").arg(g, 4, 10, QChar('0'))},
+                                    {"spmc", QStringLiteral("演出服")}, {"lb", "Q"}, {"jhdj", cost(g) / 10000.0}});
+            }
+            shared().execute(
+                QString("with recursive n(i) as (select 0 union all select i+1 from n where i < %1) "
+                        "insert into dd_kcb(spbh,ckmc,kcsl) select g.spbh,'W'||cast(n.i as text),%2 "
+                        "from n cross join dd_spmcb g")
+                    .arg(warehouses - 1)
+                    .arg(atBound ? "99999.999-(n.i % 5)/1000.0" : "1+n.i % 9"));
+        });
+        for (int w = 0; w < warehouses; ++w)
+            quantities += held(w);
+        QCOMPARE(stockRows(), goods * warehouses);
+        View view;
+        view.query("", QStringLiteral("所有"));
+        QCOMPARE(view.totals(), (QStringList{unitsText(quantities * goods, 3), unitsText(quantities * costs, 7)}));
     }
 
     void theListIsInCategoryAndCodeOrder()
