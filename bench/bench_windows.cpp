@@ -14,6 +14,8 @@
 //   滚到末行  on a freshly opened window, the scroll bar of its main grid dragged to the end
 //            until every row is read, and Ctrl+End, up to the repainted list
 //   导出      on a freshly opened window, every row of its main grid written to a csv file
+//   合计      in 库存管理, the command up to its totals shown (they come after the first
+//            screen); the floor is the first screen of the same run
 //   商品多选  in the stock-in editor, "…" of an empty goods cell up to the goods pick
 //            dialog painted; the note gives the resident memory it left after it closed
 //   登录      登录 of the login dialog, admin's password typed, up to the main window
@@ -53,6 +55,7 @@
 #include "responder.h"
 #include "slipentry.h"
 #include "slips/xzgk.h"
+#include "stock/kccxr.h"
 #include "tenyearshop.h"
 
 #include <QAction>
@@ -509,6 +512,34 @@ private:
         }
         if (form == "TFormrkgl")
             measureGoodsPick(name, command);
+        if (form == "TFormkccxr")
+            measureTotals(name, command);
+    }
+
+    // The stock view's command up to its totals shown: they come after the
+    // first screen, from the worker's connection. The floor is the first
+    // screen of the same run.
+    void measureTotals(const QString &name, const Command &command)
+    {
+        measure(name, QStringLiteral("合计"), [&]() -> std::optional<Run> {
+            QElapsedTimer timer;
+            timer.start();
+            command.run();
+            auto *view = qobject_cast<TFormkccxr *>(openedWindow());
+            std::optional<Run> run;
+            if (view) {
+                paint(Formmain);
+                const double first = seconds(timer);
+                double shown = -1;
+                QObject::connect(view, &TFormkccxr::totalsShown, view, [&shown, &timer] { shown = seconds(timer); });
+                if (!view->totalsPending())
+                    shown = first;   // came while the window opened
+                if (QTest::qWaitFor([&shown] { return shown >= 0; }, 60000))
+                    run = Run{shown, first, 0, {}, QString("%1 s after the first screen").arg(shown - first, 0, 'f', 3)};
+            }
+            closeAll();
+            return run;
+        });
     }
 
     // `walk` over every row of the main grid of a freshly opened window that

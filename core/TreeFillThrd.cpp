@@ -4,7 +4,6 @@
 #include "platform/db/connection.h"
 
 #include <QApplication>
-#include <QAtomicInt>
 #include <QIcon>
 #include <QStyle>
 #include <QTreeWidget>
@@ -52,32 +51,38 @@ TTreeFill::TTreeFill(QTreeWidget *tree, const Connection *connection, const QStr
     , FRootCaption(rootCaption)
     , FConnection(connection)
     , FRootData{0, rootCaption}
+    , m_connection(QStringLiteral("treefill%1").arg(quintptr(this)))
 {
     connect(this, &QThread::finished, this, &QObject::deleteLater);
     start();
 }
 
+void TTreeFill::stop()
+{
+    m_stop = true;
+    m_connection.stop();
+}
+
 void TTreeFill::run()
 {
-    static QAtomicInt serial;
-    QList<Node> categories;
-    {
-        Connection connection(QStringLiteral("treefill%1").arg(serial.fetchAndAddRelaxed(1)));
-        Node root{FRootData, {}};
-        try {
-            connection.openLike(*FConnection);
-            QList<qint32> seen{FRootData.ID};
-            FillChildren(connection, root, seen);
-        } catch (const AppError &) {
-            // The nodes read so far are shown.
-        }
-        categories = root.children;
+    Node root{FRootData, {}};
+    try {
+        m_connection.openLike(*FConnection);
+        QList<qint32> seen{FRootData.ID};
+        FillChildren(m_connection, root, seen);
+    } catch (const AppError &) {
+        // The nodes read so far are shown.
     }
-    QMetaObject::invokeMethod(this, [this, categories] { show(categories); }, Qt::QueuedConnection);
+    m_connection.close();
+    if (m_stop)
+        return;
+    QMetaObject::invokeMethod(this, [this, categories = root.children] { show(categories); }, Qt::QueuedConnection);
 }
 
 void TTreeFill::FillChildren(Connection &connection, Node &node, QList<qint32> &seen)
 {
+    if (m_stop)
+        throw AppError(QStringLiteral("数据库连接已关闭"));
     QList<Node> children;
     {
         QSqlQuery rows = connection.run("Select * from " + FTableName + " where " + FParentField + " =:pid",
@@ -100,7 +105,7 @@ void TTreeFill::FillChildren(Connection &connection, Node &node, QList<qint32> &
 void TTreeFill::show(const QList<Node> &categories)
 {
     QTreeWidget *tree = FTree;
-    if (!tree)
+    if (!tree || m_stop)
         return;
     tree->setUpdatesEnabled(false);
     tree->clear();

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "platform/db/connection.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QPointer>
 #include <QString>
 #include <QThread>
 
-class Connection;
+#include <atomic>
+
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -29,7 +32,8 @@ QTreeWidgetItem *AddTreeNode(QTreeWidget *tree, QTreeWidgetItem *parent, const T
 // thread through a connection of its own, opened like the given one; the
 // finished tree is handed to the user-interface thread, which replaces the
 // control's nodes with it. Starts at once and deletes itself when done; a
-// control that is gone by then is left alone.
+// control that is gone by then is left alone. Closing the connection it was
+// given stops it, as stop() does.
 class TTreeFill : public QThread
 {
     Q_OBJECT
@@ -44,6 +48,10 @@ public:
     const Connection *FConnection;
     TNodeData FRootData;
 
+    // From the user-interface thread: ends the loading at once (its statement
+    // cancelled) and hands nothing over.
+    void stop();
+
 protected:
     // The loading; a failure ends it silently with what was read so far.
     void run() override;
@@ -57,4 +65,7 @@ private:
     void FillChildren(Connection &connection, Node &node, QList<qint32> &seen);
     void show(const QList<Node> &categories);
     static void addNodes(QTreeWidget *tree, QTreeWidgetItem *parent, const QList<Node> &nodes);
+
+    Connection m_connection;   // opened and closed on the worker thread
+    std::atomic<bool> m_stop = false;
 };

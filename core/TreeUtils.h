@@ -26,7 +26,7 @@ public:
 
     TTreeUtils(QTreeWidget *tree, Connection *connection, const QString &tableName, const QString &idField,
                const QString &parentField, const QString &captionField, const QString &rootCaption);
-    ~TTreeUtils();   // waits for a loader still reading
+    ~TTreeUtils();   // stops a loader still reading and waits for it
     TTreeUtils(const TTreeUtils &) = delete;
     TTreeUtils &operator=(const TTreeUtils &) = delete;
 

@@ -408,6 +408,8 @@ void TFormmain::closeEvent(QCloseEvent *event)
 // could not be opened the program ends without touching the hour's copy.
 void TFormmain::FormClose()
 {
+    // The reminders would read on the closed connection.
+    tdq->stop();
     CloseOtherForms();
     const QString business = BusinessFileName();
     dbhouse->adoconn.close();

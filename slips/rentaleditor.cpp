@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStringListModel>
 
 #include <cmath>
 #include <memory>
@@ -66,6 +67,36 @@ bool FocusStaysIn(const QWidget *window, const QWidget *closing)
         if (focus == window)
             return true;
     return false;
+}
+
+// The rental categories' names for the header list of the slip and
+// reservation editors, read once and kept: a shop's grow to thousands, and
+// reading them for each new document cost more than the rest of 新增. They
+// are read again when the table changed (a category stored, changed or
+// deleted on any PC changes its count or its highest iid, which is never
+// given twice) or the connection was opened again.
+QStringList rentalCategoryNames()
+{
+    static QStringList names;
+    static quint64 session = 0;
+    static QVariantList state;
+    const Connection &db = dbhouse->adoconn;
+    QVariantList now;
+    {
+        QSqlQuery table = db.run("select count(*), max(iid) from dd_hzb ");
+        if (table.next())
+            now = {table.value(0), table.value(1)};
+    }
+    if (session == db.session() && state == now)
+        return names;
+    QStringList read;
+    RowReader rows(db, "select khmc from dd_hzb  order by khmc  ");
+    while (rows.next())
+        read.append(rows.text(0));
+    names = read;
+    session = db.session();
+    state = now;
+    return names;
 }
 
 // An editable list whose entries are offered but never completed or added to.
@@ -396,9 +427,17 @@ void RentalEditor::fillSalesmen()
     fillChoices(ComboBox4, "select xm from dd_ywyb order by xm ");
 }
 
+// The list's entries share the names kept: nothing is copied or added one by one.
 void RentalEditor::fillCategories()
 {
-    fillChoices(ComboBox2, "select khmc from dd_hzb  order by khmc  ");
+    auto *entries = qobject_cast<QStringListModel *>(ComboBox2->model());
+    if (!entries) {
+        entries = new QStringListModel(ComboBox2);
+        ComboBox2->setModel(entries);
+    }
+    entries->setStringList(rentalCategoryNames());
+    ComboBox2->setCurrentIndex(-1);
+    ComboBox2->setEditText({});
 }
 
 void RentalEditor::fillGrades()

@@ -2,127 +2,188 @@
 
 #include "platform/db/connection.h"
 
+#include <QCoreApplication>
+#include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
 #include <QWaitCondition>
 
-#include <optional>
-
-// The thread: waits for the latest job, runs it on its own connection (opened
-// at the first job, kept for the next ones), posts the outcome back.
+// The program's one thread for every BackgroundQuery: runs the jobs in turn
+// on its connection, kept from one job to the next, and posts each outcome
+// back to its query. The connection closes, on this thread, when the one it
+// was opened like closes; the next job opens it again.
 class BackgroundQuery::Worker : public QThread
 {
 public:
-    Worker(const Connection &like, BackgroundQuery *owner)
-        : m_like(like)
-        , m_owner(owner)
+    static Worker &shared()
     {
+        static Worker *worker = [] {
+            auto *started = new Worker;
+            started->start();
+            // Ends with the application, while its database layer still stands.
+            qAddPostRoutine([] {
+                worker->end();
+                delete worker;
+            });
+            return started;
+        }();
+        return *worker;
     }
 
-    ~Worker() override
-    {
-        {
-            QMutexLocker lock(&m_mutex);
-            m_stop = true;
-            m_job.reset();
-        }
-        m_wake.wakeAll();
-        wait();
-    }
-
-    void post(quint64 ticket, const QString &sql, const QVariantMap &parameters)
-    {
-        {
-            QMutexLocker lock(&m_mutex);
-            m_job = Job{ticket, sql, parameters};
-        }
-        m_wake.wakeAll();
-        if (!isRunning())
-            start();
-    }
-
-    void drop()
+    void attach(BackgroundQuery *owner)
     {
         QMutexLocker lock(&m_mutex);
-        m_job.reset();
+        m_owners.insert(owner);
     }
 
-    // The outcome of the job `ticket`, once it has run.
-    Outcome waitFor(quint64 ticket)
+    // The owner is gone: its jobs are dropped, its statement cancelled, and
+    // nothing more is posted to it.
+    void detach(BackgroundQuery *owner)
     {
         QMutexLocker lock(&m_mutex);
-        while (m_done.ticket != ticket)
+        m_owners.remove(owner);
+        m_done.remove(owner);
+        dropLocked(owner);
+    }
+
+    void post(BackgroundQuery *owner, quint64 ticket, const Connection *like, const QString &sql,
+              const QVariantMap &parameters)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_jobs.removeIf([owner](const Job &job) { return job.owner == owner; });
+        m_jobs.append({owner, ticket, like, sql, parameters});
+        m_wake.wakeAll();
+    }
+
+    void drop(BackgroundQuery *owner)
+    {
+        QMutexLocker lock(&m_mutex);
+        dropLocked(owner);
+    }
+
+    // The outcome of the owner's job `ticket`, once it has run.
+    Outcome waitFor(BackgroundQuery *owner, quint64 ticket)
+    {
+        QMutexLocker lock(&m_mutex);
+        while (m_done.value(owner).ticket != ticket)
             m_finished.wait(&m_mutex);
-        return m_done;
+        return m_done.value(owner);
     }
 
 protected:
     void run() override
     {
-        static QAtomicInt serial;
-        Connection db(QStringLiteral("background%1").arg(serial.fetchAndAddRelaxed(1)));
+        const Connection *openedLike = nullptr;
         for (;;) {
             Job job;
+            bool closeConnection = false, end = false;
             {
                 QMutexLocker lock(&m_mutex);
-                while (!m_job && !m_stop)
+                while (m_jobs.isEmpty() && !m_closeConnection && !m_end)
                     m_wake.wait(&m_mutex);
-                if (m_stop)
-                    return;
-                job = std::move(*m_job);
-                m_job.reset();
+                closeConnection = std::exchange(m_closeConnection, false);
+                end = m_end;
+                if (!closeConnection && !end) {
+                    job = m_jobs.takeFirst();
+                    m_running = job.owner;
+                }
             }
-            Outcome outcome{job.ticket, {}, {}};
+            if (closeConnection || end) {
+                m_db.close();
+                openedLike = nullptr;
+                if (end)
+                    return;
+                continue;
+            }
+            Outcome outcome{job.ticket, {}, {}, false};
             try {
-                if (!db.isOpen())
-                    db.openLike(m_like);
-                QSqlQuery query = db.run(job.sql, job.parameters);
+                if (!m_db.isOpen() || openedLike != job.like) {
+                    m_db.openLike(*job.like, [this] {
+                        QMutexLocker lock(&m_mutex);
+                        m_closeConnection = true;
+                        m_wake.wakeAll();
+                    });
+                    openedLike = job.like;
+                }
+                QSqlQuery query = m_db.run(job.sql, job.parameters);
                 if (query.next())
                     for (int i = 0; i < query.record().count(); ++i)
                         outcome.row.append(query.value(i));
             } catch (const AppError &failure) {
                 outcome.error = failure;
             }
-            {
-                QMutexLocker lock(&m_mutex);
-                m_done = outcome;
+            QMutexLocker lock(&m_mutex);
+            m_running = nullptr;
+            outcome.stopped = outcome.error && m_closeConnection;
+            if (m_owners.contains(job.owner)) {
+                m_done.insert(job.owner, outcome);
+                QMetaObject::invokeMethod(job.owner, [owner = job.owner, outcome] { owner->deliver(outcome); },
+                                          Qt::QueuedConnection);
             }
             m_finished.wakeAll();
-            QMetaObject::invokeMethod(m_owner, [owner = m_owner, outcome] { owner->deliver(outcome); },
-                                      Qt::QueuedConnection);
         }
     }
 
 private:
     struct Job
     {
+        BackgroundQuery *owner = nullptr;
         quint64 ticket = 0;
+        const Connection *like = nullptr;
         QString sql;
         QVariantMap parameters;
     };
 
-    const Connection &m_like;
-    BackgroundQuery *m_owner;
+    Worker()
+        : m_db(QStringLiteral("background"))
+    {
+    }
+
+    void end()
+    {
+        {
+            QMutexLocker lock(&m_mutex);
+            m_end = true;
+            m_jobs.clear();
+            m_wake.wakeAll();
+        }
+        m_db.cancelStatement();
+        wait();
+    }
+
+    // Under the lock: the owner's statement under way is known to be its own.
+    void dropLocked(BackgroundQuery *owner)
+    {
+        m_jobs.removeIf([owner](const Job &job) { return job.owner == owner; });
+        if (m_running == owner)
+            m_db.cancelStatement();
+    }
+
     QMutex m_mutex;
     QWaitCondition m_wake, m_finished;
-    std::optional<Job> m_job;
-    Outcome m_done;     // of the last job run
-    bool m_stop = false;
+    QList<Job> m_jobs;
+    QSet<BackgroundQuery *> m_owners;
+    QHash<BackgroundQuery *, Outcome> m_done;   // of each owner's last job run
+    BackgroundQuery *m_running = nullptr;
+    bool m_closeConnection = false;   // the connection it was opened like is closing
+    bool m_end = false;
+    Connection m_db;
 };
 
 BackgroundQuery::BackgroundQuery(const Connection &like, QObject *parent)
     : QObject(parent)
-    , m_worker(std::make_unique<Worker>(like, this))
+    , m_like(like)
+    , m_worker(&Worker::shared())
 {
+    m_worker->attach(this);
 }
 
-// The worker goes first (it waits for its statement), then what it posted
-// back dies with this object unread.
 BackgroundQuery::~BackgroundQuery()
 {
-    m_worker.reset();
+    m_worker->detach(this);
 }
 
 void BackgroundQuery::run(const QString &sql, const QVariantMap &parameters, Done done, Failed failed)
@@ -130,20 +191,20 @@ void BackgroundQuery::run(const QString &sql, const QVariantMap &parameters, Don
     m_done = std::move(done);
     m_failed = std::move(failed);
     m_pending = true;
-    m_worker->post(++m_ticket, sql, parameters);
+    m_worker->post(this, ++m_ticket, &m_like, sql, parameters);
 }
 
 void BackgroundQuery::finish()
 {
     if (m_pending)
-        deliver(m_worker->waitFor(m_ticket));
+        deliver(m_worker->waitFor(this, m_ticket));
 }
 
 void BackgroundQuery::cancel()
 {
     ++m_ticket;
     m_pending = false;
-    m_worker->drop();
+    m_worker->drop(this);
 }
 
 // Called twice for an outcome that finish() took: the second time it is not pending.
@@ -155,6 +216,8 @@ void BackgroundQuery::deliver(const Outcome &outcome)
     // Taken out first: the callback may start the next run.
     const Done done = std::move(m_done);
     const Failed failed = std::move(m_failed);
+    if (outcome.stopped)
+        return;
     if (outcome.error)
         failed(*outcome.error);
     else

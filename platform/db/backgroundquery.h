@@ -9,7 +9,6 @@
 
 #include <functional>
 #include <optional>
-#include <memory>
 
 class Connection;
 
@@ -18,10 +17,16 @@ class Connection;
 // thread: a window shows its list at once and the figure when it comes,
 // without being held while the database adds up every row.
 //
+// Every BackgroundQuery of the program shares one worker, which keeps its
+// connection from one query to the next: a new server session costs more
+// than the totals. The connection goes when the one it was opened like
+// closes (the program ends, a login opens it again), and is opened again by
+// the next query.
+//
 // A run() supersedes the one before it: only the latest one's outcome is
 // handed on, and a run still waiting is dropped unread. cancel() drops what
-// is pending; destroying the object waits for the statement under way, so
-// nothing arrives after it is gone.
+// is pending and cancels its statement if it is under way; nothing arrives
+// after the object is gone.
 class BackgroundQuery : public QObject
 {
 public:
@@ -45,10 +50,12 @@ private:
         quint64 ticket = 0;
         QVariantList row;
         std::optional<AppError> error;
+        bool stopped = false;   // the connection closed under it: nothing to tell
     };
     void deliver(const Outcome &outcome);
 
-    std::unique_ptr<Worker> m_worker;
+    const Connection &m_like;
+    Worker *m_worker;
     quint64 m_ticket = 0;
     bool m_pending = false;
     Done m_done;

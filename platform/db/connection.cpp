@@ -9,10 +9,12 @@
 #include "platform/files/privatefiles.h"
 
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -20,11 +22,13 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <QThread>
+#include <QWaitCondition>
 
 #include <libpq-fe.h>
 #include <poll.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -352,6 +356,86 @@ bool giveTextOrder(const QSqlDatabase &db)
                   == SQLITE_OK;
 }
 
+// The connections workers opened like another one (openLike), so that
+// closing that one stops them first.
+struct WorkerLink
+{
+    Connection *worker = nullptr;
+    const Connection *source = nullptr;
+    std::function<void()> stopping;
+    int cancels = 0;   // a statement held at the gate meanwhile is cancelled
+    // While its database is open: how its statement is cancelled.
+    sqlite3 *sqlite = nullptr;
+    PGcancel *cancel = nullptr;
+
+    void cancelStatement()
+    {
+        ++cancels;
+        if (sqlite)
+            sqlite3_interrupt(sqlite);
+        if (cancel) {
+            char why[256];
+            PQcancel(cancel, why, sizeof why);
+        }
+    }
+    void dropHandle()
+    {
+        sqlite = nullptr;
+        if (cancel)
+            PQfreeCancel(cancel);
+        cancel = nullptr;
+    }
+};
+
+struct WorkerLinks
+{
+    QMutex mutex;
+    QWaitCondition unlinked;   // a worker closed its connection
+    QWaitCondition gate;       // the gate opened, or a worker was stopped
+    QList<WorkerLink> links;
+    QList<const Connection *> closing;   // no worker opens like these meanwhile
+    bool held = false;
+    int waiting = 0;
+
+    WorkerLink *find(const Connection *worker)
+    {
+        for (WorkerLink &link : links)
+            if (link.worker == worker)
+                return &link;
+        return nullptr;
+    }
+    bool anyOf(const Connection *source) const
+    {
+        return std::any_of(links.cbegin(), links.cend(),
+                           [source](const WorkerLink &link) { return link.source == source; });
+    }
+};
+
+WorkerLinks &workerLinks()
+{
+    static WorkerLinks links;
+    return links;
+}
+
+}
+
+void WorkerGate::hold()
+{
+    QMutexLocker lock(&workerLinks().mutex);
+    workerLinks().held = true;
+}
+
+void WorkerGate::release()
+{
+    QMutexLocker lock(&workerLinks().mutex);
+    workerLinks().held = false;
+    workerLinks().gate.wakeAll();
+}
+
+int WorkerGate::waiting()
+{
+    QMutexLocker lock(&workerLinks().mutex);
+    return workerLinks().waiting;
 }
 
 Connection::Connection(const QString &name)
@@ -416,11 +500,22 @@ void Connection::openShared(const DatabaseSettings &settings, const QString &ser
         openPostgres(server, settings.port, settings.database, settings.user, settings.password);
 }
 
-void Connection::openLike(const Connection &other)
+void Connection::openLike(const Connection &other, std::function<void()> stopping)
 {
     close();
-    m_backend = other.m_backend;
-    QSqlDatabase db = QSqlDatabase::cloneDatabase(other.m_name, m_name);
+    QSqlDatabase db;
+    {
+        // Not while `other` closes: the clone is taken from it as it stands.
+        WorkerLinks &links = workerLinks();
+        QMutexLocker lock(&links.mutex);
+        if (links.closing.contains(&other) || !QSqlDatabase::contains(other.m_name))
+            throw AppError(QStringLiteral("数据库未连接"));
+        m_backend = other.m_backend;
+        db = QSqlDatabase::cloneDatabase(other.m_name, m_name);
+        links.links.append({this, &other, std::move(stopping)});
+        m_worker = true;
+        m_stopped = false;
+    }
     if (!db.isValid())
         throw AppError(QStringLiteral("数据库未连接"));
     if (!db.open())
@@ -438,17 +533,125 @@ void Connection::opened(const QSqlDatabase &db)
     }
     m_opened = Opened{db.driverName(), db.hostName(), db.databaseName(), db.userName(),
                       db.password(),   db.connectOptions(), db.port()};
+    newSession();
+    linkHandle(db);
+}
+
+void Connection::newSession()
+{
+    static std::atomic<quint64> sessions = 0;
+    m_session = ++sessions;
+}
+
+void Connection::linkHandle(const QSqlDatabase &db)
+{
+    if (!m_worker)
+        return;
+    WorkerLinks &links = workerLinks();
+    QMutexLocker lock(&links.mutex);
+    WorkerLink *link = links.find(this);
+    if (!link)
+        return;
+    link->dropHandle();
+    link->sqlite = sqliteHandle(db);
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "pg_conn*") == 0)
+        if (PGconn *server = *static_cast<PGconn *const *>(handle.constData()))
+            link->cancel = PQgetCancel(server);
+    // Stopped while it opened: what it began ends at its first statement.
+}
+
+void Connection::cancelStatement() const
+{
+    WorkerLinks &links = workerLinks();
+    QMutexLocker lock(&links.mutex);
+    if (WorkerLink *link = links.find(this)) {
+        link->cancelStatement();
+        links.gate.wakeAll();
+    }
+}
+
+void Connection::stop()
+{
+    WorkerLinks &links = workerLinks();
+    QMutexLocker lock(&links.mutex);
+    if (WorkerLink *link = links.find(this)) {
+        m_stopped = true;
+        link->cancelStatement();
+        links.gate.wakeAll();
+    }
 }
 
 void Connection::close()
 {
+    WorkerLinks &links = workerLinks();
+    {
+        QMutexLocker lock(&links.mutex);
+        links.closing.append(this);
+    }
+    stopWorkers();
+    // A worker's own drops its handle first: no cancel reaches a closed one.
     dropDatabase();
     m_opened.reset();
+    QMutexLocker lock(&links.mutex);
+    links.closing.removeOne(this);
+    if (m_worker) {
+        links.links.removeIf([this](const WorkerLink &link) { return link.worker == this; });
+        m_worker = false;
+        links.unlinked.wakeAll();
+    }
+}
+
+void Connection::stopWorkers()
+{
+    WorkerLinks &links = workerLinks();
+    QMutexLocker lock(&links.mutex);
+    if (!links.anyOf(this))
+        return;
+    for (WorkerLink &link : links.links)
+        if (link.source == this) {
+            link.worker->m_stopped = true;
+            if (link.stopping)
+                link.stopping();
+            link.cancelStatement();
+        }
+    links.gate.wakeAll();
+    // A statement that began just as it was cancelled is cancelled again.
+    QDeadlineTimer deadline(WorkerStopMilliseconds);
+    while (links.anyOf(this) && !deadline.hasExpired()) {
+        if (!links.unlinked.wait(&links.mutex, QDeadlineTimer(std::min<qint64>(50, deadline.remainingTime()))))
+            for (WorkerLink &link : links.links)
+                if (link.source == this)
+                    link.cancelStatement();
+    }
+}
+
+void Connection::passWorkerGate() const
+{
+    WorkerLinks &links = workerLinks();
+    QMutexLocker lock(&links.mutex);
+    const WorkerLink *link = links.find(this);
+    const int cancels = link ? link->cancels : 0;
+    while (links.held && !m_stopped && link && link->cancels == cancels) {
+        ++links.waiting;
+        links.gate.wait(&links.mutex);
+        --links.waiting;
+        link = links.find(this);
+    }
+    if (m_stopped)
+        throw AppError(QStringLiteral("数据库连接已关闭"));
+    if (link && link->cancels != cancels)
+        throw AppError(QStringLiteral("查询已取消"));
 }
 
 void Connection::dropDatabase()
 {
     m_prepared.clear();
+    if (m_worker) {
+        QMutexLocker lock(&workerLinks().mutex);
+        if (WorkerLink *link = workerLinks().find(this))
+            link->dropHandle();
+    }
     if (!QSqlDatabase::contains(m_name))
         return;
     {
@@ -1171,6 +1374,8 @@ void Connection::recover()
         dropDatabase();
         throw DbError(DbError::Kind::Disconnected, QStringLiteral("无法设置中文排序"));
     }
+    newSession();
+    linkHandle(db);
 }
 
 template<typename Result, typename Statement>
@@ -1178,6 +1383,8 @@ Result Connection::guarded(const QString &sql, Statement statement) const
 {
     // Taking a lost connection up again changes nothing a caller sees of it.
     auto &self = const_cast<Connection &>(*this);
+    if (m_worker)
+        passWorkerGate();
     if (m_transactionDepth == 0)
         self.checkBeforeStatement();
     if (!isOpen()) {

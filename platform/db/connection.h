@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +23,11 @@ enum class Backend { SQLite, PostgreSQL };
 // gives up with "数据库正忙": PostgreSQL's lock_timeout and SQLite's busy
 // time-out alike.
 constexpr int LockWaitSeconds = 5;
+
+// How long closing a connection waits for the workers' connections opened
+// like it to be closed by their workers. Their statement is cancelled at
+// once, so only a worker that does not end makes the close wait that long.
+constexpr int WorkerStopMilliseconds = 2000;
 
 // The [database] section of the settings file: how the shared business
 // database is reached. No password is compiled in.
@@ -67,10 +73,23 @@ public:
     // The shared database as the settings describe it; `server` is the host typed at login.
     void openShared(const DatabaseSettings &settings, const QString &server);
     // The same database as `other`, on a connection of its own; may be called
-    // on another thread than the one `other` belongs to (a worker's connection).
-    void openLike(const Connection &other);
-    // Closes on purpose: a closed connection is not taken up again.
+    // on another thread than the one `other` belongs to (a worker's
+    // connection). Closing `other` stops it: `stopping` is called on the
+    // closing thread, so that the worker closes this connection; a statement
+    // running on it is cancelled, and every statement after throws AppError.
+    void openLike(const Connection &other, std::function<void()> stopping = {});
+    // Closes on purpose: a closed connection is not taken up again. The
+    // workers' connections opened like this one are stopped first, and the
+    // close waits (within WorkerStopMilliseconds) until their workers have
+    // closed them: nothing reads on after the program or its login ends.
     void close();
+    // On a worker's connection, from any thread: cancels the statement
+    // running on it (the library's interrupt on SQLite, a cancel request on
+    // PostgreSQL); the statement throws.
+    void cancelStatement() const;
+    // On a worker's connection, from any thread: cancels its statement, and
+    // every statement after throws AppError, until it is opened again.
+    void stop();
     bool isOpen() const;
 
     // How a lost connection is taken up again, in place of opening it as it
@@ -81,6 +100,9 @@ public:
 
     const QString &name() const { return m_name; }
     Backend backend() const { return m_backend; }
+    // New at every open of a database (a login, a connection taken up
+    // again): what was read before may be of another database.
+    quint64 session() const { return m_session; }
     QSqlDatabase database() const;
 
     // The statement as this backend spells it.
@@ -132,7 +154,15 @@ private:
     };
 
     void opened(const QSqlDatabase &db);
+    void newSession();
     void dropDatabase();
+    // A worker's connection: how it is cancelled, once its database is open.
+    void linkHandle(const QSqlDatabase &db);
+    // Stops the workers' connections opened like this one and waits for them.
+    void stopWorkers();
+    // On a worker's connection, before each statement: throws once it is
+    // stopped, and waits while a test holds the workers back.
+    void passWorkerGate() const;
     // Outside a transaction: takes up a connection found lost before a statement goes out on it.
     void checkBeforeStatement();
     bool isLost(const DbError &error) const;
@@ -152,9 +182,24 @@ private:
     std::optional<Opened> m_opened;   // while open, or lost without being closed
     std::function<void(Connection &)> m_recover;
     bool m_scratch = false;
+    quint64 m_session = 0;
+    bool m_worker = false;                // opened by openLike, until closed
+    std::atomic<bool> m_stopped = false;  // a worker's, since the connection it was opened like closed
     // What execute() ran with parameters, prepared once while the connection
     // is open: a document's save runs the same few statements for every line.
     mutable QHash<QString, std::shared_ptr<Prepared>> m_prepared;
+};
+
+// Holds the statements of the workers' connections (openLike) before they
+// run, until released or until the connection they were opened like closes:
+// a test closes a window or the program while its worker is provably still
+// reading.
+class WorkerGate
+{
+public:
+    static void hold();
+    static void release();
+    static int waiting();   // statements held now
 };
 
 // Begins on construction, rolls back on unwind unless committed. Nested guards

@@ -13,13 +13,26 @@
 WholeEntriesComboBox::WholeEntriesComboBox(QWidget *parent)
     : QComboBox(parent)
 {
+    watch(model());
+}
+
+void WholeEntriesComboBox::setModel(QAbstractItemModel *entries)
+{
+    QComboBox::setModel(entries);
+    watch(entries);
+}
+
+void WholeEntriesComboBox::watch(QAbstractItemModel *entries)
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_watching))
+        disconnect(connection);
+    m_widestRow = -1;
     const auto changed = [this] { m_widestRow = -1; };
-    QAbstractItemModel *entries = model();
-    connect(entries, &QAbstractItemModel::rowsInserted, this, changed);
-    connect(entries, &QAbstractItemModel::rowsRemoved, this, changed);
-    connect(entries, &QAbstractItemModel::modelReset, this, changed);
-    connect(entries, &QAbstractItemModel::dataChanged, this, changed);
-    connect(entries, &QAbstractItemModel::layoutChanged, this, changed);
+    m_watching = {connect(entries, &QAbstractItemModel::rowsInserted, this, changed),
+                  connect(entries, &QAbstractItemModel::rowsRemoved, this, changed),
+                  connect(entries, &QAbstractItemModel::modelReset, this, changed),
+                  connect(entries, &QAbstractItemModel::dataChanged, this, changed),
+                  connect(entries, &QAbstractItemModel::layoutChanged, this, changed)};
 }
 
 // Laying out thousands of names takes long: each character's advance is

@@ -13,13 +13,17 @@ public:
     explicit WholeEntriesComboBox(QWidget *parent = nullptr);
 
     void showPopup() override;
+    void setModel(QAbstractItemModel *entries) override;
 
     // The width the open list's view needs to show every entry whole: the
     // widest entry with the view's item margins, frame and scroll bar.
     int wholeEntriesWidth();
 
 private:
+    // The entries are measured again after `entries` changed.
+    void watch(QAbstractItemModel *entries);
     int widestEntryRow() const;
 
     int m_widestRow = -1;   // -1: the entries changed since they were measured
+    QList<QMetaObject::Connection> m_watching;
 };

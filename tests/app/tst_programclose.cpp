@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QSqlDatabase>
 
 namespace {
 
@@ -37,6 +38,34 @@ void addRows()
                    {{"b", QString::number(80000 + i)}, {"m", QStringLiteral("服装") + n}});
     }
     transaction.commit();
+}
+
+// A category tree for each list, deep enough to take several statements.
+void addCategories()
+{
+    Connection &db = dbhouse->adoconn;
+    for (const char *table : {"jf_qyb", "jf_qybgys", "jf_qybsp"})
+        for (int id = 1; id <= 6; ++id)
+            db.execute(QString("insert into %1 (ID,PID,Caption2,kmh,kmm) values(:id,:pid,:c,:k,:c)").arg(table),
+                       {{"id", id}, {"pid", id > 3 ? id - 3 : 0}, {"c", QStringLiteral("类别%1").arg(id)},
+                        {"k", QString::number(id)}});
+}
+
+// The workers' statements wait at the gate while the test lives.
+struct HeldWorkers
+{
+    HeldWorkers() { WorkerGate::hold(); }
+    ~HeldWorkers() { WorkerGate::release(); }
+};
+
+// The connections the workers opened of their own that are still open.
+QStringList workerConnections()
+{
+    QStringList open;
+    for (const QString &name : QSqlDatabase::connectionNames())
+        if (name.startsWith("treefill") || name == "background")
+            open << name;
+    return open;
 }
 
 }
@@ -107,6 +136,56 @@ private slots:
         QCoreApplication::processEvents();
         delete Formmain;
         QCOMPARE(responder.texts(), QStringList{QStringLiteral("您确定要删除你选择的这条记录吗？")});
+    }
+
+    // Closing the program, or the window, while its worker still reads on a
+    // connection of its own (a list's category tree, the stock view's
+    // totals), held before its statement: the worker stops, the program's
+    // connections close after it, and nothing is said.
+    void closingWhileAWorkerReads_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("program");   // else the window alone first
+        const QList<std::pair<QString, QString>> windows{{QStringLiteral("客户管理"), "s_khgl"},
+                                                         {QStringLiteral("供应商管理"), "s_gysgl"},
+                                                         {QStringLiteral("产品资料登记"), "s_spsz"},
+                                                         {QStringLiteral("库存管理"), "N3"}};
+        for (const auto &[caption, command] : windows) {
+            QTest::addRow("%s, the program", qPrintable(caption)) << command << true;
+            QTest::addRow("%s, the window", qPrintable(caption)) << command << false;
+        }
+    }
+
+    void closingWhileAWorkerReads()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, program);
+        MainWindowFixture fixture;
+        addRows();
+        addCategories();
+        ScriptedResponder responder;
+        HeldWorkers held;
+        LogInAsAdminAndRun(fixture, command);
+        QMdiSubWindow *child = Formmain->MdiArea->activeSubWindow();
+        QVERIFY(child);
+        // The worker has its connection and waits to read.
+        QTRY_COMPARE_WITH_TIMEOUT(WorkerGate::waiting(), 1, 60000);
+
+        if (!program) {
+            child->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(Formmain->MdiArea->subWindowList().isEmpty());
+            // Stopped, not let through: the gate still holds.
+            QTRY_COMPARE_WITH_TIMEOUT(WorkerGate::waiting(), 0, 60000);
+        }
+        Formmain->close();
+        QVERIFY(!dbhouse->adoconn.isOpen());
+        QCOMPARE(WorkerGate::waiting(), 0);
+        QCOMPARE(workerConnections(), QStringList{});
+        QCoreApplication::processEvents();
+        delete Formmain;
+        QCoreApplication::processEvents();
+        QCOMPARE(responder.texts(), QStringList{});
     }
 };
 

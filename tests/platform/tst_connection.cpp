@@ -2,9 +2,11 @@
 #include "platform/db/connection.h"
 #include "testmain.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 class TestConnection : public QObject
@@ -323,6 +325,78 @@ private slots:
             expected = expected * 10 + 1;
             QCOMPARE(db.scalar("select je from t where khbh = 'a'").toDouble(), expected);
         }
+    }
+
+    // A worker's connection opened like this one: closing this one cancels
+    // the worker's long statement and waits until the worker has closed its
+    // connection; a cancel alone leaves the connection usable.
+    void closingStopsTheWorkersOpenedLikeIt_data()
+    {
+        QTest::addColumn<bool>("closing");   // else the statement is cancelled alone
+        QTest::newRow("close") << true;
+        QTest::newRow("cancel") << false;
+    }
+
+    void closingStopsTheWorkersOpenedLikeIt()
+    {
+        QFETCH(bool, closing);
+        // Minutes of work, unless cancelled.
+        const QString longRead = db.backend() == Backend::PostgreSQL
+                                     ? "select pg_sleep(120)"
+                                     : "with recursive c(x) as (select 1 union all select x+1 from c where x < 4000000000)"
+                                       " select count(*) from c";
+        Connection worker("tst_connection_worker");
+        std::atomic<bool> opened = false, longEnded = false, cancelling = true, done = false;
+        QString failure, after;
+        std::thread thread([&] {
+            try {
+                worker.openLike(db);
+                opened = true;
+                try {
+                    worker.scalar(longRead);
+                } catch (const AppError &error) {
+                    failure = error.message();
+                }
+                longEnded = true;
+                while (cancelling)
+                    std::this_thread::yield();
+                after = worker.scalar("select count(*) from t").toString();
+            } catch (const AppError &error) {
+                after = error.message();
+            }
+            worker.close();
+            done = true;
+        });
+        while (!opened)
+            std::this_thread::yield();
+        QElapsedTimer waited;
+        waited.start();
+        if (closing) {
+            cancelling = false;
+            db.close();
+        } else {
+            // A cancel before the statement began is no cancel: again until it ended.
+            while (!longEnded) {
+                worker.cancelStatement();
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            cancelling = false;
+        }
+        thread.join();
+        QVERIFY2(waited.elapsed() < WorkerStopMilliseconds, qPrintable(QString::number(waited.elapsed())));
+        QVERIFY(done);
+        QVERIFY(!failure.isEmpty());
+        QCOMPARE(after, closing ? QStringLiteral("数据库连接已关闭") : QStringLiteral("0"));
+    }
+
+    // A worker that comes to open its connection while (or after) this one
+    // closes is refused, and opens none.
+    void noWorkerOpensLikeAClosedConnection()
+    {
+        db.close();
+        Connection worker("tst_connection_late");
+        QVERIFY_THROWS_EXCEPTION(AppError, worker.openLike(db));
+        QVERIFY(!worker.isOpen());
     }
 
     void missingSqliteFileIsAnError()

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 
 using namespace CategoryTest;
 using namespace EditorDriver;
@@ -167,6 +168,60 @@ private slots:
         QCOMPARE(column(lines, "dj"), (QStringList{"12.5", "8", "18", "5"}));
         QCOMPARE(column(lines, "sl"), (QStringList{"1", "1", "1", "1"}));
         QCOMPARE(goodsFlags(), BoxOnly);
+    }
+
+    // The header list of a new slip or reservation holds the categories
+    // stored at that moment: those another PC stored, replaced or deleted
+    // since the editor last opened too.
+    void theCategoryListIsAsStoredAtEachNewDocument_data()
+    {
+        composeSaveAndLoad_data();
+    }
+
+    void theCategoryListIsAsStoredAtEachNewDocument()
+    {
+        QFETCH(QString, loader);
+        DbFixture fixture;
+        addCategories();
+        const auto listed = [&loader] {
+            const auto entries = [](const QComboBox *box) {
+                QStringList names;
+                for (int i = 0; i < box->count(); ++i)
+                    names << box->itemText(i);
+                return names;
+            };
+            if (loader == "slip") {
+                SlipTest::Editor slip;
+                return entries(slip.form.ComboBox2);
+            }
+            ReservationTest::ReservationEditor reservation;
+            return entries(reservation.form.ComboBox2);
+        };
+        const auto stored = [] {
+            QStringList names;
+            QSqlQuery rows = shared().run("select khmc from dd_hzb  order by khmc  ");
+            while (rows.next())
+                names << rows.value(0).toString();
+            return names;
+        };
+        QCOMPARE(listed(), stored());
+        const QList<QStringList> otherPc{
+            {"insert into dd_hzb(ddbh,khbh,khmc) values('DD2605010010003','yc','演出套装')"},
+            // Replaced as the category store replaces one: the same count.
+            {"delete from dd_hzb where ddbh='DD2605010010002'",
+             "insert into dd_hzb(ddbh,khbh,khmc) values('DD2605010010002','wh','晚会套装')"},
+            {"delete from dd_hzb where ddbh='DD2605010010001'"}};
+        for (const QStringList &statements : otherPc) {
+            {
+                Connection other("another pc");
+                other.openLike(shared());
+                for (const QString &sql : statements)
+                    other.execute(sql);
+            }
+            QCOMPARE(listed(), stored());
+        }
+        QCOMPARE(stored().size(), 2);
+        QVERIFY(stored().contains(QStringLiteral("晚会套装")));
     }
 
     void aLineIsRefused_data()
