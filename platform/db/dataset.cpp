@@ -493,6 +493,8 @@ void DataSet::close()
     m_kinds.clear();
     m_calculated.clear();
     m_rows.clear();
+    m_editBuffer = Row{};
+    m_blocks.clear();
     m_visible.clear();
     m_current = -1;
     m_eof = m_bof = true;
@@ -623,22 +625,38 @@ void DataSet::openOn(const QStringList &fields, QList<QVariantList> rows)
 }
 
 // The rows a statement gives, each with room for the calculated fields.
-// The list grows to the size the driver or the page announces at once, not
-// row by row.
-QList<DataSet::Row> DataSet::readRows(QSqlQuery &query, qsizetype expected) const
+// Their values lie in blocks of many rows, one allocation each, that the
+// dataset keeps until it closes: an allocation per row of some hundred bytes
+// costs more than reading the row once the heap holds the pieces of a list let
+// go. A row's list refers to its place in a block without owning it, so that a
+// change (an edit, a value set) copies that row alone. The list of rows grows
+// to the size the driver or the page announces at once, not row by row.
+QList<DataSet::Row> DataSet::readRows(QSqlQuery &query, qsizetype expected)
 {
     const int columns = query.record().count();
     const qsizetype width = columns + m_calculatedFields.size();
+    const qsizetype announced = query.size() >= 0 ? query.size() : expected;
     QList<Row> rows;
-    if (const int size = query.size(); size >= 0)
-        rows.reserve(size);
-    else if (expected > 0)
-        rows.reserve(expected);
+    if (announced > 0)
+        rows.reserve(announced);
+    // Blocks of about a megabyte when the number of rows is not known, so that
+    // the last one leaves little unused.
+    constexpr qsizetype BlockCells = 32768;
+    QVariant *cells = nullptr;
+    qsizetype left = 0;
     while (query.next()) {
-        QVariantList values(width);
+        if (left == 0) {
+            left = announced > 0 ? announced - rows.size() : 0;
+            if (left <= 0)
+                left = std::max<qsizetype>(BlockCells / std::max<qsizetype>(width, 1), 1);
+            m_blocks.emplace_back(new QVariant[left * width]);
+            cells = m_blocks.back().get();
+        }
         for (int i = 0; i < columns; ++i)
-            values[i] = query.value(i);
-        rows.emplaceBack().values = std::move(values);
+            cells[i] = query.value(i);
+        rows.emplaceBack().values = QVariantList(QArrayDataPointer<QVariant>::fromRawData(cells, width));
+        cells += width;
+        --left;
     }
     return rows;
 }
