@@ -248,7 +248,8 @@ private:
     QList<Schema::Kind> m_kinds;
     QList<bool> m_calculated;
     QList<Row> m_rows;
-    std::vector<std::unique_ptr<QVariant[]>> m_blocks;   // the values of the rows read (readRows)
+    class CellBlock;
+    std::vector<std::unique_ptr<CellBlock>> m_blocks;   // the values of the rows read (readRows)
     QList<int> m_visible;       // indexes into m_rows, in order; -1 for a row being inserted
     int m_current = -1;
     bool m_eof = true, m_bof = true;
