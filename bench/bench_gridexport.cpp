@@ -1,6 +1,10 @@
 // A grid of 200,000 slip lines written to a csv file: within 2x of writing
 // the same cell texts in a bare loop (joined, quoted where needed, encoded
-// and written at once).
+// and written at once). Then the whole-list export as a list makes it, in
+// every format: a list of long rows (the slip lines) and one of short rows
+// (60,000 goods), each opened on its first screen and exported (the rows left
+// read by the export), against one plain read of every row of the list; each
+// with the resident memory after it (MB).
 #include "benchratio.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -8,6 +12,7 @@
 #include "platform/ui/gridexport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -17,6 +22,7 @@
 namespace {
 
 constexpr int rowCount = 200000;
+constexpr int goodsCount = 60000;   // within an xls sheet
 Connection *store = nullptr;
 QString folder;
 
@@ -51,10 +57,35 @@ void fill(Connection &db)
     transaction.commit();
 }
 
-QList<DataGrid::Column> gridColumns()
+const QStringList goodsFields{"spbh", "spmc", "dw", "lb", "xsdj", "scrq"};
+
+void fillGoods(Connection &db)
+{
+    using Kind = Schema::Kind;
+    Schema::define({{"dd_spmcb", Schema::Store::Shared,
+                     {{"iid", Kind::AutoId, {}}, {"spbh", Kind::Text, {}}, {"spmc", Kind::Text, {}},
+                      {"dw", Kind::Text, {}}, {"lb", Kind::Text, {}}, {"xsdj", Kind::Number, {}},
+                      {"scrq", Kind::DateTime, {}}},
+                     {}}});
+    db.execute("create table dd_spmcb (iid integer primary key autoincrement, spbh text, spmc text, dw text, lb text,"
+               " xsdj real, scrq text)");
+    Transaction transaction(db);
+    QSqlQuery insert(db.database());
+    insert.prepare("insert into dd_spmcb (spbh, spmc, dw, lb, xsdj, scrq) values (?, ?, ?, ?, ?, ?)");
+    for (int i = 0; i < goodsCount; ++i) {
+        const QVariantList values{QString::number(100001 + i), QString("舞蹈服古典 %1").arg(i % 4000), "套",
+                                  QString("演出服/第%1类").arg(i % 40), 10 + i % 90 * 0.5, "2020-03-01 00:00:00"};
+        for (int v = 0; v < values.size(); ++v)
+            insert.bindValue(v, values.at(v));
+        insert.exec();
+    }
+    transaction.commit();
+}
+
+QList<DataGrid::Column> gridColumns(const QStringList &shown = fields)
 {
     QList<DataGrid::Column> columns;
-    for (const QString &field : fields)
+    for (const QString &field : shown)
         columns.append({.field = field, .title = field, .width = 70});
     return columns;
 }
@@ -103,6 +134,73 @@ void GridCsvExport(benchmark::State &state)
 }
 BENCHMARK(GridCsvExport)->Unit(benchmark::kMillisecond);
 
+// The resident memory of this process, in megabytes.
+double residentMegabytes()
+{
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> pages = statm.readAll().split(' ');
+    return pages.size() > 1 ? pages.at(1).toDouble() * 4096 / 1e6 : 0;
+}
+
+struct ListKind
+{
+    const char *name;
+    QString sql;
+    QStringList fields;
+    int rows;
+};
+const QList<ListKind> lists{{"slips", "select * from dd_ckmxb order by iid", fields, rowCount},
+                            {"goods", "select * from dd_spmcb order by iid", goodsFields, goodsCount}};
+const QList<std::pair<const char *, GridFileFormat>> formats{{"csv", GridFileFormat::Csv},
+                                                             {"txt", GridFileFormat::Text},
+                                                             {"xls", GridFileFormat::Xls},
+                                                             {"htm", GridFileFormat::Html},
+                                                             {"rtf", GridFileFormat::Rtf}};
+
+// One plain read of every row of the list: the floor of a whole-list export.
+void BareRead(benchmark::State &state, const ListKind &list)
+{
+    for (auto _ : state) {
+        DataSet ds("bare", store);
+        ds.setSql(list.sql);
+        ds.open();
+        if (ds.fetchedCount() != list.rows)
+            state.SkipWithError("the read does not find every row");
+    }
+}
+
+// The list opened on its first screen, as a window opens it, and exported:
+// the export reads the rows left and writes them.
+void ListExport(benchmark::State &state, const ListKind &list, GridFileFormat format, const char *extension)
+{
+    const QString fileName = QDir(folder).filePath(QString("%1.%2").arg(list.name, extension));
+    double resident = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            auto ds = std::make_unique<DataSet>("list", store);
+            ds->setSql(list.sql);
+            ds->setPageRows(100);
+            DataGrid grid;
+            grid.setColumns(gridColumns(list.fields));
+            grid.setDataSet(ds.get());
+            ds->open();
+            state.ResumeTiming();
+            WriteGridFile(grid, fileName, format);
+            state.PauseTiming();
+            resident = residentMegabytes();
+            if (ds->fetchedCount() != list.rows)
+                state.SkipWithError("the export does not read every row");
+            grid.setDataSet(nullptr);
+        }
+        QCoreApplication::processEvents();   // what the closed list let go is given back
+        state.ResumeTiming();
+    }
+    state.counters["resident_MB"] = resident;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -119,6 +217,27 @@ int main(int argc, char **argv)
     Connection db("bench_gridexport");
     db.openSqlite(dir.filePath("sbzldb.db"), true);
     fill(db);
+    fillGoods(db);
     store = &db;
-    return RunAndJudge(argc, argv, "GridCsvExport", "BareCsvLoop", 2.0, "grid csv export / bare loop");
+    for (const ListKind &list : lists) {
+        benchmark::RegisterBenchmark((std::string("BareRead/") + list.name).c_str(), BareRead, list)
+            ->Unit(benchmark::kMillisecond);
+        for (const auto &[extension, format] : formats)
+            if (format != GridFileFormat::Xls || list.rows <= 65535)
+                benchmark::RegisterBenchmark((std::string("ListExport/") + list.name + "/" + extension).c_str(),
+                                             ListExport, list, format, extension)
+                    ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    Collect reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    bool within = reporter.within("GridCsvExport", "BareCsvLoop", 2.0, "grid csv export / bare loop");
+    for (const ListKind &list : lists)
+        for (const auto &[extension, format] : formats) {
+            const std::string what = std::string(list.name) + " " + extension + " export / one read";
+            within = reporter.within(std::string("ListExport/") + list.name + "/" + extension,
+                                     std::string("BareRead/") + list.name, 1.5, what.c_str()) && within;
+        }
+    return within ? 0 : 1;
 }

@@ -32,7 +32,10 @@
 // The operator works on the shop's last day, or on --day (yyyy-MM-dd): a day
 // after it is a morning with no document of the day stored yet.
 //
-//   bench_windows [--repeat N] [--only TEXT[,TEXT...]] [--seed N] [--small | --years N] [--day DATE]
+// --steps names the steps measured (滚到末行,导出 ...), every one by default.
+//
+//   bench_windows [--repeat N] [--only TEXT[,TEXT...]] [--steps STEP[,STEP...]] [--seed N] [--small | --years N]
+//                 [--day DATE]
 
 #include "app/allwindows.h"
 #include "benchdb.h"
@@ -87,6 +90,7 @@
 namespace {
 
 int Repeat = 3;
+QStringList Steps;   // --steps: the steps measured; every one when empty
 constexpr double Instant = 0.1;   // what an operator reads as instant, in seconds
 
 double seconds(const QElapsedTimer &timer)
@@ -376,6 +380,8 @@ private:
     // never found what to do in the window adds no row.
     void measure(const QString &window, const QString &step, const std::function<std::optional<Run>()> &once)
     {
+        if (!Steps.isEmpty() && !Steps.contains(step))
+            return;
         Row row{window, step, std::numeric_limits<double>::max(), std::numeric_limits<double>::max(), 0, {}, {}};
         bool ran = false;
         for (int i = 0; i < Repeat; ++i) {
@@ -941,6 +947,7 @@ int main(int argc, char **argv)
         return 1;
     const QStringList arguments = app.arguments();
     Repeat = std::max(1, argument(arguments, "--repeat", "3").toInt());
+    Steps = argument(arguments, "--steps").split(',', Qt::SkipEmptyParts);
     const quint32 seed = argument(arguments, "--seed", "20161212").toUInt();
     TenYearShop::Size size;
     if (arguments.contains("--small"))

@@ -20,9 +20,15 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <new>
 #include <numeric>
 #include <optional>
 #include <vector>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -459,6 +465,74 @@ bool closeForOpen(DataSet &data)
 
 }
 
+// The values of rows read together, in memory of their own, let go when the
+// dataset closes. Memory new to the process costs a fault per page on first
+// use, which for a long list costs more than reading it; a block of the size
+// of a large page is asked to be backed by one (one fault instead of 512) and
+// goes straight back to the system when freed.
+class DataSet::CellBlock
+{
+public:
+    static constexpr qsizetype LargeBytes = 2 * 1024 * 1024;
+    static constexpr qsizetype LargeCells = LargeBytes / qsizetype(sizeof(QVariant));
+
+    explicit CellBlock(qsizetype capacity) : m_capacity(capacity)
+    {
+        const qsizetype bytes = capacity * qsizetype(sizeof(QVariant));
+#ifdef Q_OS_LINUX
+        if (bytes >= LargeBytes) {
+            // Aligned to a large page: map one more and unmap what lies outside.
+            m_mapped = (bytes + LargeBytes - 1) / LargeBytes * LargeBytes;
+            void *mapped = mmap(nullptr, size_t(m_mapped + LargeBytes), PROT_READ | PROT_WRITE,
+                                MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (mapped == MAP_FAILED)
+                throw std::bad_alloc();
+            const auto start = quintptr(mapped);
+            const quintptr aligned = (start + LargeBytes - 1) & ~quintptr(LargeBytes - 1);
+            if (aligned > start)
+                munmap(mapped, aligned - start);
+            if (const quintptr end = aligned + quintptr(m_mapped); end < start + quintptr(m_mapped + LargeBytes))
+                munmap(reinterpret_cast<void *>(end), start + quintptr(m_mapped + LargeBytes) - end);
+            madvise(reinterpret_cast<void *>(aligned), size_t(m_mapped), MADV_HUGEPAGE);
+            m_cells = reinterpret_cast<QVariant *>(aligned);
+            return;
+        }
+#endif
+        m_cells = static_cast<QVariant *>(::operator new(size_t(bytes)));
+    }
+
+    ~CellBlock()
+    {
+        std::destroy_n(m_cells, m_used);
+#ifdef Q_OS_LINUX
+        if (m_mapped > 0) {
+            munmap(m_cells, size_t(m_mapped));
+            return;
+        }
+#endif
+        ::operator delete(m_cells);
+    }
+
+    CellBlock(const CellBlock &) = delete;
+    CellBlock &operator=(const CellBlock &) = delete;
+
+    qsizetype left() const { return m_capacity - m_used; }
+
+    // The next `count` cells, empty.
+    QVariant *take(qsizetype count)
+    {
+        QVariant *cells = std::uninitialized_value_construct_n(m_cells + m_used, count) - count;
+        m_used += count;
+        return cells;
+    }
+
+private:
+    QVariant *m_cells = nullptr;
+    qsizetype m_capacity = 0;
+    qsizetype m_used = 0;
+    qsizetype m_mapped = 0;     // bytes mapped for it; 0 when allocated on the heap
+};
+
 DataSet::DataSet(const QString &name, Connection *connection, QObject *parent)
     : QObject(parent), m_name(name), m_connection(connection)
 {
@@ -499,6 +573,8 @@ void DataSet::close()
     m_kinds.clear();
     m_calculated.clear();
     m_rows.clear();
+    m_editBuffer = Row{};
+    m_blocks.clear();
     m_visible.clear();
     m_current = -1;
     m_eof = m_bof = true;
@@ -629,22 +705,32 @@ void DataSet::openOn(const QStringList &fields, QList<QVariantList> rows)
 }
 
 // The rows a statement gives, each with room for the calculated fields.
-// The list grows to the size the driver or the page announces at once, not
-// row by row.
-QList<DataSet::Row> DataSet::readRows(QSqlQuery &query, qsizetype expected) const
+// Their values lie in blocks of many rows that the dataset keeps until it
+// closes: an allocation per row of some hundred bytes costs more than reading
+// the row once the heap holds the pieces of a list let go. A row's list refers
+// to its place in a block without owning it, so that a change (an edit, a
+// value set) copies that row alone. The list of rows grows to the size the
+// driver or the page announces at once, not row by row.
+QList<DataSet::Row> DataSet::readRows(QSqlQuery &query, qsizetype expected)
 {
     const int columns = query.record().count();
-    const qsizetype width = columns + m_calculatedFields.size();
+    const qsizetype width = std::max<qsizetype>(columns + m_calculatedFields.size(), 1);
+    const qsizetype announced = query.size() >= 0 ? query.size() : expected;
     QList<Row> rows;
-    if (const int size = query.size(); size >= 0)
-        rows.reserve(size);
-    else if (expected > 0)
-        rows.reserve(expected);
+    if (announced > 0)
+        rows.reserve(announced);
+    CellBlock *block = nullptr;
     while (query.next()) {
-        QVariantList values(width);
+        if (!block || block->left() < width) {
+            // The rows announced, or a large page's worth when their number is not known.
+            const qsizetype coming = announced > rows.size() ? (announced - rows.size()) * width : CellBlock::LargeCells;
+            block = m_blocks.emplace_back(std::make_unique<CellBlock>(std::clamp(coming, width, CellBlock::LargeCells)))
+                        .get();
+        }
+        QVariant *cells = block->take(width);
         for (int i = 0; i < columns; ++i)
-            values[i] = query.value(i);
-        rows.emplaceBack().values = std::move(values);
+            cells[i] = query.value(i);
+        rows.emplaceBack().values = QVariantList(QArrayDataPointer<QVariant>::fromRawData(cells, width));
     }
     return rows;
 }

@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class Connection;
 class QSqlQuery;
@@ -223,7 +225,7 @@ private:
     void computeCalculated(Row &row);
     QStringList tablesRead() const;
     void settleOpen(QList<Row> rows);
-    QList<Row> readRows(QSqlQuery &query, qsizetype expected) const;
+    QList<Row> readRows(QSqlQuery &query, qsizetype expected);
     void planPages(bool paged);
     bool sortsInDatabase(const QStringList &fields) const;
     QString pagedStatement() const;
@@ -249,6 +251,8 @@ private:
     QList<Schema::Kind> m_kinds;
     QList<bool> m_calculated;
     QList<Row> m_rows;
+    class CellBlock;
+    std::vector<std::unique_ptr<CellBlock>> m_blocks;   // the values of the rows read (readRows)
     QList<int> m_visible;       // indexes into m_rows, in order; -1 for a row being inserted
     int m_current = -1;
     bool m_eof = true, m_bof = true;
