@@ -80,9 +80,13 @@ void openPostgresDatabase(Connection &connection, const QString &name, const QSt
     connection.openPostgres(env("CHENGHE_PG_HOST"), env("CHENGHE_PG_PORT").toInt(), name, user, {});
 }
 
-// Pinyin order for Chinese text, as a shop's server is set up.
+// Pinyin order for Chinese text, as a shop's server is set up. Copied file by
+// file: the default strategy writes the whole copy through the server's log,
+// which took 2.5 times the server's time of a test case, the drop at the end
+// included.
 const char *const CreateDatabase =
-    "CREATE DATABASE %1 TEMPLATE %2 ENCODING 'UTF8' LOCALE_PROVIDER icu ICU_LOCALE 'zh' LOCALE 'C.UTF-8'";
+    "CREATE DATABASE %1 TEMPLATE %2 ENCODING 'UTF8' LOCALE_PROVIDER icu ICU_LOCALE 'zh' LOCALE 'C.UTF-8' "
+    "STRATEGY FILE_COPY";
 
 // A prepared SQLite file of this test program, copied for each test.
 QString preparedSqliteFile(const QString &name, const std::function<void(Connection &)> &prepare)
