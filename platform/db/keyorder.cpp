@@ -32,6 +32,18 @@ Class classOf(const QVariant &value)
     }
 }
 
+// The place of `value` among the distinct values, added when new.
+template<typename T>
+int interned(QHash<T, int> &index, QList<T> &distinct, const T &value)
+{
+    auto found = index.constFind(value);
+    if (found == index.cend()) {
+        found = index.insert(value, int(distinct.size()));
+        distinct.append(value);
+    }
+    return *found;
+}
+
 // Ranks from `next` on for the distinct values in `order` (indexes into
 // them, sorted), equal neighbours sharing one; the next rank free.
 template<typename Equal>
@@ -66,26 +78,12 @@ std::vector<int> ranksOf(const Column &column)
             numbers.emplace_back(value.toDouble(), i);
             held[i].first = Class::Number;
             break;
-        case Class::Text: {
-            const QString text = value.toString();
-            auto found = textIndex.constFind(text);
-            if (found == textIndex.cend()) {
-                found = textIndex.insert(text, int(texts.size()));
-                texts.append(text);
-            }
-            held[i] = {Class::Text, *found};
+        case Class::Text:
+            held[i] = {Class::Text, interned(textIndex, texts, value.toString())};
             break;
-        }
-        case Class::Blob: {
-            const QByteArray bytes = value.toByteArray();
-            auto found = blobIndex.constFind(bytes);
-            if (found == blobIndex.cend()) {
-                found = blobIndex.insert(bytes, int(blobs.size()));
-                blobs.append(bytes);
-            }
-            held[i] = {Class::Blob, *found};
+        case Class::Blob:
+            held[i] = {Class::Blob, interned(blobIndex, blobs, value.toByteArray())};
             break;
-        }
         }
     }
     int next = 1;
