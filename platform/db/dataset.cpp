@@ -5,7 +5,6 @@
 #include "platform/base/freedmemory.h"
 #include "platform/base/numbertext.h"
 #include "platform/db/connection.h"
-#include "platform/db/keyorder.h"
 #include "platform/db/textorder.h"
 
 #include <QCollator>
@@ -505,9 +504,6 @@ void DataSet::close()
     m_carried.clear();
     m_carryKeys.clear();
     m_lastKey.clear();
-    m_byKeys = false;
-    m_orderedKeys.clear();
-    m_keysRead = 0;
     dropTotals();
     if (many)
         ReleaseFreedMemory();
@@ -551,18 +547,11 @@ void DataSet::open()
     const bool reopening = closeForOpen(*this);
     planPages(m_pageRows > 0 && !m_master);
     const bool paged = m_pageRows > 0 && !m_master && (m_order.isEmpty() || m_orderInDb);
-    m_byKeys = paged && m_orderInDb && m_connection->backend() == Backend::SQLite;
-    QString statement = paged ? pagedStatement() + QString("\nlimit %1").arg(m_pageRows) : sql();
-    QVariantMap parameters = m_params;
-    qsizetype keys = 0;
+    const QString statement = paged ? pagedStatement() + QString("\nlimit %1").arg(m_pageRows) : sql();
     QSqlQuery query;
     QList<Row> rows;
     try {
-        if (m_byKeys) {
-            keys = std::min<qsizetype>(sortHere(), m_pageRows);
-            statement = keysSql(0, keys, parameters);
-        }
-        query = m_connection->run(statement, parameters);
+        query = m_connection->run(statement, m_params);
         if (!query.isSelect())
             throw AppError(QString("语句没有返回记录：%1").arg(statement));
         rows = readRows(query, paged ? m_pageRows : -1);
@@ -603,11 +592,6 @@ void DataSet::open()
     for (PageTerm &term : m_pageTerms) {
         term.index = soleField(m_fields, term.field);
         m_keyed = m_keyed && term.index >= 0;
-    }
-    if (m_byKeys) {
-        rows = inKeyOrder(std::move(rows), 0, keys);
-        m_keysRead = keys;
-        m_more = m_keysRead * m_keyTerms.size() < m_orderedKeys.size();
     }
     keepLastKey(rows);
     settleOpen(std::move(rows));
@@ -665,8 +649,6 @@ QList<DataSet::Row> DataSet::readRows(QSqlQuery &query, qsizetype expected) cons
 void DataSet::planPages(bool paged)
 {
     m_pageTerms.clear();
-    m_keyTerms.clear();
-    m_pageHead.clear();
     m_pageBase.clear();
     m_pageOrder.clear();
     m_pageBaseFilters = false;
@@ -685,7 +667,6 @@ void DataSet::planPages(bool paged)
         if (calculated)
             return;
         m_orderInDb = true;
-        m_pageHead = head;
         m_pageBase = "select * from (" + head + ") as paged";
         // Text in the order a list sorted in memory has; PostgreSQL's
         // database collation already gives it.
@@ -693,17 +674,15 @@ void DataSet::planPages(bool paged)
         const QStringList tables = tablesRead();
         for (const QString &field : std::as_const(m_order)) {
             QString expression = "paged." + field;
-            const bool collated = collate && Schema::kindOf(tables, field) == Kind::Text;
-            if (collated)
+            if (collate && Schema::kindOf(tables, field) == Kind::Text)
                 expression += QString(" collate ") + TextOrder::SqliteCollation;
-            m_pageTerms.append({expression, field, m_descending, -1, collated});
+            m_pageTerms.append({expression, field, m_descending});
         }
         for (const OrderTerm &term : order->second) {
-            const auto taken = std::find_if(m_pageTerms.begin(), m_pageTerms.end(), [&term](const PageTerm &taken) {
+            const bool ordered = std::any_of(m_pageTerms.begin(), m_pageTerms.end(), [&term](const PageTerm &taken) {
                 return taken.field.compare(term.field, Qt::CaseInsensitive) == 0;
             });
-            m_keyTerms.append(int(taken - m_pageTerms.begin()));
-            if (taken == m_pageTerms.end())
+            if (!ordered)
                 m_pageTerms.append({"paged." + term.field, term.field, term.descending});
         }
     } else {
@@ -859,148 +838,6 @@ void DataSet::keepLastKey(const QList<Row> &rows)
         m_lastKey.append(rows.last().values.at(term.index));
 }
 
-namespace {
-
-// A value as exactly as the driver gave it, to find a row again by its key.
-QString exactText(const QVariant &value)
-{
-    QString text = QString::number(value.typeId()) + ':';
-    if (value.isNull())
-        text += "null";
-    else if (value.typeId() == QMetaType::Double)
-        text += QString::number(value.toDouble(), 'g', 17);
-    else
-        text += value.toString();
-    return text + QChar(0x1f);
-}
-
-// Keys a statement reading rows by them holds, each a parameter a column
-// (well under what a statement may bind).
-constexpr qsizetype KeyParameters = 800;
-
-}
-
-// Sorts the statement's rows in the order set, here and once: reads the
-// columns the order compares (the fields set, then the statement's own), in
-// no order, and keeps the statement's key of every row in that order. The
-// number of rows.
-qsizetype DataSet::sortHere()
-{
-    QStringList items;
-    QList<SqliteOrder::Column> columns;
-    for (const PageTerm &term : std::as_const(m_pageTerms)) {
-        items.append("paged." + term.field);
-        columns.append({{}, term.collated, term.descending});
-    }
-    QSqlQuery query = m_connection->run("select " + items.join(", ") + " from (" + m_pageHead + ") as paged", m_params);
-    qsizetype rows = 0;
-    for (; query.next(); ++rows)
-        for (int i = 0; i < columns.size(); ++i)
-            columns[i].values.append(query.value(i));
-    query.finish();
-    const std::vector<qsizetype> order = SqliteOrder::sorted(columns, rows);
-    m_orderedKeys.clear();
-    m_orderedKeys.reserve(rows * m_keyTerms.size());
-    for (const qsizetype row : order)
-        for (const int term : std::as_const(m_keyTerms))
-            m_orderedKeys.append(columns.at(term).values.at(row));
-    m_keysRead = 0;
-    return rows;
-}
-
-// The rows of the keys from..to of the order sorted here: each column of the
-// statement's key among the values those keys hold.
-QString DataSet::keysSql(qsizetype from, qsizetype to, QVariantMap &parameters) const
-{
-    parameters = m_params;
-    if (from >= to)
-        return m_pageBase + "\nwhere 1 = 0";
-    const qsizetype width = m_keyTerms.size();
-    QStringList conditions;
-    for (qsizetype k = 0; k < width; ++k) {
-        const QString column = "paged." + m_pageTerms.at(m_keyTerms.at(k)).field;
-        QStringList names;
-        bool null = false;
-        for (qsizetype row = from; row < to; ++row) {
-            const QVariant &value = m_orderedKeys.at(row * width + k);
-            null = null || value.isNull();
-            const QString name = QString("bykey%1_%2").arg(k).arg(row - from);
-            parameters.insert(name, value);
-            names.append(':' + name);
-        }
-        const QString held = column + " in (" + names.join(", ") + ")";
-        conditions.append(null ? "(" + held + " or " + column + " is null)" : held);
-    }
-    return m_pageBase + "\nwhere " + conditions.join("\n and ");
-}
-
-// Rows read for the keys from..to of the order sorted here, put in that
-// order: a row of another key (the columns' values combine into more than
-// were asked for; a row added since the sort) is left out, a key whose row
-// is gone skipped.
-QList<DataSet::Row> DataSet::inKeyOrder(QList<Row> rows, qsizetype from, qsizetype to) const
-{
-    const qsizetype width = m_keyTerms.size();
-    QHash<QString, qsizetype> places;
-    places.reserve(to - from);
-    for (qsizetype row = from; row < to; ++row) {
-        QString key;
-        for (qsizetype k = 0; k < width; ++k)
-            key += exactText(m_orderedKeys.at(row * width + k));
-        places.insert(key, row - from);
-    }
-    QList<Row> placed(to - from);
-    std::vector<bool> held(to - from, false);
-    for (Row &row : rows) {
-        QString key;
-        for (const int term : std::as_const(m_keyTerms))
-            key += exactText(row.values.at(m_pageTerms.at(term).index));
-        const auto place = places.constFind(key);
-        if (place == places.cend() || held[*place])
-            continue;
-        placed[*place] = std::move(row);
-        held[*place] = true;
-    }
-    QList<Row> ordered;
-    ordered.reserve(rows.size());
-    for (qsizetype i = 0; i < placed.size(); ++i)
-        if (held[i])
-            ordered.append(std::move(placed[i]));
-    return ordered;
-}
-
-// The rows of the next `rows` keys of the order sorted here, or of every key
-// left when negative: a page by its keys, in statements of a bounded number
-// of them, reading on past keys whose rows are gone until one is found;
-// every key left by one plain read of the statement.
-QList<DataSet::Row> DataSet::readByKeys(qsizetype rows)
-{
-    const qsizetype width = m_keyTerms.size();
-    const qsizetype count = m_orderedKeys.size() / width;
-    QList<Row> read;
-    if (rows < 0) {
-        QSqlQuery query = m_connection->run(m_pageBase, m_params);
-        read = inKeyOrder(readRows(query, count - m_keysRead), m_keysRead, count);
-        query.finish();
-        m_keysRead = count;
-        return read;
-    }
-    const qsizetype perStatement = std::max<qsizetype>(1, KeyParameters / width);
-    qsizetype end = std::min(count, m_keysRead + rows);
-    while (m_keysRead < end) {
-        const qsizetype to = std::min(end, m_keysRead + perStatement);
-        QVariantMap parameters;
-        const QString statement = keysSql(m_keysRead, to, parameters);
-        QSqlQuery query = m_connection->run(statement, parameters);
-        read.append(inKeyOrder(readRows(query, to - m_keysRead), m_keysRead, to));
-        query.finish();
-        m_keysRead = to;
-        if (m_keysRead == end && read.isEmpty())
-            end = std::min(count, end + rows);
-    }
-    return read;
-}
-
 // Reads on: `rows` more rows of the statement, or every row left when negative.
 void DataSet::readPage(qlonglong rows)
 {
@@ -1008,18 +845,14 @@ void DataSet::readPage(qlonglong rows)
         return;
     QList<Row> read;
     try {
-        if (m_byKeys) {
-            read = readByKeys(rows);
-        } else {
-            QVariantMap parameters;
-            const QString statement = pageSql(rows, parameters);
-            if (!statement.isEmpty()) {
-                QSqlQuery query = m_connection->run(statement, parameters);
-                read = readRows(query, rows);
-                query.finish();
-            }
-            keepLastKey(read);
+        QVariantMap parameters;
+        const QString statement = pageSql(rows, parameters);
+        if (!statement.isEmpty()) {
+            QSqlQuery query = m_connection->run(statement, parameters);
+            read = readRows(query, rows);
+            query.finish();
         }
+        keepLastKey(read);
         giveLocalValues(read);
         if (calcFields && !m_calculatedFields.isEmpty())
             for (Row &row : read)
@@ -1029,10 +862,7 @@ void DataSet::readPage(qlonglong rows)
         m_more = false;     // the rows read stay; asking again would fail again
         throw;
     }
-    m_more = m_byKeys ? m_keysRead * m_keyTerms.size() < m_orderedKeys.size()
-                      : rows >= 0 && read.size() == rows && !read.isEmpty();
-    if (m_byKeys && !m_more)
-        m_orderedKeys.clear();
+    m_more = rows >= 0 && read.size() == rows && !read.isEmpty();
     m_read += read.size();
     if (!m_more)
         dropTotals();
@@ -1052,9 +882,10 @@ void DataSet::readPage(qlonglong rows)
 // In the list's own order each page reads three times what was read before
 // it: a walk over every row takes a few statements (each reads the filter's
 // rows again to find those after the last one), while a screen scrolled on
-// reads little. In a title click's order a screen reads one page, which costs
-// the same at any depth: by its keys on SQLite, through the order's index
-// from the last row on PostgreSQL.
+// reads little. In a title click's order, where no index may serve (SQLite's
+// indexes do not hold the text order), a page three times as long would
+// have the database sort more rows at each depth: a screen reads one page,
+// the rows after the last one shown, which costs the same at any depth.
 void DataSet::fetchMore()
 {
     if (m_orderInDb)

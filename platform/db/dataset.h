@@ -173,12 +173,10 @@ public:
     // Order of the rows by these fields, each ascending unless descending is
     // set, rows of equal values in the statement's order. A paged dataset
     // whose statement pages by key is read again in that order from its
-    // first screen, its fields kept local going with their rows: on SQLite
-    // the keys of its rows sorted here once (no index holds the text order),
-    // each screen read by its keys; on PostgreSQL the database sorting.
-    // Otherwise the rows are sorted in memory after every row is read.
-    // Either way text ignores case, Chinese in pinyin order (TextOrder).
-    // Throws AppError.
+    // first screen, the database sorting, its fields kept local going with
+    // their rows; otherwise the rows are sorted in memory after every row is
+    // read. Either way text ignores case, Chinese in pinyin order
+    // (TextOrder). Throws AppError.
     void setOrder(const QStringList &fields, bool descending = false);
     double sum(const QString &field) const;                // over the visible rows, as StoredTotal
 
@@ -230,15 +228,11 @@ private:
     QString pagedStatement() const;
     QString pageSql(qlonglong rows, QVariantMap &parameters) const;
     void keepLastKey(const QList<Row> &rows);
-    qsizetype sortHere();
-    QString keysSql(qsizetype from, qsizetype to, QVariantMap &parameters) const;
-    QList<Row> inKeyOrder(QList<Row> rows, qsizetype from, qsizetype to) const;
-    QList<Row> readByKeys(qsizetype rows);
-    void readOn();
     QList<int> statementKey() const;
     QString keyText(const QVariantList &values) const;
     void giveLocalValues(QList<Row> &rows) const;
     void readPage(qlonglong rows);
+    void readOn();
     bool ensureRow(int row) const;                         // reads on until the visible row exists
     void dropTotals() const;
     bool holdsMany() const;
@@ -295,24 +289,14 @@ private:
         QString field;          // the result's column holding its value
         bool descending;
         int index = -1;
-        bool collated = false;  // text by TextOrder on SQLite
     };
     QList<PageTerm> m_pageTerms;
-    QString m_pageHead;               // the statement without its order
     QString m_pageBase;
     bool m_pageBaseFilters = false;   // ends in a where clause the key's condition joins
     QString m_pageOrder;
     bool m_keyed = false;
     bool m_orderInDb = false;         // the order set is the statement's, sorted by the database
     QVariantList m_lastKey;
-    // A title click's order on SQLite, sorted on this PC once (no index holds
-    // the collation): the statement's key of every row in that order
-    // (m_keyTerms.size() values a row), and how many of them are read. Each
-    // next screen reads its rows by their keys.
-    bool m_byKeys = false;
-    QList<int> m_keyTerms;            // the page terms of the statement's own order
-    QVariantList m_orderedKeys;
-    qsizetype m_keysRead = 0;
     // What the database counted and summed over the statement, while rows are left to read.
     mutable std::optional<int> m_countAll;
     mutable QHash<QString, double> m_totals;
