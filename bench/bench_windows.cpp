@@ -11,6 +11,8 @@
 //   商品编号回车  the same with a goods code typed into the cell
 //   商品拼音回车  the same with the pinyin initials of a kind of goods typed into the cell
 //   客户查找  the slip editor's customer lookup (>>>) on an empty code up to the dialog painted
+//   深翻页    after the title click, PageDown from the first row to the last: each press
+//            that reads on timed, the slowest as the time, a few depths in the note
 //   滚到末行  on a freshly opened window, the scroll bar of its main grid dragged to the end
 //            until every row is read, and Ctrl+End, up to the repainted list
 //   导出      on a freshly opened window, every row of its main grid written to a csv file
@@ -493,6 +495,7 @@ private:
             closeAll();
             return run;
         });
+        measureDeepScreens(name, form, command);
         measureWholeList(name, QStringLiteral("滚到末行"), command, [](DataGrid *grid) { scrollToEnd(grid); });
         const QString exported = QDir(m_exports.path()).filePath("list.csv");
         measureWholeList(name, QStringLiteral("导出"), command, [&exported](DataGrid *grid) {
@@ -570,6 +573,101 @@ private:
                 run->note += QString("; resident %1 MB read to the end, %2 MB after it closed")
                                  .arg(held, 0, 'f', 1)
                                  .arg(residentMegabytes(), 0, 'f', 1);
+            return run;
+        });
+    }
+
+    // After the title click of 表头点击, PageDown from the first row to the
+    // last: each press that reads on (a read boundary) is timed up to the
+    // repainted list. The row gives the slowest; the note the boundary
+    // nearest each of a few depths, with its floor: the same dataset sorted
+    // alone again and read on to that depth without the grid, each batch
+    // timed.
+    void measureDeepScreens(const QString &name, const QString &form, const Command &command)
+    {
+        measure(name, QStringLiteral("深翻页"), [&]() -> std::optional<Run> {
+            QWidget *window = open(command);
+            DataGrid *grid = window ? mainGrid(window) : nullptr;
+            if (!grid || !grid->dataSet()->hasMore()) {
+                closeAll();
+                return std::nullopt;
+            }
+            DataSet &data = *grid->dataSet();
+            const QString field = clickTitle(grid, titleToClick(form));
+            settle();
+            grid->setFocus();
+            grid->setCurrentIndex(grid->model()->index(0, std::max(0, grid->currentIndex().column())));
+            QList<std::pair<int, double>> boundaries;   // rows read before, seconds
+            for (int still = 0; still < 3;) {
+                const int before = data.fetchedCount();
+                const int row = grid->currentIndex().row();
+                QElapsedTimer timer;
+                timer.start();
+                QTest::keyClick(grid, Qt::Key_PageDown);
+                if (data.fetchedCount() != before) {
+                    paint(Formmain);
+                    boundaries.append({before, seconds(timer)});
+                }
+                still = grid->currentIndex().row() == row && data.fetchedCount() == before ? still + 1 : 0;
+                if (grid->currentIndex().row() == row && !data.hasMore())
+                    break;
+            }
+            if (data.hasMore())
+                std::fprintf(stderr, "  PageDown stopped with rows left to read\n");
+            const int rows = data.fetchedCount();
+            // The floor: each batch read again alone, in the same order.
+            QList<std::pair<int, double>> floors;
+            {
+                const QSignalBlocker quiet(&data);
+                data.setOrder({});
+                data.setOrder({field});
+                while (data.hasMore()) {
+                    const int before = data.fetchedCount();
+                    QElapsedTimer timer;
+                    timer.start();
+                    data.fetchMore();
+                    floors.append({before, seconds(timer)});
+                }
+            }
+            closeAll();
+            if (boundaries.isEmpty())
+                return std::nullopt;
+            const auto floorAt = [&floors](int before) {
+                for (const auto &[at, took] : floors)
+                    if (at == before)
+                        return took;
+                return 0.0;
+            };
+            Run run;
+            QStringList depths;
+            std::vector<double> times;
+            for (const auto &[before, took] : boundaries) {
+                times.push_back(took);
+                if (took > run.time) {
+                    run.time = took;
+                    run.floor = floorAt(before);
+                }
+            }
+            std::sort(times.begin(), times.end());
+            for (const int depth : {100, 400, 1600, 6400, 25600, 102400, rows}) {
+                const auto nearest = std::min_element(boundaries.begin(), boundaries.end(), [depth](const auto &a, const auto &b) {
+                    return std::abs(a.first - depth) < std::abs(b.first - depth);
+                });
+                const QString at = QString("%1: %2 (%3)")
+                                       .arg(nearest->first)
+                                       .arg(nearest->second, 0, 'f', 3)
+                                       .arg(floorAt(nearest->first), 0, 'f', 3);
+                if (!depths.contains(at))
+                    depths.append(at);
+            }
+            run.statements = int(boundaries.size());
+            run.note = QString("sorted by %1, %2 rows, %3 reads, median %4 s; rows read before: s (floor s) %5")
+                           .arg(field)
+                           .arg(rows)
+                           .arg(boundaries.size())
+                           .arg(times[times.size() / 2], 0, 'f', 3)
+                           .arg(depths.join(", "));
+            run.detail = {{"the slowest read on after sorting by " + field + ": " + data.sql(), run.floor}};
             return run;
         });
     }

@@ -971,10 +971,23 @@ void DataSet::readPage(qlonglong rows)
     emit rowsAppended(first, last);
 }
 
-// Each page reads three times what was read before it: a walk over every
-// row takes a few statements (each reads the filter's rows again to find
-// those after the last one), while a screen scrolled on reads little.
+// In the list's own order each page reads three times what was read before
+// it: a walk over every row takes a few statements (each reads the filter's
+// rows again to find those after the last one), while a screen scrolled on
+// reads little. In a title click's order, where no index may serve (SQLite's
+// indexes do not hold the text order), a page three times as long would
+// have the database sort more rows at each depth: a screen reads one page,
+// the rows after the last one shown, which costs the same at any depth.
 void DataSet::fetchMore()
+{
+    if (m_orderInDb)
+        readPage(m_pageRows);
+    else
+        readOn();
+}
+
+// A walk over the rows reads on in pages three times what was read before.
+void DataSet::readOn()
 {
     readPage(std::max<qlonglong>(m_pageRows, 3 * m_read));
 }
@@ -990,7 +1003,7 @@ bool DataSet::ensureRow(int row) const
 {
     auto *self = const_cast<DataSet *>(this);
     while (row >= fetchedCount() && m_more)
-        self->fetchMore();
+        self->readOn();
     return row >= 0 && row < fetchedCount();
 }
 

@@ -69,9 +69,11 @@ public:
     // statement ends in an order by columns of its result (qualified or not),
     // the next rows are those after the last one read in that order, found
     // by its values, so that reaching the end costs about one read of the
-    // list; otherwise they are counted off from the first. Whatever walks the
-    // rows (next, locate, recordCount, sums, value of a row) reads on as far
-    // as it needs; the item views read on through fetchMore. Zero (the
+    // list; otherwise they are counted off from the first. In the order of a
+    // title click (setOrder) each next screen reads one page, at the same
+    // cost at any depth. Whatever walks the rows (next, locate, recordCount,
+    // sums, value of a row) reads on as far as it needs; the item views read
+    // on through fetchMore. Zero (the
     // default) reads every row at open. A dataset that follows a master reads
     // every row.
     void setPageRows(int rows) { m_pageRows = std::max(rows, 0); }
@@ -235,6 +237,7 @@ private:
     QString keyText(const QVariantList &values) const;
     void giveLocalValues(QList<Row> &rows) const;
     void readPage(qlonglong rows);
+    void readOn();
     bool ensureRow(int row) const;                         // reads on until the visible row exists
     void dropTotals() const;
     bool holdsMany() const;

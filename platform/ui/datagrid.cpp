@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
@@ -1006,7 +1007,10 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
 
 // The scroll bar dragged to its end asks for the last row, as Ctrl+End does,
 // and stays at the end of the rows it brought: the range grows under the
-// slider, which would else keep its old value near the top.
+// slider, which would else keep its old value near the top. The drag ends
+// there: the handle has shrunk under the mouse, which the rest of the drag
+// would place by where it took the old, long handle, in the middle of the
+// longer list.
 void DataGrid::verticalScrollbarValueChanged(int value)
 {
     QScrollBar *bar = verticalScrollBar();
@@ -1015,6 +1019,10 @@ void DataGrid::verticalScrollbarValueChanged(int value)
         executeDelayedItemsLayout();   // the range of every row
         bar->setValue(bar->maximum());
         value = bar->value();
+        const QPointF end(bar->width() / 2.0, bar->height() - 1);
+        QMouseEvent release(QEvent::MouseButtonRelease, end, bar->mapToGlobal(end), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &release);
     }
     QTableView::verticalScrollbarValueChanged(value);
 }

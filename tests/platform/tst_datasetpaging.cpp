@@ -9,7 +9,10 @@
 
 #include <QFile>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -140,6 +143,30 @@ private slots:
         QVERIFY(!grid.model()->canFetchMore({}));
     }
 
+    // The operator takes the scroll bar's handle with the mouse, drags it down
+    // past the end of its groove as a hand moves, and lets go there.
+    static void dragHandleToEnd(QScrollBar &bar)
+    {
+        QStyleOptionSlider option;
+        option.initFrom(&bar);
+        option.orientation = bar.orientation();
+        option.minimum = bar.minimum();
+        option.maximum = bar.maximum();
+        option.sliderPosition = bar.sliderPosition();
+        option.sliderValue = bar.value();
+        option.singleStep = bar.singleStep();
+        option.pageStep = bar.pageStep();
+        option.subControls = QStyle::SC_All;
+        const QPoint grip =
+            bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar).center();
+        QTest::mousePress(&bar, Qt::LeftButton, {}, grip);
+        const int end = bar.height() - 1;
+        for (int y = grip.y() + 2; y < end; y += 2)
+            QTest::mouseMove(&bar, QPoint(grip.x(), y));
+        QTest::mouseMove(&bar, QPoint(grip.x(), end));
+        QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(grip.x(), end));
+    }
+
     // Whether the grid's last row is on the screen, above a footer that covers the bottom.
     static bool lastRowShown(DataGrid &grid, bool footer)
     {
@@ -259,6 +286,8 @@ private slots:
         QTest::addColumn<bool>("footer");
         QTest::newRow("dragged") << "dragged" << false;
         QTest::newRow("dragged, with a footer") << "dragged" << true;
+        QTest::newRow("dragged by the mouse") << "mouse" << false;
+        QTest::newRow("dragged by the mouse, with a footer") << "mouse" << true;
         QTest::newRow("Ctrl+End") << "Ctrl+End" << false;
         QTest::newRow("Ctrl+End, with a footer") << "Ctrl+End" << true;
     }
@@ -284,6 +313,9 @@ private slots:
             bar->setSliderPosition(bar->maximum());
             QCOMPARE(bar->value(), bar->maximum());
             bar->setSliderDown(false);
+        } else if (walk == "mouse") {
+            dragHandleToEnd(*grid.verticalScrollBar());
+            QCOMPARE(grid.verticalScrollBar()->value(), grid.verticalScrollBar()->maximum());
         } else {
             grid.setFocus();
             QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
@@ -296,6 +328,36 @@ private slots:
         QCOMPARE(grid.model()->rowCount(), Slips);
         QVERIFY(lastRowShown(grid, footer));
         QCOMPARE(grid.cellText(Slips - 1, 0), number(Slips));
+    }
+
+    // One drag of the handle to the end of its groove shows the last rows of
+    // a list of 200,000: the handle, shrunk under the mouse as every row came
+    // in, stays at the end.
+    void oneDragShowsTheEndOfAVeryLongList()
+    {
+        constexpr int Long = 200000;
+        db.execute(db.backend() == Backend::PostgreSQL
+                       ? QString("insert into pieces (mc) select 'p' || n from generate_series(1, %1) as n").arg(Long)
+                       : QString("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                                 "insert into pieces (mc) select 'p' || i from n").arg(Long));
+        DataSet data("q", &db);
+        DataGrid grid;
+        grid.setColumns({{.field = "iid", .title = "序号"}, {.field = "mc", .title = "名称"}});
+        grid.setDataSet(&data);
+        grid.resize(400, 700);   // a tall list: a long handle on the first screen
+        grid.show();
+        data.setPageRows(100);
+        data.setSql("select iid, mc from pieces order by iid");
+        data.open();
+        QCoreApplication::processEvents();
+        QScrollBar &bar = *grid.verticalScrollBar();
+        dragHandleToEnd(bar);
+        QCoreApplication::processEvents();
+        QVERIFY(!data.hasMore());
+        QCOMPARE(grid.model()->rowCount(), Long);
+        QCOMPARE(bar.value(), bar.maximum());
+        QVERIFY(lastRowShown(grid, false));
+        QCOMPARE(grid.cellText(Long - 1, 1), QString("p%1").arg(Long));
     }
 
     // Rows read at open and on later pages, a calculated field set on each:
@@ -503,6 +565,86 @@ private slots:
         data.setOrder({"mc"});
         QCOMPARE(data.fetchedCount(), 100);
         QCOMPARE(keysWalked(data), sortedInMemory(sql, "mc", false));
+    }
+
+    // Another PC adds and deletes rows while the operator pages a title
+    // click's order to its end: of the rows there all along none is left out
+    // or shown twice, and they come in the order a list read whole sorts
+    // them; a row deleted before its screen is not shown.
+    void aTitleClickPagesToItsEndWhileAnotherPcWrites_data()
+    {
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<bool>("ctrlEnd");
+        for (const bool descending : {false, true})
+            for (const bool ctrlEnd : {false, true})
+                QTest::addRow("%s, %s", descending ? "going down" : "going up", ctrlEnd ? "then Ctrl+End" : "screens")
+                    << descending << ctrlEnd;
+    }
+
+    void aTitleClickPagesToItsEndWhileAnotherPcWrites()
+    {
+        QFETCH(bool, descending);
+        QFETCH(bool, ctrlEnd);
+        const QStringList names{QStringLiteral("张三"), "abc", "ABC", QString(), QStringLiteral("李四"), "b",
+                                QStringLiteral("旗袍"), QStringLiteral("阿拉伯裙"), "Zebra", QStringLiteral("10号")};
+        const auto nameOf = [&names](int i) {
+            const QString name = names.at(i % names.size());
+            return name.isNull() ? QVariant() : QVariant(i % 3 ? name + QString::number(i % 4) : name);
+        };
+        {
+            Transaction transaction(db);
+            for (int i = 0; i < 60; ++i)
+                db.execute("insert into pieces (mc) values (:mc)", {{"mc", nameOf(i)}});
+            transaction.commit();
+        }
+        const QString sql = "select * from pieces order by iid";
+        const QList<qlonglong> initial = readWhole(sql);
+        DataSet data("q", &db);
+        data.setPageRows(Page);
+        data.setSql(sql);
+        data.open();
+        data.setOrder({"mc"}, descending);
+
+        Connection other("other_pc");
+        other.openLike(db);
+        QSet<qlonglong> deleted, deletedUnread;
+        for (int round = 0; data.hasMore(); ++round) {
+            QSet<qlonglong> shown;
+            for (int row = 0; row < data.fetchedCount(); ++row)
+                shown.insert(data.value(row, "iid").toLongLong());
+            // A row not shown yet and one shown go; a new one comes anywhere in the order.
+            for (const qlonglong key : initial)
+                if (!deleted.contains(key) && !shown.contains(key)) {
+                    other.execute("delete from pieces where iid = :k", {{"k", key}});
+                    deleted.insert(key);
+                    deletedUnread.insert(key);
+                    break;
+                }
+            const qlonglong gone = data.value(round % data.fetchedCount(), "iid").toLongLong();
+            other.execute("delete from pieces where iid = :k", {{"k", gone}});
+            deleted.insert(gone);
+            other.execute("insert into pieces (mc) values (:mc)", {{"mc", nameOf(round * 7 + 1)}});
+            if (ctrlEnd && round == 2)
+                data.fetchAll();
+            else
+                data.fetchMore();
+        }
+
+        const QList<qlonglong> walked = keysWalked(data);
+        QCOMPARE(QSet<qlonglong>(walked.begin(), walked.end()).size(), walked.size());
+        QSet<qlonglong> stayed(initial.begin(), initial.end());
+        stayed.subtract(deleted);
+        const auto staying = [&stayed](const QList<qlonglong> &keys) {
+            QList<qlonglong> kept;
+            for (const qlonglong key : keys)
+                if (stayed.contains(key))
+                    kept.append(key);
+            return kept;
+        };
+        QCOMPARE(staying(walked), staying(sortedInMemory(sql, "mc", descending)));
+        QCOMPARE(staying(walked).size(), stayed.size());
+        for (const qlonglong key : std::as_const(deletedUnread))
+            QVERIFY2(!walked.contains(key), qPrintable(QString::number(key)));
     }
 
     // Ticks kept on this PC go with their rows when a title click reads the
