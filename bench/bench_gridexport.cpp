@@ -6,6 +6,7 @@
 // read by the export), against one plain read of every row of the list; each
 // with the resident memory after it (MB).
 #include "benchratio.h"
+#include "resident.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/datagrid.h"
@@ -133,16 +134,6 @@ void GridCsvExport(benchmark::State &state)
         state.SkipWithError("the file does not hold every row");
 }
 BENCHMARK(GridCsvExport)->Unit(benchmark::kMillisecond);
-
-// The resident memory of this process, in megabytes.
-double residentMegabytes()
-{
-    QFile statm("/proc/self/statm");
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> pages = statm.readAll().split(' ');
-    return pages.size() > 1 ? pages.at(1).toDouble() * 4096 / 1e6 : 0;
-}
 
 struct ListKind
 {

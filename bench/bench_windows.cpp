@@ -57,6 +57,7 @@
 #include "platform/db/dataset.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/gridexport.h"
+#include "resident.h"
 #include "responder.h"
 #include "slipentry.h"
 #include "slips/xzgk.h"
@@ -225,16 +226,6 @@ double readWhole(DataSet &data)
     const double took = openAlone(data);
     data.setPageRows(pageRows);
     return took;
-}
-
-// The resident memory of this process, in megabytes.
-double residentMegabytes()
-{
-    QFile statm("/proc/self/statm");
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> pages = statm.readAll().split(' ');
-    return pages.size() > 1 ? pages.at(1).toDouble() * 4096 / 1e6 : 0;
 }
 
 // Whether a window is measured: every one, or those whose class or caption
