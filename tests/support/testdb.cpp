@@ -12,6 +12,9 @@
 #include <QProcessEnvironment>
 #include <QUuid>
 
+#include <exception>
+#include <thread>
+
 namespace TestDb {
 
 namespace {
@@ -23,6 +26,10 @@ QString env(const char *name)
 
 // Runs a statement on the server's maintenance database.
 void onServer(const QString &statement);
+Connection &maintenance();
+// A new database copied from `from` for the test case starting.
+QString databaseFrom(const QString &from, const char *prefix);
+void finishNext();
 
 // Every test case gets a database of its own: they are dropped when the test
 // program ends, or a whole run would fill the disk with them.
@@ -51,6 +58,7 @@ QStringList &createdRoles()
 
 void dropCreatedDatabases()
 {
+    finishNext();
     // A role goes after the databases it owns.
     for (const QString &statement : {QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)"),
                                      QStringLiteral("DROP ROLE IF EXISTS %1")}) {
@@ -64,14 +72,32 @@ void dropCreatedDatabases()
         }
         names.clear();
     }
+    maintenance().close();
+}
+
+void runOnServer(const QString &connectionName, const QString &statement)
+{
+    Connection maintenance(connectionName);
+    maintenance.openPostgres(env("CHENGHE_PG_HOST"), env("CHENGHE_PG_PORT").toInt(), "postgres",
+                             env("CHENGHE_PG_USER").isEmpty() ? "sa" : env("CHENGHE_PG_USER"), {});
+    maintenance.execute(statement);
+}
+
+// One session serves every statement of the test program (one per
+// database made and dropped otherwise); closed after the drops at the end.
+Connection &maintenance()
+{
+    static Connection connection("testdb_maintenance");
+    return connection;
 }
 
 void onServer(const QString &statement)
 {
-    Connection maintenance("testdb_maintenance");
-    maintenance.openPostgres(env("CHENGHE_PG_HOST"), env("CHENGHE_PG_PORT").toInt(), "postgres",
-                             env("CHENGHE_PG_USER").isEmpty() ? "sa" : env("CHENGHE_PG_USER"), {});
-    maintenance.execute(statement);
+    Connection &connection = maintenance();
+    if (!connection.isOpen())
+        connection.openPostgres(env("CHENGHE_PG_HOST"), env("CHENGHE_PG_PORT").toInt(), "postgres",
+                                env("CHENGHE_PG_USER").isEmpty() ? "sa" : env("CHENGHE_PG_USER"), {});
+    connection.execute(statement);
 }
 
 void openPostgresDatabase(Connection &connection, const QString &name, const QString &role = {})
@@ -87,6 +113,67 @@ void openPostgresDatabase(Connection &connection, const QString &name, const QSt
 const char *const CreateDatabase =
     "CREATE DATABASE %1 TEMPLATE %2 ENCODING 'UTF8' LOCALE_PROVIDER icu ICU_LOCALE 'zh' LOCALE 'C.UTF-8' "
     "STRATEGY FILE_COPY";
+
+// The database of the next test case is copied while this one runs: most of
+// a case's time on PostgreSQL went into waiting for its copy. Each case still
+// gets one of its own.
+struct NextDatabase
+{
+    QString from;
+    QString name;
+    std::thread maker;
+    std::exception_ptr failure;
+
+    ~NextDatabase()
+    {
+        if (maker.joinable())
+            maker.join();
+    }
+};
+
+NextDatabase &nextDatabase()
+{
+    static NextDatabase next;
+    return next;
+}
+
+// Waits for the copy under way; returns its name, or an empty one when it failed.
+QString finishNextCopy()
+{
+    NextDatabase &next = nextDatabase();
+    if (!next.maker.joinable())
+        return {};
+    next.maker.join();
+    const QString name = next.failure ? QString() : next.name;
+    next.failure = nullptr;
+    return name;
+}
+
+void finishNext()
+{
+    finishNextCopy();
+}
+
+QString databaseFrom(const QString &from, const char *prefix)
+{
+    NextDatabase &next = nextDatabase();
+    const bool same = next.from == from;
+    QString name = finishNextCopy();
+    if (!same || name.isEmpty()) {
+        name = newDatabaseName(prefix);
+        onServer(QString(CreateDatabase).arg(name, from));
+    }
+    next.from = from;
+    next.name = newDatabaseName(prefix);
+    next.maker = std::thread([statement = QString(CreateDatabase).arg(next.name, from)] {
+        try {
+            runOnServer("testdb_next", statement);
+        } catch (...) {
+            nextDatabase().failure = std::current_exception();
+        }
+    });
+    return name;
+}
 
 // A prepared SQLite file of this test program, copied for each test.
 QString preparedSqliteFile(const QString &name, const std::function<void(Connection &)> &prepare)
@@ -142,9 +229,7 @@ void openFreshShared(Connection &connection, const QString &folder)
         connection.openSqlite(QDir(folder).filePath(QString("shared%1.db").arg(++serial)), true);
         return;
     }
-    const QString name = newDatabaseName("t_");
-    onServer(QString(CreateDatabase).arg(name, "template0"));
-    openPostgresDatabase(connection, name);
+    openPostgresDatabase(connection, databaseFrom("template0", "t_"));
 }
 
 void openPreparedShared(Connection &connection, const QString &folder,
@@ -168,9 +253,7 @@ void openPreparedShared(Connection &connection, const QString &folder,
         }
         prepared = name;
     }
-    const QString name = newDatabaseName("t_");
-    onServer(QString(CreateDatabase).arg(name, prepared));
-    openPostgresDatabase(connection, name);
+    openPostgresDatabase(connection, databaseFrom(prepared, "t_"));
 }
 
 OwnedDatabase createOwnedDatabase()
