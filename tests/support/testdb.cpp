@@ -12,6 +12,8 @@
 #include <QProcessEnvironment>
 #include <QUuid>
 
+#include <libpq-fe.h>
+
 #include <exception>
 #include <thread>
 
@@ -75,14 +77,6 @@ void dropCreatedDatabases()
     maintenance().close();
 }
 
-void runOnServer(const QString &connectionName, const QString &statement)
-{
-    Connection maintenance(connectionName);
-    maintenance.openPostgres(env("CHENGHE_PG_HOST"), env("CHENGHE_PG_PORT").toInt(), "postgres",
-                             env("CHENGHE_PG_USER").isEmpty() ? "sa" : env("CHENGHE_PG_USER"), {});
-    maintenance.execute(statement);
-}
-
 // One session serves every statement of the test program (one per
 // database made and dropped otherwise); closed after the drops at the end.
 Connection &maintenance()
@@ -137,6 +131,25 @@ NextDatabase &nextDatabase()
     return next;
 }
 
+// Runs a statement in a session of its own, off the main thread: through
+// libpq itself, as Qt's driver is not to be used from a thread Qt did not start.
+void createOnServer(const QByteArray &info, const QByteArray &statement)
+{
+    PGconn *server = PQconnectdb(info.constData());
+    QString failure;
+    if (PQstatus(server) != CONNECTION_OK) {
+        failure = QString::fromUtf8(PQerrorMessage(server));
+    } else {
+        PGresult *result = PQexec(server, statement.constData());
+        if (PQresultStatus(result) != PGRES_COMMAND_OK)
+            failure = QString::fromUtf8(PQresultErrorMessage(result));
+        PQclear(result);
+    }
+    PQfinish(server);
+    if (!failure.isEmpty())
+        throw AppError(failure);
+}
+
 // Waits for the copy under way; returns its name, or an empty one when it failed.
 QString finishNextCopy()
 {
@@ -165,9 +178,12 @@ QString databaseFrom(const QString &from, const char *prefix)
     }
     next.from = from;
     next.name = newDatabaseName(prefix);
-    next.maker = std::thread([statement = QString(CreateDatabase).arg(next.name, from)] {
+    const QString info = QString("host=%1 port=%2 dbname=postgres user=%3")
+                             .arg(env("CHENGHE_PG_HOST"), env("CHENGHE_PG_PORT"),
+                                  env("CHENGHE_PG_USER").isEmpty() ? "sa" : env("CHENGHE_PG_USER"));
+    next.maker = std::thread([info = info.toUtf8(), statement = QString(CreateDatabase).arg(next.name, from).toUtf8()] {
         try {
-            runOnServer("testdb_next", statement);
+            createOnServer(info, statement);
         } catch (...) {
             nextDatabase().failure = std::current_exception();
         }
