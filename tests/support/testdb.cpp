@@ -15,6 +15,7 @@
 #include <libpq-fe.h>
 
 #include <exception>
+#include <memory>
 #include <thread>
 
 namespace TestDb {
@@ -28,7 +29,7 @@ QString env(const char *name)
 
 // Runs a statement on the server's maintenance database.
 void onServer(const QString &statement);
-Connection &maintenance();
+std::unique_ptr<Connection> &maintenance();
 // A new database copied from `from` for the test case starting.
 QString databaseFrom(const QString &from, const char *prefix);
 void finishNext();
@@ -74,24 +75,29 @@ void dropCreatedDatabases()
         }
         names.clear();
     }
-    maintenance().close();
+    maintenance().reset();
 }
 
 // One session serves every statement of the test program (one per
-// database made and dropped otherwise); closed after the drops at the end.
-Connection &maintenance()
+// database made and dropped otherwise). It is let go after the drops at the
+// end, while Qt's registry of connections still stands: a static connection
+// would close after the registry is gone.
+std::unique_ptr<Connection> &maintenance()
 {
-    static Connection connection("testdb_maintenance");
+    static std::unique_ptr<Connection> connection;
     return connection;
 }
 
 void onServer(const QString &statement)
 {
-    Connection &connection = maintenance();
-    if (!connection.isOpen())
-        connection.openPostgres(env("CHENGHE_PG_HOST"), env("CHENGHE_PG_PORT").toInt(), "postgres",
-                                env("CHENGHE_PG_USER").isEmpty() ? "sa" : env("CHENGHE_PG_USER"), {});
-    connection.execute(statement);
+    std::unique_ptr<Connection> &connection = maintenance();
+    if (!connection) {
+        auto made = std::make_unique<Connection>("testdb_maintenance");
+        made->openPostgres(env("CHENGHE_PG_HOST"), env("CHENGHE_PG_PORT").toInt(), "postgres",
+                           env("CHENGHE_PG_USER").isEmpty() ? "sa" : env("CHENGHE_PG_USER"), {});
+        connection = std::move(made);
+    }
+    connection->execute(statement);
 }
 
 void openPostgresDatabase(Connection &connection, const QString &name, const QString &role = {})
