@@ -105,6 +105,25 @@ std::optional<std::pair<QDate, QTime>> storedForm(QStringView text)
     return std::pair{QDate(year, month, day), QTime(hour, minute, second)};
 }
 
+// A date or moment written as text, in local time; invalid when it is none.
+QDateTime momentOfText(const QString &text)
+{
+    static const QRegularExpression form(
+        R"(^\s*(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T](\d{1,2}):(\d{1,2})(?::(\d{1,2}))?(?:\.\d+)?)?\s*$)");
+    auto parts = storedForm(text);
+    if (!parts) {
+        const auto m = form.match(text);
+        if (!m.hasMatch())
+            return {};
+        parts = std::pair{QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()),
+                          QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt())};
+    }
+    const auto &[date, time] = *parts;
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
+}
+
 }
 
 namespace Sql {
@@ -118,21 +137,16 @@ QDateTime toDateTime(const QVariant &value)
         return value.toDate().startOfDay();
     case QMetaType::QString:
     case QMetaType::QByteArray: {
-        static const QRegularExpression form(
-            R"(^\s*(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T](\d{1,2}):(\d{1,2})(?::(\d{1,2}))?(?:\.\d+)?)?\s*$)");
+        // The rows of a list often hold one date after another (a day's
+        // documents): the last one read is kept, its local time worked out.
+        thread_local QString lastText;
+        thread_local QDateTime lastMoment;
         const QString text = value.toString();
-        auto parts = storedForm(text);
-        if (!parts) {
-            const auto m = form.match(text);
-            if (!m.hasMatch())
-                return {};
-            parts = std::pair{QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()),
-                              QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt())};
-        }
-        const auto &[date, time] = *parts;
-        if (!date.isValid() || !time.isValid())
-            return {};
-        return QDateTime(date, time);
+        if (!text.isEmpty() && text == lastText)
+            return lastMoment;
+        lastMoment = momentOfText(text);
+        lastText = text;
+        return lastMoment;
     }
     default:
         return {};
