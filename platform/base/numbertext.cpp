@@ -36,16 +36,20 @@ std::optional<QString> shortDecimalText(double value)
         // fifteen significant digits are then exactly these.
         if (units / scales[decimals] != value)
             continue;
-        const qlonglong whole = qlonglong(units);
-        QString text = QString::number(whole < 0 ? -whole : whole);
-        if (decimals > 0) {
-            if (text.size() <= decimals)
-                text.prepend(QString(decimals + 1 - text.size(), QLatin1Char('0')));
-            text.insert(text.size() - decimals, QLatin1Char('.'));
+        // The digits from the last, the point after `decimals` of them, a
+        // zero before a point that would lead.
+        qulonglong digits = qulonglong(std::fabs(units));
+        char16_t text[24];
+        char16_t *at = std::end(text);
+        for (int written = 0; digits > 0 || written <= decimals; ++written) {
+            if (written == decimals && decimals > 0)
+                *--at = u'.';
+            *--at = char16_t(u'0' + digits % 10);
+            digits /= 10;
         }
-        if (whole < 0)
-            text.prepend(QLatin1Char('-'));
-        return text;
+        if (units < 0)
+            *--at = u'-';
+        return QString(reinterpret_cast<const QChar *>(at), std::end(text) - at);
     }
     return std::nullopt;
 }
