@@ -4,21 +4,28 @@
 // every format: a list of long rows (the slip lines) and one of short rows
 // (60,000 goods), each opened on its first screen and exported (the rows left
 // read by the export), against one plain read of every row of the list; each
-// with the resident memory after it (MB).
+// with the resident memory after it (MB). Both start from memory as a closed
+// list leaves it (given back). On the backend CHENGHE_TEST_BACKEND names, as
+// the tests do (benchdb.h).
+#include "benchdb.h"
 #include "benchratio.h"
 #include "resident.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "platform/db/ddl.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/gridexport.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <functional>
 
 namespace {
 
@@ -29,58 +36,61 @@ QString folder;
 
 const QStringList fields{"xsdh", "spbh", "spmc", "xhgg", "dw", "sl", "dj", "ts", "je", "ckmc", "khmc", "drq"};
 
-void fill(Connection &db)
+using Kind = Schema::Kind;
+
+Schema::Table linesTable()
 {
-    using Kind = Schema::Kind;
     QList<Schema::Column> columns{{"iid", Kind::AutoId, {}}};
-    QStringList ddl{"iid integer primary key autoincrement"};
     for (const QString &field : fields) {
         const bool number = QStringList{"sl", "dj", "ts", "je"}.contains(field);
         columns.append({field, number ? Kind::Number : (field == "drq" ? Kind::DateTime : Kind::Text), {}});
-        ddl.append(field + (number ? " real" : " text"));
     }
-    Schema::define({{"dd_ckmxb", Schema::Store::Shared, columns, {}}});
-    db.execute("create table dd_ckmxb (" + ddl.join(", ") + ")");
-    Transaction transaction(db);
-    QSqlQuery insert(db.database());
-    insert.prepare(QString("insert into dd_ckmxb (%1) values (%2)")
-                       .arg(fields.join(", "), QStringList(fields.size(), "?").join(", ")));
-    for (int i = 0; i < rowCount; ++i) {
-        const double quantity = 1 + i % 7;
-        const QVariantList values{QString("CK2612120%1").arg(i / 2, 6, 10, QChar('0')),
-                                  QString::number(80001 + (i * 7919) % 5000),
-                                  QString("演出服装, %1 号").arg((i * 7919) % 5000), "M", "套", quantity, 12.5, 3.0,
-                                  quantity * 37.5, "主仓库", QString("张先生%1").arg(i % 300), "2026-12-12 00:00:00"};
-        for (int v = 0; v < values.size(); ++v)
-            insert.bindValue(v, values.at(v));
-        insert.exec();
-    }
-    transaction.commit();
+    return {"dd_ckmxb", Schema::Store::Shared, columns, {}};
 }
 
 const QStringList goodsFields{"spbh", "spmc", "dw", "lb", "xsdj", "scrq"};
 
-void fillGoods(Connection &db)
+const Schema::Table goodsTable{"dd_spmcb", Schema::Store::Shared,
+                               {{"iid", Kind::AutoId, {}}, {"spbh", Kind::Text, {}}, {"spmc", Kind::Text, {}},
+                                {"dw", Kind::Text, {}}, {"lb", Kind::Text, {}}, {"xsdj", Kind::Number, {}},
+                                {"scrq", Kind::DateTime, {}}},
+                               {}};
+
+// `count` rows of `table`, the values of row i from `valuesOf`, in one
+// transaction, a prepared statement run for each.
+void insertRows(Connection &db, const QString &table, const QStringList &columns, int count,
+                const std::function<QVariantList(int i)> &valuesOf)
 {
-    using Kind = Schema::Kind;
-    Schema::define({{"dd_spmcb", Schema::Store::Shared,
-                     {{"iid", Kind::AutoId, {}}, {"spbh", Kind::Text, {}}, {"spmc", Kind::Text, {}},
-                      {"dw", Kind::Text, {}}, {"lb", Kind::Text, {}}, {"xsdj", Kind::Number, {}},
-                      {"scrq", Kind::DateTime, {}}},
-                     {}}});
-    db.execute("create table dd_spmcb (iid integer primary key autoincrement, spbh text, spmc text, dw text, lb text,"
-               " xsdj real, scrq text)");
     Transaction transaction(db);
     QSqlQuery insert(db.database());
-    insert.prepare("insert into dd_spmcb (spbh, spmc, dw, lb, xsdj, scrq) values (?, ?, ?, ?, ?, ?)");
-    for (int i = 0; i < goodsCount; ++i) {
-        const QVariantList values{QString::number(100001 + i), QString("舞蹈服古典 %1").arg(i % 4000), "套",
-                                  QString("演出服/第%1类").arg(i % 40), 10 + i % 90 * 0.5, "2020-03-01 00:00:00"};
+    insert.prepare(QString("insert into %1 (%2) values (%3)")
+                       .arg(table, columns.join(", "), QStringList(columns.size(), "?").join(", ")));
+    for (int i = 0; i < count; ++i) {
+        const QVariantList values = valuesOf(i);
         for (int v = 0; v < values.size(); ++v)
             insert.bindValue(v, values.at(v));
-        insert.exec();
+        if (!insert.exec())
+            qFatal("%s", qPrintable(insert.lastError().text()));
     }
     transaction.commit();
+}
+
+void fill(Connection &db)
+{
+    const QList<Schema::Table> tables{linesTable(), goodsTable};
+    Schema::define(tables);
+    Ddl::ensureStore(db, tables, 1);
+    insertRows(db, "dd_ckmxb", fields, rowCount, [](int i) {
+        const double quantity = 1 + i % 7;
+        return QVariantList{QString("CK2612120%1").arg(i / 2, 6, 10, QChar('0')),
+                            QString::number(80001 + (i * 7919) % 5000),
+                            QString("演出服装, %1 号").arg((i * 7919) % 5000), "M", "套", quantity, 12.5, 3.0,
+                            quantity * 37.5, "主仓库", QString("张先生%1").arg(i % 300), "2026-12-12 00:00:00"};
+    });
+    insertRows(db, "dd_spmcb", goodsFields, goodsCount, [](int i) {
+        return QVariantList{QString::number(100001 + i), QString("舞蹈服古典 %1").arg(i % 4000), "套",
+                            QString("演出服/第%1类").arg(i % 40), 10 + i % 90 * 0.5, "2020-03-01 00:00:00"};
+    });
 }
 
 QList<DataGrid::Column> gridColumns(const QStringList &shown = fields)
@@ -151,14 +161,21 @@ const QList<std::pair<const char *, GridFileFormat>> formats{{"csv", GridFileFor
                                                              {"rtf", GridFileFormat::Rtf}};
 
 // One plain read of every row of the list: the floor of a whole-list export.
+// Each run starts, as each export does, from the memory a closed list left
+// (given back): a read into memory just let go would not fault its pages in.
 void BareRead(benchmark::State &state, const ListKind &list)
 {
     for (auto _ : state) {
-        DataSet ds("bare", store);
-        ds.setSql(list.sql);
-        ds.open();
-        if (ds.fetchedCount() != list.rows)
-            state.SkipWithError("the read does not find every row");
+        {
+            DataSet ds("bare", store);
+            ds.setSql(list.sql);
+            ds.open();
+            if (ds.fetchedCount() != list.rows)
+                state.SkipWithError("the read does not find every row");
+            state.PauseTiming();
+        }
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
     }
 }
 
@@ -203,12 +220,13 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("TZ"))
         qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
+    if (!BackendReady())
+        return 1;
     QTemporaryDir dir;
     folder = dir.path();
     Connection db("bench_gridexport");
-    db.openSqlite(dir.filePath("sbzldb.db"), true);
+    TestDb::openFreshShared(db, dir.path());
     fill(db);
-    fillGoods(db);
     store = &db;
     for (const ListKind &list : lists) {
         benchmark::RegisterBenchmark((std::string("BareRead/") + list.name).c_str(), BareRead, list)

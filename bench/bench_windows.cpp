@@ -218,10 +218,15 @@ DataGrid *mainGrid(QWidget *window)
 }
 
 // Every row of the dataset's statement read at once, alone: the floor of a
-// walk to its end.
+// walk to its end. It starts from memory as the walk did, the rows the walk
+// read let go and given back first as a closed list gives them back: read
+// into the memory they had just let go, it would neither fault pages in nor
+// split the allocator's free space afresh, which the walk does.
 double readWhole(DataSet &data)
 {
     const int pageRows = data.pageRows();
+    data.close();
+    settle();
     data.setPageRows(0);
     const double took = openAlone(data);
     data.setPageRows(pageRows);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -18,6 +19,39 @@ QString withoutTrailingZeros(QString number)
             number.chop(1);
     }
     return number;
+}
+
+// A number of at most four decimals and fifteen digits, written from its
+// digits as the general format writes it: that format's digit conversion is
+// slow, and an export writes every price and quantity of a list.
+std::optional<QString> shortDecimalText(double value)
+{
+    static constexpr double scales[] = {1, 10, 100, 1000, 10000};
+    for (int decimals = 0; decimals < int(std::size(scales)); ++decimals) {
+        const double scaled = value * scales[decimals];
+        if (!(std::fabs(scaled) < 1e15))
+            return std::nullopt;
+        const double units = std::round(scaled);
+        // The value is the double nearest to units / 10^decimals, whose
+        // fifteen significant digits are then exactly these.
+        if (units / scales[decimals] != value)
+            continue;
+        // The digits from the last, the point after `decimals` of them, a
+        // zero before a point that would lead.
+        qulonglong digits = qulonglong(std::fabs(units));
+        char16_t text[24];
+        char16_t *at = std::end(text);
+        for (int written = 0; digits > 0 || written <= decimals; ++written) {
+            if (written == decimals && decimals > 0)
+                *--at = u'.';
+            *--at = char16_t(u'0' + digits % 10);
+            digits /= 10;
+        }
+        if (units < 0)
+            *--at = u'-';
+        return QString(reinterpret_cast<const QChar *>(at), std::end(text) - at);
+    }
+    return std::nullopt;
 }
 
 }
@@ -52,6 +86,8 @@ std::optional<qlonglong> ParseWholeNumber(const QString &text, qlonglong minimum
 
 QString NumberToText(double value)
 {
+    if (auto text = shortDecimalText(value + 0.0))   // -0 is 0
+        return *text;
     const QString general = QString::number(value + 0.0, 'g', 15);   // -0 is 0
     if (!std::isfinite(value) || !general.contains(QLatin1Char('e')))
         return general;

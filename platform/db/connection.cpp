@@ -32,7 +32,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <thread>
+#include <utility>
 
 namespace Sql {
 
@@ -66,6 +68,66 @@ QString canonicalDateTime(const QDateTime &moment)
     return moment.toString("yyyy-MM-dd HH:mm:ss");
 }
 
+}
+
+namespace {
+
+// The whole number of `count` ASCII digits at `at`, or -1.
+int digitsAt(QStringView text, qsizetype at, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// A date or moment in the form the store writes ("yyyy-MM-dd", "yyyy-MM-dd
+// HH:mm:ss"), read without the general pattern: a list's dates are read
+// many thousand times. Nothing for any other form.
+std::optional<std::pair<QDate, QTime>> storedForm(QStringView text)
+{
+    if ((text.size() != 10 && text.size() != 19) || text[4] != u'-' || text[7] != u'-')
+        return std::nullopt;
+    const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
+    if (year < 0 || month < 0 || day < 0)
+        return std::nullopt;
+    if (text.size() == 10)
+        return std::pair{QDate(year, month, day), QTime(0, 0)};
+    if (text[10] != u' ' || text[13] != u':' || text[16] != u':')
+        return std::nullopt;
+    const int hour = digitsAt(text, 11, 2), minute = digitsAt(text, 14, 2), second = digitsAt(text, 17, 2);
+    if (hour < 0 || minute < 0 || second < 0)
+        return std::nullopt;
+    return std::pair{QDate(year, month, day), QTime(hour, minute, second)};
+}
+
+// A date or moment written as text, in local time; invalid when it is none.
+QDateTime momentOfText(const QString &text)
+{
+    static const QRegularExpression form(
+        R"(^\s*(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T](\d{1,2}):(\d{1,2})(?::(\d{1,2}))?(?:\.\d+)?)?\s*$)");
+    auto parts = storedForm(text);
+    if (!parts) {
+        const auto m = form.match(text);
+        if (!m.hasMatch())
+            return {};
+        parts = std::pair{QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()),
+                          QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt())};
+    }
+    const auto &[date, time] = *parts;
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
+}
+
+}
+
+namespace Sql {
+
 QDateTime toDateTime(const QVariant &value)
 {
     switch (value.typeId()) {
@@ -75,16 +137,16 @@ QDateTime toDateTime(const QVariant &value)
         return value.toDate().startOfDay();
     case QMetaType::QString:
     case QMetaType::QByteArray: {
-        static const QRegularExpression form(
-            R"(^\s*(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T](\d{1,2}):(\d{1,2})(?::(\d{1,2}))?(?:\.\d+)?)?\s*$)");
-        const auto m = form.match(value.toString());
-        if (!m.hasMatch())
-            return {};
-        const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-        const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
-        if (!date.isValid() || !time.isValid())
-            return {};
-        return QDateTime(date, time);
+        // The rows of a list often hold one date after another (a day's
+        // documents): the last one read is kept, its local time worked out.
+        thread_local QString lastText;
+        thread_local QDateTime lastMoment;
+        const QString text = value.toString();
+        if (!text.isEmpty() && text == lastText)
+            return lastMoment;
+        lastMoment = momentOfText(text);
+        lastText = text;
+        return lastMoment;
     }
     default:
         return {};

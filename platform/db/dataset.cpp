@@ -1342,7 +1342,15 @@ void DataSet::setValue(const QString &field, const QVariant &value)
     if (m_calcRow) {
         if (!m_calculated.at(index))
             throw AppError(QString("数据集 %1：计算字段事件中不能修改字段 %2").arg(m_name, field));
-        m_calcRow->values[index] = convert(value, kind);
+        QVariantList &values = m_calcRow->values;
+        // A row just read lies in the dataset's blocks (a list that owns no
+        // memory: no capacity), referred to by its list alone until it is kept
+        // as read: its calculated field is set in place, not in a copy of the
+        // whole row made for each row read.
+        if (values.capacity() == 0 && !values.isEmpty() && m_calcRow->original.isEmpty())
+            const_cast<QVariant *>(values.constData())[index] = convert(value, kind);
+        else
+            values[index] = convert(value, kind);
         return;
     }
     if (m_state != State::Edit && m_state != State::Insert)

@@ -15,6 +15,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <charconv>
 
 #include <new>
 
@@ -220,12 +221,19 @@ void writeText(const Table &table, const QString &fileName)
     writeLines(table, fileName, [](QString &line, const QString &cell, qsizetype column) {
         if (column > 0)
             line += u'\t';
+        // The characters between two breaks go at once.
+        qsizetype plain = 0;
         for (qsizetype i = 0; i < cell.size(); ++i) {
             const QChar c = cell.at(i);
+            if (c != u'\t' && c != u'\r' && c != u'\n')
+                continue;
+            line.append(cell.constData() + plain, i - plain);
+            line += u' ';
             if (c == u'\r' && i + 1 < cell.size() && cell.at(i + 1) == u'\n')
                 ++i;
-            line += c == u'\t' || c == u'\r' || c == u'\n' ? QChar(u' ') : c;
+            plain = i + 1;
         }
+        line.append(cell.constData() + plain, cell.size() - plain);
     });
 }
 
@@ -252,39 +260,45 @@ void writeCsv(const Table &table, const QString &fileName)
     });
 }
 
-// The cell's text escaped for HTML, line breaks as <br>.
+// The cell's text escaped for HTML, line breaks as <br>; the characters
+// between two escapes go at once.
 void appendHtml(QString &out, const QString &text)
 {
+    qsizetype plain = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        switch (c.unicode()) {
+        QStringView escaped;
+        switch (text.at(i).unicode()) {
         case u'<':
-            out += u"&lt;";
+            escaped = u"&lt;";
             break;
         case u'>':
-            out += u"&gt;";
+            escaped = u"&gt;";
             break;
         case u'&':
-            out += u"&amp;";
+            escaped = u"&amp;";
             break;
         case u'"':
-            out += u"&quot;";
+            escaped = u"&quot;";
             break;
         case u'\r':
-            if (i + 1 < text.size() && text.at(i + 1) == u'\n') {
-                out += u"<br>";
-                ++i;
-            } else {
-                out += c;
-            }
+            if (i + 1 < text.size() && text.at(i + 1) == u'\n')
+                escaped = u"<br>";
             break;
         case u'\n':
-            out += u"<br>";
+            escaped = u"<br>";
             break;
         default:
-            out += c;
+            break;
         }
+        if (escaped.isEmpty())
+            continue;
+        out.append(text.constData() + plain, i - plain);
+        out += escaped;
+        if (text.at(i) == u'\r')
+            ++i;
+        plain = i + 1;
     }
+    out.append(text.constData() + plain, text.size() - plain);
 }
 
 void writeHtml(const Table &table, const QString &fileName)
@@ -336,8 +350,10 @@ void appendRtf(QByteArray &out, const QString &text)
         } else if (unit >= 0x20 && unit < 0x80) {
             out += char(unit);
         } else if (unit >= 0x80) {
+            char number[8];
+            const char *end = std::to_chars(number, number + sizeof number, int(qint16(unit))).ptr;
             out += "\\u";
-            out += QByteArray::number(qint16(unit));
+            out.append(number, end - number);
             out += '?';
         }
     }

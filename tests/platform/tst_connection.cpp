@@ -56,6 +56,38 @@ private slots:
         QCOMPARE(names("2026-12-12 23:59:59"), QStringList({"midnight", "morning", "typed"}));
     }
 
+    // Dates read back from text in the store's own form and in the forms
+    // typed or brought from elsewhere; what is no date reads as none.
+    void datesReadFromText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("moment");
+        const QDate day(2026, 12, 12);
+        QTest::newRow("stored day") << "2026-12-12" << day.startOfDay();
+        QTest::newRow("stored moment") << "2026-12-12 10:30:05" << QDateTime(day, QTime(10, 30, 5));
+        QTest::newRow("stored midnight") << "2026-12-12 00:00:00" << day.startOfDay();
+        QTest::newRow("short month and day") << "2026-1-2" << QDate(2026, 1, 2).startOfDay();
+        QTest::newRow("with T, no seconds") << "2026-12-12T10:30" << QDateTime(day, QTime(10, 30));
+        QTest::newRow("fraction of a second") << "2026-12-12 10:30:05.250" << QDateTime(day, QTime(10, 30, 5));
+        QTest::newRow("blanks around") << " 2026-12-12 " << day.startOfDay();
+        QTest::newRow("no such day") << "2026-02-30" << QDateTime();
+        QTest::newRow("no such hour") << "2026-12-12 24:00:00" << QDateTime();
+        QTest::newRow("year 0") << "0000-01-01" << QDateTime();
+        QTest::newRow("letters in the stored form") << "2026-1a-12" << QDateTime();
+        QTest::newRow("wide digits") << QString("２０２６-12-12") << QDateTime();
+        QTest::newRow("another separator") << "2026/12/12" << QDateTime();
+        QTest::newRow("moment without a separator") << "2026-12-12x10:30:05" << QDateTime();
+        QTest::newRow("empty") << "" << QDateTime();
+    }
+
+    void datesReadFromText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, moment);
+        QCOMPARE(Sql::toDateTime(text), moment);
+        QCOMPARE(Sql::toDateTime(text.toUtf8()), moment);
+    }
+
     // Only a parameter that meets a date column is read as a date.
     void parametersTakeTheKindOfTheirColumn_data()
     {

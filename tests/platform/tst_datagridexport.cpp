@@ -138,6 +138,13 @@ Rows parseRtf(const QByteArray &rtf)
     return rows;
 }
 
+// The control words that open each row of an RTF table.
+QByteArray rowStartOf(const QByteArray &rtf)
+{
+    const qsizetype start = rtf.indexOf("\\trowd");
+    return rtf.mid(start, rtf.indexOf("\r\n", start) + 2 - start);
+}
+
 } // namespace
 
 class TestDataGridExport : public QObject
@@ -313,6 +320,60 @@ private slots:
         QVERIFY(rtf.contains("\\{x\\}"));
         QCOMPARE(rtf.count("\\row"), 5);
         QCOMPARE(parseRtf(rtf), shown);
+    }
+
+    // A cell's breaks, tabs and marked-up characters as each text format
+    // writes them, byte for byte, wherever they stand in the cell.
+    void cellsAreWrittenByteForByte_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QByteArray>("txt");
+        QTest::addColumn<QByteArray>("csv");
+        QTest::addColumn<QByteArray>("htm");
+        QTest::addColumn<QByteArray>("rtf");
+        QTest::newRow("CR LF") << "a\r\nb" << QByteArray("a b") << QByteArray("\"a\r\nb\"") << QByteArray("a<br>b")
+                               << QByteArray("a\\line b");
+        QTest::newRow("CR alone") << "a\rb" << QByteArray("a b") << QByteArray("\"a\rb\"") << QByteArray("a\rb")
+                                  << QByteArray("a\\line b");
+        QTest::newRow("breaks only") << "\r\n\r\n\n" << QByteArray("   ") << QByteArray("\"\r\n\r\n\n\"")
+                                     << QByteArray("<br><br><br>") << QByteArray("\\line \\line \\line ");
+        QTest::newRow("tab") << "\ta\tb\t" << QByteArray(" a b ") << QByteArray("\ta\tb\t") << QByteArray("\ta\tb\t")
+                             << QByteArray("\\tab a\\tab b\\tab ");
+        QTest::newRow("marked up") << "<&>\"x\"" << QByteArray("<&>\"x\"") << QByteArray("\"<&>\"\"x\"\"\"")
+                                   << QByteArray("&lt;&amp;&gt;&quot;x&quot;") << QByteArray("<&>\"x\"");
+        QTest::newRow("ends marked up") << "x&" << QByteArray("x&") << QByteArray("x&") << QByteArray("x&amp;")
+                                        << QByteArray("x&");
+        QTest::newRow("Chinese, a unit past 0x7fff") << "演出，！" << QByteArray("演出，！") << QByteArray("演出，！")
+                                                     << QByteArray("演出，！")
+                                                     << QByteArray("\\u28436?\\u20986?\\u-244?\\u-255?");
+        QTest::newRow("RTF's own characters") << "{a\\b}" << QByteArray("{a\\b}") << QByteArray("{a\\b}")
+                                              << QByteArray("{a\\b}") << QByteArray("\\{a\\\\b\\}");
+    }
+
+    void cellsAreWrittenByteForByte()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QByteArray, txt);
+        QFETCH(QByteArray, csv);
+        QFETCH(QByteArray, htm);
+        QFETCH(QByteArray, rtf);
+        db.execute("insert into lines (spbh) values (:spbh)", {{"spbh", cell}});
+        ds = std::make_unique<DataSet>("qckmxcx", &db);
+        ds->setSql("select * from lines order by iid");
+        ds->open();
+        grid = std::make_unique<DataGrid>();
+        grid->setColumns({{.field = "spbh", .title = "编号"}});
+        grid->setDataSet(ds.get());
+        const QByteArray title = "\xEF\xBB\xBF" + QByteArray("编号\r\n");
+        WriteGridFile(*grid, path("a.txt"), GridFileFormat::Text);
+        QCOMPARE(contents(path("a.txt")), title + txt + "\r\n");
+        WriteGridFile(*grid, path("a.csv"), GridFileFormat::Csv);
+        QCOMPARE(contents(path("a.csv")), title + csv + "\r\n");
+        WriteGridFile(*grid, path("a.htm"), GridFileFormat::Html);
+        QVERIFY(contents(path("a.htm")).contains("</tr>\r\n<tr><td>" + htm + "</td></tr>\r\n</table>"));
+        WriteGridFile(*grid, path("a.rtf"), GridFileFormat::Rtf);
+        QVERIFY(contents(path("a.rtf")).contains("\\b0\\cell\r\n\\row\r\n" + rowStartOf(contents(path("a.rtf")))
+                                                 + "\\pard\\intbl\\ql " + rtf + "\\cell\r\n\\row\r\n\\pard\\par"));
     }
 
     void xlsHoldsNumbersAsNumbers()

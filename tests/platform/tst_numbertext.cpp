@@ -105,6 +105,33 @@ private slots:
         QCOMPARE(NumberToText(value), text);
     }
 
+    // Prices, quantities and amounts of a few decimals, of every size up to
+    // 15 digits, either sign, and their near neighbours that hold no short
+    // decimal: the general format's 15 significant digits, whatever way the
+    // text is made.
+    void numberToTextIsTheGeneralFormat()
+    {
+        QList<double> values{0.0001, 0.0005, 0.001, 0.5, 0.1 + 0.2, 1.0 / 3, 2.675, 1e-4 * 3, 99999999999999.9,
+                             999999999999999.0, 123456789012.3456, 9007199254740.993, 0.30000000000000004};
+        quint64 state = 20161212;
+        const auto next = [&state] {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            return state >> 11;
+        };
+        for (int i = 0; i < 20000; ++i) {
+            const double scale = std::pow(10.0, -int(next() % 5));
+            const double units = double(next() % 1000000000000000ULL) / std::pow(10.0, double(next() % 15));
+            values.append(std::round(units) * scale);
+            values.append(std::nextafter(std::round(units) * scale, 1e300));
+        }
+        for (const double value : std::as_const(values))
+            for (const double number : {value, -value}) {
+                const QString general = QString::number(number + 0.0, 'g', 15);
+                if (!general.contains('e'))
+                    QCOMPARE(NumberToText(number), general);
+            }
+    }
+
     // A sum the database gives in whole units, shown with every digit it
     // has, and rounded once, halves away from zero, for a printout.
     void decimalText_data()
