@@ -19,6 +19,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -533,6 +534,97 @@ private:
     qsizetype m_mapped = 0;     // bytes mapped for it; 0 when allocated on the heap
 };
 
+// Texts repeat down a column (units, categories, names, dates as text): a
+// text read equal to one met before in its column takes that one's payload,
+// so that one copy serves every row holding it; a row's change replaces its
+// own value only. Each column keeps the texts met last in a table by hash
+// that grows with the values read up to a bound. A column whose texts hardly
+// repeat (codes) is left alone after a trial: it would cost a look-up a value
+// for little.
+class DataSet::SharedTexts
+{
+public:
+    explicit SharedTexts(int columns) : m_columns(size_t(columns)) {}
+
+    // The cell of a column read, a text taking the payload of an equal one.
+    void share(QVariant &cell, int column)
+    {
+        if (cell.isNull() || cell.typeId() != QMetaType::QString)
+            return;
+        const auto &text = *static_cast<const QString *>(cell.constData());
+        if (text.isEmpty())
+            return;     // holds nothing of its own
+        Column &held = m_columns[column];
+        if (held.seen == Trial && held.shared < Trial / 4)
+            return;
+        if (++held.seen > 2 * qsizetype(held.places.size()) && held.places.size() < MostPlaces)
+            grow(held);
+        const size_t hash = hashOf(text);
+        Place &place = held.places[hash & (held.places.size() - 1)];
+        if (place.hash == hash && place.text.size() == text.size()
+            && std::memcmp(place.text.constData(), text.constData(), text.size() * sizeof(QChar)) == 0) {
+            *static_cast<QString *>(cell.data()) = place.text;
+            ++held.shared;
+        } else {
+            place = {text, hash};
+        }
+    }
+
+private:
+    static constexpr size_t FirstPlaces = 16;
+    static constexpr size_t MostPlaces = 4096;
+    static constexpr qsizetype Trial = 2 * MostPlaces;
+
+    struct Place
+    {
+        QString text;
+        size_t hash = 0;
+    };
+
+    struct Column
+    {
+        std::vector<Place> places;     // a power of two of them
+        qsizetype seen = 0;
+        qsizetype shared = 0;
+    };
+
+    // A hash of the text four characters at a time: general-purpose hashing
+    // cost more than the rest of the sharing for the short texts of a list.
+    static size_t hashOf(const QString &text)
+    {
+        constexpr quint64 Odd = 0x9e3779b97f4a7c15;
+        const auto mix = [](quint64 hash, quint64 word) {
+            hash = (hash ^ word) * Odd;
+            return hash ^ (hash >> 29);
+        };
+        const ushort *chars = text.utf16();
+        const qsizetype size = text.size();
+        quint64 hash = quint64(size);
+        qsizetype at = 0;
+        for (; at + 4 <= size; at += 4) {
+            quint64 word;
+            std::memcpy(&word, chars + at, sizeof word);
+            hash = mix(hash, word);
+        }
+        quint64 tail = 0;
+        for (; at < size; ++at)
+            tail = tail << 16 | chars[at];
+        hash = mix(hash, tail);
+        return size_t(hash ^ (hash >> 32));
+    }
+
+    static void grow(Column &column)
+    {
+        std::vector<Place> places(column.places.empty() ? FirstPlaces : 2 * column.places.size());
+        for (Place &place : column.places)
+            if (!place.text.isNull())
+                places[place.hash & (places.size() - 1)] = std::move(place);
+        column.places = std::move(places);
+    }
+
+    std::vector<Column> m_columns;
+};
+
 DataSet::DataSet(const QString &name, Connection *connection, QObject *parent)
     : QObject(parent), m_name(name), m_connection(connection)
 {
@@ -575,6 +667,7 @@ void DataSet::close()
     m_rows.clear();
     m_editBuffer = Row{};
     m_blocks.clear();
+    m_texts.reset();
     m_visible.clear();
     m_current = -1;
     m_eof = m_bof = true;
@@ -720,6 +813,8 @@ QList<DataSet::Row> DataSet::readRows(QSqlQuery &query, qsizetype expected)
     if (announced > 0)
         rows.reserve(announced);
     CellBlock *block = nullptr;
+    if (!m_texts)
+        m_texts = std::make_unique<SharedTexts>(columns);
     while (query.next()) {
         if (!block || block->left() < width) {
             // The rows announced, or a large page's worth when their number is not known.
@@ -728,8 +823,10 @@ QList<DataSet::Row> DataSet::readRows(QSqlQuery &query, qsizetype expected)
                         .get();
         }
         QVariant *cells = block->take(width);
-        for (int i = 0; i < columns; ++i)
+        for (int i = 0; i < columns; ++i) {
             cells[i] = query.value(i);
+            m_texts->share(cells[i], i);
+        }
         rows.emplaceBack().values = QVariantList(QArrayDataPointer<QVariant>::fromRawData(cells, width));
     }
     return rows;
