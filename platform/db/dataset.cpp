@@ -19,6 +19,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -518,11 +519,18 @@ public:
 
     qsizetype left() const { return m_capacity - m_used; }
 
-    // The next `count` cells, empty.
-    QVariant *take(qsizetype count)
+    // The next `count` cells, the first `read` of them made by `value(i)` in
+    // place (not made empty and then assigned), the others empty.
+    template<typename Value>
+    QVariant *take(qsizetype count, qsizetype read, const Value &value)
     {
-        QVariant *cells = std::uninitialized_value_construct_n(m_cells + m_used, count) - count;
-        m_used += count;
+        QVariant *cells = m_cells + m_used;
+        for (qsizetype i = 0; i < count; ++i, ++m_used) {   // counted as made, for the destructor
+            if (i < read)
+                new (cells + i) QVariant(value(i));
+            else
+                new (cells + i) QVariant();
+        }
         return cells;
     }
 
@@ -531,6 +539,122 @@ private:
     qsizetype m_capacity = 0;
     qsizetype m_used = 0;
     qsizetype m_mapped = 0;     // bytes mapped for it; 0 when allocated on the heap
+};
+
+// Texts repeat down a column (units, categories, names, dates as text): a
+// text read equal to one met before in its column takes that one's payload,
+// so that one copy serves every row holding it; a row's change replaces its
+// own value only. Each text column keeps the texts met last in a table by
+// hash, as large as the different texts met ask, up to a bound. A column
+// whose texts hardly repeat (codes) is left alone after a trial: it would
+// cost a look-up a value for little.
+class DataSet::SharedTexts
+{
+public:
+    explicit SharedTexts(const QSqlRecord &record)
+    {
+        for (int i = 0; i < record.count(); ++i)
+            if (record.field(i).metaType().id() == QMetaType::QString)
+                m_columns.emplace_back().index = i;
+    }
+
+    // The cells of a row read, each text taking the payload of an equal one.
+    void share(QVariant *cells)
+    {
+        for (Column &column : m_columns)
+            if (column.open)
+                share(cells[column.index], column);
+    }
+
+private:
+    struct Place
+    {
+        QString text;
+        size_t hash = 0;
+    };
+
+    struct Column
+    {
+        int index = 0;
+        bool open = true;               // not given up
+        std::vector<Place> places;      // a power of two of them
+        size_t kept = 0;                // texts put in a place
+        qsizetype seen = 0;
+        qsizetype shared = 0;
+    };
+
+    void share(QVariant &cell, Column &held)
+    {
+        // A NULL of a text column holds an empty text.
+        if (cell.typeId() != QMetaType::QString)
+            return;
+        const auto &text = *static_cast<const QString *>(cell.constData());
+        if (text.isEmpty())
+            return;     // holds nothing of its own
+        if (held.seen++ == Trial && held.shared < Trial / 4) {
+            held.open = false;
+            held.places = {};
+            return;
+        }
+        if (held.places.empty())
+            grow(held);
+        const size_t hash = hashOf(text);
+        Place &place = held.places[hash & (held.places.size() - 1)];
+        if (place.hash == hash && place.text.size() == text.size()
+            && std::memcmp(place.text.constData(), text.constData(), text.size() * sizeof(QChar)) == 0) {
+            *static_cast<QString *>(cell.data()) = place.text;
+            ++held.shared;
+            return;
+        }
+        place = {text, hash};
+        if (++held.kept > held.places.size() / 2 && held.places.size() < MostPlaces)
+            grow(held);
+    }
+
+    static constexpr size_t FirstPlaces = 16;
+    static constexpr size_t MostPlaces = 4096;
+    static constexpr qsizetype Trial = 4096;
+
+    // A hash of the text four characters at a time: general-purpose hashing
+    // cost more than the rest of the sharing for the short texts of a list.
+    static size_t hashOf(const QString &text)
+    {
+        constexpr quint64 Odd = 0x9e3779b97f4a7c15;
+        const auto mix = [](quint64 hash, quint64 word) {
+            hash = (hash ^ word) * Odd;
+            return hash ^ (hash >> 29);
+        };
+        const QChar *chars = text.constData();
+        const qsizetype size = text.size();
+        quint64 hash = quint64(size);
+        qsizetype at = 0;
+        for (; at + 4 <= size; at += 4) {
+            quint64 word;
+            std::memcpy(&word, chars + at, sizeof word);
+            hash = mix(hash, word);
+        }
+        quint64 tail = 0;
+        for (; at < size; ++at)
+            tail = tail << 16 | chars[at].unicode();
+        hash = mix(hash, tail);
+        return size_t(hash ^ (hash >> 32));
+    }
+
+    static void grow(Column &column)
+    {
+        std::vector<Place> places(column.places.empty() ? FirstPlaces : 2 * column.places.size());
+        column.kept = 0;
+        for (Place &place : column.places) {
+            if (place.text.isNull())
+                continue;
+            Place &moved = places[place.hash & (places.size() - 1)];
+            column.kept += moved.text.isNull();
+            moved = std::move(place);
+        }
+        column.places = std::move(places);
+    }
+
+    std::vector<Column> m_columns;
 };
 
 DataSet::DataSet(const QString &name, Connection *connection, QObject *parent)
@@ -575,6 +699,7 @@ void DataSet::close()
     m_rows.clear();
     m_editBuffer = Row{};
     m_blocks.clear();
+    m_texts.reset();
     m_visible.clear();
     m_current = -1;
     m_eof = m_bof = true;
@@ -720,6 +845,8 @@ QList<DataSet::Row> DataSet::readRows(QSqlQuery &query, qsizetype expected)
     if (announced > 0)
         rows.reserve(announced);
     CellBlock *block = nullptr;
+    if (!m_texts)
+        m_texts = std::make_unique<SharedTexts>(query.record());
     while (query.next()) {
         if (!block || block->left() < width) {
             // The rows announced, or a large page's worth when their number is not known.
@@ -727,9 +854,8 @@ QList<DataSet::Row> DataSet::readRows(QSqlQuery &query, qsizetype expected)
             block = m_blocks.emplace_back(std::make_unique<CellBlock>(std::clamp(coming, width, CellBlock::LargeCells)))
                         .get();
         }
-        QVariant *cells = block->take(width);
-        for (int i = 0; i < columns; ++i)
-            cells[i] = query.value(i);
+        QVariant *cells = block->take(width, columns, [&query](qsizetype i) { return query.value(int(i)); });
+        m_texts->share(cells);
         rows.emplaceBack().values = QVariantList(QArrayDataPointer<QVariant>::fromRawData(cells, width));
     }
     return rows;

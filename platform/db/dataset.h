@@ -256,6 +256,8 @@ private:
     QList<Row> m_rows;
     class CellBlock;
     std::vector<std::unique_ptr<CellBlock>> m_blocks;   // the values of the rows read (readRows)
+    class SharedTexts;
+    std::unique_ptr<SharedTexts> m_texts;                // the texts they share, by column
     QList<int> m_visible;       // indexes into m_rows, in order; -1 for a row being inserted
     int m_current = -1;
     bool m_eof = true, m_bof = true;

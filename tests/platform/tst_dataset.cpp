@@ -6,6 +6,7 @@
 #include "platform/ui/datagrid.h"
 #include "testmain.h"
 
+#include <QSet>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -543,6 +544,98 @@ private slots:
         QCOMPARE(column(db, "select sfxz from goods order by iid"), (QStringList{"NULL", "NULL", "NULL"}));
         QVERIFY_THROWS_EXCEPTION(AppError, ds.setLocalValues("spmc", "all"));
         QCOMPARE(ds.value(0, "spmc").toString(), QString("y"));
+    }
+
+    // Rows read share the texts that repeat down a column: each row still
+    // reads its own value, an edit changes that row alone, and pages or
+    // another order give every row the same values as one read.
+    void repeatedTextsReadAsStoredAndChangeAlone_data()
+    {
+        QTest::addColumn<int>("pageRows");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("one read") << 0 << QStringList();
+        QTest::newRow("one read, sorted in memory") << 0 << QStringList{"spmc"};
+        QTest::newRow("pages") << 7 << QStringList();
+        QTest::newRow("pages in a title's order") << 7 << QStringList{"spmc", "drq"};
+    }
+
+    void repeatedTextsReadAsStoredAndChangeAlone()
+    {
+        QFETCH(int, pageRows);
+        QFETCH(QStringList, order);
+        // Names alike but for case, length or their last character; dates stored
+        // as text by SQLite; enough rows that the texts kept per column are many.
+        const QList<QVariant> names{QStringLiteral("演出服装红"), QStringLiteral("演出服装蓝"), "Coat", "coat",
+                                    "Coat ", "CoatX", QString(""), QVariant(), "a", "b",
+                                    QStringLiteral("古典舞蹈服上衣红色加长款")};
+        const QList<QDateTime> moments{QDateTime(QDate(2026, 12, 12), QTime(0, 0)),
+                                       QDateTime(QDate(2026, 12, 12), QTime(10, 30, 5)),
+                                       QDateTime(QDate(2016, 1, 1), QTime(0, 0)), QDateTime()};
+        constexpr int Rows = 300;
+        QMap<QString, QVariant> nameOf;
+        QMap<QString, QDateTime> momentOf;
+        {
+            Transaction transaction(db);
+            for (int i = 0; i < Rows; ++i) {
+                const QString code = QString("G%1").arg(i, 4, 10, QChar('0'));
+                nameOf.insert(code, names.at((i * 7) % names.size()));
+                momentOf.insert(code, moments.at(i % moments.size()));
+                addGoods(code, nameOf.value(code), i,
+                         momentOf.value(code).isValid() ? QVariant(momentOf.value(code)) : QVariant());
+            }
+            transaction.commit();
+        }
+        DataSet ds("qspcx", &db);
+        ds.setPageRows(pageRows);
+        ds.setSql("select * from goods order by spbh");
+        ds.open();
+        if (!order.isEmpty())
+            ds.setOrder(order);
+        const auto checkEveryRow = [&] {
+            QStringList codes;
+            for (ds.first(); !ds.eof(); ds.next()) {
+                const QString code = ds.text("spbh");
+                codes.append(code);
+                const QVariant name = nameOf.value(code);
+                QCOMPARE(ds.value("spmc").isNull(), name.isNull());
+                QCOMPARE(ds.text("spmc"), name.toString());
+                QCOMPARE(ds.value("drq").isNull(), !momentOf.value(code).isValid());
+                QCOMPARE(ds.dateTime("drq"), momentOf.value(code));
+                QCOMPARE(ds.text("sfzdrk"), QStringLiteral("否"));
+            }
+            QCOMPARE(codes.size(), Rows);
+            QCOMPARE(QSet<QString>(codes.begin(), codes.end()).size(), Rows);
+        };
+        checkEveryRow();
+
+        // A value many rows share, changed in one row: posted, cancelled, posted again.
+        const QString changed = "G0099";
+        QCOMPARE(nameOf.value(changed), names.at(0));
+        QVERIFY(ds.locate("spbh", changed));
+        ds.edit();
+        ds.setValue("spmc", "coat");
+        ds.setValue("drq", QDateTime(QDate(2026, 12, 13), QTime(8, 0)));
+        ds.post();
+        nameOf[changed] = "coat";
+        momentOf[changed] = QDateTime(QDate(2026, 12, 13), QTime(8, 0));
+        QVERIFY(ds.locate("spbh", "G0001"));
+        ds.edit();
+        ds.setValue("spmc", "Coat");
+        ds.cancel();
+        checkEveryRow();
+        QVERIFY(ds.locate("spbh", changed));
+        ds.edit();
+        nameOf[changed] = names.at(0).toString() + QStringLiteral("加长");
+        ds.setValue("spmc", nameOf.value(changed));
+        ds.post();
+        checkEveryRow();
+        QCOMPARE(column(db, "select spmc from goods where spbh = :spbh", {{"spbh", changed}}),
+                 QStringList{nameOf.value(changed).toString()});
+        QCOMPARE(column(db, "select count(*) from goods where spmc = :spmc", {{"spmc", names.at(0)}}),
+                 QStringList{QString::number(std::count(nameOf.begin(), nameOf.end(), names.at(0)))});
+
+        ds.requery();
+        checkEveryRow();
     }
 
     void editFindsTheRowByItsOriginalKey_data()
