@@ -551,12 +551,14 @@ private:
 class DataSet::SharedTexts
 {
 public:
-    explicit SharedTexts(const QSqlRecord &record)
+    explicit SharedTexts(const QSqlRecord &record) : m_width(record.count())
     {
         for (int i = 0; i < record.count(); ++i)
             if (record.field(i).metaType().id() == QMetaType::QString)
                 m_columns.emplace_back().index = i;
     }
+
+    int width() const { return m_width; }
 
     // The cells of a row read, each text taking the payload of an equal one.
     void share(QVariant *cells)
@@ -654,6 +656,7 @@ private:
         column.places = std::move(places);
     }
 
+    int m_width;
     std::vector<Column> m_columns;
 };
 
@@ -845,7 +848,8 @@ QList<DataSet::Row> DataSet::readRows(QSqlQuery &query, qsizetype expected)
     if (announced > 0)
         rows.reserve(announced);
     CellBlock *block = nullptr;
-    if (!m_texts)
+    // Made for the columns of the statement read (another after a change of it).
+    if (!m_texts || m_texts->width() != columns)
         m_texts = std::make_unique<SharedTexts>(query.record());
     while (query.next()) {
         if (!block || block->left() < width) {
