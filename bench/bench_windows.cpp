@@ -590,6 +590,10 @@ private:
             }
             DataSet &data = *grid->dataSet();
             const QString field = clickTitle(grid, titleToClick(form));
+            if (field.isEmpty()) {   // a title with no field sorts nothing
+                closeAll();
+                return std::nullopt;
+            }
             settle();
             grid->setFocus();
             grid->setCurrentIndex(grid->model()->index(0, std::max(0, grid->currentIndex().column())));
