@@ -27,12 +27,18 @@ QString env(const char *name)
     return qEnvironmentVariable(name);
 }
 
+// The tests' superuser on the private server.
+QString serverUser()
+{
+    return env("CHENGHE_PG_USER").isEmpty() ? "sa" : env("CHENGHE_PG_USER");
+}
+
 // Runs a statement on the server's maintenance database.
 void onServer(const QString &statement);
 std::unique_ptr<Connection> &maintenance();
 // A new database copied from `from` for the test case starting.
 QString databaseFrom(const QString &from, const char *prefix);
-void finishNext();
+QString finishNextCopy();
 
 // Every test case gets a database of its own: they are dropped when the test
 // program ends, or a whole run would fill the disk with them.
@@ -61,7 +67,7 @@ QStringList &createdRoles()
 
 void dropCreatedDatabases()
 {
-    finishNext();
+    finishNextCopy();
     // A role goes after the databases it owns.
     for (const QString &statement : {QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)"),
                                      QStringLiteral("DROP ROLE IF EXISTS %1")}) {
@@ -93,8 +99,7 @@ void onServer(const QString &statement)
     std::unique_ptr<Connection> &connection = maintenance();
     if (!connection) {
         auto made = std::make_unique<Connection>("testdb_maintenance");
-        made->openPostgres(env("CHENGHE_PG_HOST"), env("CHENGHE_PG_PORT").toInt(), "postgres",
-                           env("CHENGHE_PG_USER").isEmpty() ? "sa" : env("CHENGHE_PG_USER"), {});
+        made->openPostgres(env("CHENGHE_PG_HOST"), env("CHENGHE_PG_PORT").toInt(), "postgres", serverUser(), {});
         connection = std::move(made);
     }
     connection->execute(statement);
@@ -102,7 +107,7 @@ void onServer(const QString &statement)
 
 void openPostgresDatabase(Connection &connection, const QString &name, const QString &role = {})
 {
-    const QString user = !role.isEmpty() ? role : env("CHENGHE_PG_USER").isEmpty() ? "sa" : env("CHENGHE_PG_USER");
+    const QString user = !role.isEmpty() ? role : serverUser();
     connection.openPostgres(env("CHENGHE_PG_HOST"), env("CHENGHE_PG_PORT").toInt(), name, user, {});
 }
 
@@ -168,11 +173,6 @@ QString finishNextCopy()
     return name;
 }
 
-void finishNext()
-{
-    finishNextCopy();
-}
-
 QString databaseFrom(const QString &from, const char *prefix)
 {
     NextDatabase &next = nextDatabase();
@@ -185,8 +185,7 @@ QString databaseFrom(const QString &from, const char *prefix)
     next.from = from;
     next.name = newDatabaseName(prefix);
     const QString info = QString("host=%1 port=%2 dbname=postgres user=%3")
-                             .arg(env("CHENGHE_PG_HOST"), env("CHENGHE_PG_PORT"),
-                                  env("CHENGHE_PG_USER").isEmpty() ? "sa" : env("CHENGHE_PG_USER"));
+                             .arg(env("CHENGHE_PG_HOST"), env("CHENGHE_PG_PORT"), serverUser());
     next.maker = std::thread([info = info.toUtf8(), statement = QString(CreateDatabase).arg(next.name, from).toUtf8()] {
         try {
             createOnServer(info, statement);
