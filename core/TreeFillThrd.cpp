@@ -2,6 +2,8 @@
 
 #include "platform/base/apperror.h"
 #include "platform/db/connection.h"
+#include "platform/db/dberror.h"
+#include "platform/ui/dialogs.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -51,6 +53,7 @@ TTreeFill::TTreeFill(QTreeWidget *tree, const Connection *connection, const QStr
     , FRootCaption(rootCaption)
     , FConnection(connection)
     , FRootData{0, rootCaption}
+    , m_backend(connection->backend())
     , m_connection(QStringLiteral("treefill%1").arg(quintptr(this)))
 {
     connect(this, &QThread::finished, this, &QObject::deleteLater);
@@ -66,17 +69,34 @@ void TTreeFill::stop()
 void TTreeFill::run()
 {
     Node root{FRootData, {}};
+    std::optional<AppError> failed;
     try {
         m_connection.openLike(*FConnection);
         QList<qint32> seen{FRootData.ID};
         FillChildren(m_connection, root, seen);
-    } catch (const AppError &) {
-        // The nodes read so far are shown.
+    } catch (const AppError &error) {
+        failed = failure(error);
     }
     m_connection.close();
     if (m_stop)
         return;
-    QMetaObject::invokeMethod(this, [this, categories = root.children] { show(categories); }, Qt::QueuedConnection);
+    if (failed)
+        QMetaObject::invokeMethod(this, [this, error = *failed] { tell(error); }, Qt::QueuedConnection);
+    else
+        QMetaObject::invokeMethod(this, [this, categories = root.children] { show(categories); }, Qt::QueuedConnection);
+}
+
+AppError TTreeFill::failure(const AppError &error) const
+{
+    // A statement the database refused says why in words of its own.
+    if (const auto *refusal = dynamic_cast<const DbError *>(&error))
+        return AppError(refusal->message(), refusal->detail());
+    // The connection could not be made, or taken up again: the driver's words go behind the details.
+    const QString detail = error.detail().isEmpty() ? error.message() : error.message() + '\n' + error.detail();
+    return AppError(m_backend == Backend::PostgreSQL
+                        ? QStringLiteral("无法连接数据库服务器，请检查网络和数据库服务器后再试！")
+                        : QStringLiteral("无法打开数据库文件，请检查数据库文件和它所在的文件夹后再试！"),
+                    detail);
 }
 
 void TTreeFill::FillChildren(Connection &connection, Node &node, QList<qint32> &seen)
@@ -116,6 +136,23 @@ void TTreeFill::show(const QList<Node> &categories)
     if (root->childCount() > 0)
         root->setExpanded(false);
     tree->setUpdatesEnabled(true);
+}
+
+// The nodes shown stay: an operator who saw no categories might make them again.
+void TTreeFill::tell(const AppError &failure)
+{
+    QTreeWidget *tree = FTree;
+    if (!tree || m_stop)
+        return;
+    const bool shown = tree->topLevelItemCount() > 0;
+    // The root alone still lists every record.
+    if (!shown)
+        AddTreeNode(tree, nullptr, FRootData);
+    const QString text = QStringLiteral("没有读出类别：") + failure.message()
+                         + (shown ? QStringLiteral("\n显示的仍是上次读出的类别。")
+                                  : QStringLiteral("\n现在只显示“%1”，请排除问题后重新打开本窗口，不要重复新建类别。")
+                                        .arg(FRootCaption));
+    Dialogs::message(AppError(text, failure.detail()), tree->window());
 }
 
 void TTreeFill::addNodes(QTreeWidget *tree, QTreeWidgetItem *parent, const QList<Node> &nodes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/apperror.h"
 #include "platform/db/connection.h"
 
 #include <QList>
@@ -9,6 +10,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <optional>
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -31,9 +33,10 @@ QTreeWidgetItem *AddTreeNode(QTreeWidget *tree, QTreeWidgetItem *parent, const T
 // Loads a category table into a tree control. The rows are read on a worker
 // thread through a connection of its own, opened like the given one; the
 // finished tree is handed to the user-interface thread, which replaces the
-// control's nodes with it. Starts at once and deletes itself when done; a
-// control that is gone by then is left alone. Closing the connection it was
-// given stops it, as stop() does.
+// control's nodes with it. A load that fails changes no node (an empty
+// control gets the root alone) and tells the operator why, once. Starts at
+// once and deletes itself when done; a control that is gone by then is left
+// alone. Closing the connection it was given stops it, as stop() does.
 class TTreeFill : public QThread
 {
     Q_OBJECT
@@ -53,7 +56,7 @@ public:
     void stop();
 
 protected:
-    // The loading; a failure ends it silently with what was read so far.
+    // The loading; a failure ends it, and what was read is dropped.
     void run() override;
 
 private:
@@ -63,9 +66,13 @@ private:
         QList<Node> children;
     };
     void FillChildren(Connection &connection, Node &node, QList<qint32> &seen);
+    // What the operator reads of a failure to reach or read the table.
+    AppError failure(const AppError &error) const;
     void show(const QList<Node> &categories);
+    void tell(const AppError &failure);
     static void addNodes(QTreeWidget *tree, QTreeWidgetItem *parent, const QList<Node> &nodes);
 
+    Backend m_backend;         // of the given connection, for what to check when it cannot be reached
     Connection m_connection;   // opened and closed on the worker thread
     std::atomic<bool> m_stop = false;
 };

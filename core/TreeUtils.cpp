@@ -28,10 +28,8 @@ TTreeUtils::TTreeUtils(QTreeWidget *tree, Connection *connection, const QString 
 
 TTreeUtils::~TTreeUtils()
 {
-    if (m_fill) {
+    if (m_fill)
         m_fill->stop();
-        m_fill->wait();
-    }
 }
 
 void TTreeUtils::refillIfLoading()
@@ -42,6 +40,10 @@ void TTreeUtils::refillIfLoading()
 
 TTreeFill *TTreeUtils::Fill()
 {
+    // A loader still at work reads what the new one reads again: only the
+    // new one shows its tree, or tells that it failed.
+    if (m_fill)
+        m_fill->stop();
     m_fill = new TTreeFill(FTree, FConnection, FTableName, FRootCaption, FIdField, FParentField, FCaptionField);
     return m_fill;
 }

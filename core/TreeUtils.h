@@ -30,7 +30,8 @@ public:
     TTreeUtils(const TTreeUtils &) = delete;
     TTreeUtils &operator=(const TTreeUtils &) = delete;
 
-    // Starts loading the table into the control and returns the loader at once.
+    // Starts loading the table into the control and returns the loader at
+    // once; a loader still at work is stopped and shows nothing.
     TTreeFill *Fill();
     // Adds a category beside the node (the selected one when null, else the
     // root), or below the root when the node is the root. False only when the

@@ -55,8 +55,9 @@ public:
     ~CategoryTree() override;
 
     // When the window is shown: clears the values, starts loading the tree
-    // and expands it 300 ms later (Timer1). The tree may stay empty or partly
-    // filled; the window works all the same.
+    // and expands it 300 ms later (Timer1). A load that fails is told and
+    // leaves the tree as it was, the root at least; the window works all the
+    // same.
     void start();
     void expandAll();     // 树型展开: every node that has children
     void collapseAll();   // 树型收缩

@@ -71,14 +71,21 @@ const SmbClient &smb()
     return client;
 }
 
-// Why the share (or the local folder) refused, in words for the operator; the
-// system's own words go behind the details button.
+// Why the share refused, in words for the operator; the system's own words
+// go behind the details button.
 AppError storeError(const QString &what, int code)
 {
     // The server refuses an account it does not know or whose password is wrong as it refuses a file.
     const QString why = code == EACCES || code == EPERM ? QStringLiteral("用户名或密码不对，或没有访问权限")
                                                         : SystemErrorText(code);
     return AppError(QStringLiteral("%1：%2。").arg(what, why), SystemErrorDetail(code));
+}
+
+// Why the photo folder on this PC refused: a folder has no account, only
+// rights, room and a place.
+AppError folderError(const QString &what, int code)
+{
+    return AppError(QStringLiteral("%1：%2。").arg(what, SystemErrorText(code)), SystemErrorDetail(code));
 }
 
 // "\\server\share\more" or "//server/share" as its parts; empty parts dropped.
@@ -333,7 +340,7 @@ QByteArray PictureStore::read(const QString &storedPath) const
         QFile file(location(storedPath));
         errno = 0;
         if (!file.open(QIODevice::ReadOnly))
-            throw storeError(QStringLiteral("无法读取 %1").arg(file.fileName()), errno ? errno : EIO);
+            throw folderError(QStringLiteral("不能读取照片文件 %1").arg(file.fileName()), errno ? errno : EIO);
         return file.readAll();
     }
     const ShareFile file = shareFile(m_server, m_port, m_rootPath + components(storedPath), m_user, m_password);
@@ -372,9 +379,17 @@ void PictureStore::write(const QString &storedPath, const QByteArray &data) cons
 {
     if (!m_share) {
         // A failed write leaves the file of that name as it was.
-        OutputFile file(location(storedPath));
-        file.put(data);
-        file.commit();
+        const QString fileName = location(storedPath);
+        try {
+            OutputFile file(fileName);
+            file.put(data);
+            file.commit();
+        } catch (const FileError &error) {
+            const int code = error.code() ? error.code() : EIO;
+            throw AppError(QStringLiteral("不能写入照片文件夹 %1：%2。照片文件：%3")
+                               .arg(QFileInfo(fileName).path(), SystemErrorText(code), fileName),
+                           SystemErrorDetail(code));
+        }
         return;
     }
     const ShareFile file = shareFile(m_server, m_port, m_rootPath + components(storedPath), m_user, m_password);
@@ -405,7 +420,7 @@ bool PictureStore::remove(const QString &storedPath) const
             return false;
         errno = 0;
         if (!file.remove())
-            throw storeError(QStringLiteral("无法删除 %1").arg(file.fileName()), errno ? errno : EIO);
+            throw folderError(QStringLiteral("不能删除照片文件 %1").arg(file.fileName()), errno ? errno : EIO);
         return true;
     }
     const ShareFile file = shareFile(m_server, m_port, m_rootPath + components(storedPath), m_user, m_password);
@@ -424,7 +439,7 @@ void PictureStore::makeFolder(const QString &storedFolder) const
             return;
         errno = 0;
         if (!QDir().mkdir(path))
-            throw storeError(QStringLiteral("无法创建文件夹 %1").arg(path), errno ? errno : EIO);
+            throw folderError(QStringLiteral("不能建立照片文件夹 %1").arg(path), errno ? errno : EIO);
         return;
     }
     const ShareFile file = shareFile(m_server, m_port, m_rootPath + components(storedFolder), m_user, m_password);

@@ -27,7 +27,9 @@ void disconnect(const QString &uncShare, int port = 0);
 
 // Goods pictures by their stored path ("path\80001\1.jpg", either separator),
 // under a local folder or on the shares of a server, where the stored path's
-// first folder names the share. Every failure throws AppError naming the file.
+// first folder names the share. Every failure throws AppError naming the file
+// or folder, and why: a folder on this PC by its rights, room or absence, a
+// share also by the account it was reached with.
 class PictureStore
 {
 public:

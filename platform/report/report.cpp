@@ -106,20 +106,25 @@ bool Report::exportImages(const QString &fileName, int dpi)
         return false;
     }
     const QString stem = info.path() + '/' + info.completeBaseName();
-    for (int page = 0; page < pageCount(); ++page) {
-        const QString name = pageCount() == 1 ? fileName : QStringLiteral("%1_%2.%3").arg(stem).arg(page + 1).arg(suffix);
-        try {
-            OutputFile file(name);
-            QImageWriter writer(&file, format);
-            if (!writer.write(pageImage(page, dpi))) {
-                file.checkWrites();   // the disk's refusal, with its reason
-                throw AppError(QStringLiteral("无法写入文件 %1：图片无法生成。").arg(name));
-            }
-            file.commit();
-        } catch (const AppError &error) {
-            Dialogs::message(error);
-            return false;
+    QStringList names;
+    for (int page = 0; page < pageCount(); ++page)
+        names.append(pageCount() == 1 ? fileName : QStringLiteral("%1_%2.%3").arg(stem).arg(page + 1).arg(suffix));
+    // All pages or none: an old page is replaced only once every new one is written.
+    try {
+        OutputFiles files(names);
+        for (int page = 0; page < pageCount(); ++page) {
+            files.write([&](OutputFile &file) {
+                QImageWriter writer(&file, format);
+                if (!writer.write(pageImage(page, dpi))) {
+                    file.checkWrites();   // the disk's refusal, with its reason
+                    file.fail(QStringLiteral("图片无法生成"));
+                }
+            });
         }
+        files.commit();
+    } catch (const AppError &error) {
+        Dialogs::message(error);
+        return false;
     }
     return true;
 }

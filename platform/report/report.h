@@ -42,6 +42,7 @@ public:
     bool exportPdf(const QString &fileName);
     // One file per page: the name as given for a single page, otherwise
     // name_1.ext, name_2.ext ... The format follows the extension (png, jpg, bmp).
+    // All pages or none: an old page file is replaced only once every page is written.
     bool exportImages(const QString &fileName, int dpi = 150);
     QImage pageImage(int page, int dpi = 150) const;
 

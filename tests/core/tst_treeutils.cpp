@@ -1,12 +1,19 @@
 #include "core/TreeUtils.h"
 #include "core/dbware.h"
 #include "dbfixture.h"
+#include "freeport.h"
 #include "otherpc.h"
 #include "platform/base/apperror.h"
 #include "responder.h"
 #include "testmain.h"
 
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
 #include <QTreeWidget>
+
+#include <optional>
 
 namespace {
 
@@ -58,6 +65,36 @@ struct BoundTree
 
     QTreeWidget tree;
     TTreeUtils utils;
+};
+
+// While it lives, the settings a loader's connection is opened with are bad
+// (a port nobody listens on, a database file under a plain file), while the
+// program's own connection stays open.
+class BadDatabaseSetting
+{
+public:
+    BadDatabaseSetting()
+        : m_db(dbhouse->adoconn.database()), m_name(m_db.databaseName()), m_port(m_db.port())
+    {
+        if (dbhouse->adoconn.backend() == Backend::PostgreSQL) {
+            m_db.setPort(FreeLoopbackPort());
+            return;
+        }
+        QFile plain(m_folder.filePath("plain"));
+        plain.open(QIODevice::WriteOnly);
+        m_db.setDatabaseName(m_folder.filePath("plain/sbzldb.db"));
+    }
+    ~BadDatabaseSetting()
+    {
+        m_db.setDatabaseName(m_name);
+        m_db.setPort(m_port);
+    }
+
+private:
+    QTemporaryDir m_folder;
+    QSqlDatabase m_db;
+    QString m_name;
+    int m_port;
 };
 
 QString rows()
@@ -184,6 +221,64 @@ private slots:
         // What the control shows is what the table holds.
         t.load();
         QCOMPARE(t.shape(), shape);
+    }
+
+    // A load that cannot reach or read the table says why in words, once,
+    // and takes no node away: an operator who saw no categories might make
+    // them again. An empty control gets the root, which lists every record.
+    void aFailedLoadIsToldAndKeepsTheTree_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("shownBefore");
+        QTest::newRow("no connection, first load") << "connect" << false;
+        QTest::newRow("no connection, tree shown") << "connect" << true;
+        QTest::newRow("read refused, first load") << "read" << false;
+        QTest::newRow("read refused, tree shown") << "read" << true;
+    }
+
+    void aFailedLoadIsToldAndKeepsTheTree()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, shownBefore);
+        DbFixture fixture;
+        addRow(1, 0, "男装");
+        addRow(2, 1, "上衣");
+        QTreeWidget tree;
+        TTreeUtils utils(&tree, &dbhouse->adoconn, "jf_qyb", "ID", "PID", "Caption2", QStringLiteral("所有"));
+        const auto load = [&] {
+            QPointer<TTreeFill> fill = utils.Fill();
+            QTRY_VERIFY(fill.isNull());
+        };
+        if (shownBefore)
+            load();
+        const QString before = shownBefore ? BoundTree::shape(tree.topLevelItem(0)) : QStringLiteral("所有(0)");
+
+        ScriptedResponder responder;
+        QString why;
+        if (fault == "read") {
+            dbhouse->adoconn.execute("drop table jf_qyb");
+            why = QStringLiteral("数据库操作失败");
+        } else {
+            why = dbhouse->adoconn.backend() == Backend::PostgreSQL ? QStringLiteral("无法连接数据库服务器")
+                                                                    : QStringLiteral("无法打开数据库文件");
+        }
+        {
+            std::optional<BadDatabaseSetting> bad;
+            if (fault == "connect")
+                bad.emplace();
+            load();
+        }
+        QCOMPARE(responder.requests.size(), 1);
+        const Dialogs::Request &told = responder.requests.first();
+        QVERIFY2(told.text.startsWith(QStringLiteral("没有读出类别：") + why), qPrintable(told.text));
+        QVERIFY2(told.text.contains(shownBefore ? QStringLiteral("显示的仍是上次读出的类别")
+                                                : QStringLiteral("现在只显示“所有”")),
+                 qPrintable(told.text));
+        // The driver's own words are for the details only.
+        QVERIFY2(!told.text.contains(QRegularExpression("[A-Za-z]{3}")), qPrintable(told.text));
+        QVERIFY(!told.detail.isEmpty());
+        QCOMPARE(tree.topLevelItemCount(), 1);
+        QCOMPARE(BoundTree::shape(tree.topLevelItem(0)), before);
     }
 
     void eightLevelsBelowTheRootAndNoNinth()

@@ -515,6 +515,11 @@ private slots:
         editor->BitBtn1->click();
         QCOMPARE(responder.texts().size(), 3);
         QVERIFY(responder.lastText().startsWith("图片没有保存成功，商品也没有保存："));
+        // Told as the folder's refusal, with its path: a folder has no user name or password.
+        QVERIFY2(responder.lastText().contains(QStringLiteral("不能建立照片文件夹 %1：已有同名的文件")
+                                                   .arg(ProgramFolder::file("path/80003"))),
+                 qPrintable(responder.lastText()));
+        QVERIFY(!responder.lastText().contains(QStringLiteral("用户名")));
         QCOMPARE(picturePaths("80003"), QStringList{"path\\80003\\old.jpg"});
         QCOMPARE(goods("80003").value("xsdj").toDouble(), 25.0);
         QVERIFY(editor->isVisible());

@@ -1,6 +1,7 @@
 #include "platform/base/apperror.h"
 #include "platform/files/picturestore.h"
 #include "errorof.h"
+#include "filefaults.h"
 #include "freeport.h"
 #include "testmain.h"
 #include "testshare.h"
@@ -11,7 +12,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <optional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -32,6 +36,14 @@ QByteArray fileBytes(const QString &fileName)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+
+// While it lives, a folder is read-only (to root too, with WithoutOverride).
+struct ReadOnlyFolder
+{
+    explicit ReadOnlyFolder(const QString &folder) : name(QFile::encodeName(folder)) { ::chmod(name, 0555); }
+    ~ReadOnlyFolder() { ::chmod(name, 0755); }
+    QByteArray name;
+};
 
 }
 
@@ -191,6 +203,78 @@ private slots:
         QVERIFY2(!QString(message).remove(store.location(stored)).contains(QRegularExpression("[A-Za-z]{3}")),
                  qPrintable(message));
         QVERIFY2(detail.startsWith("errno "), qPrintable(detail));
+    }
+
+    // A folder on this PC has no account: what it refuses is told by the
+    // folder's path and why (its rights, a full disk, a folder missing or a
+    // file in its place), never as a user name or password.
+    void aLocalFolderTellsItsRefusalsAsAFolders_data()
+    {
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("folder");   // under the goods folder G
+        QTest::addColumn<QString>("told");
+        QTest::newRow("making a folder in a read-only one") << "read-only base" << "G"
+                                                           << QStringLiteral("不能建立照片文件夹 %1：没有权限");
+        QTest::newRow("writing into a read-only folder") << "read-only goods" << "G"
+                                                         << QStringLiteral("不能写入照片文件夹 %1：没有权限");
+        QTest::newRow("a full disk") << "full" << "G" << QStringLiteral("不能写入照片文件夹 %1：磁盘已满");
+        QTest::newRow("writing into a missing folder") << "missing" << "G/x"
+                                                       << QStringLiteral("不能写入照片文件夹 %1：文件或文件夹不存在");
+        QTest::newRow("a plain file in the folder's place") << "plain file" << "G/sub"
+                                                             << QStringLiteral("不能建立照片文件夹 %1：路径中有一项不是文件夹");
+    }
+
+    void aLocalFolderTellsItsRefusalsAsAFolders()
+    {
+        QFETCH(QString, refusal);
+        QFETCH(QString, folder);
+        QFETCH(QString, told);
+        if (m_where != "local")
+            QSKIP("a share's refusals are the server's");
+        const QString goods = "path\\" + m_goods;
+        const QString picture = goods + "\\1.jpg";
+        if (refusal != "read-only base")
+            m_store->makeFolder(goods);
+        QString message, detail;
+        const auto attempt = [&](const std::function<void()> &step) {
+            try {
+                step();
+            } catch (const AppError &error) {
+                message = error.message();
+                detail = error.detail();
+            }
+        };
+        if (refusal == "read-only base" || refusal == "read-only goods") {
+            ReadOnlyFolder readOnly(refusal == "read-only base" ? m_disk : m_disk + "/" + m_goods);
+            WithoutOverride asNobody(m_disk);
+            if (!asNobody.inEffect())
+                QSKIP("root cannot give up its rights here");
+            attempt([&] {
+                if (refusal == "read-only base")
+                    m_store->makeFolder(goods);
+                else
+                    m_store->write(picture, jpeg(Qt::red));
+            });
+        } else if (refusal == "full") {
+            FullDisk full(m_disk + "/" + m_goods, 10);
+            attempt([&] { m_store->write(picture, jpeg(Qt::red)); });
+        } else if (refusal == "missing") {
+            attempt([&] { m_store->write(goods + "\\x\\1.jpg", jpeg(Qt::red)); });
+        } else {
+            QFile plain(m_disk + "/" + m_goods + "/sub");
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+            plain.close();
+            attempt([&] { m_store->makeFolder(goods + "\\sub\\more"); });
+            folder += "/more";
+        }
+        const QString path = m_disk + "/" + QString(folder).replace("G", m_goods);
+        QVERIFY2(message.startsWith(told.arg(path)), qPrintable(message));
+        QVERIFY2(!message.contains(QStringLiteral("用户名")) && !message.contains(QStringLiteral("密码")),
+                 qPrintable(message));
+        QVERIFY2(detail.startsWith("errno "), qPrintable(detail));
+        // Nothing was left behind in the goods folder.
+        QCOMPARE(QDir(m_disk + "/" + m_goods).entryList(QDir::Files | QDir::Hidden),
+                 refusal == "plain file" ? QStringList{"sub"} : QStringList{});
     }
 };
 

@@ -1,4 +1,6 @@
+#include "platform/base/apperror.h"
 #include "platform/base/programfolder.h"
+#include "platform/files/outputfile.h"
 #include "platform/report/report.h"
 #include "platform/report/reporteditor.h"
 #include "platform/report/reportpreview.h"
@@ -9,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPrintPreviewWidget>
@@ -621,6 +625,104 @@ private slots:
         QFile kept(target);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray("keep me"));
+    }
+
+    // Pages saved as pictures are written all or none: a disk that fills at
+    // any page leaves every old page as it was, and no new one beside them.
+    void pagePicturesOntoADiskThatFillsPartWay_data()
+    {
+        QTest::addColumn<int>("failing");   // the page the disk fills at
+        QTest::newRow("the second page") << 2;
+        QTest::newRow("the last page") << 4;
+    }
+
+    void pagePicturesOntoADiskThatFillsPartWay()
+    {
+        QFETCH(int, failing);
+        Staging staging({50, 3, 1});
+        ScriptedResponder responder;
+        Report report(staging.links);
+        QVERIFY(report.loadFromFile(programTemplate("sdgck1w.rmf")));
+        QVERIFY(report.prepare());
+        ReportPreview preview(report);
+        QCOMPARE(preview.pageCount(), 4);
+        // The room the pages before the failing one take, and half of that one.
+        QTemporaryDir measure;
+        QVERIFY(report.exportImages(measure.filePath("page.png")));
+        qint64 room = 0;
+        for (int page = 1; page <= failing; ++page) {
+            const qint64 size = QFileInfo(measure.filePath(QString("page_%1.png").arg(page))).size();
+            room += page < failing ? size : size / 2;
+        }
+
+        QTemporaryDir dir;
+        QStringList pages;
+        for (int page = 1; page <= 4; ++page) {
+            pages << QString("page_%1.png").arg(page);
+            writeFile(dir, pages.last(), "old " + QByteArray::number(page));
+        }
+        const auto messages = [&] {
+            QStringList texts;
+            for (const Dialogs::Request &request : std::as_const(responder.requests))
+                if (request.kind == Dialogs::Kind::Message)
+                    texts << request.text;
+            return texts;
+        };
+        responder.answer(dir.filePath("page.png"));
+        {
+            FullDisk full(dir.path(), room);
+            preview.exportImageClick();
+        }
+        QCOMPARE(messages().size(), 1);
+        const QString told = messages().last();
+        QVERIFY2(told.contains(dir.filePath(pages[failing - 1])) && told.contains(QStringLiteral("磁盘已满"))
+                     && told.contains(QStringLiteral("各个文件都没有保存，原来的文件没有改动")),
+                 qPrintable(told));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), pages);
+        for (int page = 1; page <= 4; ++page) {
+            QFile old(dir.filePath(pages[page - 1]));
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QCOMPARE(old.readAll(), "old " + QByteArray::number(page));
+        }
+
+        // With room again the same export replaces every page.
+        responder.answer(dir.filePath("page.png"));
+        preview.exportImageClick();
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(responder.unanswered, 0);
+        for (int page = 1; page <= 4; ++page)
+            QCOMPARE(QImage(dir.filePath(pages[page - 1])).size(), QSize(1240, 1754));
+    }
+
+    // Files saved as one that cannot all be put in place say which were
+    // replaced; the others stay as they were and no temporary file is left.
+    void filesPutInPlacePartWayNameTheReplacedOnes()
+    {
+        QTemporaryDir dir;
+        const QStringList names{"page_1.png", "page_2.png", "page_3.png"};
+        QStringList files;
+        for (const QString &name : names)
+            files << writeFile(dir, name, "old " + name.toLatin1());
+        QString told;
+        try {
+            OutputFiles output(files);
+            for (const QString &name : names)
+                output.write([&](OutputFile &file) { file.put("new " + name.toLatin1()); });
+            // Something takes the second page's place meanwhile.
+            QVERIFY(QFile::remove(files[1]));
+            QVERIFY(QDir(dir.path()).mkpath("page_2.png/inside"));
+            output.commit();
+        } catch (const AppError &error) {
+            told = error.message();
+        }
+        QVERIFY2(told.startsWith(QStringLiteral("无法写入文件 %1：").arg(files[1]))
+                     && told.endsWith(QStringLiteral("已经换成新文件的：page_1.png；其余的文件没有改动。")),
+                 qPrintable(told));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), names);
+        QFile first(files[0]), third(files[2]);
+        QVERIFY(first.open(QIODevice::ReadOnly) && third.open(QIODevice::ReadOnly));
+        QCOMPARE(first.readAll(), QByteArray("new page_1.png"));
+        QCOMPARE(third.readAll(), QByteArray("old page_3.png"));
     }
 
     void pageSetupLaysOutAgain()
