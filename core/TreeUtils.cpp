@@ -28,8 +28,10 @@ TTreeUtils::TTreeUtils(QTreeWidget *tree, Connection *connection, const QString 
 
 TTreeUtils::~TTreeUtils()
 {
-    if (m_fill)
+    if (m_fill) {
         m_fill->stop();
+        m_fill->wait();
+    }
 }
 
 void TTreeUtils::refillIfLoading()

@@ -1,16 +1,13 @@
 #include "core/TreeUtils.h"
 #include "core/dbware.h"
+#include "baddbsetting.h"
 #include "dbfixture.h"
-#include "freeport.h"
 #include "otherpc.h"
 #include "platform/base/apperror.h"
 #include "responder.h"
 #include "testmain.h"
 
-#include <QFile>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <optional>
@@ -65,36 +62,6 @@ struct BoundTree
 
     QTreeWidget tree;
     TTreeUtils utils;
-};
-
-// While it lives, the settings a loader's connection is opened with are bad
-// (a port nobody listens on, a database file under a plain file), while the
-// program's own connection stays open.
-class BadDatabaseSetting
-{
-public:
-    BadDatabaseSetting()
-        : m_db(dbhouse->adoconn.database()), m_name(m_db.databaseName()), m_port(m_db.port())
-    {
-        if (dbhouse->adoconn.backend() == Backend::PostgreSQL) {
-            m_db.setPort(FreeLoopbackPort());
-            return;
-        }
-        QFile plain(m_folder.filePath("plain"));
-        plain.open(QIODevice::WriteOnly);
-        m_db.setDatabaseName(m_folder.filePath("plain/sbzldb.db"));
-    }
-    ~BadDatabaseSetting()
-    {
-        m_db.setDatabaseName(m_name);
-        m_db.setPort(m_port);
-    }
-
-private:
-    QTemporaryDir m_folder;
-    QSqlDatabase m_db;
-    QString m_name;
-    int m_port;
 };
 
 QString rows()

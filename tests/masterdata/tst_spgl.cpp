@@ -1,3 +1,4 @@
+#include "baddbsetting.h"
 #include "core/dbware.h"
 #include "core/main.h"
 #include "dbfixture.h"
@@ -153,6 +154,33 @@ private slots:
         ListWindow window;
         QVERIFY(clickNode(window->tree1, path));
         QCOMPARE(window.listed(), listed);
+    }
+
+    // A goods list whose categories cannot be read says so once, in words,
+    // and its root still lists every goods item; opened again once the
+    // database is reached, it shows the categories.
+    void categoriesThatCannotBeReadAreToldOnce()
+    {
+        DbFixture fixture;
+        addShop();
+        ScriptedResponder responder;
+        {
+            BadDatabaseSetting bad;
+            QPointer<TFormspgl> form = new TFormspgl;
+            form->show();
+            QTRY_COMPARE(responder.texts().size(), 1);
+            QVERIFY2(responder.lastText().startsWith(QStringLiteral("没有读出类别：")), qPrintable(responder.lastText()));
+            QCOMPARE(form->tree1->topLevelItemCount(), 1);
+            QCOMPARE(form->tree1->topLevelItem(0)->text(0), QStringLiteral("所有"));
+            QCOMPARE(form->tree1->topLevelItem(0)->childCount(), 0);
+            QVERIFY(clickNode(form->tree1, {}));
+            QCOMPARE(codes(*dbhouse->qspcx, "spbh"), (QStringList{"80001", "80002", "80003", "80004"}));
+            form->close();
+            delete form;
+        }
+        ListWindow window;
+        QVERIFY(node(window->tree1, {"男装", "上衣", "衬衫"}));
+        QCOMPARE(responder.texts().size(), 1);
     }
 
     // 查询: the code by its beginning; name, model or initials anywhere.
