@@ -33,6 +33,8 @@ public:
     // Starts loading the table into the control and returns the loader at
     // once; a loader still at work is stopped and shows nothing.
     TTreeFill *Fill();
+    // Whether the last loader started has yet to hand its tree over.
+    bool Loading() const { return !m_fill.isNull(); }
     // Adds a category beside the node (the selected one when null, else the
     // root), or below the root when the node is the root. False only when the
     // level limit refused it ("最多只能创建8级目录"); a statement the database

@@ -138,8 +138,8 @@ private slots:
         QVERIFY(utils.AddSibling(QStringLiteral("童装")));
         QCOMPARE(dbhouse->adoconn.scalar("select ID from jf_qyb where Caption2=:c", {{"c", QStringLiteral("童装")}})
                      .toInt(), 3);
-        QTRY_COMPARE(BoundTree::shape(tree.topLevelItem(0)), QStringLiteral("所有(0)[男装(1),女装(2),童装(3)]"));
-        QTest::qWait(100);
+        // A loader goes once what it read has been handed over: nothing comes after.
+        QTRY_VERIFY(!utils.Loading());
         QCOMPARE(BoundTree::shape(tree.topLevelItem(0)), QStringLiteral("所有(0)[男装(1),女装(2),童装(3)]"));
     }
 
