@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -169,11 +170,24 @@ bool MakeDefaultBackupFolder()
     return MakePrivateFolder(DefaultBackupFolder());
 }
 
-QStringList MakeProgramFilesPrivate()
+QStringList MakeProgramFilesPrivate(const QString &businessFile)
 {
     QStringList left;
     for (const QString &folder : {ProgramFolder::file("dat"), DefaultBackupFolder()})
         left += MakeFolderContentsPrivate(folder);
+    // The databases may be links out of dat/, or the business file may lie
+    // elsewhere: the files they lead to hold the data all the same.
+    QSet<QString> named;
+    for (const QString &file : left)
+        named.insert(QFileInfo(file).canonicalFilePath());
+    for (const QString &file : {ProgramFolder::file("dat/djdb.mdb"), businessFile}) {
+        const QFileInfo info(file);
+        const QString real = info.canonicalFilePath();
+        if (real.isEmpty() || named.contains(real) || MakeEntryPrivate(real))
+            continue;
+        named.insert(real);
+        left.append(info.isSymLink() ? QStringLiteral("%1（链接到 %2）").arg(file, real) : file);
+    }
     return left;
 }
 
@@ -191,10 +205,14 @@ QStringList MakeAutoBackupCopiesPrivate(const QString &folder, const QString &bu
     for (const QString &name : copied)
         names.append(QRegularExpression::escape(name));
     const QRegularExpression copy("^(\\d{10})?(" + names.join('|') + ")$");
-    for (const QFileInfo &entry : QDir(top.absoluteFilePath()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
-        if (copy.match(entry.fileName()).hasMatch() && OwnedByThisUser(entry.absoluteFilePath())
-            && !MakeEntryPrivate(entry.absoluteFilePath()))
-            left.append(entry.absoluteFilePath());
+    for (const QFileInfo &entry : QDir(top.absoluteFilePath()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString path = entry.absoluteFilePath();
+        if (!copy.match(entry.fileName()).hasMatch())
+            continue;
+        // Another account's copy is not the program's to change, only to name.
+        if (OwnedByThisUser(path) ? !MakeEntryPrivate(path) : OthersMayRead(path))
+            left.append(path);
+    }
     return left;
 }
 
@@ -252,7 +270,7 @@ QString InitProgramFolderStores()
     QString done = QStringLiteral("数据库已就绪（版本 %1）：%2；本机工作文件：%3；备份目录：%4")
                        .arg(SchemaVersion)
                        .arg(sharedName, localFile, DefaultBackupFolder());
-    QStringList left = MakeProgramFilesPrivate();
+    QStringList left = MakeProgramFilesPrivate(settings.embedded() ? sharedName : QString());
     const QString autoBackupFolder = IniFile(settingsFile).readString("judge", "strautopath", QString());
     left += MakeAutoBackupCopiesPrivate(autoBackupFolder, settings.embedded() ? sharedName : QString());
     if (!MakeEntryPrivate(settingsFile))

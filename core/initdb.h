@@ -34,17 +34,20 @@ QString StoreProblem(Connection &store, bool local);
 QString DefaultBackupFolder();
 // Makes it when missing; false when it cannot be made.
 bool MakeDefaultBackupFolder();
-// The program folder's dat/ and backup/ with everything in them are the
-// program's own, for the user it runs as: a folder made open by an earlier
-// build, or a file copied in, loses the rights of others. Returns the files
-// others can still read.
-QStringList MakeProgramFilesPrivate();
+// The program folder's dat/ and backup/ with everything in them, the working
+// file and the embedded business database `businessFile` (empty with a
+// server) are the program's own, for the user it runs as: a folder made open
+// by an earlier build, or a file copied in, loses the rights of others. Each
+// of them may be a link: what it leads to is restricted. Returns the files
+// others can still read, a link named with the file it leads to.
+QStringList MakeProgramFilesPrivate(const QString &businessFile);
 // The copies the program made in the automatic-backup folder the settings
 // name (the working file's and the business file `businessFile`'s, by the
 // hour or by hand, under the user it runs as) are for that user, as those in
 // backup/ are. The folder itself is the operator's choice and keeps its
-// rights, and so do the other files in it. Returns the copies others can
-// still read.
+// rights, and so do the other files in it. A copy another account made there
+// is that account's to restrict. Returns the copies others can still read,
+// another account's among them.
 QStringList MakeAutoBackupCopiesPrivate(const QString &folder, const QString &businessFile);
 // What the operator reads when some files of the program's stay readable by
 // others: which ones.

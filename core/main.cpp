@@ -328,11 +328,12 @@ void TFormmain::showEvent(QShowEvent *event)
 
 void TFormmain::FormShow()
 {
-    // dat/, backup/ and the copies in the automatic-backup folder as an
-    // earlier build left them may be open to others; a chosen folder itself
-    // is the operator's.
-    QStringList leftOpen = MakeProgramFilesPrivate();
-    leftOpen += MakeAutoBackupCopiesPrivate(Settings->strautopath, BusinessFileName());
+    // dat/, backup/, the databases and the copies in the automatic-backup
+    // folder as an earlier build left them may be open to others; a chosen
+    // folder itself is the operator's.
+    const QString business = BusinessFileName();
+    QStringList leftOpen = MakeProgramFilesPrivate(business);
+    leftOpen += MakeAutoBackupCopiesPrivate(Settings->strautopath, business);
     // A file that opens is not yet one the editors can work in: it is checked
     // now rather than failing later inside a window. One that is missing or
     // broken holds nothing but this PC's scratch and is made again; a

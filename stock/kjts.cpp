@@ -13,8 +13,8 @@ TFormkjts::TFormkjts(QWidget *owner)
     : SmallDialog(QStringLiteral("提示"), QStringLiteral("确定"), QStringLiteral("取消"), owner)
 {
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    // It holds two typed limits: Esc takes back a field, 取消 gives them up.
-    KeepOpenOnEscape(this);
+    // It holds two typed limits: Esc keeps both as typed, 取消 gives them up.
+    KeepOpenOnEscape(this, EscapeInField::Keep);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName("Edit1");
     Edit2 = new QLineEdit(this);

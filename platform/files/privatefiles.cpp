@@ -42,6 +42,13 @@ bool OwnedByThisUser(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && info.st_uid == ::geteuid();
 }
 
+bool OthersMayRead(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode)
+        && (info.st_mode & (S_IRGRP | S_IROTH));
+}
+
 bool MakeEntryPrivate(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
@@ -50,16 +57,16 @@ bool MakeEntryPrivate(const QString &path)
         return true;
     if ((info.st_mode & OthersRights) && ::chmod(name.constData(), info.st_mode & 07777 & ~OthersRights) == 0)
         return true;
-    return !S_ISREG(info.st_mode) || !(info.st_mode & (S_IRGRP | S_IROTH));
+    return !OthersMayRead(path);
 }
 
 QStringList MakeFolderContentsPrivate(const QString &folder)
 {
     QStringList left;
     const QFileInfo top(folder);
-    if (!top.isDir() || top.isSymLink())
+    if (!top.isDir())
         return left;
-    MakeEntryPrivate(top.absoluteFilePath());
+    MakeEntryPrivate(top.canonicalFilePath());
     QDirIterator entries(top.absoluteFilePath(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                          QDirIterator::Subdirectories);
     while (entries.hasNext()) {

@@ -22,6 +22,10 @@ bool MakeFilePrivate(const QString &fileName);
 // program runs as.
 bool OwnedByThisUser(const QString &path);
 
+// True when the entry (not what a link names) is a file its group or others
+// may read.
+bool OthersMayRead(const QString &path);
+
 // Takes the group's and others' rights off one file or folder of the
 // program's (not off what a folder holds), where it has any; the owner's own
 // rights and the set-ID and sticky bits stay. A link is left alone. False
@@ -30,7 +34,9 @@ bool MakeEntryPrivate(const QString &path);
 
 // Takes the group's and others' rights off a folder of the program's and off
 // everything inside it, at any depth, where they have any; the owner's own
-// rights stay as they are (a file made read-only stays read-only). Links are
-// left alone, and so is what they point to. Returns the files that others can
-// still read afterwards; a folder that is not there is nothing to restrict.
+// rights stay as they are (a file made read-only stays read-only). A folder
+// that is itself a link is followed: the folder it leads to is the program's.
+// Links inside are left alone, and so is what they point to. Returns the
+// files that others can still read afterwards; a folder that is not there is
+// nothing to restrict.
 QStringList MakeFolderContentsPrivate(const QString &folder);

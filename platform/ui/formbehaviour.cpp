@@ -207,6 +207,12 @@ private:
 
 // Marks a window given KeepOpenOnEscape.
 const char *const KeepsEntry = "chenghe_keepsEntryOnEscape";
+// On a line field: the text it held when it last took the focus, kept while
+// the focus is elsewhere.
+const char *const HeldOnEntry = "chenghe_heldOnEntry";
+// On a number field: its text was refused on leaving, and the focus it is
+// given back continues the entry the refusal broke off.
+const char *const RefusedOnLeaving = "chenghe_refusedOnLeaving";
 
 // KeepOpenOnEscape for one window, watching it from its own child. A key goes
 // to the focused widget first and on to its parents while none takes it, so
@@ -214,10 +220,11 @@ const char *const KeepsEntry = "chenghe_keepsEntryOnEscape";
 class KeptOpenOnEscape : public QObject
 {
 public:
-    explicit KeptOpenOnEscape(QDialog *window) : QObject(window), m_window(window)
+    KeptOpenOnEscape(QDialog *window, EscapeInField inField) : QObject(window), m_window(window)
     {
         window->installEventFilter(this);
-        connect(qApp, &QApplication::focusChanged, this, &KeptOpenOnEscape::focusMoved);
+        if (inField == EscapeInField::TakeBack)
+            connect(qApp, &QApplication::focusChanged, this, &KeptOpenOnEscape::focusMoved);
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -256,10 +263,16 @@ private:
         if (field == m_field)
             return;
         disconnect(m_written);
+        if (m_field)
+            m_field->setProperty(HeldOnEntry, m_before);
         m_field = field;
         if (!field)
             return;
         m_before = field->text();
+        if (field->property(RefusedOnLeaving).toBool()) {
+            field->setProperty(RefusedOnLeaving, false);
+            m_before = field->property(HeldOnEntry).toString();
+        }
         // A text the program writes (a lookup's, a reset's) is the new one to go back to.
         m_written = connect(field, &QLineEdit::textChanged, this, [this, field](const QString &text) {
             if (!field->isModified())
@@ -345,6 +358,7 @@ private:
         refusing = true;
         Dialogs::message(refusal, field->window());
         if (field->isVisible()) {
+            field->setProperty(RefusedOnLeaving, true);
             field->setFocus(Qt::OtherFocusReason);
             field->selectAll();   // typing replaces it, the arrow keys keep it
         }
@@ -354,9 +368,9 @@ private:
 
 }
 
-void KeepOpenOnEscape(QDialog *window)
+void KeepOpenOnEscape(QDialog *window, EscapeInField inField)
 {
-    new KeptOpenOnEscape(window);
+    new KeptOpenOnEscape(window, inField);
     window->setProperty(KeepsEntry, true);
 }
 

@@ -31,14 +31,24 @@ void GiveTabOrder(std::initializer_list<QWidget *> fields);
 //   (as far as its layouts allow) and moved inside it.
 void InstallFormBehaviour();
 
+// What Esc does in a line field of a window kept open on Esc.
+enum class EscapeInField {
+    // Takes back what was typed since the field took the focus or the program
+    // last wrote it, retyped so that the field's reactions to typing run. A
+    // number refused on leaving the field does not count as a new start: Esc
+    // then takes back what was typed before the refusal too.
+    TakeBack,
+    // Leaves every field as typed: a prompt whose typed numbers are kept alike.
+    Keep,
+};
+
 // A window that holds the operator's entry (an editor) stays open on Esc,
 // which a dialog otherwise takes for its cancel: Esc still gives up a grid
 // cell being edited or an edited grid row, and closes an open list or pop-up;
-// in a line field (an editable list's too) it takes back what was typed since
-// the field took the focus or the program last wrote it, retyped so that the
-// field's reactions to typing run; otherwise it does nothing. The window
-// closes by its own button or its close box.
-void KeepOpenOnEscape(QDialog *window);
+// in a line field (an editable list's too) it does as `inField` says;
+// otherwise it does nothing. The window closes by its own button or its
+// close box.
+void KeepOpenOnEscape(QDialog *window, EscapeInField inField = EscapeInField::TakeBack);
 // Whether `window` was given KeepOpenOnEscape: its grids keep an edited row
 // on Esc when no cell is being edited.
 bool KeepsEntryOnEscape(const QWidget *window);

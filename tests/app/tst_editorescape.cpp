@@ -38,6 +38,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
+#include <QTableView>
 
 #include <functional>
 #include <memory>
@@ -282,9 +284,118 @@ const QList<SavedCase> &savedCases()
 // How the operator comes to 保存 with a refused text in the cell.
 enum class ToSave { Click, TabThenClick, ClickWithARealBox };
 
+// The prompts where an amount or a limit is typed and then confirmed.
+enum class Prompt { Limits, Recharge, Receipt };
+
+const QString MainStore = QStringLiteral("总仓");
+// 张三's slip that the receipt pays.
+const QString PaidSlip = "CK2605109990001";
+
+// The shop as each prompt finds it: no limits on 80001 in 总仓 (10 in
+// stock), 张三 (K001) with 300 prepaid and no recharge, his slip owing 807
+// with no receipt.
+void resetForPrompts()
+{
+    Connection &db = dbhouse->adoconn;
+    db.execute("update dd_kcb set sx = null, xx = null, kczt = null");
+    db.execute("delete from dd_khczb");
+    db.execute("update dd_khmcb set ye = 300 where khbh = 'K001'");
+    db.execute("delete from dd_hkb");
+    db.execute("delete from dd_ckhzb where xsdh = :x", {{"x", PaidSlip}});
+    storeSlip(PaidSlip, at(0), "K001", MainStore, {{"hjyskje", 807}, {"yfkje", 0}, {"wfkje", 807}});
+}
+
+QString numberOf(const QVariant &value)
+{
+    return value.isNull() ? QString() : FloatToStr(value.toDouble());
+}
+
+// What the prompt's confirmation stored: the limits and status of 80001 in
+// 总仓; the recharges (paid/spendable) and 张三's balance; the receipts and
+// the slip's received/unpaid amounts.
+QString storedBy(Prompt prompt)
+{
+    Connection &db = dbhouse->adoconn;
+    QStringList stored;
+    if (prompt == Prompt::Limits) {
+        QSqlQuery row = db.run("select sx, xx, kczt from dd_kcb where spbh = '80001' and ckmc = :c", {{"c", MainStore}});
+        if (row.next())
+            stored << numberOf(row.value(0)) << numberOf(row.value(1)) << row.value(2).toString();
+        return stored.join('/');
+    }
+    if (prompt == Prompt::Recharge) {
+        for (QSqlQuery row = db.run("select bcje, kxhje from dd_khczb"); row.next();)
+            stored << numberOf(row.value(0)) + "/" + numberOf(row.value(1));
+        return stored.join(' ') + QStringLiteral(" 余额") + numberOf(db.scalar("select ye from dd_khmcb where khbh = 'K001'"));
+    }
+    for (QSqlQuery row = db.run("select hkje from dd_hkb"); row.next();)
+        stored << numberOf(row.value(0));
+    QSqlQuery slip = db.run("select yfkje, wfkje from dd_ckhzb where xsdh = :x", {{"x", PaidSlip}});
+    if (slip.next())
+        stored << QStringLiteral("已收") + numberOf(slip.value(0)) << QStringLiteral("欠") + numberOf(slip.value(1));
+    return stored.join(' ');
+}
+
+// The operator clicks the row of the limits window, then its tick box.
+void tickLimitsRow(TFormkjxx &window, const QString &code, const QString &warehouse)
+{
+    DataGrid *grid = window.DBGrid2;
+    const DataSet &rows = *dbhouse->qbj;
+    int row = 0;
+    while (row < rows.recordCount()
+           && (rows.value(row, "spbh").toString() != code || rows.value(row, "ckmc").toString() != warehouse))
+        ++row;
+    for (const char *field : {"spmc", "sfxz"}) {
+        const QModelIndex cell = grid->model()->index(row, grid->columnOf(field));
+        static_cast<QTableView *>(grid)->scrollTo(cell);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+    }
+}
+
+// Opens the prompt as its opener does, lets `operate` work it as the
+// operator, who then confirms: the limits prompt from the limits window for
+// the ticked 80001 in 总仓, then 确定; the recharge dialog with 张三 looked
+// up by his code, then 确定; the receipt editor for 张三's slip, then 保存.
+void inPrompt(Prompt prompt, const std::function<void(QDialog &)> &operate)
+{
+    if (prompt == Prompt::Limits) {
+        TFormkjxx window;
+        window.show();
+        backTo(window);
+        tickLimitsRow(window, "80001", MainStore);
+        const bool shown = withModal(Formkjts, [&operate](TFormkjts &f) {
+            backTo(f);
+            operate(f);
+            f.BitBtn1->click();
+        }, [&window] { window.BitBtn2->click(); });
+        QVERIFY(shown);
+    } else if (prompt == Prompt::Recharge) {
+        TFormykcz f;
+        f.Edit7->setText(Today.toString("yyyy-MM-dd"));
+        f.show();
+        backTo(f);
+        typeAndEnter(f.Edit1, "K001");
+        QCOMPARE(f.Edit2->text(), QStringLiteral("张三"));
+        operate(f);
+        f.spSkinButton2->click();
+    } else {
+        DataSet slips("slips", &dbhouse->adoconn);
+        slips.setSql("select * from dd_ckhzb where xsdh = :x");
+        slips.setParam("x", PaidSlip);
+        slips.open();
+        TFormxzysk f;
+        f.loadSlip(slips);
+        f.show();
+        backTo(f);
+        operate(f);
+        f.spSkinButton1->click();
+    }
+}
+
 }
 
 Q_DECLARE_METATYPE(ToSave)
+Q_DECLARE_METATYPE(Prompt)
 
 class EditorEscapeTest : public QObject
 {
@@ -389,8 +500,15 @@ private slots:
 
     // Esc in a field takes back what was typed since the field took the
     // focus, or since the program last wrote it; the editor stays open, and
-    // its close box still closes it.
-    void escapeTakesBackAFieldEdit_data() { editorRows(false); }
+    // its close box still closes it. (The stock-limit prompt keeps what was
+    // typed: escapeInThePrompts.)
+    void escapeTakesBackAFieldEdit_data()
+    {
+        QTest::addColumn<int>("editor");
+        for (int i = 0; i < editors().size(); ++i)
+            if (QString(editors().at(i).name) != "stock limit prompt")
+                QTest::newRow(editors().at(i).name) << i;
+    }
     void escapeTakesBackAFieldEdit()
     {
         QFETCH(int, editor);
@@ -529,6 +647,97 @@ private slots:
         QCOMPARE(stored(c.headers, "count(*)"), QStringList{"1"});
         QCOMPARE(stored(c.rows, c.cell), QStringList{corrected ? "3" : c.kept});
         QCOMPARE(responder.unanswered, 0);
+    }
+
+    // Esc in the prompts where a number is typed and then confirmed: the
+    // stock-limit prompt keeps both typed limits alike, whichever field has
+    // the focus, refused or not, and 确定 stores them; in the recharge and
+    // the receipt Esc takes back what was typed, also a number refused on
+    // leaving the field, to what the field held when the operator came to it
+    // (the spendable amount the program offered), so the confirmation sees
+    // that and not the number typed.
+    void escapeInThePrompts_data()
+    {
+        QTest::addColumn<Prompt>("prompt");
+        QTest::addColumn<QString>("otherField");   // typed into first
+        QTest::addColumn<QString>("otherText");
+        QTest::addColumn<QString>("field");        // Esc is pressed here
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");      // when leaving it by Tab
+        QTest::addColumn<QString>("afterEscape");
+        QTest::addColumn<QStringList>("confirmTells");
+        QTest::addColumn<QString>("stored");
+        const QString none;
+        QTest::newRow("stock limits, 库存上限")
+            << Prompt::Limits << "Edit2" << "3" << "Edit1" << "12" << none << "12" << QStringList() << "12/3/正常";
+        QTest::newRow("stock limits, 库存下限")
+            << Prompt::Limits << "Edit1" << "12" << "Edit2" << "3" << none << "3" << QStringList() << "12/3/正常";
+        QTest::newRow("stock limits, a refused 库存上限")
+            << Prompt::Limits << "Edit2" << "3" << "Edit1" << "-1" << QStringLiteral("库存上限不能小于0！") << "-1"
+            << QStringList{QStringLiteral("库存上限不能小于0！")} << "//";
+        QTest::newRow("stock limits, a refused 库存下限")
+            << Prompt::Limits << "Edit1" << "12" << "Edit2" << "abc" << QStringLiteral("库存下限不是有效的数字！")
+            << "abc" << QStringList{QStringLiteral("库存下限不是有效的数字！")} << "//";
+        QTest::newRow("recharge, 本次充值金额")
+            << Prompt::Recharge << none << none << "Edit4" << "100" << none << ""
+            << QStringList{QStringLiteral("本次充值金额不能为空！")} << QStringLiteral(" 余额300");
+        QTest::newRow("recharge, a refused 本次充值金额")
+            << Prompt::Recharge << none << none << "Edit4" << "-5" << QStringLiteral("本次充值金额不能小于0！") << ""
+            << QStringList{QStringLiteral("本次充值金额不能为空！")} << QStringLiteral(" 余额300");
+        QTest::newRow("recharge, a refused 本次可消费金额")
+            << Prompt::Recharge << "Edit4" << "100" << "ekxhje" << "-5" << QStringLiteral("本次可消费金额不能小于0！")
+            << "100" << QStringList{QStringLiteral("充值成功\r\n当前余额为：400")} << QStringLiteral("100/100 余额400");
+        QTest::newRow("receipt, 收款金额")
+            << Prompt::Receipt << none << none << "Edit9" << "50" << none << ""
+            << QStringList{QStringLiteral("金额不能为空！")} << QStringLiteral("已收0 欠807");
+        QTest::newRow("receipt, a refused 收款金额")
+            << Prompt::Receipt << none << none << "Edit9" << "1e15" << QStringLiteral("收款金额不能大于100000000！") << ""
+            << QStringList{QStringLiteral("金额不能为空！")} << QStringLiteral("已收0 欠807");
+    }
+
+    void escapeInThePrompts()
+    {
+        QFETCH(Prompt, prompt);
+        QFETCH(QString, otherField);
+        QFETCH(QString, otherText);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        QFETCH(QString, afterEscape);
+        QFETCH(QStringList, confirmTells);
+        QFETCH(QString, stored);
+        resetForPrompts();
+        ScriptedResponder responder;
+        QStringList told;
+        inPrompt(prompt, [&](QDialog &form) {
+            QLineEdit *other = otherField.isEmpty() ? nullptr : form.findChild<QLineEdit *>(otherField);
+            auto *typedInto = form.findChild<QLineEdit *>(field);
+            QVERIFY(typedInto);
+            // The operator clicks into the field and types over what it holds.
+            const auto typeOver = [](QLineEdit *into, const QString &text) {
+                typeInto(into, {});
+                QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
+                typeText(focused(), text);
+                QCOMPARE(into->text(), text);
+            };
+            if (other)
+                typeOver(other, otherText);
+            typeOver(typedInto, typed);
+            if (!refusal.isEmpty()) {
+                QTest::keyClick(focused(), Qt::Key_Tab);
+                QTRY_COMPARE(responder.texts(), QStringList{refusal});
+                QTRY_COMPARE(focused(), static_cast<QWidget *>(typedInto));
+            }
+            escape();
+            QVERIFY(form.isVisible());
+            QCOMPARE(typedInto->text(), afterEscape);
+            if (other)
+                QCOMPARE(other->text(), otherText);
+            told = responder.texts();
+        });
+        QCOMPARE(told, refusal.isEmpty() ? QStringList() : QStringList{refusal});
+        QCOMPARE(responder.texts().mid(told.size()), confirmTells);
+        QCOMPARE(storedBy(prompt), stored);
     }
 
     // The take-back is typed as the operator would type it, so what follows

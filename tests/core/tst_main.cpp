@@ -386,16 +386,21 @@ private slots:
         QVERIFY(::chmod(QFile::encodeName(chosen).constData(), mode_t(mode)) == 0);
         const QString copy = chosen + "/2025121014djdb.mdb";
         const QString operatorsFile = chosen + "/list.txt";
-        // A copy that account's own run of the program made is that account's.
+        // A copy that account's own run of the program made is that account's:
+        // left as it is, and named while others can read it.
         const QString othersCopy = chosen + "/2025121013djdb.mdb";
-        for (const QString &name : {copy, operatorsFile, othersCopy}) {
+        const QString othersClosedCopy = chosen + "/2025121012djdb.mdb";
+        for (const QString &name : {copy, operatorsFile, othersCopy, othersClosedCopy}) {
             QFile made(name);
             QVERIFY(made.open(QIODevice::WriteOnly));
             QVERIFY(made.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                                         | QFileDevice::ReadOther));
         }
+        QVERIFY(QFile::setPermissions(othersClosedCopy, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         if (anotherAccount)
-            QVERIFY(::chown(QFile::encodeName(othersCopy).constData(), owner, gid_t(-1)) == 0);
+            for (const QString &name : {othersCopy, othersClosedCopy})
+                QVERIFY(::chown(QFile::encodeName(name).constData(), owner, gid_t(-1)) == 0);
+        const QStringList named = anotherAccount ? QStringList{ProgramFilesLeftOpenNote({othersCopy})} : QStringList();
         Settings->strautopath = chosen;
         if (initDb) {
             IniFile ini(Settings->IniFileName);
@@ -404,13 +409,15 @@ private slots:
             ini.save();
             QString output;
             QVERIFY2(TestDb::runInitDb(fixture.folder(), &output) == 0, qPrintable(output));
-            QVERIFY2(!output.contains(QStringLiteral("其他用户")), qPrintable(output));
+            QVERIFY2(output.contains(QStringLiteral("其他用户")) == anotherAccount, qPrintable(output));
+            for (const QString &name : named)
+                QVERIFY2(output.contains(name), qPrintable(output));
         } else {
             fixture.show();
-            QCOMPARE(responder.texts(), QStringList());
+            QCOMPARE(responder.texts(), named);
             Clock::pin(at(5, 14));
             Formmain->close();
-            QCOMPARE(responder.texts(), QStringList());
+            QCOMPARE(responder.texts(), named);
             QCOMPARE(modeBits(chosen + "/2024030514djdb.mdb"), 0600);
         }
         QCOMPARE(modeBits(chosen), mode);
@@ -418,6 +425,122 @@ private slots:
         QCOMPARE(modeBits(copy), 0600);
         QCOMPARE(modeBits(operatorsFile), 0644);
         QCOMPARE(modeBits(othersCopy), anotherAccount ? 0644 : 0600);
+        QCOMPARE(modeBits(othersClosedCopy), 0600);
+        QCOMPARE(QFileInfo(othersCopy).ownerId(), owner);
+    }
+
+    void linksToTheProgramsFilesAreFollowed_data()
+    {
+        QTest::addColumn<bool>("initDb");
+        QTest::newRow("the start") << false;
+        QTest::newRow("--init-db") << true;
+    }
+
+    // dat/, the working file in it and the embedded business database may
+    // each be a symbolic link to elsewhere: the folder and files they lead to
+    // become the owner's only, at the start and in --init-db, and nothing is
+    // said of it. A link inside dat/ to another file, what it leads to, and
+    // the folders the targets lie in stay as they are.
+    void linksToTheProgramsFilesAreFollowed()
+    {
+        QFETCH(bool, initDb);
+        MainWindowFixture fixture;
+        ScriptedResponder responder;
+        const QString elsewhere = fixture.file("elsewhere");
+        QVERIFY(QDir().mkpath(elsewhere + "/work"));
+        QVERIFY(::chmod(QFile::encodeName(elsewhere + "/work").constData(), 0755) == 0);
+        // dat/ moved elsewhere and linked back, the working file in it moved
+        // on again and linked, a note and a link to another file beside it.
+        const QString datFolder = elsewhere + "/dat";
+        QVERIFY(QDir().rename(fixture.file("dat"), datFolder));
+        QVERIFY(QFile::link(datFolder, fixture.file("dat")));
+        const QString workingFile = elsewhere + "/work/djdb.mdb";
+        QVERIFY(QDir().rename(datFolder + "/djdb.mdb", workingFile));
+        QVERIFY(QFile::link(workingFile, datFolder + "/djdb.mdb"));
+        const QString note = datFolder + "/old.txt";
+        const QString outside = elsewhere + "/outside.txt";
+        for (const QString &name : {note, outside}) {
+            QFile made(name);
+            QVERIFY(made.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QFile::link(outside, datFolder + "/outside.txt"));
+        // The embedded business database likewise (a server's is no file).
+        const bool embedded = TestDb::backend() == Backend::SQLite;
+        const QString businessFile = elsewhere + "/work/sbzldb.db";
+        if (embedded) {
+            const QString opened = dbhouse->adoconn.database().databaseName();
+            QVERIFY(QDir().rename(opened, businessFile));
+            QVERIFY(QFile::link(businessFile, opened));
+        }
+        QVERIFY(::chmod(QFile::encodeName(datFolder).constData(), 0755) == 0);
+        for (const QString &name : {workingFile, note, outside, businessFile})
+            if (QFileInfo::exists(name))
+                QVERIFY(::chmod(QFile::encodeName(name).constData(), 0644) == 0);
+
+        if (initDb) {
+            IniFile ini(Settings->IniFileName);
+            ini.writeString("judge", "str_server", fixture.server());
+            ini.save();
+            QString output;
+            QVERIFY2(TestDb::runInitDb(fixture.folder(), &output) == 0, qPrintable(output));
+            QVERIFY2(!output.contains(QStringLiteral("其他用户")), qPrintable(output));
+        } else {
+            fixture.show();
+            QCOMPARE(responder.texts(), QStringList());
+            QVERIFY(dbhouse->adobd.isOpen());
+        }
+        QVERIFY(QFileInfo(fixture.file("dat")).isSymLink());
+        QCOMPARE(modeBits(datFolder), 0700);
+        QCOMPARE(modeBits(workingFile), 0600);
+        QCOMPARE(modeBits(note), 0600);
+        if (embedded)
+            QCOMPARE(modeBits(businessFile), 0600);
+        QCOMPARE(modeBits(outside), 0644);
+        QCOMPARE(modeBits(elsewhere + "/work"), 0755);
+    }
+
+    // A link to a file the program may not change (here another account's,
+    // the program running as its own account) is named in the note as the
+    // link and the file it leads to; one to a file of its own is made the
+    // owner's only and not named.
+    void aLinkToAFileThatStaysOpenIsNamed()
+    {
+        if (::geteuid() != 0)
+            QSKIP("only root can make a file of another account here");
+        MainWindowFixture fixture;
+        const uid_t program = WithoutOverride::nobody;   // the account the program runs as, for file access
+        const QString elsewhere = fixture.file("elsewhere");
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(::chmod(QFile::encodeName(elsewhere).constData(), 0755) == 0);
+        const QString foreign = elsewhere + "/djdb.mdb";
+        const QString own = elsewhere + "/sbzldb.db";
+        for (const QString &name : {foreign, own}) {
+            QFile made(name);
+            QVERIFY(made.open(QIODevice::WriteOnly));
+            QVERIFY(made.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                        | QFileDevice::ReadOther));
+        }
+        const QString workingLink = fixture.file("dat/djdb.mdb");
+        QVERIFY(QFile::remove(workingLink));
+        QVERIFY(QFile::link(foreign, workingLink));
+        const QString businessLink = fixture.file("shop.db");
+        QVERIFY(QFile::link(own, businessLink));
+        for (const QString &name : {fixture.file("dat"), own})
+            QVERIFY(::chown(QFile::encodeName(name).constData(), program, gid_t(-1)) == 0);
+        QStringList left;
+        {
+            WithoutOverride asThatAccount(fixture.folder());
+            if (!asThatAccount.inEffect())
+                QSKIP("root here cannot give up its rights over a file's mode");
+            left = MakeProgramFilesPrivate(businessLink);
+        }
+
+        const QString named = QStringLiteral("%1（链接到 %2）").arg(workingLink, QFileInfo(foreign).canonicalFilePath());
+        QCOMPARE(left, QStringList{named});
+        QVERIFY(ProgramFilesLeftOpenNote(left).endsWith('\n' + named));
+        QCOMPARE(modeBits(foreign), 0644);
+        QCOMPARE(modeBits(own), 0600);
+        QVERIFY(QFileInfo(workingLink).isSymLink() && QFileInfo(businessLink).isSymLink());
     }
 
     // A file of the program's that others can still read once the program
@@ -447,7 +570,7 @@ private slots:
             WithoutOverride asThatAccount(backup);
             if (!asThatAccount.inEffect())
                 QSKIP("root here cannot give up its rights over a file's mode");
-            left = MakeProgramFilesPrivate();
+            left = MakeProgramFilesPrivate(QString());
         }
 
         QCOMPARE(left, QStringList{foreign});

@@ -270,6 +270,63 @@ private slots:
         QVERIFY(f.price->hasFocus());
     }
 
+    // In a window kept open on Esc, a number refused on leaving its field
+    // has not begun a new entry there: Esc takes the field back to what it
+    // held when the operator came to it (here what the program wrote), also
+    // after more typing since the refusal and whether the refusal's box took
+    // the focus or not. Only the refused field is taken back. A window that
+    // keeps its fields on Esc leaves the refused number as typed.
+    void escapeAfterARefusal_data()
+    {
+        QTest::addColumn<bool>("takeBack");
+        QTest::addColumn<bool>("aRealBox");
+        QTest::addColumn<QString>("typedOn");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("taken back") << true << false << QString() << "7";
+        QTest::newRow("taken back, the box took the focus") << true << true << QString() << "7";
+        QTest::newRow("taken back, typed on after the refusal") << true << false << "9" << "7";
+        QTest::newRow("kept") << false << false << QString() << "-5";
+        QTest::newRow("kept, typed on after the refusal") << false << false << "9" << "9";
+    }
+
+    void escapeAfterARefusal()
+    {
+        QFETCH(bool, takeBack);
+        QFETCH(bool, aRealBox);
+        QFETCH(QString, typedOn);
+        QFETCH(QString, after);
+        NumberForm f;
+        KeepOpenOnEscape(&f.form, takeBack ? EscapeInField::TakeBack : EscapeInField::Keep);
+        ScriptedResponder responder;
+        responder.messagesTakeTheFocus = aRealBox;
+        f.name->setFocus(Qt::MouseFocusReason);
+        f.quantity->setText("7");
+        f.price->setText("2.5");
+        QTest::keyClick(f.name, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTest::keyClick(f.price, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(f.quantity->hasFocus());
+        QTest::keyClick(f.quantity, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(f.quantity, "-5");
+        QTest::keyClick(f.quantity, Qt::Key_Tab);
+        QTRY_COMPARE(responder.texts(), QStringList{QStringLiteral("数量不能小于0！")});
+        QTRY_VERIFY(f.quantity->hasFocus() && f.form.isActiveWindow());
+        QTest::keyClicks(f.quantity, typedOn);
+        QTest::keyClick(f.quantity, Qt::Key_Escape);
+        QVERIFY(f.form.isVisible());
+        QCOMPARE(f.quantity->text(), after);
+        QCOMPARE(f.price->text(), QString("2.5"));
+        if (!takeBack)
+            return;
+        // The field entered anew starts a new entry: Esc takes back to what it holds then.
+        QTest::keyClick(f.quantity, Qt::Key_Tab);
+        QTest::keyClick(f.price, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_VERIFY(f.quantity->hasFocus());
+        QTest::keyClick(f.quantity, Qt::Key_End);
+        QTest::keyClicks(f.quantity, "0");
+        QTest::keyClick(f.quantity, Qt::Key_Escape);
+        QCOMPARE(f.quantity->text(), after);
+    }
+
     // A window sized for a larger screen than its own is shrunk to fit and
     // moved inside the screen when it first opens; one that fits is left
     // where and as large as it is.

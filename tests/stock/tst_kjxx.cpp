@@ -186,7 +186,8 @@ private slots:
     }
 
     // Esc leaves the prompt open with the limits typed, and 确定 then
-    // stores them (what Esc takes back in a field is in the editors' Esc tests).
+    // stores them (Esc in either field as the operator types them is in the
+    // editors' Esc tests).
     void escapeInThePromptKeepsTheLimits()
     {
         DbFixture fixture;
