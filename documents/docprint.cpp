@@ -25,12 +25,21 @@ QString shortText(const QString &column)
            + " as integer) as text) else printf('%.15g'," + value + ") end";
 }
 
+// The amounts a document hands its header with, which the templates format
+// themselves; the tax rate slz is no amount.
+const QStringList HeaderMoney = {"se", "jshjje", "yhje", "yhhje", "hjyskje", "djje"};
+
+}
+
+PrintedAmount PrintAmount(const Decimal &amount)
+{
+    const Decimal rounded = amount.rounded(2);
+    return {rounded.toDouble(), rounded.fixedText(2), AmountInCapitals(rounded.text())};
 }
 
 PrintedAmount PrintAmount(double amount)
 {
-    const double value = RoundDecimals(2, amount);
-    return {value, QString::number(value, 'f', 2), AmountInCapitals(FloatToStr(value))};
+    return PrintAmount(Decimal::fromStored(amount));
 }
 
 int LinesPerPageGroup()
@@ -126,9 +135,8 @@ Company OwnCompany()
 PrintTotals PrintedTotals(const QString &table, const QString &quantity, const QString &amount)
 {
     const QList<Decimal> sums = WorkingSums(table, {quantity, amount});
-    // The exact sum, rounded once: figures and capitals are of that one value.
-    const Decimal total = sums.at(1).rounded(2);
-    return {sums.at(0).fixedText(2), total.fixedText(2), AmountInCapitals(total.text())};
+    const PrintedAmount total = PrintAmount(sums.at(1));
+    return {sums.at(0).fixedText(2), total.figures, total.capitals};
 }
 
 FeeSummary SummarizeFees(const QString &table)
@@ -159,9 +167,12 @@ void StageDocument(const DocumentKind &kind, const DocumentPrint &print)
                        {"gsmc", company.gsmc}, {"gsdh", company.gsdh}, {"gsdz", company.gsdz}};
     if (kind.fees.exists()) {
         const FeeSummary fees = SummarizeFees(kind.fees.table);
-        header.insert({{"qtfysm", fees.text}, {"qtje", fees.total.toDouble()}});
+        header.insert({{"qtfysm", fees.text}, {"qtje", PrintAmount(fees.total).value}});
     }
     header.insert(print.header);
+    for (const QString &money : HeaderMoney)
+        if (const auto value = header.find(money); value != header.end())
+            *value = PrintAmount(value->toDouble()).value;
     StageHeaders(kind.lines.table, print.headerSql, header);
 }
 
@@ -185,8 +196,8 @@ void StageReceipt(const ReceiptPrint &receipt)
     qinsbd.setParam("czy", text(CurrentUserName));
     qinsbd.setParam("cn", QString(""));
     qinsbd.setParam("djh", text(receipt.number));
-    qinsbd.setParam("qje", receipt.before);
-    qinsbd.setParam("hje", receipt.after);
+    qinsbd.setParam("qje", PrintAmount(receipt.before).value);
+    qinsbd.setParam("hje", PrintAmount(receipt.after).value);
     qinsbd.setParam("sffy", text(receipt.member));
     qinsbd.setParam("fydj", text(receipt.grade));
     qinsbd.setParam("khbh", text(receipt.customer));

@@ -30,18 +30,24 @@ class QWidget;
 // The staging is done in SQL on the local file, whose backend is always
 // SQLite: a line at a time would take longer than laying the printout out.
 // Numbers are formatted there too ("%.2f" rounds the decimal a price was
-// typed as: 2.675 to 2.68). An amount printed beside its capitals is rounded
-// once, by RoundDecimals, and both are written from that one value.
+// typed as: 2.675 to 2.68). Every amount and total a printout shows is the
+// decimal it was stored or typed as (a total the exact sum of them), rounded
+// once to 2 decimals, halves away from zero: a template formatting the
+// binary double again would print 2.675 as 2.67 beside a total that took it
+// as 2.68.
 
-// An amount as a printout shows it: rounded once to 2 decimals, as figures
-// with 2 decimals and in capitals, both of that one value (234.565, which is
-// a little less in binary, prints 234.56 and 贰佰叁拾肆元伍角陆分).
+// An amount as a printout shows it: rounded once to 2 decimals, halves away
+// from zero, as figures with 2 decimals and in capitals, both of that one
+// value (234.565 prints 234.57 and 贰佰叁拾肆元伍角柒分); `value` is that
+// rounded amount, which a template's "0.00" cannot round otherwise.
 struct PrintedAmount
 {
     double value = 0;
     QString figures;
     QString capitals;
 };
+PrintedAmount PrintAmount(const Decimal &amount);
+// A stored or typed amount, read as the decimal of at most 4 decimals it holds.
 PrintedAmount PrintAmount(double amount);
 
 // Lines per page group: the setting strdyhs (280 unless it is a number).
@@ -72,8 +78,8 @@ void StageLines(const QString &table, const QDateTime &registered, int priceDeci
 void StageHeaders(const QString &linesTable, const QString &insertSql, const QVariantMap &values);
 
 // The totals of the working lines as a print shows them: their exact sums,
-// quantity and amount with 2 decimals, the amount rounded once (halves away
-// from zero) and also in capitals, of the same rounded value.
+// quantity and amount with 2 decimals, the amount as PrintAmount gives it,
+// in figures and capitals.
 struct PrintTotals
 {
     QString quantity, amount, capitals;
@@ -111,8 +117,10 @@ struct DocumentPrint
 // what every printout shares unless the document gives it: the totals of
 // the kind's lines (ddsl, ddje; jedx spells the line total, fees and tax not in it),
 // the own company (gsmc, gsdh, gsdz) and, when the kind has fees, their
-// summary (qtfysm, qtje). The grids' datasets still hold the rows from
-// before: the caller reopens them, or rolls back.
+// summary (qtfysm, qtje: their exact sum). That and the document's own
+// amounts (se, jshjje, yhje, yhhje, hjyskje, djje) are staged as PrintAmount
+// rounds them. The grids' datasets still hold the rows from before: the
+// caller reopens them, or rolls back.
 void StageDocument(const DocumentKind &kind, const DocumentPrint &print);
 
 // One receipt or deposit slip for its printout: the one row of x_hkdyb, which
@@ -125,13 +133,13 @@ struct ReceiptPrint
     QString payer;              // dwmc: the customer's name
     QString customer;           // khbh
     QString number;             // djh: the document or receipt number
-    double amount = 0;          // as typed or stored; je and jedx print it rounded to 2 decimals
+    double amount = 0;          // as typed or stored; je and jedx print it as PrintAmount rounds it
     QString summary;            // zy
     QString method;             // skfs
     QString member;             // sffy, "是" or "否"
     QString grade;              // fydj
-    double before = 0;          // qje: a member's balance before
-    double after = 0;           // hje: and after
+    double before = 0;          // qje: a member's balance before, printed as PrintAmount rounds it
+    double after = 0;           // hje: and after, the same
 };
 // Replaces the staged receipt by this one, in one transaction on the local
 // file: a failure leaves the one staged before. The operator (czy) is the one

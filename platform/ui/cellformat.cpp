@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 
+#include <cmath>
+
 namespace {
 
 // Writes `value` as `width` decimal digits at `out`.
@@ -63,9 +65,14 @@ QString CellFormat::text(const Decimal &value) const
 }
 
 // A number in a pattern of the kind the lists use: "0.00", "#,##0.00", "0.##".
+// The value is read as the decimal it was stored as and rounded once, halves
+// away from zero, as its footer's exact sum is: a row of 2.675, a little less
+// in binary, shows 2.68 in its cell as in the footer.
 QString CellFormat::numberText(double value) const
 {
-    return patterned(QString::number(value, 'f', m_mostDecimals));
+    if (!std::isfinite(value))
+        return QString::number(value);
+    return patterned(Decimal::fromStored(value).fixedText(m_mostDecimals));
 }
 
 // A number written with the pattern's most decimals, in the pattern.

@@ -6,10 +6,12 @@
 #include <QVariant>
 
 // How a grid column's values become the texts it shows: NULL as nothing,
-// numbers by the column's display format ("0.00", "#,##0.00", "0.##") or in
-// full, dates as "yyyy-MM-dd" (with the time when it is not midnight) or by
-// the display format, flags as "True"/"False". The format is read once, so
-// that an export can turn every row of a column into text cheaply.
+// numbers by the column's display format ("0.00", "#,##0.00", "0.##"; the
+// decimal a value was stored as, rounded once, halves away from zero, as its
+// footer rounds the exact sum) or in full, dates as "yyyy-MM-dd" (with the
+// time when it is not midnight) or by the display format, flags as
+// "True"/"False". The format is read once, so that an export can turn every
+// row of a column into text cheaply.
 class CellFormat
 {
 public:

@@ -406,21 +406,25 @@ private slots:
         QCOMPARE(dbhouse->adoconn.scalar("select count(*) from dd_hkb").toInt(), 0);
     }
 
-    // An amount with a third decimal prints as one amount, rounded once as
-    // money is rounded: its figures and its capitals say the same; the
-    // receipt keeps the amount as typed.
+    // An amount with a third decimal prints as one amount, its decimal
+    // rounded once, halves away from zero: its figures and its capitals say
+    // the same; the receipt keeps the amount as typed. The member's balance
+    // after it (300 before) prints rounded the same way.
     void aPrintedAmountIsRoundedOnce_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("figures");
         QTest::addColumn<QString>("capitals");
-        QTest::addColumn<QString>("other");   // what a second rounding would print
-        QTest::newRow("234.565") << "234.565" << QStringLiteral("￥234.56") << QStringLiteral("贰佰叁拾肆元伍角陆分")
-                                 << QStringLiteral("柒分");
-        QTest::newRow("2.675") << "2.675" << QStringLiteral("￥2.67") << QStringLiteral("贰元陆角柒分")
-                               << QStringLiteral("捌分");
-        QTest::newRow("0.125, an exact tie") << "0.125" << QStringLiteral("￥0.12") << QStringLiteral("元壹角贰分")
-                                             << QStringLiteral("叁分");
+        QTest::addColumn<QString>("other");   // what rounding the binary double, or rounding twice, would print
+        QTest::addColumn<QString>("after");
+        QTest::newRow("234.565") << "234.565" << QStringLiteral("￥234.57") << QStringLiteral("贰佰叁拾肆元伍角柒分")
+                                 << QStringLiteral("陆分") << "65.44";
+        QTest::newRow("2.675") << "2.675" << QStringLiteral("￥2.68") << QStringLiteral("贰元陆角捌分")
+                               << QStringLiteral("柒分") << "297.33";
+        QTest::newRow("0.125, an exact tie") << "0.125" << QStringLiteral("￥0.13") << QStringLiteral("元壹角叁分")
+                                             << QStringLiteral("贰分") << "299.88";
+        QTest::newRow("2.6745, below a tie") << "2.6745" << QStringLiteral("￥2.67") << QStringLiteral("贰元陆角柒分")
+                                             << QStringLiteral("捌分") << "297.33";
     }
 
     void aPrintedAmountIsRoundedOnce()
@@ -429,6 +433,7 @@ private slots:
         QFETCH(QString, figures);
         QFETCH(QString, capitals);
         QFETCH(QString, other);
+        QFETCH(QString, after);
         Receivables shop;
         shop.open();
         shop.clickSlip(0);
@@ -443,13 +448,15 @@ private slots:
         const QString page = preview.pages.value(0);
         QVERIFY2(page.contains(figures) && page.contains(capitals), qPrintable(page));
         QVERIFY2(!page.contains(other), qPrintable(page));
+        QVERIFY2(page.contains("300.00") && page.contains(after), qPrintable(page));
         QCOMPARE(dbhouse->adoconn.scalar("select hkje from dd_hkb").toDouble(), typed.toDouble());
 
         // The stored receipt prints the same.
         QCOMPARE(dbhouse->qhkmxcx->recordCount(), 1);
         shop.form->spSkinButton16->click();
         QCOMPARE(preview.shown, 2);
-        QVERIFY2(preview.pages.value(0).contains(figures) && preview.pages.value(0).contains(capitals),
+        QVERIFY2(preview.pages.value(0).contains(figures) && preview.pages.value(0).contains(capitals)
+                     && preview.pages.value(0).contains(after),
                  qPrintable(preview.pages.value(0)));
     }
 

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QTest>
 
+#include <cstdlib>
+
 // The texts a grid column shows, also as an export writes them.
 class TestCellFormat : public QObject
 {
@@ -43,6 +45,17 @@ private slots:
                                                      << "2026/01/02";
         QTest::newRow("invalid date") << "" << QVariant(QDateTime()) << "";
         QTest::newRow("flag") << "" << QVariant(true) << "True";
+        // A tie shows as the decimal it was stored as rounds, not as its
+        // binary double does (2.675 is a little less, 2.665 a little more).
+        QTest::newRow("tie below in binary") << "0.00" << QVariant(2.675) << "2.68";
+        QTest::newRow("tie above in binary") << "0.00" << QVariant(2.665) << "2.67";
+        QTest::newRow("tie of a cent") << "0.00" << QVariant(1.005) << "1.01";
+        QTest::newRow("negative tie") << "0.00" << QVariant(-2.675) << "-2.68";
+        QTest::newRow("tie, grouped") << "#,##0.00" << QVariant(1234567.125) << "1,234,567.13";
+        QTest::newRow("tie, optional decimals") << "0.##" << QVariant(0.995) << "1";
+        QTest::newRow("tie at the fourth decimal") << "0.000" << QVariant(1.0005) << "1.001";
+        QTest::newRow("just below a tie") << "0.00" << QVariant(2.6749) << "2.67";
+        QTest::newRow("fourth decimal, no tie at the third") << "0.00" << QVariant(2.6745) << "2.67";
     }
 
     void textOfAValue()
@@ -53,6 +66,48 @@ private slots:
         QCOMPARE(CellFormat(pattern).text(value), text);
         if (pattern.isEmpty())   // the dataset's own text of the value
             QCOMPARE(DataSet::textOf(value), text);
+    }
+
+    // Every stored value of up to 4 decimals in a range, around 0 and at ten
+    // integer digits, shows as its decimal rounded once, halves away from
+    // zero, in a cell as in a footer that shows it as a sum.
+    void aStoredValueShowsAsItsDecimalRounds_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<qint64>("from");   // in units of 10^-4
+        QTest::newRow("cents around 0") << "0.00" << 2 << qint64(-30000);
+        QTest::newRow("cents of ten-digit amounts") << "0.00" << 2 << qint64(98765432100000);
+        QTest::newRow("thousandths around 0") << "0.000" << 3 << qint64(-30000);
+        QTest::newRow("whole yuan") << "0" << 0 << qint64(-30000);
+    }
+
+    void aStoredValueShowsAsItsDecimalRounds()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(int, decimals);
+        QFETCH(qint64, from);
+        const CellFormat format(pattern);
+        qint64 unit = 1;
+        for (int i = decimals; i < 4; ++i)
+            unit *= 10;
+        for (qint64 units = from; units <= from + 60000; ++units) {
+            // The oracle: whole units of the shown decimals, the half going away from 0.
+            const qint64 magnitude = (std::llabs(units) + unit / 2) / unit;
+            QString expected = QString::number(magnitude);
+            if (decimals > 0) {
+                expected = expected.rightJustified(decimals + 1, '0');
+                expected.insert(expected.size() - decimals, '.');
+            }
+            if (units < 0 && magnitude != 0)
+                expected.prepend('-');
+            const double stored = double(units) / 10000;
+            const QString shown = format.text(QVariant(stored));
+            if (shown != expected || format.text(Decimal(units, 4)) != expected)
+                QFAIL(qPrintable(QString("%1 shows %2 in a cell and %3 as a sum, not %4")
+                                     .arg(units)
+                                     .arg(shown, format.text(Decimal(units, 4)), expected)));
+        }
     }
 };
 

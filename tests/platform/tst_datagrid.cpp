@@ -543,6 +543,56 @@ private slots:
         QCOMPARE(stored("select count(*) from lines"), QString("3"));
     }
 
+    // A cell shows its stored value as its decimal rounded once, halves away
+    // from zero, as the footer rounds the exact sum: a single row shows the
+    // same figure twice, whether the footer sums the rows read or, for a list
+    // read a screen at a time, asks the database.
+    void aCellRoundsAsItsFooter_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QList<qint64>>("units");   // stored amounts in units of 10^-4
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<QString>("footer");
+        using Units = QList<qint64>;
+        QTest::newRow("2.675") << "0.00" << Units{26750} << QStringList{"2.68"} << "2.68";
+        QTest::newRow("1.005") << "0.00" << Units{10050} << QStringList{"1.01"} << "1.01";
+        QTest::newRow("3.335") << "0.00" << Units{33350} << QStringList{"3.34"} << "3.34";
+        QTest::newRow("-2.675") << "0.00" << Units{-26750} << QStringList{"-2.68"} << "-2.68";
+        QTest::newRow("grouped") << "#,##0.00" << Units{12345671250} << QStringList{"1,234,567.13"} << "1,234,567.13";
+        QTest::newRow("fourth decimal") << "0.000" << Units{10005} << QStringList{"1.001"} << "1.001";
+        QTest::newRow("fourth decimal, below a tie") << "0.00" << Units{26745} << QStringList{"2.67"} << "2.67";
+        QTest::newRow("halves that add up to a tie") << "0.00" << Units{10025, 10025}
+                                                     << QStringList{"1.00", "1.00"} << "2.01";
+        QTest::newRow("ten of 0.3335") << "0.00" << Units(10, 3335) << QStringList(10, "0.33") << "3.34";
+    }
+
+    void aCellRoundsAsItsFooter()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QList<qint64>, units);
+        QFETCH(QStringList, cells);
+        QFETCH(QString, footer);
+        for (const qint64 amount : units)
+            db.execute("insert into lines (spbh, je) values ('80001', :je)", {{"je", double(amount) / 10000}});
+        for (const int pageRows : {0, 1}) {
+            const QString read = pageRows ? "a screen at a time" : "whole";
+            ds = std::make_unique<DataSet>("qckmxcx", &db);
+            ds->setPageRows(pageRows);
+            ds->setSql("select * from lines order by iid");
+            ds->open();
+            grid = std::make_unique<DataGrid>();
+            grid->setColumns({{.field = "je", .title = "金额", .displayFormat = pattern, .footer = DataGrid::Footer::Sum}});
+            grid->setDataSet(ds.get());
+            if (pageRows > 0 && units.size() > 1)
+                QVERIFY(ds->hasMore());   // the footer's sum comes from the database
+            QVERIFY2(grid->footerText(0) == footer, qPrintable(read + ": " + grid->footerText(0)));
+            QStringList shown;
+            for (int row = 0; row < units.size(); ++row)
+                shown.append(grid->cellText(row, 0));
+            QVERIFY2(shown == cells, qPrintable(read + ": " + shown.join(' ')));
+        }
+    }
+
     void theFooterNeverHidesTheLastRow()
     {
         QStringList rows;

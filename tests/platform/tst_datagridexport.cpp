@@ -376,6 +376,31 @@ private slots:
                                                  + "\\pard\\intbl\\ql " + rtf + "\\cell\r\n\\row\r\n\\pard\\par"));
     }
 
+    // A formatted number is written as its cell shows it: the decimal it was
+    // stored as, rounded once, halves away from zero.
+    void numbersAreWrittenAsTheirCellsShowThem()
+    {
+        const QList<QPair<double, QString>> amounts = {
+            {2.675, "2.68"}, {1.005, "1.01"}, {0.3335, "0.33"}, {-2.675, "-2.68"}, {2.6745, "2.67"}, {1234567.125, "1234567.13"}};
+        for (const auto &[amount, shown] : amounts)
+            db.execute("insert into lines (spbh, sl) values ('80001', :sl)", {{"sl", amount}});
+        ds = std::make_unique<DataSet>("qckmxcx", &db);
+        ds->setSql("select * from lines order by iid");
+        ds->open();
+        grid = std::make_unique<DataGrid>();
+        grid->setColumns({{.field = "sl", .title = "金额", .displayFormat = "0.00"}});
+        grid->setDataSet(ds.get());
+        QByteArray expected = "\xEF\xBB\xBF" + QByteArray("金额\r\n");
+        for (int row = 0; row < amounts.size(); ++row) {
+            QCOMPARE(grid->cellText(row, 0), amounts.at(row).second);
+            expected += amounts.at(row).second.toUtf8() + "\r\n";
+        }
+        WriteGridFile(*grid, path("a.txt"), GridFileFormat::Text);
+        QCOMPARE(contents(path("a.txt")), expected);
+        WriteGridFile(*grid, path("a.csv"), GridFileFormat::Csv);
+        QCOMPARE(contents(path("a.csv")), expected);
+    }
+
     void xlsHoldsNumbersAsNumbers()
     {
         openLines();

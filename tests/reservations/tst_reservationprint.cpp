@@ -22,6 +22,8 @@
 #include <QMenu>
 #include <QRegularExpression>
 
+#include <tuple>
+
 using namespace SlipTest;
 using namespace EditorDriver;
 using namespace ReservationTest;
@@ -116,6 +118,9 @@ private slots:
         QCOMPARE(responder.texts(), QStringList());
         QCOMPARE(preview.shown, 1);
 
+        // The amounts print rounded to cents, as the editor shows them they are not.
+        QCOMPARE((QStringList{f.eyhhje->text(), f.Edit26->text(), f.Edit27->text()}),
+                 (QStringList{"278.38", "16.7028", "295.0828"}));
         const QList<QVariantMap> headers = staged("tb_khb");
         QCOMPARE(column(headers, "zdjh"), (QStringList{Number + "_1", Number + "_2"}));
         for (const QVariantMap &h : headers) {
@@ -124,11 +129,11 @@ private slots:
                 {"ywy", QStringLiteral("王经理")}, {"ddsl", "6.00"}, {"ddje", "207.00"}, {"drq", "2026-05-10"},
                 {"czy", QStringLiteral("管理员")}, {"bzsm", QStringLiteral("加急")},
                 {"jedx", QStringLiteral("贰佰零柒元整")}, {"gsmc", QStringLiteral("澄禾演出服装")},
-                {"slz", "0.06"}, {"se", f.Edit26->text()}, {"jshjje", f.Edit27->text()},
+                {"slz", "0.06"}, {"se", "16.7"}, {"jshjje", "295.08"},
                 {"qtfysm", QStringLiteral("运费(100);清洗费(20.5);")}, {"qtje", "120.5"},
                 {"xmmc", QStringLiteral("周年演出")}, {"xmfzrdh", "13900001111"}, {"ts", "3"},
                 {"sffy", QStringLiteral("是")}, {"fydj", QStringLiteral("金卡")}, {"ydjhksrq", "2026-05-20"},
-                {"yhhje", f.eyhhje->text()}, {"zk", "8.5"}, {"hjyskje", ""}, {"djje", ""}};
+                {"yhhje", "278.38"}, {"zk", "8.5"}, {"hjyskje", ""}, {"djje", ""}};
             for (auto it = expected.cbegin(); it != expected.cend(); ++it)
                 QVERIFY2(DataSet::textOf(h.value(it.key())) == it.value(),
                          qPrintable(it.key() + ": " + DataSet::textOf(h.value(it.key()))));
@@ -165,6 +170,67 @@ private slots:
         QCOMPARE(staged("tb_mxb").size(), 3);
         QCOMPARE(count("dd_ckmxblsdd"), 103);
         QCOMPARE(count("x_qtfylsbdd"), 32);
+    }
+
+    // Every amount the reservation prints is the decimal the editor holds (a
+    // fee total the exact sum of the fees) rounded once to cents, halves
+    // away from zero, and staged so that the template has nothing left to round.
+    void printedAmountsAreRoundedOnce_data()
+    {
+        QTest::addColumn<QStringList>("fees");
+        QTest::addColumn<double>("price");   // of the one line, 1 piece for 1 day
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QString>("feeTotal");
+        QTest::newRow("0.6 + 2.075 beside 10") << QStringList{"0.6", "2.075"} << 10.0 << "0" << "" << "2.68";
+        QTest::newRow("1 + 0.005") << QStringList{"1", "0.005"} << 10.0 << "0" << "" << "1.01";
+        QTest::newRow("ten of 0.3335") << QStringList(10, "0.3335") << 10.0 << "0" << "" << "3.34";
+        QTest::newRow("a fourth decimal below a tie") << QStringList{"2.6745"} << 10.0 << "0" << "" << "2.67";
+        QTest::newRow("a tax on a tie") << QStringList{} << 10.25 << "0.06" << "" << "0.00";
+        QTest::newRow("a discount on a tie") << QStringList{"0.5"} << 20.0 << "0.06" << "0.005" << "0.50";
+    }
+
+    void printedAmountsAreRoundedOnce()
+    {
+        QFETCH(QStringList, fees);
+        QFETCH(double, price);
+        QFETCH(QString, rate);
+        QFETCH(QString, discount);
+        QFETCH(QString, feeTotal);
+        PrintShop shop;
+        ReservationEditor editor;
+        TFormxzckdd &f = editor.form;
+        takeCustomer(f, "K002");
+        f.eksrq->setText("2026-05-20");
+        typeLine(0, {{"spmc", QStringLiteral("上衣")}, {"sl", 1}, {"dj", price}, {"ts", 1}});
+        qint64 feeUnits = 0;
+        for (int i = 0; i < fees.size(); ++i) {
+            typeFee(i, {{"fymc", QStringLiteral("费用%1").arg(i + 1)}, {"je", fees.at(i).toDouble()}});
+            feeUnits += UnitsOf(fees.at(i));
+        }
+        QCOMPARE(CentsText(feeUnits), feeTotal);
+        f.Edit25->setText(rate);
+        f.eyhje->setText(discount);
+        ScriptedResponder responder;
+        PdfPreview preview;
+        f.MenuItem1->trigger();
+        QCOMPARE(responder.texts(), QStringList());
+        QCOMPARE(preview.shown, 1);
+
+        // Each amount as the editor holds it, rounded by the oracle.
+        const QList<std::tuple<const char *, QString, QString>> printed = {
+            {"qtje", QStringLiteral("其他费用合计："), feeTotal},
+            {"se", QStringLiteral("税费："), CentsText(UnitsOf(f.Edit26->text()))},
+            {"jshjje", QStringLiteral("含税合计金额："), CentsText(UnitsOf(f.Edit27->text()))},
+            {"yhje", QStringLiteral("优惠金额："), CentsText(UnitsOf(f.eyhje->text()))},
+            {"yhhje", QStringLiteral("优惠后金额："), CentsText(UnitsOf(f.eyhhje->text()))}};
+        const QVariantMap header = staged("tb_khb").value(0);
+        const QString page = preview.pages.value(0);
+        for (const auto &[column, caption, cents] : printed) {
+            QVERIFY2(header.value(column).toDouble() == cents.toDouble(),
+                     qPrintable(QString("%1 staged as %2, not %3").arg(column, DataSet::textOf(header.value(column)), cents)));
+            QVERIFY2(page.contains(caption + cents), qPrintable(caption + cents + "\n" + page));
+        }
     }
 
     // 281 lines at strdyhs 280 give two groups that carry the totals of all
@@ -309,6 +375,41 @@ private slots:
         QCOMPARE(count("dd_ckmxblsdd"), 100);
         QCOMPARE(count("dd_ckmxblsdd", "khbh is not null"), 0);
         QCOMPARE(storedCount("dd_ddhzb"), 0);
+    }
+
+    // A deposit with a third or fourth decimal prints rounded once to cents,
+    // halves away from zero, its figures and capitals of that one amount.
+    void theDepositReceiptRoundsOnce_data()
+    {
+        QTest::addColumn<QString>("deposit");
+        QTest::addColumn<QString>("capitals");
+        QTest::newRow("2.675") << "2.675" << QStringLiteral("贰元陆角捌分");
+        QTest::newRow("234.565") << "234.565" << QStringLiteral("贰佰叁拾肆元伍角柒分");
+        QTest::newRow("0.125, a tie in binary too") << "0.125" << QStringLiteral("元壹角叁分");
+        QTest::newRow("1.0049, below a tie") << "1.0049" << QStringLiteral("壹元整");
+        QTest::newRow("1.0051") << "1.0051" << QStringLiteral("壹元零壹分");
+    }
+
+    void theDepositReceiptRoundsOnce()
+    {
+        QFETCH(QString, deposit);
+        QFETCH(QString, capitals);
+        PrintShop shop;
+        ReservationEditor editor;
+        TFormxzckdd &f = editor.form;
+        writeReservation(f, "K002");
+        f.edjje->setText(deposit);
+        ScriptedResponder responder;
+        PdfPreview preview;
+        f.MenuItem3->trigger();
+        QCOMPARE(responder.texts(), QStringList());
+        QCOMPARE(preview.shown, 1);
+        const QString cents = CentsText(UnitsOf(deposit));
+        const QVariantMap receipt = staged("x_hkdyb").value(0);
+        QCOMPARE(receipt.value("je").toDouble(), cents.toDouble());
+        QCOMPARE(receipt.value("jedx").toString(), capitals);
+        const QString page = preview.pages.value(0);
+        QVERIFY2(page.contains(QStringLiteral("￥") + cents) && page.contains(capitals), qPrintable(page));
     }
 
     // No receipt without a deposit, or with one that is no number; the

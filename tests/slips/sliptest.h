@@ -14,6 +14,8 @@
 #include <QSqlRecord>
 #include <QVariantMap>
 
+#include <cstdlib>
+
 namespace SlipTest {
 
 // 2026-05-10 at 09:30; the slip numbers of the day begin "CK260510001".
@@ -227,6 +229,27 @@ inline int count(const QString &table, const QString &condition = {})
     return dbhouse->adobd
         .scalar("select count(*) from " + table + (condition.isEmpty() ? "" : " where " + condition))
         .toInt();
+}
+
+// A decimal text of at most 4 decimals ("-2.675") as whole units of 10^-4.
+inline qint64 UnitsOf(const QString &decimal)
+{
+    const bool negative = decimal.startsWith('-');
+    const QString digits = negative ? decimal.mid(1) : decimal;
+    const QString fraction = digits.section('.', 1);
+    if (fraction.size() > 4)
+        qFatal("%s has more than 4 decimals", qPrintable(decimal));
+    const qint64 units = digits.section('.', 0, 0).toLongLong() * 10000 + fraction.leftJustified(4, '0').toLongLong();
+    return negative ? -units : units;
+}
+
+// Units of 10^-4 as a printout shows them: rounded once to cents, the half
+// going away from 0, with 2 decimals.
+inline QString CentsText(qint64 units)
+{
+    const qint64 cents = (std::llabs(units) + 50) / 100;
+    const QString text = QString("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QChar('0'));
+    return units < 0 && cents != 0 ? "-" + text : text;
 }
 
 }

@@ -19,6 +19,8 @@
 #include <QMenu>
 #include <QRegularExpression>
 
+#include <tuple>
+
 using namespace SlipTest;
 
 namespace {
@@ -144,6 +146,75 @@ private slots:
         QVERIFY2(preview.pages.value(0).contains(printed), qPrintable(preview.pages.value(0)));
     }
 
+    // Every amount the slip prints is the decimal the editor holds (a fee
+    // total the exact sum of the fees) rounded once to cents, halves away
+    // from zero, and staged so: the template's "0.00" has nothing left to
+    // round, and a page adds up where the editor's amounts do.
+    void printedAmountsAreRoundedOnce_data()
+    {
+        QTest::addColumn<QStringList>("fees");
+        QTest::addColumn<double>("price");   // of the one line, 1 piece for 1 day
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QString>("deposit");
+        QTest::addColumn<QString>("feeTotal");
+        QTest::newRow("0.6 + 2.075 beside 10") << QStringList{"0.6", "2.075"} << 10.0 << "0" << "" << "0" << "2.68";
+        QTest::newRow("1 + 0.005") << QStringList{"1", "0.005"} << 10.0 << "0" << "" << "0" << "1.01";
+        QTest::newRow("ten of 0.3335") << QStringList(10, "0.3335") << 10.0 << "0" << "" << "0" << "3.34";
+        QTest::newRow("a fourth decimal below a tie") << QStringList{"2.6745"} << 10.0 << "0" << "" << "0" << "2.67";
+        QTest::newRow("fourth decimals adding to a tie") << QStringList{"0.0049", "0.0001"} << 10.0 << "0" << ""
+                                                         << "0" << "0.01";
+        QTest::newRow("a tax on a tie") << QStringList{} << 10.25 << "0.06" << "" << "0" << "0.00";
+        QTest::newRow("discount and deposit on ties") << QStringList{"0.5"} << 20.0 << "0.06" << "0.005" << "2.675"
+                                                      << "0.50";
+    }
+
+    void printedAmountsAreRoundedOnce()
+    {
+        QFETCH(QStringList, fees);
+        QFETCH(double, price);
+        QFETCH(QString, rate);
+        QFETCH(QString, discount);
+        QFETCH(QString, deposit);
+        QFETCH(QString, feeTotal);
+        PrintShop shop;
+        Editor editor;
+        TFormxzck &f = editor.form;
+        takeCustomer(f, "K002");
+        typeLine(0, {{"spmc", QStringLiteral("上衣")}, {"sl", 1}, {"dj", price}, {"ts", 1}});
+        qint64 feeUnits = 0;
+        for (int i = 0; i < fees.size(); ++i) {
+            typeFee(i, {{"fymc", QStringLiteral("费用%1").arg(i + 1)}, {"je", fees.at(i).toDouble()}});
+            feeUnits += UnitsOf(fees.at(i));
+        }
+        QCOMPARE(CentsText(feeUnits), feeTotal);
+        f.Edit25->setText(rate);
+        f.eyhje->setText(discount);
+        f.edjje->setText(deposit);
+        ScriptedResponder responder;
+        PdfPreview preview;
+        f.MenuItem1->trigger();
+        QCOMPARE(responder.texts(), QStringList());
+        QCOMPARE(preview.shown, 1);
+
+        // Each amount as the editor holds it, rounded by the oracle.
+        const QList<std::tuple<const char *, QString, QString>> printed = {
+            {"qtje", QStringLiteral("其他费用合计："), feeTotal},
+            {"se", QStringLiteral("税费："), CentsText(UnitsOf(f.Edit26->text()))},
+            {"jshjje", QStringLiteral("含税合计金额："), CentsText(UnitsOf(f.Edit27->text()))},
+            {"yhje", QStringLiteral("优惠金额："), CentsText(UnitsOf(f.eyhje->text()))},
+            {"yhhje", QStringLiteral("优惠后金额："), CentsText(UnitsOf(f.eyhhje->text()))},
+            {"djje", QStringLiteral("定金金额："), CentsText(UnitsOf(f.edjje->text()))},
+            {"hjyskje", QStringLiteral("合计应收款金额："), CentsText(UnitsOf(f.ehjyskje->text()))}};
+        const QVariantMap header = staged("tb_khb").value(0);
+        const QString page = preview.pages.value(0);
+        for (const auto &[column, caption, cents] : printed) {
+            QVERIFY2(header.value(column).toDouble() == cents.toDouble(),
+                     qPrintable(QString("%1 staged as %2, not %3").arg(column, DataSet::textOf(header.value(column)), cents)));
+            QVERIFY2(page.contains(caption + cents), qPrintable(caption + cents + "\n" + page));
+        }
+    }
+
     // The slip prints from the working copy: one document per page group of
     // strdyhs lines, each with the same header, totals, fees and company;
     // afterwards the grid holds the printed lines and 100 blank ones. Nothing
@@ -162,6 +233,9 @@ private slots:
         QCOMPARE(preview.shown, 1);
 
         const QString number = "CK2605100010001";
+        // The amounts print rounded to cents, as the editor shows them they are not.
+        QCOMPARE((QStringList{f.eyhhje->text(), f.Edit26->text(), f.Edit27->text(), f.ehjyskje->text()}),
+                 (QStringList{"278.38", "16.7028", "295.0828", "295.0828"}));
         const QList<QVariantMap> headers = staged("tb_khb");
         QCOMPARE(column(headers, "zdjh"), (QStringList{number + "_1", number + "_2"}));
         for (const QVariantMap &h : headers) {
@@ -171,13 +245,13 @@ private slots:
                 {"ddsl", "6.00"}, {"ddje", "207.00"}, {"drq", "2026-05-10"}, {"czy", QStringLiteral("管理员")},
                 {"bzsm", QStringLiteral("加急")}, {"htbh", "HT-1"}, {"ddzt", ""}, {"jedx", QStringLiteral("贰佰零柒元整")},
                 {"gsmc", QStringLiteral("澄禾演出服装")}, {"gsdh", "0571-1234567"}, {"gsdz", QStringLiteral("文化路1号")},
-                {"slz", "0.06"}, {"se", f.Edit26->text()}, {"jshjje", f.Edit27->text()},
+                {"slz", "0.06"}, {"se", "16.7"}, {"jshjje", "295.08"},
                 {"qtfysm", QStringLiteral("运费(100);清洗费(20.5);")}, {"qtje", "120.5"},
                 {"xmmc", QStringLiteral("周年演出")}, {"xmaddr", QStringLiteral("东街1号")},
                 {"xmfzr", QStringLiteral("王经理")}, {"xmfzrdh", "13900001111"},
                 {"ts", QStringLiteral("3;(开始 2026-05-10截止 ") + f.ejsrq->text() + ")"}, {"sffy", QStringLiteral("是")},
-                {"fydj", QStringLiteral("金卡")}, {"ydjhksrq", "2026-05-10"}, {"yhje", "0"}, {"yhhje", f.eyhhje->text()},
-                {"hjyskje", f.ehjyskje->text()}, {"djje", "0"}, {"zk", "8.5"}};
+                {"fydj", QStringLiteral("金卡")}, {"ydjhksrq", "2026-05-10"}, {"yhje", "0"}, {"yhhje", "278.38"},
+                {"hjyskje", "295.08"}, {"djje", "0"}, {"zk", "8.5"}};
             for (auto it = expected.cbegin(); it != expected.cend(); ++it)
                 QVERIFY2(DataSet::textOf(h.value(it.key())) == it.value(),
                          qPrintable(it.key() + ": " + DataSet::textOf(h.value(it.key()))));
