@@ -355,7 +355,7 @@ void DataGrid::setColumns(const QList<Column> &columns)
     if (m_model) {
         QList<DataSetModel::Column> bound;
         for (const Column &c : columns)
-            bound.append({c.field, c.title, c.readOnly, c.checkBox, c.number});
+            bound.append({c.field, c.title, c.readOnly, c.checkBox, c.number, c.caption});
         m_model->setColumns(bound);
     }
     applyColumns();
@@ -635,11 +635,6 @@ bool DataGrid::finishEditing()
     return m_delegate->openEditor() != editor;
 }
 
-bool DataGrid::editingCell() const
-{
-    return m_delegate->openEditor() != nullptr;
-}
-
 void DataGrid::commitData(QWidget *editor)
 {
     if (m_telling)
@@ -651,11 +646,12 @@ void DataGrid::commitData(QWidget *editor)
 
 // A cell whose text was refused keeps its editor, as a header field keeps the
 // focus: the operator is told, the text stays selected and nothing typed next
-// lands in another cell. Tab, Enter, a click on another field or an arrow key
-// out of the cell all come back to it. A click on a button, or the focus
-// going to another window, leaves the text waiting in its cell untold: a
-// command that reads the rows (保存, 打印 ...) commits the cell first and stops
-// on its refusal, told once; one that does not (返回, a lookup) is not held up.
+// lands in another cell. Tab, Enter, a click on another field, an arrow key
+// out of the cell or another page brought to the front all come back to it,
+// its page in front again. A click on a button, or the focus going to
+// another window, leaves the text waiting in its cell untold: a command that
+// reads the rows (保存, 打印 ...) commits the cell first and stops on its
+// refusal, told once; one that does not (返回, a lookup) is not held up.
 void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
     if (m_telling && editor == m_delegate->openEditor())
@@ -682,12 +678,16 @@ void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint h
             if (currentIndex() == cell && edit(cell, AllEditTriggers, nullptr))
                 takeBackRefused(*refusal, typed);
         });
-    } else if (!focus || focus->window() != window() || qobject_cast<QAbstractButton *>(focus)) {
+    } else if (const bool pagePutAway = !isVisible() && window()->isVisible();
+               !pagePutAway
+               && (!focus || focus->window() != window() || qobject_cast<QAbstractButton *>(focus))) {
         // The text waits in its cell, refused again when the operator leaves
         // it or a command commits it.
         m_waiting = editor;
     } else {
-        // Told once the focus has moved to the other field, then it comes back.
+        // Told once the focus has moved to the other field, or another page
+        // has come to the front (the focus then leaves the page put away for
+        // whatever follows it, a button too), then it comes back.
         QTimer::singleShot(0, this, [this, refusal, typed] { takeBackRefused(*refusal, typed); });
     }
 }
@@ -695,6 +695,8 @@ void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint h
 void DataGrid::takeBackRefused(const QString &refusal, const QString &typed)
 {
     m_waiting = nullptr;
+    // Told with the cell in sight: what is typed next goes where it is seen.
+    ShowPagesOf(this);
     {
         QScopedValueRollback telling(m_telling, true);
         Dialogs::message(refusal, this);
