@@ -665,29 +665,29 @@ void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint h
     }
     const QString typed = line->text();
     QWidget *focus = QApplication::focusWidget();
-    if (focus == editor || m_finishing) {
+    // Another page of the window came to the front over the cell's: the
+    // focus may be anywhere meanwhile, a button too.
+    const bool pagePutAway = !isVisible() && window()->isVisible();
+    if (m_finishing || (focus == editor && !pagePutAway)) {
         takeBackRefused(*refusal, typed);
-    } else if (cell != currentIndex() || (focus && (focus == this || isAncestorOf(focus)))) {
-        // The grid is moving on (a click, an arrow key): back to the cell
-        // once the move is over.
+    } else if (pagePutAway || cell != currentIndex() || (focus && (focus == this || isAncestorOf(focus)))) {
+        // The grid is moving on (a click, an arrow key) or its page is being
+        // put away: back to the cell, its page in front, once that is over.
         QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
         QTimer::singleShot(0, this, [this, cell, typed, refusal] {
             if (!cell.isValid() || !m_model)
                 return;
+            ShowPagesOf(this);
             setCurrentIndex(cell);
             if (currentIndex() == cell && edit(cell, AllEditTriggers, nullptr))
                 takeBackRefused(*refusal, typed);
         });
-    } else if (const bool pagePutAway = !isVisible() && window()->isVisible();
-               !pagePutAway
-               && (!focus || focus->window() != window() || qobject_cast<QAbstractButton *>(focus))) {
+    } else if (!focus || focus->window() != window() || qobject_cast<QAbstractButton *>(focus)) {
         // The text waits in its cell, refused again when the operator leaves
         // it or a command commits it.
         m_waiting = editor;
     } else {
-        // Told once the focus has moved to the other field, or another page
-        // has come to the front (the focus then leaves the page put away for
-        // whatever follows it, a button too), then it comes back.
+        // Told once the focus has moved to the other field, then it comes back.
         QTimer::singleShot(0, this, [this, refusal, typed] { takeBackRefused(*refusal, typed); });
     }
 }
