@@ -22,6 +22,7 @@
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -37,6 +38,21 @@ using Kind = Schema::Kind;
 bool isNumeric(Kind kind)
 {
     return kind == Kind::Number || kind == Kind::Integer || kind == Kind::AutoId;
+}
+
+// Hidden only because another page of its window is in front of the one
+// holding it (not closed, nor hidden otherwise), in a window still shown.
+bool onPageNotShown(const QWidget *widget)
+{
+    bool onPage = false;
+    for (const QWidget *w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+        if (!w->isHidden())
+            continue;
+        if (!qobject_cast<const QStackedWidget *>(w->parentWidget()))
+            return false;
+        onPage = true;
+    }
+    return onPage && widget->window()->isVisible();
 }
 
 } // namespace
@@ -667,7 +683,7 @@ void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint h
     QWidget *focus = QApplication::focusWidget();
     // Another page of the window came to the front over the cell's: the
     // focus may be anywhere meanwhile, a button too.
-    const bool pagePutAway = !isVisible() && window()->isVisible();
+    const bool pagePutAway = onPageNotShown(this);
     if (m_finishing || (focus == editor && !pagePutAway)) {
         takeBackRefused(*refusal, typed);
     } else if (pagePutAway || cell != currentIndex() || (focus && (focus == this || isAncestorOf(focus)))) {
