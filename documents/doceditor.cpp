@@ -35,6 +35,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <algorithm>
+
 // ---- Working tables ----------------------------------------------------------
 
 void EmptyWorkingTable(const WorkingTable &working)
@@ -179,8 +181,8 @@ void CheckWorkingNumbers(const WorkingTable &working)
             const DataGrid::Column &column = *checked.at(i);
             const QVariant value = rows.value(i);
             if (value.isNull())
-                throw AppError(column.title + QStringLiteral("不能为空！"));
-            if (const QString refusal = NumberRefusal(column.title, value.toDouble(), *column.number);
+                throw AppError(column.messageCaption() + QStringLiteral("不能为空！"));
+            if (const QString refusal = NumberRefusal(column.messageCaption(), value.toDouble(), *column.number);
                 !refusal.isEmpty())
                 throw AppError(refusal);
         }
@@ -300,6 +302,18 @@ DataGrid *entryGrid(QWidget *page, const WorkingTable &working, const char *name
 // The question before a row is deleted.
 const QString DeleteQuestion = QStringLiteral("您确定要删除你选择的这条记录吗");
 
+const QString FeesPage = QStringLiteral("其他费用");
+
+// A fee column titled as a line column is named with its page in messages
+// ("其他费用的金额不是有效的数字！"), which would else read as about the lines.
+void NameByPage(QList<DataGrid::Column> &fees, const QList<DataGrid::Column> &lines)
+{
+    for (DataGrid::Column &fee : fees)
+        if (std::any_of(lines.begin(), lines.end(),
+                        [&fee](const DataGrid::Column &line) { return line.title == fee.title; }))
+            fee.caption = FeesPage + QStringLiteral("的") + fee.messageCaption();
+}
+
 }
 
 DocumentEditor::DocumentEditor(const DocumentKind &kind, QWidget *owner)
@@ -321,8 +335,9 @@ DocumentEditor::DocumentEditor(const DocumentKind &kind, QWidget *owner)
     TabSheet2->setObjectName("TabSheet2");
     DBGridEh1 = nullptr;
     if (kind.fees.exists()) {
-        pg1->addTab(TabSheet2, QStringLiteral("其他费用"));
-        DBGridEh1 = entryGrid(TabSheet2, kind.fees, "DBGridEh1");
+        pg1->addTab(TabSheet2, FeesPage);
+        NameByPage(m_kind.fees.columns, m_kind.lines.columns);
+        DBGridEh1 = entryGrid(TabSheet2, m_kind.fees, "DBGridEh1");
     } else {
         TabSheet2->hide();
     }
@@ -633,15 +648,10 @@ void DocumentEditor::postCurrentFee()
 
 bool DocumentEditor::postEntries()
 {
-    for (const auto &[grid, page] : {std::pair{DBGrid1, TabSheet1}, std::pair{DBGridEh1, TabSheet2}}) {
-        if (!grid)
-            continue;
-        // A refused cell on the page not shown is shown to be put right.
-        if (grid->editingCell() && !grid->isVisible())
-            pg1->setCurrentWidget(page);
-        if (!grid->finishEditing())
+    // A refused cell on the page not shown comes to the front with its refusal.
+    for (DataGrid *grid : {DBGrid1, DBGridEh1})
+        if (grid && !grid->finishEditing())
             return false;
-    }
     postCurrentLine();
     if (DBGridEh1)
         postCurrentFee();

@@ -316,7 +316,8 @@ protected:
     // What a command that reads or re-reads the working tables does first:
     // the cells being edited committed and the current rows posted. False
     // when a cell refused its text: the operator was told once, the cursor is
-    // back in the cell with its text selected, and the command stops.
+    // back in the cell with its text selected, its page in front, and the
+    // command stops.
     bool postEntries();
 
     // The stored header the editor holds, which its save replaces; 0 for a

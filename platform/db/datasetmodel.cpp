@@ -176,7 +176,9 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     // A cell names its bad number by the caption the operator sees.
     const Schema::Kind kind = m_dataSet->fieldKind(column.field);
     if ((kind == Schema::Kind::Number || kind == Schema::Kind::Integer) && typed.typeId() == QMetaType::QString) {
-        const QString caption = column.title.isEmpty() ? column.field : column.title;
+        QString caption = column.caption;
+        if (caption.isEmpty())
+            caption = column.title.isEmpty() ? column.field : column.title;
         const QString refusal = NumberRefusal(caption, typed.toString(),
                                               column.number.value_or(NumberRule{}));
         if (!refusal.isEmpty()) {

@@ -24,6 +24,7 @@ public:
         bool readOnly = false;
         bool checkBox = false;      // a Boolean field shown as a check box
         std::optional<NumberRule> number = {};   // what a number typed into the cell must be
+        QString caption = {};       // what a refusal calls the column; the title when empty
     };
 
     explicit DataSetModel(DataSet *dataSet, QObject *parent = nullptr);

@@ -22,6 +22,7 @@
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -37,6 +38,21 @@ using Kind = Schema::Kind;
 bool isNumeric(Kind kind)
 {
     return kind == Kind::Number || kind == Kind::Integer || kind == Kind::AutoId;
+}
+
+// Hidden only because another page of its window is in front of the one
+// holding it (not closed, nor hidden otherwise), in a window still shown.
+bool onPageNotShown(const QWidget *widget)
+{
+    bool onPage = false;
+    for (const QWidget *w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+        if (!w->isHidden())
+            continue;
+        if (!qobject_cast<const QStackedWidget *>(w->parentWidget()))
+            return false;
+        onPage = true;
+    }
+    return onPage && widget->window()->isVisible();
 }
 
 } // namespace
@@ -355,7 +371,7 @@ void DataGrid::setColumns(const QList<Column> &columns)
     if (m_model) {
         QList<DataSetModel::Column> bound;
         for (const Column &c : columns)
-            bound.append({c.field, c.title, c.readOnly, c.checkBox, c.number});
+            bound.append({c.field, c.title, c.readOnly, c.checkBox, c.number, c.caption});
         m_model->setColumns(bound);
     }
     applyColumns();
@@ -635,11 +651,6 @@ bool DataGrid::finishEditing()
     return m_delegate->openEditor() != editor;
 }
 
-bool DataGrid::editingCell() const
-{
-    return m_delegate->openEditor() != nullptr;
-}
-
 void DataGrid::commitData(QWidget *editor)
 {
     if (m_telling)
@@ -651,11 +662,12 @@ void DataGrid::commitData(QWidget *editor)
 
 // A cell whose text was refused keeps its editor, as a header field keeps the
 // focus: the operator is told, the text stays selected and nothing typed next
-// lands in another cell. Tab, Enter, a click on another field or an arrow key
-// out of the cell all come back to it. A click on a button, or the focus
-// going to another window, leaves the text waiting in its cell untold: a
-// command that reads the rows (保存, 打印 ...) commits the cell first and stops
-// on its refusal, told once; one that does not (返回, a lookup) is not held up.
+// lands in another cell. Tab, Enter, a click on another field, an arrow key
+// out of the cell or another page brought to the front all come back to it,
+// its page in front again. A click on a button, or the focus going to
+// another window, leaves the text waiting in its cell untold: a command that
+// reads the rows (保存, 打印 ...) commits the cell first and stops on its
+// refusal, told once; one that does not (返回, a lookup) is not held up.
 void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
     if (m_telling && editor == m_delegate->openEditor())
@@ -669,15 +681,19 @@ void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint h
     }
     const QString typed = line->text();
     QWidget *focus = QApplication::focusWidget();
-    if (focus == editor || m_finishing) {
+    // Another page of the window came to the front over the cell's: the
+    // focus may be anywhere meanwhile, a button too.
+    const bool pagePutAway = onPageNotShown(this);
+    if (m_finishing || (focus == editor && !pagePutAway)) {
         takeBackRefused(*refusal, typed);
-    } else if (cell != currentIndex() || (focus && (focus == this || isAncestorOf(focus)))) {
-        // The grid is moving on (a click, an arrow key): back to the cell
-        // once the move is over.
+    } else if (pagePutAway || cell != currentIndex() || (focus && (focus == this || isAncestorOf(focus)))) {
+        // The grid is moving on (a click, an arrow key) or its page is being
+        // put away: back to the cell, its page in front, once that is over.
         QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
         QTimer::singleShot(0, this, [this, cell, typed, refusal] {
             if (!cell.isValid() || !m_model)
                 return;
+            ShowPagesOf(this);
             setCurrentIndex(cell);
             if (currentIndex() == cell && edit(cell, AllEditTriggers, nullptr))
                 takeBackRefused(*refusal, typed);
@@ -695,6 +711,8 @@ void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint h
 void DataGrid::takeBackRefused(const QString &refusal, const QString &typed)
 {
     m_waiting = nullptr;
+    // Told with the cell in sight: what is typed next goes where it is seen.
+    ShowPagesOf(this);
     {
         QScopedValueRollback telling(m_telling, true);
         Dialogs::message(refusal, this);

@@ -59,6 +59,16 @@ public:
         // the column is made at least wide enough for it, in the grid's font,
         // each digit in it counting as the font's widest digit.
         QString wholeText{};
+        // What a message calls the column, where its title alone would not
+        // tell it from a column of another grid ("其他费用的金额"); the title when empty.
+        QString caption{};
+
+        QString messageCaption() const
+        {
+            if (!caption.isEmpty())
+                return caption;
+            return title.isEmpty() ? field : title;
+        }
     };
 
     // The text colour of every cell of a row, from the row's values (`row`
@@ -117,9 +127,9 @@ public:
     bool postRow();
     // Commits and closes an open cell editor, as a command does before it
     // reads the rows. False when the cell refused the text: the operator was
-    // told once and the cursor is back in the cell, its text selected.
+    // told once and the cursor is back in the cell, its text selected and
+    // its page, when it stands on one the window does not show, in front.
     bool finishEditing();
-    bool editingCell() const;
 
     // Sorts in memory by the column's field, as a title click does.
     void sortByField(const QString &field, Qt::SortOrder order);

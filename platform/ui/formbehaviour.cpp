@@ -384,6 +384,22 @@ void RefuseBadNumberOnLeaving(QLineEdit *field, const QString &caption, const Nu
     new NumberOnLeaving(field, caption, rule);
 }
 
+void ShowPagesOf(QWidget *widget)
+{
+    QList<QWidget *> pages;
+    for (QWidget *w = widget; w && !w->isWindow(); w = w->parentWidget())
+        if (qobject_cast<QStackedWidget *>(w->parentWidget()))
+            pages.prepend(w);
+    for (QWidget *page : pages) {
+        auto *stack = static_cast<QStackedWidget *>(page->parentWidget());
+        // A tab widget's own pages go through it, so that its tabs follow.
+        if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()))
+            tabs->setCurrentWidget(page);
+        else
+            stack->setCurrentWidget(page);
+    }
+}
+
 void GiveTabOrder(std::initializer_list<QWidget *> fields)
 {
     if (fields.size() == 0)

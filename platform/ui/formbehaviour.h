@@ -60,6 +60,11 @@ bool KeepsEntryOnEscape(const QWidget *window);
 // another one is not held up: a command checks its numbers itself.
 void RefuseBadNumberOnLeaving(QLineEdit *field, const QString &caption, const NumberRule &rule);
 
+// Brings the pages holding `widget` to the front (a tab page, a page of a
+// stacked widget, outermost first), so that what the focus goes back to is
+// on the screen and not on a page the operator left.
+void ShowPagesOf(QWidget *widget);
+
 // `text` with each digit replaced by the widest digit of the font, for
 // sizing what shows numbers of that form.
 QString WithWidestDigits(const QString &text, const QFontMetrics &metrics);

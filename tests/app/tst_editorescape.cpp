@@ -612,8 +612,10 @@ private slots:
         };
         const QStringList stockBefore = stock();
         const DataGrid::Column column = grid->column(grid->columnOf(c.cell));
-        const QString told = NumberRefusal(column.title, typed, *column.number);
+        const QString told = NumberRefusal(column.messageCaption(), typed, *column.number);
         QVERIFY(!told.isEmpty());
+        // A fee's 金额 is named as the fees', apart from the lines' 金额.
+        QCOMPARE(told.startsWith(QStringLiteral("其他费用的")), c.fees);
 
         typeCell(grid, 0, c.cell, typed);
         QVERIFY(editingCell(grid));

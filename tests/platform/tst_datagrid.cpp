@@ -19,6 +19,8 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -379,6 +381,79 @@ private slots:
         QCOMPARE(ds->value(0, "dj").toDouble(), 10.0);
         QCOMPARE(lines->currentIndex(), lines->model()->index(0, lines->columnOf("dj")));
         QCOMPARE(responder.unanswered, 0);
+    }
+
+    // A refused cell on a page another page replaced comes back with its
+    // page in front, told once, wherever the focus went as its page was put
+    // away (to a field or a button, whichever the window begins with), on a
+    // page of its own or as the page itself, and however deep its page lies
+    // (a tab page on a tab page).
+    void aRefusedCellComesBackWithItsPage_data()
+    {
+        QTest::addColumn<bool>("beginsWithButton");
+        QTest::addColumn<bool>("gridIsThePage");
+        QTest::addColumn<bool>("outerTab");   // the tab clicked is the outer one
+        QTest::newRow("the other tab, the window begins with a field") << false << false << false;
+        QTest::newRow("the other tab, the window begins with a button") << true << false << false;
+        QTest::newRow("the other tab, the grid is the page") << false << true << false;
+        QTest::newRow("the outer tab") << false << false << true;
+    }
+
+    void aRefusedCellComesBackWithItsPage()
+    {
+        QFETCH(bool, beginsWithButton);
+        QFETCH(bool, gridIsThePage);
+        QFETCH(bool, outerTab);
+        db.execute("insert into lines (spbh, spmc, sl, dj, je) values ('80001', '上衣', 1, 10, 10)");
+        ds = std::make_unique<DataSet>("qckbd", &db);
+        ds->setSql("select * from lines order by iid");
+        ds->open();
+        QWidget form;
+        auto *layout = new QVBoxLayout(&form);
+        if (beginsWithButton)
+            layout->addWidget(new QPushButton("确定", &form));
+        else
+            layout->addWidget(new QLineEdit(&form));
+        auto *outer = new QTabWidget(&form);
+        auto *inner = new QTabWidget;
+        auto *lines = new DataGrid;
+        QList<DataGrid::Column> columns = lineColumns();
+        columns[2].number = NumberRule{.minimum = 0, .maximum = 100000, .decimals = 3};
+        lines->setColumns(columns);
+        lines->setDataSet(ds.get());
+        lines->setEditing(true);
+        lines->setRowSelect(false);
+        QWidget *page = lines;
+        if (!gridIsThePage) {
+            page = new QWidget;
+            (new QVBoxLayout(page))->addWidget(lines);
+        }
+        inner->addTab(page, "明细");
+        inner->addTab(new QLineEdit, "其他");
+        outer->addTab(inner, "单据");
+        outer->addTab(new QLineEdit, "附注");
+        layout->addWidget(outer);
+        form.resize(760, 360);
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        ScriptedResponder responder;
+
+        lines->setFocus();
+        lines->setCurrentCell(0, "sl");
+        QTest::keyClick(QApplication::focusWidget(), '-');
+        QTest::keyClick(QApplication::focusWidget(), '5');
+        QTabBar *tabs = (outerTab ? outer : inner)->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        QTRY_COMPARE(responder.texts(), QStringList{QStringLiteral("数量不能小于0！")});
+        QCOMPARE(outer->currentIndex(), 0);
+        QCOMPARE(inner->currentIndex(), 0);
+        QVERIFY(lines->isVisible());
+        auto *cell = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(cell && lines->isAncestorOf(cell));
+        QCOMPARE(cell->selectedText(), QString("-5"));
+        QCoreApplication::processEvents();
+        QCOMPARE(responder.texts().size(), 1);
     }
 
     void enterMovesLikeTab_data()

@@ -29,6 +29,8 @@ using namespace SlipTest;
 using namespace EditorDriver;
 using namespace ReservationTest;
 
+Q_DECLARE_METATYPE(EditorDriver::Leaving)
+
 namespace {
 
 const QString FirstNumber = "DD2605100010001";
@@ -312,6 +314,101 @@ private slots:
         QCOMPARE(dbhouse->qqtls->row(), 0);
         QCOMPARE(f.Edit24->text(), QString("90"));
         QCOMPARE(slip.Edit24->text(), QString("7"));
+    }
+
+    // A refused cell is never left on a page not shown: however the operator
+    // leaves it, the refusal is told once, naming the fees' 金额 as theirs,
+    // its page comes to the front and the cursor back into it, so that what
+    // is typed next goes where it is seen, and 保存 stores it as that page's.
+    void aRefusedCellComesBackWithItsPage_data()
+    {
+        QTest::addColumn<bool>("reservation");
+        QTest::addColumn<bool>("onFees");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<Leaving>("way");
+        QTest::addColumn<bool>("realBox");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QStringList>("storedFees");         // their amounts, after "15" typed and 保存
+        QTest::addColumn<QStringList>("storedQuantities");   // of the lines
+        const QString feeNoNumber = QStringLiteral("其他费用的金额不是有效的数字！");
+        const QStringList fee15{"15"}, noFee, quantity2{"2"}, quantity15{"15"};
+        for (const bool reservation : {true, false}) {
+            const char *editor = reservation ? "reservation" : "slip";
+            QTest::addRow("%s, fee 金额 abc, the lines' tab", editor)
+                << reservation << true << "je" << "abc" << Leaving::OtherTab << false << feeNoNumber << fee15 << quantity2;
+            QTest::addRow("%s, fee 金额 abc, the lines' tab, a real box", editor)
+                << reservation << true << "je" << "abc" << Leaving::OtherTab << true << feeNoNumber << fee15 << quantity2;
+            QTest::addRow("%s, fee 金额 -5, the lines' tab, then a line's cell", editor)
+                << reservation << true << "je" << "-5" << Leaving::OtherTabThenACell << false
+                << QStringLiteral("其他费用的金额不能小于0！") << fee15 << quantity2;
+            QTest::addRow("%s, fee 金额 abc, Tab", editor)
+                << reservation << true << "je" << "abc" << Leaving::TabKey << false << feeNoNumber << fee15 << quantity2;
+            QTest::addRow("%s, fee 金额 1e15, Enter", editor)
+                << reservation << true << "je" << "1e15" << Leaving::EnterKey << false
+                << QStringLiteral("其他费用的金额不能大于100000000！") << fee15 << quantity2;
+            QTest::addRow("%s, line 数量 -5, the fees' tab", editor)
+                << reservation << false << "sl" << "-5" << Leaving::OtherTab << false << QStringLiteral("数量不能小于0！")
+                << noFee << quantity15;
+            // The line's own 金额, which its post computes again.
+            QTest::addRow("%s, line 金额 abc, the fees' tab, then a fee's cell", editor)
+                << reservation << false << "je" << "abc" << Leaving::OtherTabThenACell << false
+                << QStringLiteral("金额不是有效的数字！") << noFee << quantity2;
+        }
+    }
+
+    void aRefusedCellComesBackWithItsPage()
+    {
+        QFETCH(bool, reservation);
+        QFETCH(bool, onFees);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(Leaving, way);
+        QFETCH(bool, realBox);
+        QFETCH(QString, told);
+        QFETCH(QStringList, storedFees);
+        QFETCH(QStringList, storedQuantities);
+        Shop shop;
+        EitherEditor editor(reservation);
+        RentalEditor *f = editor.form;
+        typeAndEnter(f->Edit21, "ls");
+        typeGridLine(f->DBGrid1, 0, QStringLiteral("上衣"), "2", "10", "1");
+        backTo(*f);
+        f->pg1->setCurrentWidget(f->TabSheet2);
+        typeCell(f->DBGridEh1, 0, "fymc", QStringLiteral("运费"));
+        pressInGrid(Qt::Key_Tab);
+        DataGrid *grid = onFees ? f->DBGridEh1 : f->DBGrid1;
+        QWidget *page = onFees ? f->TabSheet2 : f->TabSheet1;
+        backTo(*f);
+        f->pg1->setCurrentWidget(page);
+
+        ScriptedResponder responder;
+        responder.messagesTakeTheFocus = realBox;
+        typeCell(grid, 0, field, typed);
+        leaveCell(*f, way);
+        QTRY_COMPARE(responder.texts(), QStringList{told});
+        QTRY_VERIFY(f->isActiveWindow());
+        QCOMPARE(f->pg1->currentWidget(), page);
+        QCOMPARE(f->pg1->tabBar()->currentIndex(), f->pg1->indexOf(page));
+        QVERIFY(grid->isVisible());
+        QCOMPARE(grid->currentIndex(), grid->model()->index(0, grid->columnOf(field)));
+        auto *cell = qobject_cast<QLineEdit *>(focused());
+        QVERIFY(cell && grid->isAncestorOf(cell));
+        QCOMPARE(cell->selectedText(), typed);
+        QCoreApplication::processEvents();
+        QCOMPARE(responder.texts(), QStringList{told});      // told once, not again by the click there
+
+        typeText(cell, "15");
+        QVERIFY(cell->isVisible());
+        if (reservation)
+            responder.answer(true);   // saved without a deposit
+        QTest::mouseClick(f->BitBtn6, Qt::LeftButton);
+        QCOMPARE(responder.texts().count(told), 1);
+        QCOMPARE(responder.unanswered, 0);
+        const QString fees = reservation ? "x_qtfybdd" : "x_qtfyb";
+        const QString lines = reservation ? "dd_ddmxb" : "dd_ckmxb";
+        QCOMPARE(column(read(shared(), "select je from " + fees + " order by iid"), "je"), storedFees);
+        QCOMPARE(column(read(shared(), "select sl from " + lines + " order by iid"), "sl"), storedQuantities);
     }
 
     // The stock-row lookup fills the line from the goods and the header's days.

@@ -3,6 +3,7 @@
 // The operator at a document editor: typing into its fields, grids and lists.
 
 #include "formdriver.h"
+#include "documents/doceditor.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/datagrid.h"
 #include "core/dbware.h"
@@ -13,6 +14,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 namespace EditorDriver {
@@ -52,6 +55,39 @@ inline void typeCell(DataGrid *grid, int row, const QString &field, const QStrin
 inline void pressInGrid(int key)
 {
     QTest::keyClick(focused(), Qt::Key(key));
+}
+
+// How the operator leaves the cell being edited on one page of an editor.
+enum class Leaving {
+    OtherTab,            // a click on the tab of the other page
+    OtherTabThenACell,   // that, and at once a click on a cell of the grid there
+    TabKey,
+    EnterKey,
+};
+
+inline void leaveCell(DocumentEditor &form, Leaving way)
+{
+    QWidget *cell = focused();
+    switch (way) {
+    case Leaving::TabKey:
+        QTest::keyClick(cell, Qt::Key_Tab);
+        return;
+    case Leaving::EnterKey:
+        QTest::keyClick(cell, Qt::Key_Return);
+        return;
+    case Leaving::OtherTab:
+    case Leaving::OtherTabThenACell:
+        break;
+    }
+    const bool onLines = form.pg1->currentWidget() == form.TabSheet1;
+    QTabBar *tabs = form.pg1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {},
+                      tabs->tabRect(form.pg1->indexOf(onLines ? form.TabSheet2 : form.TabSheet1)).center());
+    if (way == Leaving::OtherTabThenACell) {
+        DataGrid *there = onLines ? form.DBGridEh1 : form.DBGrid1;
+        const QModelIndex second = there->model()->index(1, there->visibleColumns().first());
+        QTest::mouseClick(there->viewport(), Qt::LeftButton, {}, there->visualRect(second).center());
+    }
 }
 
 // The lookup picks the stock row of the goods in the warehouse; 确定.

@@ -374,32 +374,40 @@ private slots:
         QVERIFY(!f.isVisible());
     }
 
-    // A number out of its kind that did not come through the grid (a line as
-    // a stored slip brought it) is refused again by the save; nothing is
-    // stored and the working copy stays.
+    // A number out of its kind that did not come through the grid (a line or
+    // a fee as a stored slip brought it) is refused again by the save, a
+    // fee's 金额 named as the fees'; nothing is stored and the working copy
+    // stays.
     void theSaveChecksEveryLineAgain_data()
     {
+        QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("told");
-        QTest::newRow("days emptied") << "ts" << QVariant() << QStringLiteral("天数不能为空！");
-        QTest::newRow("price emptied") << "dj" << QVariant() << QStringLiteral("租赁单价/天不能为空！");
-        QTest::newRow("negative quantity") << "sl" << QVariant(-5) << QStringLiteral("数量不能小于0！");
-        QTest::newRow("ten thousand years") << "ts" << QVariant(3650000) << QStringLiteral("天数不能大于3650！");
+        const QString lines = "dd_ckmxbls";
+        QTest::newRow("days emptied") << lines << "ts" << QVariant() << QStringLiteral("天数不能为空！");
+        QTest::newRow("price emptied") << lines << "dj" << QVariant() << QStringLiteral("租赁单价/天不能为空！");
+        QTest::newRow("negative quantity") << lines << "sl" << QVariant(-5) << QStringLiteral("数量不能小于0！");
+        QTest::newRow("ten thousand years") << lines << "ts" << QVariant(3650000) << QStringLiteral("天数不能大于3650！");
         // The total it makes is refused first.
         QTest::newRow("an amount beyond the capitals")
-            << "je" << QVariant(1e9) << QStringLiteral("不含税金额合计不能大于100000000！");
+            << lines << "je" << QVariant(1e9) << QStringLiteral("不含税金额合计不能大于100000000！");
+        QTest::newRow("a negative fee")
+            << "x_qtfylsb" << "je" << QVariant(-5) << QStringLiteral("其他费用的金额不能小于0！");
     }
 
     void theSaveChecksEveryLineAgain()
     {
+        QFETCH(QString, table);
         QFETCH(QString, field);
         QFETCH(QVariant, value);
         QFETCH(QString, told);
         Slip slip;
         TFormxzck &f = slip.editor.form;
         // Past the data module's events, which work the amount out again.
-        dbhouse->adobd.execute("update dd_ckmxbls set " + field + "= :v where spbh='80001'", {{"v", value}});
+        const QString row = table == "dd_ckmxbls" ? "spbh='80001'" : "iid in (select min(iid) from " + table + ")";
+        dbhouse->adobd.execute("update " + table + " set " + field + "= :v where " + row, {{"v", value}});
+        dbhouse->qqtls->requery();
         dbhouse->qckbd->requery();
         dbhouse->qckbd->moveTo(1);
         ScriptedResponder responder;
