@@ -76,6 +76,8 @@ bool OtherPcLock::awaitWorkerWaiting()
     const auto waiting = [this] {
         if (m_db->backend() == Backend::SQLite)
             return WorkerGate::lockWaitsBegun() > m_lockWaitsBefore;
+        // Inside its transaction the server would show the activity it read first.
+        m_db->scalar("select pg_stat_clear_snapshot()");
         return m_db
                    ->scalar("select count(*) from pg_stat_activity where datname = current_database() and "
                             "wait_event_type = 'Lock'")
