@@ -676,8 +676,10 @@ int Connection::waitForLock(void *connection, int attempts)
         if (self->m_worker)
             ++workerLinks().lockWaitsBegun;
     }
-    if (self->m_worker && self->cancelledSinceStart())
+    if (self->m_worker && self->cancelledSinceStart()) {
+        self->m_lockWaitCancelled = true;
         return 0;
+    }
     const milliseconds left = seconds(LockWaitSeconds) - duration_cast<milliseconds>(steady_clock::now() - self->m_lockWaitBegan);
     if (left <= milliseconds(0))
         return 0;
@@ -805,6 +807,7 @@ void Connection::passWorkerGate() const
     if (link && link->cancels != cancels)
         throw AppError(QStringLiteral("查询已取消"));
     m_cancelsAtStart = cancels;
+    m_lockWaitCancelled = false;
 }
 
 void Connection::dropDatabase()
@@ -1590,8 +1593,8 @@ Result Connection::guarded(const QString &sql, Statement statement) const
     try {
         return statement();
     } catch (const DbError &error) {
-        // A statement given up on while it waited for a lock was cancelled, not refused.
-        if (m_worker && error.kind() != DbError::Kind::Cancelled && cancelledSinceStart())
+        // A statement given up on while it waited for a lock was cancelled, not refused as busy.
+        if (error.kind() == DbError::Kind::Busy && m_lockWaitCancelled)
             throw DbError(DbError::Kind::Cancelled, error.detail(), error.statement());
         if (!isLost(error))
             throw;

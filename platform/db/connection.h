@@ -196,6 +196,7 @@ private:
     bool m_worker = false;                // opened by openLike, until closed
     std::atomic<bool> m_stopped = false;  // a worker's, since the connection it was opened like closed
     mutable int m_cancelsAtStart = 0;     // a worker's cancels when its statement began
+    mutable bool m_lockWaitCancelled = false;   // its statement's lock wait given up for a cancel
     mutable std::chrono::steady_clock::time_point m_lockWaitBegan;
     // What execute() ran with parameters, prepared once while the connection
     // is open: a document's save runs the same few statements for every line.
