@@ -21,8 +21,8 @@ struct pg_result;
 enum class Backend { SQLite, PostgreSQL };
 
 // How long a statement waits for a lock another connection holds before it
-// gives up with "数据库正忙": PostgreSQL's lock_timeout and SQLite's busy
-// time-out alike.
+// gives up with "数据库正忙": PostgreSQL's lock_timeout, and on SQLite the
+// program's busy handler of every connection.
 constexpr int LockWaitSeconds = 5;
 
 // How long closing a connection waits for the workers' connections opened
@@ -86,7 +86,8 @@ public:
     void close();
     // On a worker's connection, from any thread: cancels the statement
     // running on it (the library's interrupt on SQLite, a cancel request on
-    // PostgreSQL); the statement throws.
+    // PostgreSQL), also one waiting for another connection's lock; the
+    // statement throws, a lock wait given up as DbError::Kind::Cancelled.
     void cancelStatement() const;
     // On a worker's connection, from any thread: cancels its statement, and
     // every statement after throws AppError, until it is opened again.
