@@ -50,25 +50,30 @@ int QuantityDecimals()
     return RuleOf(NumberKind::Quantity).decimals;
 }
 
+int PriceDecimals()
+{
+    return RuleOf(NumberKind::Price).decimals;
+}
+
 int ValueDecimals()
 {
-    return QuantityDecimals() + RuleOf(NumberKind::Price).decimals;
+    return QuantityDecimals() + PriceDecimals();
 }
 
-QString QuantityUnits(const QString &row = "dd_kcb.")
+QString QuantitySum(const QString &row = "dd_kcb.")
 {
-    return Sql::units(row + "kcsl", QuantityDecimals());
+    return Sql::unitsSum(row + "kcsl", QuantityDecimals());
 }
 
-QString ValueUnits(const QString &row = "dd_kcb.", const QString &goods = "dd_spmcb.")
+QString ValueSum(const QString &row = "dd_kcb.", const QString &goods = "dd_spmcb.")
 {
-    return QuantityUnits(row) + "*" + Sql::units(goods + "jhdj", RuleOf(NumberKind::Price).decimals);
+    return Sql::unitsSum(row + "kcsl", QuantityDecimals(), goods + "jhdj", PriceDecimals());
 }
 
 QString TotalsSql()
 {
-    return "select " + Sql::unitsSum(QuantityUnits()) + " as expr1001," + Sql::unitsSum(ValueUnits())
-           + " as expr1002 from dd_spmcb, dd_kcb where  dd_spmcb.spbh=dd_kcb.spbh  ";
+    return "select cast(" + QuantitySum() + " as text) as expr1001,cast(" + ValueSum()
+           + " as text) as expr1002 from dd_spmcb, dd_kcb where  dd_spmcb.spbh=dd_kcb.spbh  ";
 }
 
 // The search text's condition on a stock row and its goods; `suffix` names
@@ -94,13 +99,13 @@ QString PostgresTotals(bool search, bool oneWarehouse)
     if (oneWarehouse)
         exact += " and dd_kcb.ckmc= :ckmc ";
     return "select cast(coalesce(m.q+r.q,m.q,r.q) as text) as expr1001,cast(coalesce(m.a+r.a,m.a,r.a) as text) as "
-           "expr1002 from (select sum("
-        + QuantityUnits() + ") filter (where dd_spmcb.iid is not null) as q,sum(" + ValueUnits()
-        + ") filter (where dd_spmcb.iid is not null) as a,"
+           "expr1002 from (select "
+        + QuantitySum() + " filter (where dd_spmcb.iid is not null) as q," + ValueSum()
+        + " filter (where dd_spmcb.iid is not null) as a,"
           "array_agg(dd_kcb.iid) filter (where dd_spmcb.iid is null) as rest "
           "from dd_kcb left join dd_spmcb on dd_spmcb.spbh::text=dd_kcb.spbh::text"
-        + exact + ") m cross join lateral (select sum(" + QuantityUnits() + ") as q,sum(" + ValueUnits()
-        + ") as a from dd_kcb join dd_spmcb on dd_spmcb.spbh=dd_kcb.spbh where dd_kcb.iid=any(m.rest)"
+        + exact + ") m cross join lateral (select " + QuantitySum() + " as q," + ValueSum()
+        + " as a from dd_kcb join dd_spmcb on dd_spmcb.spbh=dd_kcb.spbh where dd_kcb.iid=any(m.rest)"
         + (search ? " and" + Matching("2") : QString()) + ") r";
 }
 
@@ -133,8 +138,8 @@ QString NarrowedMatching()
 // going back to the stock rows for them.
 QString NarrowedTotals(bool oneWarehouse)
 {
-    return "select " + Sql::unitsSum(QuantityUnits({})) + " as expr1001," + Sql::unitsSum(ValueUnits({}, {}))
-           + " as expr1002 from (select found.iid,found.kcsl,found.ckmc,goods.jhdj from "
+    return "select cast(" + QuantitySum({}) + " as text) as expr1001,cast(" + ValueSum({}, {})
+           + " as text) as expr1002 from (select found.iid,found.kcsl,found.ckmc,goods.jhdj from "
         + MatchingGoods
         + "union select dd_kcb.iid,dd_kcb.kcsl,dd_kcb.ckmc,dd_spmcb.jhdj from dd_kcb join dd_spmcb on "
           "dd_spmcb.spbh=dd_kcb.spbh where"
@@ -283,8 +288,7 @@ void TFormkccxr::query(const QString &search, const QString &warehouse)
         totals = postgres ? PostgresTotals(!search.isEmpty(), warehouse != Every) : TotalsSql();
     // Totals of an earlier query must not come in over this one's.
     m_totals->cancel();
-    for (int panel : {1, 3})
-        sb1->panel(panel)->clear();
+    setTotals({}, {});
     qkcr.close();
     qkcr.setPageRows(DataGrid::ScreenRows);
     qkcr.setSql(Tdbhouse::StockViewSql);
@@ -315,9 +319,20 @@ void TFormkccxr::query(const QString &search, const QString &warehouse)
                   [this](const AppError &error) { totalsFailed(error); });
 }
 
+// The panels say the totals could not be counted, and why, until the next 查询.
 void TFormkccxr::totalsFailed(const AppError &error)
 {
-    Dialogs::message(AppError(QStringLiteral("库存的总数量和总金额未能算出：") + error.message(), error.detail()), this);
+    const QString why = QStringLiteral("库存的总数量和总金额未能算出：") + error.message();
+    setTotals(QStringLiteral("无法统计"), QStringLiteral("无法统计"), why);
+    Dialogs::message(AppError(why, error.detail()), this);
+}
+
+void TFormkccxr::setTotals(const QString &quantity, const QString &value, const QString &why)
+{
+    sb1->panel(1)->setText(quantity);
+    sb1->panel(3)->setText(value);
+    for (int panel : {1, 3})
+        sb1->panel(panel)->setToolTip(why);
 }
 
 bool TFormkccxr::totalsPending() const
@@ -329,18 +344,14 @@ bool TFormkccxr::totalsPending() const
 void TFormkccxr::showTotals(const std::optional<QVariantList> &row)
 {
     if (!row) {
-        sb1->panel(1)->setText(QStringLiteral("统计中…"));
-        sb1->panel(3)->setText(QStringLiteral("统计中…"));
+        setTotals(QStringLiteral("统计中…"), QStringLiteral("统计中…"));
         return;
     }
     try {
         const Decimal quantity = Sql::sumOf(row->value(0), QuantityDecimals());
         const Decimal value = Sql::sumOf(row->value(1), ValueDecimals());
-        sb1->panel(1)->setText(quantity.text());
-        sb1->panel(3)->setText(value.text());
+        setTotals(quantity.text(), value.text());
     } catch (const AppError &error) {
-        for (int panel : {1, 3})
-            sb1->panel(panel)->clear();
         totalsFailed(error);
         return;
     }

@@ -70,6 +70,8 @@ private:
     void reopenAt(int row);
     void showTotals(const std::optional<QVariantList> &row);
     void totalsFailed(const AppError &error);
+    // The two total panels, and why they show what they show (a tooltip).
+    void setTotals(const QString &quantity, const QString &value, const QString &why = {});
 
     bool m_shown = false;
     BackgroundQuery *m_totals;   // the totals of the last 查询, on a connection of its own

@@ -38,21 +38,24 @@
 
 namespace Sql {
 
-QString units(const QString &expression, int decimals)
+QString unitsSum(const QString &expression, int decimals)
 {
-    if (decimals == 0)
-        return "cast(" + expression + " as bigint)";
-    return QString("cast(round((%1)*1%2) as bigint)").arg(expression, QString(decimals, QLatin1Char('0')));
+    return QString("exactsum(%1, %2)").arg(expression).arg(decimals);
 }
 
-QString unitsSum(const QString &units)
+QString unitsSum(const QString &factor, int factorDecimals, const QString &other, int otherDecimals)
 {
-    return "cast(exactsum(" + units + ") as text)";
+    return QString("exactsum(%1, %2, %3, %4)").arg(factor).arg(factorDecimals).arg(other).arg(otherDecimals);
 }
 
 QString exactSum(const QString &expression, int decimals)
 {
-    return unitsSum(units(expression, decimals));
+    return "cast(" + unitsSum(expression, decimals) + " as text)";
+}
+
+QString exactSum(const QString &factor, int factorDecimals, const QString &other, int otherDecimals)
+{
+    return "cast(" + unitsSum(factor, factorDecimals, other, otherDecimals) + " as text)";
 }
 
 Decimal sumOf(const QVariant &unitsSum, int decimals)
@@ -355,11 +358,14 @@ namespace {
 
 sqlite3 *sqliteHandle(const QSqlDatabase &database);
 
-// SQLite's sum of whole numbers stops at 64 bits; a total in units of its
-// last decimal can pass that (a stock row's value at the bounds is 10^18
-// units). exactsum adds them in 128 bits and gives the sum's digits as text,
-// NULL without rows; a value that is no whole number (a product past 64 bits
-// turns into a real) is refused. On PostgreSQL it is sum: bigints add as numeric.
+// SQLite adds whole numbers in 64 bits and others as doubles. exactsum adds
+// exactly, in 128 bits: exactsum(x, d) the values of x, each taken as the
+// decimal of at most d decimals it stands for, in units of its last decimal;
+// exactsum(x, dx, y, dy) the products of x and y, in units of dx + dy
+// decimals (a stock row's value passes 64 bits in those units). It gives the
+// sum's digits as text, NULL without rows; a value that is no finite number,
+// and a sum past 128 bits, are refused. PostgreSQL adds the same units as
+// numeric (Connection::prepare spells it so).
 struct ExactSum
 {
     // SQLite aligns an aggregate's memory to 8 bytes only: the total is
@@ -369,30 +375,77 @@ struct ExactSum
     bool refused;
 };
 
-void exactSumStep(sqlite3_context *context, int, sqlite3_value **values)
+// The highest number of decimals exactsum takes: a double of 15 significant
+// digits in such units stays far inside 128 bits.
+constexpr int MaxSumDecimals = 8;
+
+enum class Read { Units, Null, Refused };
+
+// A value as a whole number of units of its `decimals`th decimal, as
+// Decimal::fromStored takes a stored double.
+Read unitsOf(sqlite3_value *value, int decimals, Decimal::Units &units)
+{
+    Decimal::Units scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    switch (sqlite3_value_numeric_type(value)) {
+    case SQLITE_NULL:
+        return Read::Null;
+    case SQLITE_INTEGER:
+        units = Decimal::Units(sqlite3_value_int64(value)) * scale;
+        return Read::Units;
+    case SQLITE_FLOAT: {
+        const long double scaled = static_cast<long double>(sqlite3_value_double(value)) * scale;
+        // Finite, and a whole number 128 bits hold.
+        if (!std::isfinite(scaled) || std::fabs(scaled) >= 0x1p100L)
+            return Read::Refused;
+        units = static_cast<Decimal::Units>(std::round(scaled));
+        return Read::Units;
+    }
+    default:
+        return Read::Refused;
+    }
+}
+
+void exactSumStep(sqlite3_context *context, int arguments, sqlite3_value **values)
 {
     auto *sum = static_cast<ExactSum *>(sqlite3_aggregate_context(context, sizeof(ExactSum)));
     if (!sum) {
         sqlite3_result_error_nomem(context);
         return;
     }
-    const int type = sqlite3_value_type(values[0]);
-    if (type == SQLITE_INTEGER) {
-        Decimal::Units total;
-        std::memcpy(&total, sum->total, sizeof total);
-        total += sqlite3_value_int64(values[0]);
-        std::memcpy(sum->total, &total, sizeof total);
-        sum->any = true;
-    } else if (type != SQLITE_NULL) {
-        sum->refused = true;
+    if (sum->refused)
+        return;
+    Decimal::Units row = 1;
+    for (int factor = 0; factor + 1 < arguments; factor += 2) {
+        const int decimals = sqlite3_value_int(values[factor + 1]);
+        Decimal::Units units = 0;
+        const Read read = decimals < 0 || decimals > MaxSumDecimals ? Read::Refused
+                                                                     : unitsOf(values[factor], decimals, units);
+        if (read == Read::Null)
+            return;
+        if (read == Read::Refused || __builtin_mul_overflow(row, units, &row)) {
+            sum->refused = true;
+            return;
+        }
     }
+    Decimal::Units total;
+    std::memcpy(&total, sum->total, sizeof total);
+    if (__builtin_add_overflow(total, row, &total)) {
+        sum->refused = true;
+        return;
+    }
+    std::memcpy(sum->total, &total, sizeof total);
+    sum->any = true;
 }
 
 void exactSumFinal(sqlite3_context *context)
 {
     const auto *sum = static_cast<const ExactSum *>(sqlite3_aggregate_context(context, 0));
     if (sum && sum->refused) {
-        sqlite3_result_error(context, "exactsum: a value beyond 64-bit whole numbers", -1);
+        // As a value the database cannot take (DbError::Kind::Invalid).
+        sqlite3_result_error(context, "exactsum: a value that is no finite number, or a sum beyond 128 bits", -1);
+        sqlite3_result_error_code(context, SQLITE_MISMATCH);
         return;
     }
     if (!sum || !sum->any) {
@@ -412,10 +465,12 @@ bool giveTextOrder(const QSqlDatabase &db)
     if (db.driverName() != QLatin1String("QSQLITE"))
         return true;
     sqlite3 *handle = sqliteHandle(db);
-    return handle && TextOrder::registerOn(handle)
-           && sqlite3_create_function_v2(handle, "exactsum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
-                                         exactSumStep, exactSumFinal, nullptr)
-                  == SQLITE_OK;
+    const auto addSum = [handle](int arguments) {
+        return sqlite3_create_function_v2(handle, "exactsum", arguments, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                          nullptr, exactSumStep, exactSumFinal, nullptr)
+               == SQLITE_OK;
+    };
+    return handle && TextOrder::registerOn(handle) && addSum(2) && addSum(4);
 }
 
 // The connections workers opened like another one (openLike), so that
@@ -458,6 +513,7 @@ struct WorkerLinks
     QList<const Connection *> closing;   // no worker opens like these meanwhile
     bool held = false;
     int waiting = 0;
+    std::atomic<int> lockWaitsBegun = 0;
 
     WorkerLink *find(const Connection *worker)
     {
@@ -500,6 +556,11 @@ int WorkerGate::waiting()
     return workerLinks().waiting;
 }
 
+int WorkerGate::lockWaitsBegun()
+{
+    return workerLinks().lockWaitsBegun;
+}
+
 Connection::Connection(const QString &name)
     : m_name(name)
 {
@@ -524,7 +585,6 @@ void Connection::openSqlite(const QString &fileName, bool mayCreate)
     m_backend = Backend::SQLite;
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", m_name);
     db.setDatabaseName(fileName);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(LockWaitSeconds * 1000));
     if (!db.open())
         throw AppError(QStringLiteral("无法打开数据库 %1：%2").arg(Abridged(fileName), Abridged(db.lastError().text(), 300)));
     // Before its journal is made: SQLite gives that the database file's permissions.
@@ -595,8 +655,50 @@ void Connection::opened(const QSqlDatabase &db)
     }
     m_opened = Opened{db.driverName(), db.hostName(), db.databaseName(), db.userName(),
                       db.password(),   db.connectOptions(), db.port()};
+    waitForLocksOn(db);
     newSession();
     linkHandle(db);
+}
+
+void Connection::waitForLocksOn(const QSqlDatabase &db)
+{
+    if (sqlite3 *handle = sqliteHandle(db))
+        sqlite3_busy_handler(handle, waitForLock, this);
+}
+
+int Connection::waitForLock(void *connection, int attempts)
+{
+    using namespace std::chrono;
+    const auto *self = static_cast<const Connection *>(connection);
+    // `attempts` counts the calls of this one wait.
+    if (attempts == 0) {
+        self->m_lockWaitBegan = steady_clock::now();
+        if (self->m_worker)
+            ++workerLinks().lockWaitsBegun;
+    }
+    if (self->m_worker && self->cancelledSinceStart()) {
+        self->m_lockWaitCancelled = true;
+        return 0;
+    }
+    const milliseconds left = seconds(LockWaitSeconds) - duration_cast<milliseconds>(steady_clock::now() - self->m_lockWaitBegan);
+    if (left <= milliseconds(0))
+        return 0;
+    // Soon at first, as the lock is often a short one; then in steps short
+    // enough that a cancel is seen at once.
+    static constexpr int Steps[] = {1, 2, 5};
+    const milliseconds step(attempts < int(std::size(Steps)) ? Steps[attempts] : 10);
+    std::this_thread::sleep_for(std::min(step, left));
+    return 1;
+}
+
+bool Connection::cancelledSinceStart() const
+{
+    if (m_stopped)
+        return true;
+    WorkerLinks &links = workerLinks();
+    QMutexLocker lock(&links.mutex);
+    const WorkerLink *link = links.find(this);
+    return link && link->cancels != m_cancelsAtStart;
 }
 
 void Connection::newSession()
@@ -704,6 +806,8 @@ void Connection::passWorkerGate() const
         throw AppError(QStringLiteral("数据库连接已关闭"));
     if (link && link->cancels != cancels)
         throw AppError(QStringLiteral("查询已取消"));
+    m_cancelsAtStart = cancels;
+    m_lockWaitCancelled = false;
 }
 
 void Connection::dropDatabase()
@@ -735,6 +839,37 @@ void Connection::setRecovery(std::function<void(Connection &)> recover, bool scr
     m_scratch = scratch;
 }
 
+namespace {
+
+// exactsum(x, d) and exactsum(x, dx, y, dy) (Sql::unitsSum) as PostgreSQL
+// adds them: the same whole units, each value read as the decimal numeric
+// makes of it, summed as numeric, which does not overflow.
+QString numericSums(const QString &text)
+{
+    static const QRegularExpression call(R"(\bexactsum\s*\()", QRegularExpression::CaseInsensitiveOption);
+    QString result;
+    qsizetype done = 0;
+    for (auto found = call.match(text); found.hasMatch(); found = call.match(text, done)) {
+        const qsizetype open = found.capturedEnd() - 1;
+        const QString inside = parenthesized(text, open);
+        const QStringList items = topLevelItems(inside);
+        result += text.mid(done, found.capturedStart() - done);
+        done = open + inside.size() + 2;
+        if (items.size() != 2 && items.size() != 4) {
+            result += text.mid(found.capturedStart(), done - found.capturedStart());
+            continue;
+        }
+        QStringList factors;
+        for (qsizetype i = 0; i + 1 < items.size(); i += 2)
+            factors << QString("round(cast((%1) as numeric)*1%2)")
+                           .arg(items.at(i), QString(items.at(i + 1).toInt(), QLatin1Char('0')));
+        result += "sum(" + factors.join('*') + ")";
+    }
+    return result + text.mid(done);
+}
+
+}
+
 QString Connection::prepare(const QString &sql) const
 {
     const bool postgres = m_backend == Backend::PostgreSQL;
@@ -744,7 +879,6 @@ QString Connection::prepare(const QString &sql) const
         static const QRegularExpression like(R"(\blike\b)", QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression likeParameter(R"(\blike(\s+:\w+)\b(?!\s+escape\b))",
                                                       QRegularExpression::CaseInsensitiveOption);
-        static const QRegularExpression exactSum(R"(\bexactsum\s*\()", QRegularExpression::CaseInsensitiveOption);
         QString text = plain;
         text.replace(len, "length(");
         text.replace(isnull, "coalesce(");
@@ -754,7 +888,7 @@ QString Connection::prepare(const QString &sql) const
         if (postgres) {
             text.replace(likeParameter, "ilike\\1 escape ''");
             text.replace(like, "ilike");
-            text.replace(exactSum, "sum(");
+            text = numericSums(text);
         }
         return text;
     });
@@ -813,7 +947,7 @@ DbError refusal(Backend backend, const QSqlError &error, const QString &sql, qin
 {
     const DbError::Kind kind = DbError::kindOf(backend, error);
     return DbError(kind, error.text() + "\n" + sql,
-                   kind == DbError::Kind::Busy && waitedMs < LockWaitSeconds * 1000 / 2);
+                   kind == DbError::Kind::Busy && waitedMs < LockWaitSeconds * 1000 / 2, DbError::statementOf(sql));
 }
 
 // Beyond this many kept statements, the next one starts the set afresh.
@@ -1436,6 +1570,7 @@ void Connection::recover()
         dropDatabase();
         throw DbError(DbError::Kind::Disconnected, QStringLiteral("无法设置中文排序"));
     }
+    waitForLocksOn(db);
     newSession();
     linkHandle(db);
 }
@@ -1458,12 +1593,15 @@ Result Connection::guarded(const QString &sql, Statement statement) const
     try {
         return statement();
     } catch (const DbError &error) {
+        // A statement given up on while it waited for a lock was cancelled, not refused as busy.
+        if (error.kind() == DbError::Kind::Busy && m_lockWaitCancelled)
+            throw DbError(DbError::Kind::Cancelled, error.detail(), error.statement());
         if (!isLost(error))
             throw;
         // Nothing of the transaction stays; the unit may run again on a new connection.
         if (m_transactionDepth > 0)
             throw DbError(error.kind() == DbError::Kind::Damaged ? DbError::Kind::Damaged : DbError::Kind::Disconnected,
-                          error.detail(), true);
+                          error.detail(), true, error.statement());
         self.recover();
         // SQLite refuses a change whole; a server may have stored one before the loss.
         if (m_scratch || m_backend == Backend::SQLite || changesNothing(sql))

@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,8 +21,8 @@ struct pg_result;
 enum class Backend { SQLite, PostgreSQL };
 
 // How long a statement waits for a lock another connection holds before it
-// gives up with "数据库正忙": PostgreSQL's lock_timeout and SQLite's busy
-// time-out alike.
+// gives up with "数据库正忙": PostgreSQL's lock_timeout, and on SQLite the
+// program's busy handler of every connection.
 constexpr int LockWaitSeconds = 5;
 
 // How long closing a connection waits for the workers' connections opened
@@ -85,7 +86,8 @@ public:
     void close();
     // On a worker's connection, from any thread: cancels the statement
     // running on it (the library's interrupt on SQLite, a cancel request on
-    // PostgreSQL); the statement throws.
+    // PostgreSQL), also one waiting for another connection's lock; the
+    // statement throws, a lock wait given up as DbError::Kind::Cancelled.
     void cancelStatement() const;
     // On a worker's connection, from any thread: cancels its statement, and
     // every statement after throws AppError, until it is opened again.
@@ -163,6 +165,15 @@ private:
     // On a worker's connection, before each statement: throws once it is
     // stopped, and waits while a test holds the workers back.
     void passWorkerGate() const;
+    // On a worker's connection: whether the statement under way was
+    // cancelled (or the connection stopped) since it began.
+    bool cancelledSinceStart() const;
+    // SQLite's busy handler on every connection: waits for another
+    // connection's lock in short steps up to LockWaitSeconds, and gives up at
+    // once when a worker's statement is cancelled meanwhile (the library's
+    // interrupt does not reach a statement waiting there).
+    static int waitForLock(void *connection, int attempts);
+    void waitForLocksOn(const QSqlDatabase &db);
     // Outside a transaction: takes up a connection found lost before a statement goes out on it.
     void checkBeforeStatement();
     bool isLost(const DbError &error) const;
@@ -185,6 +196,9 @@ private:
     quint64 m_session = 0;
     bool m_worker = false;                // opened by openLike, until closed
     std::atomic<bool> m_stopped = false;  // a worker's, since the connection it was opened like closed
+    mutable int m_cancelsAtStart = 0;     // a worker's cancels when its statement began
+    mutable bool m_lockWaitCancelled = false;   // its statement's lock wait given up for a cancel
+    mutable std::chrono::steady_clock::time_point m_lockWaitBegan;
     // What execute() ran with parameters, prepared once while the connection
     // is open: a document's save runs the same few statements for every line.
     mutable QHash<QString, std::shared_ptr<Prepared>> m_prepared;
@@ -200,6 +214,9 @@ public:
     static void hold();
     static void release();
     static int waiting();   // statements held now
+    // How many statements of workers' connections have begun to wait for
+    // another connection's lock on SQLite (a server shows its own lock waits).
+    static int lockWaitsBegun();
 };
 
 // Begins on construction, rolls back on unwind unless committed. Nested guards
@@ -354,15 +371,16 @@ QHash<QString, Schema::Kind> parameterKinds(const QString &sql);
 std::optional<Schema::Kind> kindOf(const QHash<QString, Schema::Kind> &kinds, const QString &parameter);
 // A value for a text column: an empty text, never NULL (a null QString binds as NULL).
 inline QString text(const QString &value) { return value.isNull() ? QString("") : value; }
-// A number column or expression holding at most `decimals` decimals as a
-// whole count of units of its last decimal, in one text for both backends;
-// `decimals` 0 for a whole-number column.
-QString units(const QString &expression, int decimals = StoredDecimals);
-// The exact sum of such units, as text, NULL without rows: in 128 bits on
-// SQLite (a function of the program's connections), as numeric on PostgreSQL.
-QString unitsSum(const QString &units);
-// The exact sum of a number column or expression (units, then unitsSum).
+// The aggregate of the exact sum of a number column or expression holding at
+// most `decimals` decimals, or of the products of two such, in whole units of
+// the last decimal (of both factors' decimals together), NULL without rows:
+// numeric on PostgreSQL, on SQLite the 128-bit aggregate exactsum of the
+// program's connections. Nothing is cast to 64 bits on the way.
+QString unitsSum(const QString &expression, int decimals);
+QString unitsSum(const QString &factor, int factorDecimals, const QString &other, int otherDecimals);
+// The same as text, for both backends.
 QString exactSum(const QString &expression, int decimals = StoredDecimals);
-// A sum read back from unitsSum's text: AppError when it is no whole number.
+QString exactSum(const QString &factor, int factorDecimals, const QString &other, int otherDecimals);
+// A sum read back from exactSum's text: AppError when it is no whole number.
 Decimal sumOf(const QVariant &unitsSum, int decimals = StoredDecimals);
 }

@@ -1,17 +1,29 @@
 #include "platform/db/dberror.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 
-DbError::DbError(Kind kind, const QString &detail)
-    : DbError(kind, detail, kind == Kind::Busy)
+DbError::DbError(Kind kind, const QString &detail, Statement statement)
+    : DbError(kind, detail, kind == Kind::Busy, statement)
 {
 }
 
-DbError::DbError(Kind kind, const QString &detail, bool retryable)
-    : AppError(text(kind), detail)
+DbError::DbError(Kind kind, const QString &detail, bool retryable, Statement statement)
+    : AppError(text(kind, statement), detail)
     , m_kind(kind)
     , m_retryable(retryable)
+    , m_statement(statement)
 {
+}
+
+DbError::Statement DbError::statementOf(const QString &sql)
+{
+    // A select that locks what it reads belongs to the change it is part of.
+    static const QRegularExpression reading(R"(^[\s(]*(select|with|values|show|explain)\b)",
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression changing(R"(\b(insert|update|delete|into)\b)",
+                                             QRegularExpression::CaseInsensitiveOption);
+    return reading.match(sql).hasMatch() && !changing.match(sql).hasMatch() ? Statement::Read : Statement::Change;
 }
 
 DbError::Kind DbError::kindOf(Backend backend, const QSqlError &error)
@@ -24,6 +36,8 @@ DbError::Kind DbError::kindOf(Backend backend, const QSqlError &error)
         case 5:    // SQLITE_BUSY
         case 6:    // SQLITE_LOCKED
             return Kind::Busy;
+        case 9:    // SQLITE_INTERRUPT
+            return Kind::Cancelled;
         case 19:   // SQLITE_CONSTRAINT; a trigger's own refusal stays Other
             if (extended == 1299)   // SQLITE_CONSTRAINT_NOTNULL
                 return Kind::Missing;
@@ -54,6 +68,8 @@ DbError::Kind DbError::kindOf(Backend backend, const QSqlError &error)
         return Kind::Busy;
     if (code == QLatin1String("23505"))
         return Kind::Duplicate;
+    if (code == QLatin1String("57014"))   // query_canceled
+        return Kind::Cancelled;
     // A value too long for a varchar, or for the index that keeps a column unique.
     if (code == QLatin1String("22001") || code == QLatin1String("54000"))
         return Kind::TooLong;
@@ -73,8 +89,32 @@ DbError::Kind DbError::kindOf(Backend backend, const QSqlError &error)
     return Kind::Other;
 }
 
-QString DbError::text(Kind kind)
+QString DbError::text(Kind kind, Statement statement)
 {
+    if (statement == Statement::Read) {
+        switch (kind) {
+        case Kind::Busy:
+            return QStringLiteral("数据库正忙，暂时不能读出数据，请稍后再试！");
+        case Kind::Disconnected:
+        case Kind::Uncertain:   // a read stores nothing
+            return text(Kind::Disconnected);
+        case Kind::Unwritable:
+            return QStringLiteral("数据库无法读出数据，请检查磁盘空间和数据文件夹的权限！");
+        case Kind::Damaged:
+            return text(Kind::Damaged);
+        case Kind::TooLong:
+            return QStringLiteral("有一项查询内容太长，超出了数据库能处理的长度，不能读出数据！");
+        case Kind::Invalid:
+            return QStringLiteral("有一项数值超出了数据库能计算的范围或格式不对，不能读出或统计！");
+        case Kind::Cancelled:
+            return QStringLiteral("查询已取消！");
+        case Kind::Duplicate:
+        case Kind::Missing:
+        case Kind::Other:
+            break;
+        }
+        return QStringLiteral("数据库查询失败，不能读出或统计！");
+    }
     switch (kind) {
     case Kind::Busy:
         return QStringLiteral("数据库正忙，请稍后再试！");
@@ -94,6 +134,8 @@ QString DbError::text(Kind kind)
         return QStringLiteral("有一项必须有的内容是空的，数据库不能保存！");
     case Kind::Invalid:
         return QStringLiteral("有一项内容的格式或数值不符合数据库的要求，不能保存！");
+    case Kind::Cancelled:
+        return QStringLiteral("操作已取消！");
     case Kind::Other:
         break;
     }

@@ -1,5 +1,8 @@
+#include "otherpc.h"
 #include "platform/base/apperror.h"
+#include "platform/base/numbertext.h"
 #include "platform/db/connection.h"
+#include "platform/db/dberror.h"
 #include "testmain.h"
 
 #include <QElapsedTimer>
@@ -7,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 class TestConnection : public QObject
@@ -419,6 +423,157 @@ private slots:
         QVERIFY(done);
         QVERIFY(!failure.isEmpty());
         QCOMPARE(after, closing ? QStringLiteral("数据库连接已关闭") : QStringLiteral("0"));
+    }
+
+    // A worker's statement waiting for another PC's lock: a cancel, or
+    // closing the connection it was opened like (a logout, the program's
+    // end), ends it as cancelled, not as a lock waited for in vain, and the
+    // close returns with the worker's connection closed while the lock
+    // still stands. After a cancel alone the connection reads on.
+    void aCancelReachesAStatementWaitingForALock_data()
+    {
+        QTest::addColumn<bool>("closing");   // else the statement is cancelled alone
+        QTest::newRow("close") << true;
+        QTest::newRow("cancel") << false;
+    }
+
+    void aCancelReachesAStatementWaitingForALock()
+    {
+        QFETCH(bool, closing);
+        db.execute("insert into t (khbh) values ('a')");
+        std::optional<OtherPcLock> lock(std::in_place, db, "t");
+        Connection worker("tst_connection_waiting");
+        std::atomic<int> ended = -1;   // the kind of refusal the read ended with
+        std::atomic<bool> readAgain = false;
+        DbError::Statement said = DbError::Statement::Change;
+        QString after;
+        std::thread thread([&] {
+            try {
+                worker.openLike(db);
+                try {
+                    worker.scalar("select count(*) from t");
+                    ended = -2;
+                } catch (const DbError &error) {
+                    said = error.statement();
+                    ended = int(error.kind());
+                }
+                while (!closing && !readAgain)
+                    std::this_thread::yield();
+                if (!closing)
+                    after = worker.scalar("select count(*) from t").toString();
+            } catch (const AppError &error) {
+                after = error.message();
+            }
+            worker.close();
+        });
+        struct Join
+        {
+            std::thread &thread;
+            std::optional<OtherPcLock> &lock;
+            std::atomic<bool> &readAgain;
+            ~Join()
+            {
+                lock.reset();
+                readAgain = true;
+                if (thread.joinable())
+                    thread.join();
+            }
+        } join{thread, lock, readAgain};
+        QVERIFY(lock->awaitWorkerWaiting());
+        if (closing) {
+            db.close();
+            // Ended as cancelled before the worker closed its connection, which the close waited for.
+            QCOMPARE(ended.load(), int(DbError::Kind::Cancelled));
+        } else {
+            worker.cancelStatement();
+            QTRY_VERIFY_WITH_TIMEOUT(ended != -1, 20000);
+            QCOMPARE(ended.load(), int(DbError::Kind::Cancelled));
+        }
+        QVERIFY(lock->holds());
+        QVERIFY(said == DbError::Statement::Read);
+        lock.reset();
+        readAgain = true;
+        thread.join();
+        QCOMPARE(after, closing ? QString() : QString("1"));
+    }
+
+    // Without a cancel, a lock is waited for up to LockWaitSeconds, and then
+    // the read is refused as busy.
+    void aLockIsWaitedForUpToTheBound()
+    {
+        OtherPcLock lock(db, "t");
+        QElapsedTimer waited;
+        waited.start();
+        try {
+            db.scalar("select count(*) from t");
+            QFAIL("the read went past another PC's lock");
+        } catch (const DbError &error) {
+            QCOMPARE(int(error.kind()), int(DbError::Kind::Busy));
+            QCOMPARE(error.message(), DbError::text(DbError::Kind::Busy, DbError::Statement::Read));
+        }
+        QVERIFY2(waited.elapsed() >= LockWaitSeconds * 1000, qPrintable(QString::number(waited.elapsed())));
+        QVERIFY(lock.holds());
+    }
+
+    // Sums of numbers, and of products of two, in whole units of their last
+    // decimals, exact where 64 bits would overflow per row: quantities as
+    // far as increments may take a stock row, above and below 0, at a cost
+    // of 999999.9999; tenths that doubles cannot hold; NULLs left out, and a
+    // sum of no product a NULL that reads as 0. The test adds the units itself.
+    void exactSumsOfValuesAndProducts_data()
+    {
+        QTest::addColumn<qint64>("quantity");   // in units of 1/1000
+        QTest::addColumn<qint64>("cost");       // in units of 1/10000
+        QTest::addColumn<int>("rows");
+        QTest::newRow("grown stock at the highest cost") << qint64(99999999999999) << qint64(9999999999) << 3000;
+        QTest::newRow("tenths") << qint64(100) << qint64(1000) << 3000;
+        QTest::newRow("only rows with a NULL") << qint64(1) << qint64(1) << 0;
+    }
+
+    void exactSumsOfValuesAndProducts()
+    {
+        QFETCH(qint64, quantity);
+        QFETCH(qint64, cost);
+        QFETCH(int, rows);
+        __extension__ using Wide = __int128;
+        const bool pg = db.backend() == Backend::PostgreSQL;
+        db.execute(pg ? "create table n (q double precision, c double precision)" : "create table n (q real, c real)");
+        Wide quantities = 0, values = 0;
+        RunInTransaction(db, [&] {
+            for (int row = 0; row < rows; ++row) {
+                // Every third row below 0, every fifth a little less.
+                const qint64 q = (quantity - row % 5) * (row % 3 == 0 ? -1 : 1);
+                const qint64 c = cost - row % 7;
+                db.execute("insert into n (q, c) values (:q, :c)", {{"q", q / 1000.0}, {"c", c / 10000.0}});
+                quantities += q;
+                values += Wide(q) * c;
+            }
+            db.execute("insert into n (q, c) values (null, 1), (1, null)");
+        });
+        quantities += 1000;
+        QSqlQuery sums = db.run("select " + Sql::exactSum("q", 3) + ", " + Sql::exactSum("q", 3, "c", 4) + " from n");
+        QVERIFY(sums.next());
+        QCOMPARE(Sql::sumOf(sums.value(0), 3).text(), Decimal(quantities, 3).text());
+        QCOMPARE(Sql::sumOf(sums.value(1), 7).text(), Decimal(values, 7).text());
+        if (rows == 0)
+            QVERIFY(sums.value(1).isNull());
+    }
+
+    // A stored value that is no finite number is no sum: refused as a read,
+    // by the database or as the sum is read back.
+    void aSumOfANonNumberIsRefused()
+    {
+        db.execute(db.backend() == Backend::PostgreSQL ? "insert into t (je) values ('Infinity')"
+                                                       : "insert into t (je) values (1e999)");
+        try {
+            Sql::sumOf(db.scalar("select " + Sql::exactSum("je", 4) + " from t"), 4);
+            QFAIL("an infinite value was summed");
+        } catch (const DbError &error) {
+            QCOMPARE(int(error.kind()), int(DbError::Kind::Invalid));
+            QCOMPARE(int(error.statement()), int(DbError::Statement::Read));
+        } catch (const AppError &error) {
+            QCOMPARE(error.message(), QStringLiteral("合计超出了能算的范围"));
+        }
     }
 
     // A worker that comes to open its connection while (or after) this one

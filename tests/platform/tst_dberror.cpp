@@ -242,6 +242,93 @@ private slots:
         }
     }
 
+    // A refused read is told as a read ("不能读出"), never in words of
+    // saving; a refused change as a change. Each refusal provoked for real:
+    // another PC holding its lock past the (here shortened) wait, a value
+    // past what the database works out, a table that is not there.
+    void readsAndChangesAreToldAsSuch_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<int>("kindNumber");
+        for (const bool read : {true, false}) {
+            const char *what = read ? "read" : "change";
+            QTest::addRow("busy, %s", what) << "busy" << read << int(DbError::Kind::Busy);
+            QTest::addRow("out of range, %s", what) << "range" << read << int(DbError::Kind::Invalid);
+            QTest::addRow("no such table, %s", what) << "table" << read << int(DbError::Kind::Other);
+        }
+    }
+
+    void readsAndChangesAreToldAsSuch()
+    {
+        QFETCH(QString, failure);
+        QFETCH(bool, read);
+        QFETCH(int, kindNumber);
+        const auto kind = DbError::Kind(kindNumber);
+        QString sql;
+        if (failure == "busy") {
+            sql = read ? "select n from u" : "update u set n = 1";
+            db.execute(pg ? "set lock_timeout = 50" : "PRAGMA busy_timeout = 10");
+            other.execute(pg ? "BEGIN" : "BEGIN EXCLUSIVE");
+            if (pg)
+                other.execute("lock table u in access exclusive mode");
+        } else if (failure == "range") {
+            const QString sum = "select " + Sql::exactSum("n + 1e999", 0) + " from u";
+            if (pg)
+                sql = read ? "select cast(n + 1e30 as integer) from u" : "update u set n = n + 1e30";
+            else
+                sql = read ? sum : "update u set n = (" + sum + ")";
+        } else {
+            sql = read ? "select n from nowhere" : "insert into nowhere (n) values (1)";
+        }
+        std::optional<DbError> refused;
+        try {
+            db.execute(sql);
+        } catch (const DbError &error) {
+            refused = error;
+        }
+        if (failure == "busy")
+            other.execute("ROLLBACK");
+        QVERIFY(refused);
+        QCOMPARE(int(refused->kind()), int(kind));
+        const auto statement = read ? DbError::Statement::Read : DbError::Statement::Change;
+        QCOMPARE(int(refused->statement()), int(statement));
+        QCOMPARE(refused->message(), DbError::text(kind, statement));
+        if (read) {
+            QVERIFY2(refused->message().contains(QStringLiteral("读出")), qPrintable(refused->message()));
+            QVERIFY2(!refused->message().contains(QStringLiteral("保存")) && !refused->message().contains(QStringLiteral("写入")),
+                     qPrintable(refused->message()));
+        } else {
+            QVERIFY(!refused->message().contains(QStringLiteral("读出")));
+        }
+        QVERIFY(refused->detail().contains(sql.left(20)));
+    }
+
+    // What a statement is said of, by its text: a select (also one in
+    // parentheses or after a with) reads; one that locks its rows belongs
+    // to a change.
+    void whatAStatementDoes_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("select") << "select * from u" << true;
+        QTest::newRow("select in parentheses") << " (select n from u) union (select 1)" << true;
+        QTest::newRow("with, then select") << "with x as (select n from u) select * from x" << true;
+        QTest::newRow("a locking select") << "select n from u where k = 'a' for update" << false;
+        QTest::newRow("with, then insert") << "with x as (select 1) insert into u select 'c', 1 from x" << false;
+        QTest::newRow("insert") << "insert into u (k, n) values ('c', 0)" << false;
+        QTest::newRow("update") << "  UPDATE u set n = 1" << false;
+        QTest::newRow("delete") << "delete from u" << false;
+        QTest::newRow("begin") << "BEGIN IMMEDIATE" << false;
+    }
+
+    void whatAStatementDoes()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, read);
+        QCOMPARE(DbError::statementOf(sql) == DbError::Statement::Read, read);
+    }
+
     // What a busy database still refuses after the last attempt.
     void aDatabaseBusyToTheEndIsReported()
     {

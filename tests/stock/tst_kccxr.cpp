@@ -3,6 +3,8 @@
 #include "dbfixture.h"
 #include "formdriver.h"
 #include "masterdata/dcsptqb.h"
+#include "otherpc.h"
+#include "platform/db/connection.h"
 #include "platform/ui/datagrid.h"
 #include "responder.h"
 #include "stock/ckpdgl.h"
@@ -18,7 +20,10 @@
 #include <QPushButton>
 #include <QSet>
 #include <QRegularExpression>
+#include <QSqlDatabase>
 #include <QSqlQuery>
+
+#include <optional>
 
 using namespace StockTest;
 
@@ -47,6 +52,13 @@ QString unitsText(Wide units, int decimals)
     return negative ? '-' + digits : digits;
 }
 
+// The workers' statements wait at the gate while this lives.
+struct HeldWorkers
+{
+    HeldWorkers() { WorkerGate::hold(); }
+    ~HeldWorkers() { WorkerGate::release(); }
+};
+
 }
 
 class TestStockView : public QObject
@@ -69,6 +81,84 @@ private slots:
         QCOMPARE(sorted(view.listed()), (QStringList{"A100@分仓", "A100@总仓", "A200@总仓", "C400@分仓"}));
         QVERIFY(view.pick("A200", QStringLiteral("总仓")));
         QCOMPARE(view.totals(), (QStringList{"18", "170"}));
+    }
+
+    // Totals that cannot be counted (another PC holds its lock past the
+    // bound; a stored value that is no number) leave no "统计中…": both
+    // panels say "无法统计", with why as their tooltip, the operator is told
+    // once, in words of a read; the next 查询 that counts shows the figures.
+    void totalsThatCannotBeCountedSaySo_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("a lock held past the bound") << "lock";
+        QTest::newRow("a value that is no number") << "value";
+    }
+
+    void totalsThatCannotBeCountedSaySo()
+    {
+        QFETCH(QString, cause);
+        DbFixture fixture;
+        addShop();
+        View view;
+        QCOMPARE(view.totals(), (QStringList{"26", "184"}));
+        ScriptedResponder responder;
+        std::optional<OtherPcLock> lock;
+        if (cause == "lock") {
+            HeldWorkers held;
+            view->BitBtn38->click();   // the list is read, its totals wait at the gate
+            QTRY_COMPARE(WorkerGate::waiting(), 1);
+            lock.emplace("dd_kcb");
+        } else {
+            shared().execute(shared().backend() == Backend::SQLite ? "update dd_kcb set kcsl = 1e999 where spbh = 'A200'"
+                                                                   : "update dd_kcb set kcsl = 'Infinity' where spbh = 'A200'");
+            view->BitBtn38->click();
+        }
+        QCOMPARE(view.totals(), QStringList(2, QStringLiteral("无法统计")));
+        QCOMPARE(responder.texts().size(), 1);
+        const QString told = responder.texts().first();
+        QVERIFY2(told.startsWith(QStringLiteral("库存的总数量和总金额未能算出：")), qPrintable(told));
+        QVERIFY2(!told.contains(QStringLiteral("保存")) && !told.contains(QStringLiteral("写入")), qPrintable(told));
+        for (int panel : {1, 3})
+            QCOMPARE(view->sb1->panel(panel)->toolTip(), told);
+
+        if (lock)
+            lock->release();
+        else
+            shared().execute("update dd_kcb set kcsl = 4 where spbh = 'A200'");
+        view->BitBtn38->click();
+        QCOMPARE(view.totals(), (QStringList{"26", "184"}));
+        for (int panel : {1, 3})
+            QCOMPARE(view->sb1->panel(panel)->toolTip(), QString());
+        QCOMPARE(responder.texts().size(), 1);
+    }
+
+    // Logging out or ending the program while the totals wait for another
+    // PC's lock: the wait is given up at once. The close returns with the
+    // worker's connection already closed, while that lock still stands.
+    void leavingWhileTheTotalsWaitForALock()
+    {
+        DbFixture fixture;
+        addShop();
+        View view;
+        view.totals();
+        ScriptedResponder responder;
+        std::optional<OtherPcLock> lock;
+        {
+            HeldWorkers held;
+            view->BitBtn38->click();
+            QTRY_COMPARE(WorkerGate::waiting(), 1);
+            lock.emplace("dd_kcb");
+        }
+        QVERIFY(lock->awaitWorkerWaiting());
+        QVERIFY(view->totalsPending());
+        // As the main window ends a login: its windows close, then the connection.
+        view->close();
+        dbhouse->adoconn.close();
+        QVERIFY(!QSqlDatabase::connectionNames().contains("background"));
+        QVERIFY(lock->holds());
+        lock->release();
+        QCoreApplication::processEvents();
+        QCOMPARE(responder.texts(), QStringList());
     }
 
     // A 查询 while the totals of the one before are worked out: only its own
@@ -382,30 +472,44 @@ private slots:
     // The totals of many stock rows are their exact sums, also where adding
     // them as doubles leaves noise in the last shown digits: 200,000 rows
     // whose values have two decimals, adding up to 83875745.85 (as doubles
-    // 83875745.8499981 or 83875745.8500156, by the order), and rows at the bounds of a quantity
-    // and a cost, far past what 64 bits hold in units of the value's last
-    // decimal. Goods g cost p(g), warehouse w holds q(w) of every goods; the
-    // test adds them in whole units.
+    // 83875745.8499981 or 83875745.8500156, by the order); rows at the bounds
+    // a line may type, a quantity of 99999.999 at a cost of 999999.9999; and
+    // rows whose stock has grown by such lines far past that bound, above
+    // and below 0 (a million lines of 99999.999: a row worth 10^17, 10^24 units
+    // of the value's last decimal). Goods g cost p(g), warehouse w holds q(w)
+    // of every goods; the test adds them in whole units.
     void totalsOfManyRowsAreExact_data()
     {
         QTest::addColumn<int>("goods");
         QTest::addColumn<int>("warehouses");
-        QTest::addColumn<bool>("atBound");
-        QTest::newRow("200,000 rows of two-decimal values") << 100 << 2000 << false;
-        QTest::newRow("10,000 rows at the bounds") << 20 << 500 << true;
+        QTest::addColumn<QString>("stock");
+        QTest::newRow("200,000 rows of two-decimal values") << 100 << 2000 << "plain";
+        QTest::newRow("10,000 rows at a line's bounds") << 20 << 500 << "bound";
+        QTest::newRow("10,000 rows grown past a line's bounds") << 20 << 500 << "grown";
     }
 
     void totalsOfManyRowsAreExact()
     {
         QFETCH(int, goods);
         QFETCH(int, warehouses);
-        QFETCH(bool, atBound);
+        QFETCH(QString, stock);
         DbFixture fixture;
         // Units of 1/10000 of a cost, of 1/1000 of a quantity.
-        const auto cost = [atBound](int g) -> qint64 {
-            return atBound ? 9999999999 - g : (1 + qint64(g) * 7919 % 17011) * 100;
+        const bool plain = stock == "plain";
+        const auto cost = [plain](int g) -> qint64 {
+            return plain ? (1 + qint64(g) * 7919 % 17011) * 100 : 9999999999 - g;
         };
-        const auto held = [atBound](int w) -> qint64 { return atBound ? 99999999 - w % 5 : (1 + w % 9) * 1000; };
+        const auto held = [&stock](int w) -> Wide {
+            if (stock == "bound")
+                return 99999999 - w % 5;
+            if (stock == "grown")
+                return Wide(99999999999999 - w % 5) * (w % 3 == 0 ? -1 : 1);
+            return (1 + w % 9) * 1000;
+        };
+        const QString heldSql = stock == "bound"   ? "99999.999-(n.i % 5)/1000.0"
+                                : stock == "grown" ? "(99999999999999-(n.i % 5))/1000.0*(case when n.i % 3 = 0 then -1 "
+                                                     "else 1 end)"
+                                                   : "1+n.i % 9";
         Wide costs = 0, quantities = 0;
         RunInTransaction(shared(), [&] {
             for (int g = 0; g < goods; ++g) {
@@ -418,7 +522,7 @@ private slots:
                         "insert into dd_kcb(spbh,ckmc,kcsl) select g.spbh,'W'||cast(n.i as text),%2 "
                         "from n cross join dd_spmcb g")
                     .arg(warehouses - 1)
-                    .arg(atBound ? "99999.999-(n.i % 5)/1000.0" : "1+n.i % 9"));
+                    .arg(heldSql));
         });
         for (int w = 0; w < warehouses; ++w)
             quantities += held(w);

@@ -43,6 +43,74 @@ QString OtherPcCommit::finish()
     return m_error;
 }
 
+OtherPcLock::OtherPcLock(const QString &table)
+    : OtherPcLock(dbhouse->adoconn, table)
+{
+}
+
+OtherPcLock::OtherPcLock(const Connection &like, const QString &table)
+    : m_db(std::make_unique<Connection>(QStringLiteral("locking_pc")))
+    , m_lockWaitsBefore(WorkerGate::lockWaitsBegun())
+{
+    const QSqlDatabase same = like.database();
+    if (like.backend() == Backend::SQLite)
+        m_db->openSqlite(same.databaseName());
+    else
+        m_db->openPostgres(same.hostName(), same.port(), same.databaseName(), same.userName(), same.password());
+    if (m_db->backend() == Backend::SQLite) {
+        m_db->execute("BEGIN EXCLUSIVE");
+    } else {
+        m_db->execute("BEGIN");
+        m_db->execute("lock table " + table + " in access exclusive mode");
+    }
+}
+
+OtherPcLock::~OtherPcLock()
+{
+    release();
+}
+
+bool OtherPcLock::awaitWorkerWaiting()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto waiting = [this] {
+        if (m_db->backend() == Backend::SQLite)
+            return WorkerGate::lockWaitsBegun() > m_lockWaitsBefore;
+        // Inside its transaction the server would show the activity it read first.
+        m_db->scalar("select pg_stat_clear_snapshot()");
+        return m_db
+                   ->scalar("select count(*) from pg_stat_activity where datname = current_database() and "
+                            "wait_event_type = 'Lock'")
+                   .toInt()
+               > 0;
+    };
+    while (!waiting()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+bool OtherPcLock::holds()
+{
+    if (!m_db->isOpen())
+        return false;
+    if (m_db->backend() == Backend::SQLite) {
+        const QVariant handle = m_db->database().driver()->handle();
+        return !sqlite3_get_autocommit(*static_cast<sqlite3 *const *>(handle.constData()));
+    }
+    return m_db->scalar("select count(*) from pg_locks where pid = pg_backend_pid() and "
+                        "mode = 'AccessExclusiveLock' and granted").toInt() > 0;
+}
+
+void OtherPcLock::release()
+{
+    if (m_db->isOpen())
+        m_db->execute("ROLLBACK");
+    m_db->close();
+}
+
 struct LockQueue::Holder
 {
     Connection db{QStringLiteral("lock_holder")};

@@ -30,6 +30,34 @@ private:
 
 class Connection;
 
+// Another PC holding a lock that keeps every other connection from reading
+// `table` until it is released or goes: on SQLite the whole file, by an
+// exclusive transaction; on PostgreSQL the table, in access exclusive mode.
+// It reaches the database of `like` (the shared one by default) on a
+// connection of its own, which closing `like` leaves alone.
+class OtherPcLock
+{
+public:
+    explicit OtherPcLock(const QString &table);
+    OtherPcLock(const Connection &like, const QString &table);
+    ~OtherPcLock();
+    OtherPcLock(const OtherPcLock &) = delete;
+    OtherPcLock &operator=(const OtherPcLock &) = delete;
+
+    // Returns once a statement of a worker's connection waits for this lock,
+    // as the database shows it (on PostgreSQL a lock wait of
+    // pg_stat_activity, on SQLite a worker's busy handler called since the
+    // lock was taken); false if none came to wait.
+    bool awaitWorkerWaiting();
+    // Whether its transaction, and with it the lock, still stands.
+    bool holds();
+    void release();
+
+private:
+    std::unique_ptr<Connection> m_db;
+    int m_lockWaitsBefore = 0;
+};
+
 // PCs queueing for a lock a third PC holds, released in the order they came,
 // as the server hands a held row on: the holder locks with `lockSql` in an
 // open transaction ("for update" on PostgreSQL; on SQLite it holds the whole
