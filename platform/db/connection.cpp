@@ -842,8 +842,10 @@ void Connection::setRecovery(std::function<void(Connection &)> recover, bool scr
 namespace {
 
 // exactsum(x, d) and exactsum(x, dx, y, dy) (Sql::unitsSum) as PostgreSQL
-// adds them: the same whole units, each value read as the decimal numeric
-// makes of it, summed as numeric, which does not overflow.
+// adds them: the same whole units, summed as numeric, which does not
+// overflow. A value whose units fit well within 64 bits is rounded to them
+// as a double: a double's conversion to numeric costs five times as much,
+// and keeps only 15 significant digits. A larger one goes through numeric.
 QString numericSums(const QString &text)
 {
     static const QRegularExpression call(R"(\bexactsum\s*\()", QRegularExpression::CaseInsensitiveOption);
@@ -860,9 +862,13 @@ QString numericSums(const QString &text)
             continue;
         }
         QStringList factors;
-        for (qsizetype i = 0; i + 1 < items.size(); i += 2)
-            factors << QString("round(cast((%1) as numeric)*1%2)")
-                           .arg(items.at(i), QString(items.at(i + 1).toInt(), QLatin1Char('0')));
+        for (qsizetype i = 0; i + 1 < items.size(); i += 2) {
+            const int decimals = items.at(i + 1).toInt();
+            factors << QString("(case when abs((%1)) < 1e%3 then cast(round((%1)*1%2) as bigint) "
+                               "else round(cast((%1) as numeric)*1%2) end)")
+                           .arg(items.at(i), QString(decimals, QLatin1Char('0')))
+                           .arg(18 - decimals);
+        }
         result += "sum(" + factors.join('*') + ")";
     }
     return result + text.mid(done);

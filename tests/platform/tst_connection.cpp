@@ -527,6 +527,8 @@ private slots:
         QTest::addColumn<int>("rows");
         QTest::newRow("grown stock at the highest cost") << qint64(99999999999999) << qint64(9999999999) << 3000;
         QTest::newRow("tenths") << qint64(100) << qint64(1000) << 3000;
+        // Units past 64 bits in a row of its own, and in its product.
+        QTest::newRow("a row beyond 64-bit units") << qint64(5000000000000000000) << qint64(10000) << 1;
         QTest::newRow("only rows with a NULL") << qint64(1) << qint64(1) << 0;
     }
 
