@@ -7,6 +7,7 @@
 #include "platform/report/reportpreview.h"
 #include "platform/ui/dialogs.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageWriter>
 
@@ -110,11 +111,14 @@ bool Report::exportImages(const QString &fileName, int dpi)
         const QString name = pageCount() == 1 ? fileName : QStringLiteral("%1_%2.%3").arg(stem).arg(page + 1).arg(suffix);
         try {
             OutputFile file(name);
-            QImageWriter writer(&file, format);
-            if (!writer.write(pageImage(page, dpi))) {
-                file.checkWrites();   // the disk's refusal, with its reason
+            // Encoded in memory, then written: Qt's PNG writer that meets a
+            // refused write gives up without freeing its table of rows.
+            QByteArray encoded;
+            QBuffer buffer(&encoded);
+            buffer.open(QIODevice::WriteOnly);
+            if (!QImageWriter(&buffer, format).write(pageImage(page, dpi)))
                 throw AppError(QStringLiteral("无法写入文件 %1：图片无法生成。").arg(name));
-            }
+            file.put(encoded);
             file.commit();
         } catch (const AppError &error) {
             Dialogs::message(error);
