@@ -460,7 +460,16 @@ DocumentEditor::DocumentEditor(const DocumentKind &kind, QWidget *owner)
     connect(N302, &QAction::triggered, this, &DocumentEditor::N302Click);
 }
 
-DocumentEditor::~DocumentEditor() = default;
+// An editor destroyed while shown hides on the way out, and the focus
+// leaving its field then emits that field's signals (an edited list's
+// `activated`, a grid's `focusLeft`). By then the kind's part of the editor is
+// gone: none of its controls may reach it any more. This is the last of the
+// editor's own destructors, and none before it moves the focus.
+DocumentEditor::~DocumentEditor()
+{
+    for (QObject *control : findChildren<QObject *>())
+        disconnect(control, nullptr, this, nullptr);
+}
 
 void DocumentEditor::setHeader(QWidget *header)
 {

@@ -21,12 +21,16 @@ ensure_packages() {
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
+# The build folder, and CMake options of its own (test.sh --sanitize sets both).
+BUILD_DIR=build
+BUILD_OPTIONS=()
+
 # Builds the given targets (run.sh: the program and its camera module), or everything.
 build_program() {
   local launcher=() targets=()
   [ $# -gt 0 ] && targets=(--target "$@")
   # A compiler cache, where the machine has one, spares rebuilding in other checkouts.
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}"
-  cmake --build build "${targets[@]}"
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" "${BUILD_OPTIONS[@]}"
+  cmake --build "$BUILD_DIR" "${targets[@]}"
 }

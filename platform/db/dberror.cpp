@@ -113,7 +113,7 @@ QString DbError::text(Kind kind, Statement statement)
         case Kind::Other:
             break;
         }
-        return QStringLiteral("数据库查询失败，不能读出或统计！");
+        return QStringLiteral("数据库查询失败，不能读出数据！");
     }
     switch (kind) {
     case Kind::Busy:

@@ -7,6 +7,7 @@
 #include "platform/report/reportpreview.h"
 #include "platform/ui/dialogs.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageWriter>
 
@@ -114,11 +115,14 @@ bool Report::exportImages(const QString &fileName, int dpi)
         OutputFiles files(names);
         for (int page = 0; page < pageCount(); ++page) {
             files.write([&](OutputFile &file) {
-                QImageWriter writer(&file, format);
-                if (!writer.write(pageImage(page, dpi))) {
-                    file.checkWrites();   // the disk's refusal, with its reason
+                // Encoded in memory, then written: Qt's PNG writer that meets a
+                // refused write gives up without freeing its table of rows.
+                QByteArray encoded;
+                QBuffer buffer(&encoded);
+                buffer.open(QIODevice::WriteOnly);
+                if (!QImageWriter(&buffer, format).write(pageImage(page, dpi)))
                     file.fail(QStringLiteral("图片无法生成"));
-                }
+                file.put(encoded);
             });
         }
         files.commit();

@@ -224,7 +224,7 @@ private slots:
         QString why;
         if (fault == "read") {
             dbhouse->adoconn.execute("drop table jf_qyb");
-            why = QStringLiteral("数据库操作失败");
+            why = QStringLiteral("数据库查询失败");
         } else {
             why = dbhouse->adoconn.backend() == Backend::PostgreSQL ? QStringLiteral("无法连接数据库服务器")
                                                                     : QStringLiteral("无法打开数据库文件");

@@ -30,6 +30,7 @@
 #include <QTabWidget>
 
 #include <cmath>
+#include <memory>
 
 using namespace SlipTest;
 using namespace EditorDriver;
@@ -341,6 +342,47 @@ private slots:
         f.Edit17->setText("123");
         f.ComboBox4->setEditText(QStringLiteral("王经理"));  // written by the program: no reaction
         QCOMPARE(f.Edit17->text(), QString("123"));
+    }
+
+    // The program quitting ends an editor's exec() with the editor still
+    // shown, and destroying it hides it: a salesman's or a category's name
+    // typed into its list then leaves the list with the editor half gone.
+    // The list's reaction runs no more (the phone is not looked up, no
+    // category is loaded, nothing is asked).
+    void anEditorDestroyedWhileShownLeavesItsListsAlone_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("项目负责人") << "ComboBox4" << QStringLiteral("李经理");
+        QTest::newRow("租赁项目类别") << "ComboBox2" << QStringLiteral("婚礼套装");
+    }
+
+    void anEditorDestroyedWhileShownLeavesItsListsAlone()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, name);
+        DbFixture fixture;
+        PinnedClock clock;
+        addShop();
+        addCategories();
+        auto editor = std::make_unique<Editor>();
+        TFormxzck &f = editor->form;
+        typeAndEnter(f.Edit21, "ls");
+        auto *box = f.findChild<QComboBox *>(list);
+        QVERIFY(box);
+        box->setFocus();
+        box->lineEdit()->selectAll();
+        typeText(box->lineEdit(), name);
+        QVERIFY(box->lineEdit()->hasFocus());
+        f.Edit17->clear();
+        QStringList phones;
+        QObject seen;
+        connect(f.Edit17, &QLineEdit::textChanged, &seen, [&phones](const QString &text) { phones << text; });
+        ScriptedResponder responder;
+        editor.reset();
+        QCOMPARE(phones, QStringList());
+        QCOMPARE(responder.requests.size(), 0);
+        QCOMPARE(count("dd_ckmxbls", "spmc <> ''"), 0);
     }
 
     void theEndFollowsTheDays_data()
