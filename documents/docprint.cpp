@@ -39,7 +39,7 @@ PrintedAmount PrintAmount(const Decimal &amount)
 
 PrintedAmount PrintAmount(double amount)
 {
-    return PrintAmount(Decimal::fromStored(amount));
+    return PrintAmount(Decimal::fromValue(amount));
 }
 
 int LinesPerPageGroup()

@@ -115,6 +115,12 @@ Decimal Decimal::fromStored(double value, int scale)
     return {static_cast<Units>(units), scale};
 }
 
+Decimal Decimal::fromValue(double value)
+{
+    // Below 10^7 a double's last binary digit stays under 0.2 units of 10^-8.
+    return fromStored(value, std::fabs(value) < 1e7 ? 8 : StoredDecimals);
+}
+
 std::optional<Decimal> Decimal::fromUnits(const QString &units, int scale)
 {
     const QString trimmed = units.trimmed();

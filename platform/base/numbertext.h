@@ -36,6 +36,11 @@ public:
     Decimal(Units units, int scale) : m_units(units), m_scale(scale) {}
     // A value stored as a double with at most `scale` decimals, as that decimal.
     static Decimal fromStored(double value, int scale = StoredDecimals);
+    // A value stored or worked out from stored ones (a tax, a quantity times
+    // a price), as the decimal it stands for: to 8 decimals where a double
+    // holds that many, else to StoredDecimals. Rounding it to fewer decimals
+    // then rounds once: a tax of 1.00495 is 1.00, not 1.0050 and then 1.01.
+    static Decimal fromValue(double value);
     // A count of units of 10^-scale written as a whole number ("-8647952855",
     // as the database gives a sum of units); NULL or an empty text is 0,
     // anything else nothing.

@@ -72,7 +72,7 @@ QString CellFormat::numberText(double value) const
 {
     if (!std::isfinite(value))
         return QString::number(value);
-    return patterned(Decimal::fromStored(value).fixedText(m_mostDecimals));
+    return patterned(Decimal::fromValue(value).fixedText(m_mostDecimals));
 }
 
 // A number written with the pattern's most decimals, in the pattern.

@@ -56,6 +56,11 @@ private slots:
         QTest::newRow("tie at the fourth decimal") << "0.000" << QVariant(1.0005) << "1.001";
         QTest::newRow("just below a tie") << "0.00" << QVariant(2.6749) << "2.67";
         QTest::newRow("fourth decimal, no tie at the third") << "0.00" << QVariant(2.6745) << "2.67";
+        // A worked-out value (a stock's worth: a quantity of 3 decimals times a
+        // cost of 4) rounds once from its own 7 decimals, as its footer's sum does.
+        QTest::newRow("a product of 7 decimals below a tie") << "0.00" << QVariant(0.001 * 4.9999) << "0.00";
+        QTest::newRow("a product of 6 decimals below a tie") << "0.00" << QVariant(0.25 * 0.0198) << "0.00";
+        QTest::newRow("a product of 6 decimals at a tie") << "0.00" << QVariant(0.5 * 4.0105) << "2.01";
     }
 
     void textOfAValue()
