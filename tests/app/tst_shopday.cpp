@@ -210,8 +210,9 @@ public:
         DefineSchema();
         Formmain = new TFormmain;
         dbhouse = new Tdbhouse;
-        Formmain->show();
+        // The test runs the login itself.
         Formmain->Timer3->stop();
+        Formmain->show();
     }
 
 private:

@@ -177,6 +177,8 @@ private slots:
     void creationStartsTheLoginTimerOnly()
     {
         MainWindowFixture fixture;
+        delete Formmain;
+        Formmain = new TFormmain;
         QVERIFY(Formmain->Timer3->isActive());
         QCOMPARE(Formmain->Timer3->interval(), 1000);
         QVERIFY(!Formmain->tdq->isActive());

@@ -136,6 +136,7 @@ private slots:
             }
         });
         login.start();
+        Formmain->Timer3->start();   // as the program starts
         Formmain->show();
         QTRY_VERIFY_WITH_TIMEOUT(seen.contains("login"), 10000);
         QCOMPARE(seen, (QStringList{RemadeNote, "login"}));

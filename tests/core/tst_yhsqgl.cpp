@@ -119,8 +119,8 @@ void logInAgain(const MainWindowFixture &fixture, const QString &user, const QSt
 {
     delete Formmain;
     Formmain = new TFormmain;
-    Formmain->show();
     Formmain->Timer3->stop();
+    Formmain->show();
     LogIn(fixture, user, password);
 }
 

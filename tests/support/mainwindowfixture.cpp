@@ -44,6 +44,9 @@ MainWindowFixture::MainWindowFixture()
         m_server = "127.0.0.1";
     }
     Formmain = new TFormmain;
+    // The login is each test's to start (RunLogin): left running, the timer
+    // opens it on its own in whatever event loop a test waits in a second later.
+    Formmain->Timer3->stop();
 }
 
 MainWindowFixture::~MainWindowFixture()
@@ -62,7 +65,6 @@ void MainWindowFixture::makeSharedDatabaseUnreachable()
 void MainWindowFixture::show()
 {
     Formmain->show();
-    Formmain->Timer3->stop();
 }
 
 void RunLogin(const std::function<void(Tloginfm &)> &operate)

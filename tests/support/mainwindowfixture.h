@@ -21,8 +21,8 @@ public:
     QString server() const { return m_server; }
     // Makes the login's connection fail: a missing SQLite file, or a closed port.
     void makeSharedDatabaseUnreachable();
-    // Shows the main window (its show step runs) and keeps the login timer
-    // from firing on its own, so that the test runs the login when it wants.
+    // Shows the main window (its show step runs); the test runs the login
+    // when it wants (RunLogin).
     void show();
 
 private:
