@@ -28,9 +28,13 @@ TTreeUtils::TTreeUtils(QTreeWidget *tree, Connection *connection, const QString 
 
 TTreeUtils::~TTreeUtils()
 {
-    if (m_fill) {
-        m_fill->stop();
-        m_fill->wait();
+    // A loader stopped for a newer one may still be reading: none outlives us.
+    m_stopped.append(m_fill);
+    for (const QPointer<TTreeFill> &fill : std::as_const(m_stopped)) {
+        if (fill) {
+            fill->stop();
+            fill->wait();
+        }
     }
 }
 
@@ -44,8 +48,11 @@ TTreeFill *TTreeUtils::Fill()
 {
     // A loader still at work reads what the new one reads again: only the
     // new one shows its tree, or tells that it failed.
-    if (m_fill)
+    if (m_fill) {
         m_fill->stop();
+        m_stopped.append(m_fill);
+    }
+    m_stopped.removeIf([](const QPointer<TTreeFill> &fill) { return fill.isNull(); });
     m_fill = new TTreeFill(FTree, FConnection, FTableName, FRootCaption, FIdField, FParentField, FCaptionField);
     return m_fill;
 }

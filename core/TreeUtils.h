@@ -76,6 +76,7 @@ private:
     static int level(const QTreeWidgetItem *node);
 
     QPointer<TTreeFill> m_fill;
+    QList<QPointer<TTreeFill>> m_stopped;   // stopped for a newer one, maybe still reading
 };
 
 // The ancestors a master record stores beside its own category: fid (the
