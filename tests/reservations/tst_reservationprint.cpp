@@ -217,20 +217,9 @@ private slots:
         QCOMPARE(responder.texts(), QStringList());
         QCOMPARE(preview.shown, 1);
 
-        // Each amount as the editor holds it, rounded by the oracle.
-        const QList<std::tuple<const char *, QString, QString>> printed = {
-            {"qtje", QStringLiteral("其他费用合计："), feeTotal},
-            {"se", QStringLiteral("税费："), CentsText(UnitsOf(f.Edit26->text()))},
-            {"jshjje", QStringLiteral("含税合计金额："), CentsText(UnitsOf(f.Edit27->text()))},
-            {"yhje", QStringLiteral("优惠金额："), CentsText(UnitsOf(f.eyhje->text()))},
-            {"yhhje", QStringLiteral("优惠后金额："), CentsText(UnitsOf(f.eyhhje->text()))}};
-        const QVariantMap header = staged("tb_khb").value(0);
-        const QString page = preview.pages.value(0);
-        for (const auto &[column, caption, cents] : printed) {
-            QVERIFY2(header.value(column).toDouble() == cents.toDouble(),
-                     qPrintable(QString("%1 staged as %2, not %3").arg(column, DataSet::textOf(header.value(column)), cents)));
-            QVERIFY2(page.contains(caption + cents), qPrintable(caption + cents + "\n" + page));
-        }
+        const QString misprinted =
+            MisprintedFigure(staged("tb_khb").value(0), preview.pages.value(0), SharedPrintedFigures(f, feeTotal));
+        QVERIFY2(misprinted.isEmpty(), qPrintable(misprinted));
     }
 
     // 281 lines at strdyhs 280 give two groups that carry the totals of all

@@ -252,4 +252,39 @@ inline QString CentsText(qint64 units)
     return units < 0 && cents != 0 ? "-" + text : text;
 }
 
+// An amount as a printout shows it: the tb_khb column it is staged in, its
+// caption on the page, and its cents by the oracle.
+struct PrintedFigure
+{
+    const char *column;
+    QString caption;
+    QString cents;
+};
+
+// The figures the slip and the reservation print alike: their fee total, and
+// each amount as the editor holds it, rounded by the oracle.
+template <typename Form>
+QList<PrintedFigure> SharedPrintedFigures(const Form &f, const QString &feeTotal)
+{
+    return {{"qtje", QStringLiteral("其他费用合计："), feeTotal},
+            {"se", QStringLiteral("税费："), CentsText(UnitsOf(f.Edit26->text()))},
+            {"jshjje", QStringLiteral("含税合计金额："), CentsText(UnitsOf(f.Edit27->text()))},
+            {"yhje", QStringLiteral("优惠金额："), CentsText(UnitsOf(f.eyhje->text()))},
+            {"yhhje", QStringLiteral("优惠后金额："), CentsText(UnitsOf(f.eyhhje->text()))}};
+}
+
+// The first figure not staged in `header` or not printed on `page` as the
+// oracle rounds it; empty when every one is.
+inline QString MisprintedFigure(const QVariantMap &header, const QString &page, const QList<PrintedFigure> &figures)
+{
+    for (const PrintedFigure &figure : figures) {
+        const QVariant staged = header.value(figure.column);
+        if (staged.toDouble() != figure.cents.toDouble())
+            return QString("%1 staged as %2, not %3").arg(figure.column, DataSet::textOf(staged), figure.cents);
+        if (!page.contains(figure.caption + figure.cents))
+            return figure.caption + figure.cents + "\n" + page;
+    }
+    return {};
+}
+
 }
