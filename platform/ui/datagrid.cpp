@@ -1081,14 +1081,22 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 }
 
 // The last row asked for at once: every row left is read by one statement,
-// not screen by screen, each of which would look for its rows again.
+// not screen by screen, each of which would look for its rows again. A read
+// that fails is told with the wait cursor gone.
 void DataGrid::readToEnd()
 {
     if (!m_model || !m_model->canFetchMore({}))
         return;
+    std::optional<AppError> failure;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    m_model->fetchAll();
+    try {
+        m_dataSet->fetchAll();
+    } catch (const AppError &error) {
+        failure = error;
+    }
+    QApplication::restoreOverrideCursor();
+    if (failure)
+        Dialogs::message(*failure, this);
 }
 
 // Letters typed outside an editor do not jump to a matching row: that would

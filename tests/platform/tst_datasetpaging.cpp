@@ -4,11 +4,13 @@
 #include "platform/db/datasetmodel.h"
 #include "platform/db/ddl.h"
 #include "platform/ui/datagrid.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/gridexport.h"
 #include "testmain.h"
 
 #include <QCursor>
 #include <QFile>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
@@ -429,6 +431,41 @@ private slots:
         QCOMPARE(bar.value(), bar.maximum());
         QVERIFY(lastRowShown(grid, footer));
         QCOMPARE(grid.cellText(Rows - 1, 1), QString("p%1").arg(Rows));
+    }
+
+    // The rest of the list cannot be read at the end of the drag: the
+    // operator is told once, in words of a read, with the wait cursor gone,
+    // and the list keeps the rows it had.
+    void aReadThatFailsAtTheEndOfTheDragIsTold()
+    {
+        insertPieces(1000);
+        DataSet data("q", &db);
+        DataGrid grid;
+        grid.setColumns({{.field = "iid", .title = "序号"}, {.field = "mc", .title = "名称"}});
+        grid.setDataSet(&data);
+        grid.resize(400, 500);
+        grid.show();
+        data.setPageRows(100);
+        data.setSql("select iid, mc from pieces order by iid");
+        data.open();
+        QCoreApplication::processEvents();
+        db.execute("drop table pieces");
+        QStringList told;
+        QList<bool> waitCursorAtTheMessage;
+        Dialogs::setResponder([&](const Dialogs::Request &request) {
+            told.append(request.text);
+            waitCursorAtTheMessage.append(QApplication::overrideCursor() != nullptr);
+            return QVariant();
+        });
+        const auto noResponder = qScopeGuard([] { Dialogs::setResponder({}); });
+        dragHandleToEnd(*grid.verticalScrollBar());
+        QCoreApplication::processEvents();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QStringLiteral("不能读出数据")), qPrintable(told.first()));
+        QCOMPARE(waitCursorAtTheMessage, QList<bool>{false});
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(grid.model()->rowCount(), 100);
+        QCOMPARE(grid.cellText(99, 1), QString("p100"));
     }
 
     // One drag of the handle to the end of its groove shows the last rows of
