@@ -1035,7 +1035,7 @@ void DataGrid::verticalScrollbarValueChanged(int value)
 {
     QScrollBar *bar = verticalScrollBar();
     if (value == bar->maximum() && m_pressingRowsBar)
-        return;   // whether the press took the handle is known when it is handled
+        return;   // a press: the filter sees whether it took the handle once it is handled
     if (value == bar->maximum() && bar->isSliderDown())
         holdDragAtEnd();
     QTableView::verticalScrollbarValueChanged(bar->value());
@@ -1067,6 +1067,7 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event)
         return true;
     if (event->type() != QEvent::MouseButtonPress || m_pressingRowsBar)
         return false;
+    m_dragHeldAtEnd = false;   // a new drag, should the last one's release have gone elsewhere
     {
         const QScopedValueRollback pressing(m_pressingRowsBar, true);
         static_cast<QObject *>(bar)->event(event);
