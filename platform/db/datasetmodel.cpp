@@ -98,24 +98,10 @@ bool DataSetModel::canFetchMore(const QModelIndex &parent) const
 
 void DataSetModel::fetchMore(const QModelIndex &parent)
 {
-    if (!parent.isValid())
-        readOn(false);
-}
-
-void DataSetModel::fetchAll()
-{
-    readOn(true);
-}
-
-void DataSetModel::readOn(bool everything)
-{
-    if (!canFetchMore({}))
+    if (parent.isValid() || !canFetchMore({}))
         return;
     try {
-        if (everything)
-            m_dataSet->fetchAll();
-        else
-            m_dataSet->fetchMore();
+        m_dataSet->fetchMore();
     } catch (const AppError &error) {
         emit editFailed(error.message());
     }

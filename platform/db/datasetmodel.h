@@ -43,8 +43,6 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
-    // Every row left, by one statement: the operator asked for the last one.
-    void fetchAll();
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
@@ -60,7 +58,6 @@ private:
     bool isCheckBox(const Column &column) const;
     bool fieldIsReadOnly(const Column &column) const;
     void refreshColumns();
-    void readOn(bool everything);
 
     QPointer<DataSet> m_dataSet;
     QList<Column> m_configured;

@@ -283,6 +283,12 @@ DataGrid::DataGrid(QWidget *parent)
     connect(titles, &QHeaderView::sectionClicked, this, &DataGrid::titleClicked);
     connect(titles, &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
+    QScrollBar *rowsBar = verticalScrollBar();
+    rowsBar->installEventFilter(this);
+    connect(rowsBar, &QScrollBar::sliderReleased, this, [this, rowsBar] {
+        if (std::exchange(m_dragHeldAtEnd, false))
+            rowsBar->setValue(rowsBar->maximum());
+    });
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
         if (m_dataSet && index.row() == m_dataSet->row())
             emit cellClicked(index.row(), column(index.column()).field);
@@ -1023,37 +1029,75 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
     QTableView::keyPressEvent(event);
 }
 
-// The scroll bar dragged to its end asks for the last row, as Ctrl+End does,
-// and stays at the end of the rows it brought: the range grows under the
-// slider, which would else keep its old value near the top. The drag ends
-// there: the handle has shrunk under the mouse, which the rest of the drag
-// would place by where it took the old, long handle, in the middle of the
-// longer list.
+// The handle dragged to the end of its groove asks for the last row, as
+// Ctrl+End does.
 void DataGrid::verticalScrollbarValueChanged(int value)
 {
     QScrollBar *bar = verticalScrollBar();
-    if (value == bar->maximum() && bar->isSliderDown() && m_model && m_model->canFetchMore({})) {
-        readToEnd();
-        executeDelayedItemsLayout();   // the range of every row
-        bar->setValue(bar->maximum());
-        value = bar->value();
-        const QPointF end(bar->width() / 2.0, bar->height() - 1);
-        QMouseEvent release(QEvent::MouseButtonRelease, end, bar->mapToGlobal(end), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QCoreApplication::sendEvent(bar, &release);
+    if (value == bar->maximum() && m_pressingRowsBar)
+        return;   // a press: the filter sees whether it took the handle once it is handled
+    if (value == bar->maximum() && bar->isSliderDown())
+        holdDragAtEnd();
+    QTableView::verticalScrollbarValueChanged(bar->value());
+}
+
+// The drag stays at the end of the rows it brought until the operator lets
+// go: the range grows under the slider, which would else keep its old value
+// near the top, and the handle shrinks under the pointer, whose further moves
+// would place it by where they took the old, long handle, short of the end.
+void DataGrid::holdDragAtEnd()
+{
+    if (!m_model || !m_model->canFetchMore({}))
+        return;
+    readToEnd();
+    executeDelayedItemsLayout();   // the range of every row
+    m_dragHeldAtEnd = !m_model->canFetchMore({});
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+// A press can put the handle at the end without a drag: a click the style
+// lets jump the handle to the pointer, or a press on a handle already there.
+// An arrow or the groove pressed at the end reads on by a screen, as ever.
+bool DataGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    QScrollBar *bar = verticalScrollBar();
+    if (watched != bar)
+        return QTableView::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseMove && m_dragHeldAtEnd && bar->isSliderDown())
+        return true;
+    if (event->type() != QEvent::MouseButtonPress || m_pressingRowsBar)
+        return false;
+    m_dragHeldAtEnd = false;   // a new drag, should the last one's release have gone elsewhere
+    {
+        const QScopedValueRollback pressing(m_pressingRowsBar, true);
+        static_cast<QObject *>(bar)->event(event);
     }
-    QTableView::verticalScrollbarValueChanged(value);
+    if (bar->value() == bar->maximum()) {
+        if (bar->isSliderDown())
+            holdDragAtEnd();
+        else
+            QTableView::verticalScrollbarValueChanged(bar->value());
+    }
+    return true;
 }
 
 // The last row asked for at once: every row left is read by one statement,
-// not screen by screen, each of which would look for its rows again.
+// not screen by screen, each of which would look for its rows again. A read
+// that fails is told with the wait cursor gone.
 void DataGrid::readToEnd()
 {
     if (!m_model || !m_model->canFetchMore({}))
         return;
+    std::optional<AppError> failure;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    m_model->fetchAll();
+    try {
+        m_dataSet->fetchAll();
+    } catch (const AppError &error) {
+        failure = error;
+    }
+    QApplication::restoreOverrideCursor();
+    if (failure)
+        Dialogs::message(*failure, this);
 }
 
 // Letters typed outside an editor do not jump to a matching row: that would

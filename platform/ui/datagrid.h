@@ -194,6 +194,7 @@ protected:
     void updateGeometries() override;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     void verticalScrollbarValueChanged(int value) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class DataGridDelegate;
@@ -212,6 +213,7 @@ private:
     void enterKey(const QString &field, bool wasEditing);
     void moveLikeTab(bool wasEditing);
     void readToEnd();
+    void holdDragAtEnd();
     void placeFooter();
     void footersChanged();
     QRect ellipsisRect(const QModelIndex &index) const;
@@ -242,6 +244,8 @@ private:
     bool m_committing = false;       // a cell editor's text is being written into the row
     bool m_telling = false;          // a refused cell's message is up
     bool m_finishing = false;        // a command commits the open cell (finishEditing)
+    bool m_pressingRowsBar = false;  // a press on the rows' scroll bar is being handled
+    bool m_dragHeldAtEnd = false;    // the scroll bar's handle stays at the end until it is let go
     std::optional<QString> m_cellRefusal;   // why the cell just committed was refused
     QPointer<QWidget> m_waiting;     // the editor of a refused text the focus left for a button
     int m_lastColumn = 0;

@@ -4,10 +4,13 @@
 #include "platform/db/datasetmodel.h"
 #include "platform/db/ddl.h"
 #include "platform/ui/datagrid.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/gridexport.h"
 #include "testmain.h"
 
+#include <QCursor>
 #include <QFile>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
@@ -15,6 +18,8 @@
 #include <QStyleOptionSlider>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 using Kind = Schema::Kind;
 
@@ -143,9 +148,17 @@ private slots:
         QVERIFY(!grid.model()->canFetchMore({}));
     }
 
-    // The operator takes the scroll bar's handle with the mouse, drags it down
-    // past the end of its groove as a hand moves, and lets go there.
-    static void dragHandleToEnd(QScrollBar &bar)
+    // Pieces p1..p`count`, written by one statement.
+    void insertPieces(int count)
+    {
+        db.execute(db.backend() == Backend::PostgreSQL
+                       ? QString("insert into pieces (mc) select 'p' || n from generate_series(1, %1) as n").arg(count)
+                       : QString("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                                 "insert into pieces (mc) select 'p' || i from n").arg(count));
+    }
+
+    // Where the scroll bar's handle is, as its style draws it.
+    static QRect handleRect(const QScrollBar &bar)
     {
         QStyleOptionSlider option;
         option.initFrom(&bar);
@@ -157,8 +170,14 @@ private slots:
         option.singleStep = bar.singleStep();
         option.pageStep = bar.pageStep();
         option.subControls = QStyle::SC_All;
-        const QPoint grip =
-            bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar).center();
+        return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+    }
+
+    // The operator takes the scroll bar's handle with the mouse, drags it down
+    // past the end of its groove as a hand moves, and lets go there.
+    static void dragHandleToEnd(QScrollBar &bar)
+    {
+        const QPoint grip = handleRect(bar).center();
         QTest::mousePress(&bar, Qt::LeftButton, {}, grip);
         const int end = bar.height() - 1;
         for (int y = grip.y() + 2; y < end; y += 2)
@@ -330,16 +349,132 @@ private slots:
         QCOMPARE(grid.cellText(Slips - 1, 0), number(Slips));
     }
 
+    // One drag of the handle by the pointer, however it goes to the end of
+    // the groove, reads every row left while the wait cursor shows, and
+    // leaves the list at its last rows: the rest of the drag, its release and
+    // the pointer's later moves over the scroll bar do not take it back.
+    void aPointerDragToTheEndStaysAtTheEnd_data()
+    {
+        QTest::addColumn<QList<QPoint>>("moves");   // from the handle's grip; x of 0 stays on the bar
+        QTest::addColumn<bool>("footer");
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<bool>("fromTheEnd");        // pressed at the groove's end, not on the handle
+        const int below = 10000;                    // clamped to the bar's bottom, or far below it
+        QTest::newRow("to the end") << QList<QPoint>{{0, below}} << false << Qt::LeftButton << false;
+        QTest::newRow("to the end, with a footer") << QList<QPoint>{{0, below}} << true << Qt::LeftButton << false;
+        QTest::newRow("past the end, below the scroll bar") << QList<QPoint>{{0, -below}} << false << Qt::LeftButton << false;
+        QTest::newRow("past the end, aside and below") << QList<QPoint>{{-300, -below}} << false << Qt::LeftButton << false;
+        QList<QPoint> slow;
+        for (int step = 1; step <= 200; ++step)
+            slow.append({0, 3 * step});
+        QTest::newRow("slowly, through every place") << slow << false << Qt::LeftButton << false;
+        QTest::newRow("to the end, then back up before the release")
+            << QList<QPoint>{{0, below}, {0, 40}, {0, 5}} << false << Qt::LeftButton << false;
+        QTest::newRow("the middle button, to the end") << QList<QPoint>{{0, below}} << false << Qt::MiddleButton << false;
+        QTest::newRow("the middle button at the groove's end") << QList<QPoint>{{0, 0}} << false << Qt::MiddleButton << true;
+        QTest::newRow("the middle button at the groove's end, on below")
+            << QList<QPoint>{{0, 0}, {0, -below}} << false << Qt::MiddleButton << true;
+        QTest::newRow("past the end, on further below") << QList<QPoint>{{0, -below}, {0, -below - 50}} << true << Qt::LeftButton << false;
+    }
+
+    void aPointerDragToTheEndStaysAtTheEnd()
+    {
+        QFETCH(QList<QPoint>, moves);
+        QFETCH(bool, footer);
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(bool, fromTheEnd);
+        constexpr int Rows = 3000;
+        insertPieces(Rows);
+        DataSet data("q", &db);
+        DataGrid grid;
+        grid.setColumns({{.field = "iid", .title = "序号",
+                          .footer = footer ? DataGrid::Footer::Count : DataGrid::Footer::None},
+                         {.field = "mc", .title = "名称"}});
+        grid.setDataSet(&data);
+        grid.resize(400, 500);
+        grid.show();
+        data.setPageRows(100);
+        data.setSql("select iid, mc from pieces order by iid");
+        data.open();
+        QCoreApplication::processEvents();
+        QList<Qt::CursorShape> cursorsWhileRead;
+        connect(&data, &DataSet::rowsAboutToBeAppended, this, [&cursorsWhileRead] {
+            const QCursor *shown = QApplication::overrideCursor();
+            cursorsWhileRead.append(shown ? shown->shape() : Qt::ArrowCursor);
+        });
+
+        QScrollBar &bar = *grid.verticalScrollBar();
+        const QRect handle = handleRect(bar);
+        const QPoint grip = fromTheEnd ? QPoint(handle.center().x(), bar.height() - handle.width() - 2) : handle.center();
+        // A point of the drag: y counted from the grip, or (negative) how far below the bar.
+        const auto at = [&bar, grip](QPoint move) {
+            const int y = move.y() < 0 ? bar.height() - move.y() : std::min(grip.y() + move.y(), bar.height() - 1);
+            return QPoint(grip.x() + move.x(), y);
+        };
+        QTest::mousePress(&bar, button, {}, grip);
+        for (const QPoint move : moves)
+            QTest::mouseMove(&bar, at(move));
+        QTest::mouseRelease(&bar, button, {}, at(moves.last()));
+        QCoreApplication::processEvents();
+        QVERIFY(!data.hasMore());
+        QCOMPARE(grid.model()->rowCount(), Rows);
+        QCOMPARE(cursorsWhileRead, QList<Qt::CursorShape>{Qt::WaitCursor});
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(!bar.isSliderDown());
+        QCOMPARE(bar.value(), bar.maximum());
+        QVERIFY(lastRowShown(grid, footer));
+
+        // The pointer goes on over the scroll bar, no button held.
+        for (const QPoint place : {QPoint(grip.x(), 2), grip, QPoint(grip.x(), bar.height() - 1)})
+            QTest::mouseMove(&bar, place);
+        QCoreApplication::processEvents();
+        QCOMPARE(bar.value(), bar.maximum());
+        QVERIFY(lastRowShown(grid, footer));
+        QCOMPARE(grid.cellText(Rows - 1, 1), QString("p%1").arg(Rows));
+    }
+
+    // The rest of the list cannot be read at the end of the drag: the
+    // operator is told once, in words of a read, with the wait cursor gone,
+    // and the list keeps the rows it had.
+    void aReadThatFailsAtTheEndOfTheDragIsTold()
+    {
+        insertPieces(1000);
+        DataSet data("q", &db);
+        DataGrid grid;
+        grid.setColumns({{.field = "iid", .title = "序号"}, {.field = "mc", .title = "名称"}});
+        grid.setDataSet(&data);
+        grid.resize(400, 500);
+        grid.show();
+        data.setPageRows(100);
+        data.setSql("select iid, mc from pieces order by iid");
+        data.open();
+        QCoreApplication::processEvents();
+        db.execute("drop table pieces");
+        QStringList told;
+        QList<bool> waitCursorAtTheMessage;
+        Dialogs::setResponder([&](const Dialogs::Request &request) {
+            told.append(request.text);
+            waitCursorAtTheMessage.append(QApplication::overrideCursor() != nullptr);
+            return QVariant();
+        });
+        const auto noResponder = qScopeGuard([] { Dialogs::setResponder({}); });
+        dragHandleToEnd(*grid.verticalScrollBar());
+        QCoreApplication::processEvents();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QStringLiteral("不能读出数据")), qPrintable(told.first()));
+        QCOMPARE(waitCursorAtTheMessage, QList<bool>{false});
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(grid.model()->rowCount(), 100);
+        QCOMPARE(grid.cellText(99, 1), QString("p100"));
+    }
+
     // One drag of the handle to the end of its groove shows the last rows of
     // a list of 200,000: the handle, shrunk under the mouse as every row came
     // in, stays at the end.
     void oneDragShowsTheEndOfAVeryLongList()
     {
         constexpr int Long = 200000;
-        db.execute(db.backend() == Backend::PostgreSQL
-                       ? QString("insert into pieces (mc) select 'p' || n from generate_series(1, %1) as n").arg(Long)
-                       : QString("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
-                                 "insert into pieces (mc) select 'p' || i from n").arg(Long));
+        insertPieces(Long);
         DataSet data("q", &db);
         DataGrid grid;
         grid.setColumns({{.field = "iid", .title = "序号"}, {.field = "mc", .title = "名称"}});
