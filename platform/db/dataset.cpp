@@ -11,6 +11,7 @@
 #include <QCollator>
 #include <QDateTime>
 #include <QMultiHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QSqlError>
@@ -552,10 +553,10 @@ public:
         return -1;
     }
 
-    // The key's last value, as it is bound.
-    QVariant lastValue(qsizetype i) const
+    // The key's values, as they are bound.
+    QVariantList values(qsizetype i) const
     {
-        QVariant value;
+        QVariantList values;
         const QByteArrayView packed = key(i);
         for (qsizetype at = 0; at < packed.size();) {
             const auto take = [&](auto bits) {
@@ -563,9 +564,9 @@ public:
                 at += 1 + qsizetype(sizeof bits);
                 return bits;
             };
+            QVariant &value = values.emplaceBack();
             switch (Packed(packed.at(at))) {
             case Packed::Null:
-                value = QVariant();
                 ++at;
                 break;
             case Packed::Integer:
@@ -591,7 +592,7 @@ public:
             }
             }
         }
-        return value;
+        return values;
     }
 
 private:
@@ -1338,6 +1339,7 @@ void DataSet::dropKeptOrder()
         m_keeper->cancel();
     m_kept.reset();
     m_keptAt = 0;
+    m_keptLookup = -1;
 }
 
 bool DataSet::isKeepingOrder() const
@@ -1351,31 +1353,66 @@ void DataSet::finishKeptOrder()
         m_keeper->finish();
 }
 
-// The rows of the kept keys from `from` up to `to`, in their order: read by
-// the last field of the key (the one the statement's order ends in, which
-// tells the rows apart) and each matched whole to its key.
-QList<DataSet::Row> DataSet::readKept(qsizetype from, qsizetype to)
+// The statement of the rows whose key field `field` (its place in the key)
+// holds a value of one of the kept keys from `from` up to `to`.
+QString DataSet::keptSql(int field, qsizetype from, qsizetype to, QVariantMap &parameters) const
 {
-    QVariantMap parameters = m_params;
+    parameters = m_params;
+    QSet<QByteArray> seen;
     QStringList names;
     bool orNull = false;
     for (qsizetype i = from; i < to; ++i) {
-        const QVariant value = m_kept->lastValue(i);
+        const QVariant value = m_kept->values(i).at(field);
+        QByteArray packed;
+        packValue(packed, value);
         if (value.isNull()) {
             orNull = true;
-            continue;
+        } else if (!seen.contains(packed)) {
+            seen.insert(packed);
+            const QString name = QString("kept%1").arg(names.size());
+            parameters.insert(name, value);
+            names.append(':' + name);
         }
-        const QString name = QString("kept%1").arg(names.size());
-        parameters.insert(name, value);
-        names.append(':' + name);
     }
-    const QString column = "paged." + m_fields.at(m_keptFields.last());
+    const QString column = "paged." + m_fields.at(m_keptFields.at(field));
     QStringList alternatives;
     if (!names.isEmpty())
         alternatives.append(column + " in (" + names.join(", ") + ")");
     if (orNull)
         alternatives.append(column + " is null");
-    QSqlQuery query = m_connection->run(m_pageBase + "\nwhere " + alternatives.join(" or "), parameters);
+    return m_pageBase + "\nwhere " + alternatives.join(" or ");
+}
+
+// The key field the screens find their rows by: on SQLite the last one (the
+// one that tells the rows apart) that the database looks up by an index for
+// every table the statement reads (a join in a fixed order can look up the
+// inner table's rows only after reading every outer one), else the last.
+int DataSet::keptLookup() const
+{
+    const int last = int(m_keptFields.size()) - 1;
+    if (m_connection->backend() != Backend::SQLite)
+        return last;
+    const qsizetype to = std::min<qsizetype>(m_keptAt + m_pageRows, m_kept->size());
+    for (int field = last; field >= 0; --field) {
+        QVariantMap parameters;
+        const QString statement = keptSql(field, m_keptAt, to, parameters);
+        QSqlQuery plan = m_connection->run("explain query plan " + statement, parameters);
+        bool searched = true;
+        while (plan.next())
+            searched = searched && !plan.value(3).toString().startsWith("SCAN ");
+        if (searched)
+            return field;
+    }
+    return last;
+}
+
+// The rows of the kept keys from `from` up to `to`, in their order, each
+// found by its key whole among those the lookup field gives.
+QList<DataSet::Row> DataSet::readKept(qsizetype from, qsizetype to)
+{
+    QVariantMap parameters;
+    const QString statement = keptSql(m_keptLookup, from, to, parameters);
+    QSqlQuery query = m_connection->run(statement, parameters);
     QList<Row> read = readRows(query, to - from);
     query.finish();
     QMultiHash<QByteArray, qsizetype> byKey;
@@ -1403,6 +1440,8 @@ void DataSet::readKeptScreen()
         return;
     QList<Row> read;
     try {
+        if (m_keptLookup < 0)
+            m_keptLookup = keptLookup();
         while (read.isEmpty() && m_keptAt < m_kept->size()) {
             const qsizetype to = std::min<qsizetype>(m_keptAt + m_pageRows, m_kept->size());
             read = readKept(m_keptAt, to);

@@ -255,6 +255,8 @@ private:
     void keepOrder();
     void takeKeptOrder(std::shared_ptr<const KeptOrder> kept);
     void dropKeptOrder();
+    QString keptSql(int field, qsizetype from, qsizetype to, QVariantMap &parameters) const;
+    int keptLookup() const;
     QList<Row> readKept(qsizetype from, qsizetype to);
     void readKeptScreen();
     void readOn();
@@ -334,6 +336,7 @@ private:
     std::unique_ptr<BackgroundQuery> m_keeper;
     std::shared_ptr<const KeptOrder> m_kept;
     qsizetype m_keptAt = 0;
+    int m_keptLookup = -1;            // the key field the screens find their rows by
     // What the database counted and summed over the statement, while rows are left to read.
     mutable std::optional<int> m_countAll;
     mutable QHash<QString, Decimal> m_totals;
