@@ -11,8 +11,8 @@
 #include <QCollator>
 #include <QDateTime>
 #include <QMultiHash>
-#include <QSet>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QSqlError>
 #include <QSqlField>
