@@ -11,8 +11,11 @@
 //   商品编号回车  the same with a goods code typed into the cell
 //   商品拼音回车  the same with the pinyin initials of a kind of goods typed into the cell
 //   客户查找  the slip editor's customer lookup (>>>) on an empty code up to the dialog painted
-//   深翻页    after the title click, PageDown from the first row to the last: each press
-//            that reads on timed, the slowest as the time, a few depths in the note
+//   深翻页    after the title click (客户名称 in the slip and reservation lists), PageDown
+//            from the first row to the last: each press that reads on timed, the slowest
+//            as the time, a few depths in the note; the PageDowns start once the kept
+//            order of the click has come (the operator reads the first screen), the note
+//            says how long after the click
 //   滚到末行  on a freshly opened window, the scroll bar of its main grid dragged to the end
 //            until every row is read, and Ctrl+End, up to the repainted list
 //   导出      on a freshly opened window, every row of its main grid written to a csv file
@@ -589,12 +592,18 @@ private:
                 return std::nullopt;
             }
             DataSet &data = *grid->dataSet();
-            const QString field = clickTitle(grid, titleToClick(form));
+            QElapsedTimer sinceClick;
+            double kept = -1;
+            QObject watch;
+            QObject::connect(&data, &DataSet::orderKept, &watch, [&kept, &sinceClick] { kept = seconds(sinceClick); });
+            sinceClick.start();
+            const QString field = clickTitle(grid, deepTitleToClick(form));
             if (field.isEmpty()) {   // a title with no field sorts nothing
                 closeAll();
                 return std::nullopt;
             }
             settle();
+            data.finishKeptOrder();
             grid->setFocus();
             grid->setCurrentIndex(grid->model()->index(0, std::max(0, grid->currentIndex().column())));
             QList<std::pair<int, double>> boundaries;   // rows read before, seconds
@@ -621,6 +630,7 @@ private:
                 const QSignalBlocker quiet(&data);
                 data.setOrder({});
                 data.setOrder({field});
+                data.finishKeptOrder();
                 while (data.hasMore()) {
                     const int before = data.fetchedCount();
                     QElapsedTimer timer;
@@ -661,8 +671,10 @@ private:
                     depths.append(at);
             }
             run.statements = int(boundaries.size());
-            run.note = QString("sorted by %1, %2 rows, %3 reads, median %4 s; rows read before: s (floor s) %5")
+            run.note = QString("sorted by %1, %2; %3 rows, %4 reads, median %5 s; rows read before: s (floor s) %6")
                            .arg(field)
+                           .arg(kept < 0 ? QString("no kept order")
+                                         : QString("kept order %1 s after the click").arg(kept, 0, 'f', 3))
                            .arg(rows)
                            .arg(boundaries.size())
                            .arg(times[times.size() / 2], 0, 'f', 3)
@@ -768,6 +780,13 @@ private:
     static QString titleToClick(const QString &form)
     {
         return form == "TFormkccxr" ? QStringLiteral("spmc") : QString();
+    }
+
+    // The slip and reservation lists are paged by customer name, which no
+    // index of their date range gives in order.
+    static QString deepTitleToClick(const QString &form)
+    {
+        return form == "TFormckgl" || form == "TFormckgldd" ? QStringLiteral("khmc") : titleToClick(form);
     }
 
     // A click on the middle of the title of `field`, or of the first title

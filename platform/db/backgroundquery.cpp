@@ -50,18 +50,27 @@ public:
     }
 
     void post(BackgroundQuery *owner, quint64 ticket, const Connection *like, const QString &sql,
-              const QVariantMap &parameters)
+              const QVariantMap &parameters, Reader reader)
     {
         QMutexLocker lock(&m_mutex);
         m_jobs.removeIf([owner](const Job &job) { return job.owner == owner; });
-        m_jobs.append({owner, ticket, like, sql, parameters});
+        m_jobs.append({owner, ticket, like, sql, parameters, std::move(reader)});
         m_wake.wakeAll();
     }
 
     void drop(BackgroundQuery *owner)
     {
         QMutexLocker lock(&m_mutex);
+        m_done.remove(owner);
         dropLocked(owner);
+    }
+
+    // The outcome is handed on: what it holds is let go here too.
+    void taken(BackgroundQuery *owner, quint64 ticket)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_done.value(owner).ticket == ticket)
+            m_done.remove(owner);
     }
 
     // The outcome of the owner's job `ticket`, once it has run.
@@ -109,9 +118,7 @@ protected:
                     openedLike = job.like;
                 }
                 QSqlQuery query = m_db.run(job.sql, job.parameters);
-                if (query.next())
-                    for (int i = 0; i < query.record().count(); ++i)
-                        outcome.row.append(query.value(i));
+                outcome.result = job.reader(query);
             } catch (const AppError &failure) {
                 outcome.error = failure;
             }
@@ -135,6 +142,7 @@ private:
         const Connection *like = nullptr;
         QString sql;
         QVariantMap parameters;
+        Reader reader;
     };
 
     Worker()
@@ -188,10 +196,24 @@ BackgroundQuery::~BackgroundQuery()
 
 void BackgroundQuery::run(const QString &sql, const QVariantMap &parameters, Done done, Failed failed)
 {
+    const auto firstRow = [](QSqlQuery &query) {
+        QVariantList row;
+        if (query.next())
+            for (int i = 0; i < query.record().count(); ++i)
+                row.append(query.value(i));
+        return std::any(row);
+    };
+    read(sql, parameters, firstRow,
+         [done = std::move(done)](const std::any &result) { done(std::any_cast<const QVariantList &>(result)); },
+         std::move(failed));
+}
+
+void BackgroundQuery::read(const QString &sql, const QVariantMap &parameters, Reader reader, Built done, Failed failed)
+{
     m_done = std::move(done);
     m_failed = std::move(failed);
     m_pending = true;
-    m_worker->post(this, ++m_ticket, &m_like, sql, parameters);
+    m_worker->post(this, ++m_ticket, &m_like, sql, parameters, std::move(reader));
 }
 
 void BackgroundQuery::finish()
@@ -207,19 +229,21 @@ void BackgroundQuery::cancel()
     m_worker->drop(this);
 }
 
-// Called twice for an outcome that finish() took: the second time it is not pending.
+// Called twice for an outcome that finish() took: the second time it is not
+// pending. The worker lets go of its copy either way.
 void BackgroundQuery::deliver(const Outcome &outcome)
 {
+    m_worker->taken(this, outcome.ticket);
     if (outcome.ticket != m_ticket || !m_pending)
         return;
     m_pending = false;
     // Taken out first: the callback may start the next run.
-    const Done done = std::move(m_done);
+    const Built done = std::move(m_done);
     const Failed failed = std::move(m_failed);
     if (outcome.stopped)
         return;
     if (outcome.error)
         failed(*outcome.error);
     else
-        done(outcome.row);
+        done(outcome.result);
 }

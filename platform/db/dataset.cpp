@@ -4,13 +4,17 @@
 #include "platform/base/apperror.h"
 #include "platform/base/freedmemory.h"
 #include "platform/base/numbertext.h"
+#include "platform/db/backgroundquery.h"
 #include "platform/db/connection.h"
 #include "platform/db/textorder.h"
 
 #include <QCollator>
 #include <QDateTime>
+#include <QMultiHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalBlocker>
+#include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -466,6 +470,136 @@ bool closeForOpen(DataSet &data)
 
 }
 
+namespace {
+
+enum class Packed : char { Null, Integer, Number, Text, Boolean, Moment, Day };
+
+// A key value packed as the driver gave it, so that the same value packs to
+// the same bytes and unpacks to a value bound as the database compares it.
+void packValue(QByteArray &into, const QVariant &value)
+{
+    const auto put = [&into](Packed tag, const auto &bits) {
+        into.append(char(tag));
+        into.append(reinterpret_cast<const char *>(&bits), sizeof bits);
+    };
+    if (value.isNull()) {
+        into.append(char(Packed::Null));
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        put(Packed::Integer, value.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        put(Packed::Number, value.toDouble());
+        return;
+    case QMetaType::Bool:
+        put(Packed::Boolean, char(value.toBool()));
+        return;
+    case QMetaType::QDateTime:
+        put(Packed::Moment, value.toDateTime().toMSecsSinceEpoch());
+        return;
+    case QMetaType::QDate:
+        put(Packed::Day, value.toDate().toJulianDay());
+        return;
+    default:
+        break;
+    }
+    const QByteArray text = value.toString().toUtf8();
+    put(Packed::Text, quint32(text.size()));
+    into.append(text);
+}
+
+}
+
+// The order of a whole list as the database sorted it once: each row's key
+// (the fields of the statement's own order) in that order, packed one after
+// another in one buffer, where each begins.
+class DataSet::KeptOrder
+{
+public:
+    void append(const QByteArray &key)
+    {
+        m_starts.push_back(quint32(m_bytes.size()));
+        m_bytes.append(key);
+    }
+
+    void squeeze()
+    {
+        m_bytes.squeeze();
+        m_starts.shrink_to_fit();
+    }
+
+    qsizetype size() const { return qsizetype(m_starts.size()); }
+
+    QByteArrayView key(qsizetype i) const
+    {
+        const qsizetype end = i + 1 < size() ? m_starts[i + 1] : m_bytes.size();
+        return QByteArrayView(m_bytes).sliced(m_starts[i], end - m_starts[i]);
+    }
+
+    // The place of a key from `from` on, or -1.
+    qsizetype find(QByteArrayView wanted, qsizetype from) const
+    {
+        for (qsizetype i = from; i < size(); ++i)
+            if (key(i) == wanted)
+                return i;
+        return -1;
+    }
+
+    // The key's values, as they are bound.
+    QVariantList values(qsizetype i) const
+    {
+        QVariantList values;
+        const QByteArrayView packed = key(i);
+        for (qsizetype at = 0; at < packed.size();) {
+            const auto take = [&](auto bits) {
+                std::memcpy(&bits, packed.data() + at + 1, sizeof bits);
+                at += 1 + qsizetype(sizeof bits);
+                return bits;
+            };
+            QVariant &value = values.emplaceBack();
+            switch (Packed(packed.at(at))) {
+            case Packed::Null:
+                ++at;
+                break;
+            case Packed::Integer:
+                value = take(qlonglong());
+                break;
+            case Packed::Number:
+                value = take(double());
+                break;
+            case Packed::Boolean:
+                value = bool(take(char()));
+                break;
+            case Packed::Moment:
+                value = QDateTime::fromMSecsSinceEpoch(take(qint64()));
+                break;
+            case Packed::Day:
+                value = QDate::fromJulianDay(take(qint64()));
+                break;
+            case Packed::Text: {
+                const quint32 length = take(quint32());
+                value = QString::fromUtf8(packed.sliced(at, length));
+                at += length;
+                break;
+            }
+            }
+        }
+        return values;
+    }
+
+private:
+    QByteArray m_bytes;
+    std::vector<quint32> m_starts;
+};
+
 // The values of rows read together, in memory of their own, let go when the
 // dataset closes. Memory new to the process costs a fault per page on first
 // use, which for a long list costs more than reading it; a block of the size
@@ -714,6 +848,9 @@ void DataSet::close()
     m_carried.clear();
     m_carryKeys.clear();
     m_lastKey.clear();
+    dropKeptOrder();
+    m_keptFields.clear();
+    m_lastReadKey.clear();
     dropTotals();
     if (many)
         ReleaseFreedMemory();
@@ -804,7 +941,13 @@ void DataSet::open()
         m_keyed = m_keyed && term.index >= 0;
     }
     keepLastKey(rows);
+    if (m_orderInDb && m_keyed && m_more) {
+        m_keptFields = statementKey();
+        if (!m_keptFields.isEmpty())
+            m_lastReadKey = packedKey(rows.last().values);
+    }
     settleOpen(std::move(rows));
+    keepOrder();
 }
 
 void DataSet::openOn(const QStringList &fields, QList<QVariantList> rows)
@@ -872,6 +1015,7 @@ void DataSet::planPages(bool paged)
 {
     m_pageTerms.clear();
     m_pageBase.clear();
+    m_pageFrom.clear();
     m_pageOrder.clear();
     m_pageBaseFilters = false;
     m_keyed = false;
@@ -889,7 +1033,8 @@ void DataSet::planPages(bool paged)
         if (calculated)
             return;
         m_orderInDb = true;
-        m_pageBase = "select * from (" + head + ") as paged";
+        m_pageFrom = " from (" + head + ") as paged";
+        m_pageBase = "select *" + m_pageFrom;
         // Text in the order a list sorted in memory has; PostgreSQL's
         // database collation already gives it.
         const bool collate = m_connection->backend() == Backend::SQLite;
@@ -1074,20 +1219,43 @@ void DataSet::readPage(qlonglong rows)
             read = readRows(query, rows);
             query.finish();
         }
-        keepLastKey(read);
-        giveLocalValues(read);
-        if (calcFields && !m_calculatedFields.isEmpty())
-            for (Row &row : read)
-                computeCalculated(row);
-        keepAsRead(read);
+        settleRead(read);
     } catch (...) {
         m_more = false;     // the rows read stay; asking again would fail again
+        dropKeptOrder();
         throw;
     }
     m_more = rows >= 0 && read.size() == rows && !read.isEmpty();
+    // Read past the kept order's place: it goes on after the last row read.
+    if (m_kept && !read.isEmpty()) {
+        m_keptAt = m_kept->find(m_lastReadKey, m_keptAt) + 1;
+        if (m_keptAt == 0)
+            dropKeptOrder();
+    }
+    appendRead(std::move(read));
+}
+
+// Rows just read made ready to join the list.
+void DataSet::settleRead(QList<Row> &rows)
+{
+    keepLastKey(rows);
+    if (!m_keptFields.isEmpty() && !rows.isEmpty())
+        m_lastReadKey = packedKey(rows.last().values);
+    giveLocalValues(rows);
+    if (calcFields && !m_calculatedFields.isEmpty())
+        for (Row &row : rows)
+            computeCalculated(row);
+    keepAsRead(rows);
+}
+
+// Rows read on join the list, m_more already telling whether any are left.
+void DataSet::appendRead(QList<Row> read)
+{
     m_read += read.size();
-    if (!m_more)
+    if (!m_more) {
         dropTotals();
+        dropKeptOrder();
+    }
     if (read.isEmpty())
         return;
     const int first = int(m_visible.size());
@@ -1101,6 +1269,194 @@ void DataSet::readPage(qlonglong rows)
     emit rowsAppended(first, last);
 }
 
+// ---- Kept order --------------------------------------------------------
+// In a title click's order each next screen has the database find the rows
+// after the last one shown, sorting the whole list again where no index
+// holds that order. So once, on the worker's connection, the database sorts
+// the list and gives the keys of its rows in that order; each next screen
+// then reads the rows of its keys by an index.
+
+QByteArray DataSet::packedKey(const QVariantList &values) const
+{
+    QByteArray key;
+    for (const int index : m_keptFields)
+        packValue(key, values.at(index));
+    return key;
+}
+
+void DataSet::keepOrder()
+{
+    if (m_keptFields.isEmpty())
+        return;
+    if (!m_keeper || &m_keeper->like() != m_connection)
+        m_keeper = std::make_unique<BackgroundQuery>(*m_connection);
+    QStringList fields;
+    for (const int index : std::as_const(m_keptFields))
+        fields.append("paged." + m_fields.at(index));
+    const QString statement = "select " + fields.join(", ") + m_pageFrom + m_pageOrder;
+    const auto reader = [](QSqlQuery &query) {
+        auto kept = std::make_shared<KeptOrder>();
+        const int columns = query.record().count();
+        QByteArray key;
+        while (query.next()) {
+            key.clear();
+            for (int i = 0; i < columns; ++i)
+                packValue(key, query.value(i));
+            kept->append(key);
+        }
+        // A statement cut short reads as fewer rows.
+        if (query.lastError().isValid())
+            throw AppError(QStringLiteral("列表的排序未能读完"));
+        kept->squeeze();
+        return std::any(std::shared_ptr<const KeptOrder>(std::move(kept)));
+    };
+    // Without it the screens are read as before: nothing to tell.
+    m_keeper->read(statement, m_params, reader,
+                   [this](const std::any &kept) { takeKeptOrder(std::any_cast<std::shared_ptr<const KeptOrder>>(kept)); },
+                   [](const AppError &) {});
+}
+
+// The kept order goes on after the last row read, or is not used when that
+// row is not in it (another PC changed it meanwhile).
+void DataSet::takeKeptOrder(std::shared_ptr<const KeptOrder> kept)
+{
+    if (!m_more)
+        return;
+    const qsizetype at = kept->find(m_lastReadKey, 0);
+    if (at < 0)
+        return;
+    m_kept = std::move(kept);
+    m_keptAt = at + 1;
+    if (m_keptAt >= m_kept->size())
+        m_kept.reset();
+    else
+        emit orderKept();
+}
+
+void DataSet::dropKeptOrder()
+{
+    if (m_keeper)
+        m_keeper->cancel();
+    m_kept.reset();
+    m_keptAt = 0;
+    m_keptLookup = -1;
+}
+
+bool DataSet::isKeepingOrder() const
+{
+    return m_keeper && m_keeper->isPending();
+}
+
+void DataSet::finishKeptOrder()
+{
+    if (m_keeper)
+        m_keeper->finish();
+}
+
+// The statement of the rows whose key field `field` (its place in the key)
+// holds a value of one of the kept keys from `from` up to `to`.
+QString DataSet::keptSql(int field, qsizetype from, qsizetype to, QVariantMap &parameters) const
+{
+    parameters = m_params;
+    QSet<QByteArray> seen;
+    QStringList names;
+    bool orNull = false;
+    for (qsizetype i = from; i < to; ++i) {
+        const QVariant value = m_kept->values(i).at(field);
+        QByteArray packed;
+        packValue(packed, value);
+        if (value.isNull()) {
+            orNull = true;
+        } else if (!seen.contains(packed)) {
+            seen.insert(packed);
+            const QString name = QString("kept%1").arg(names.size());
+            parameters.insert(name, value);
+            names.append(':' + name);
+        }
+    }
+    const QString column = "paged." + m_fields.at(m_keptFields.at(field));
+    QStringList alternatives;
+    if (!names.isEmpty())
+        alternatives.append(column + " in (" + names.join(", ") + ")");
+    if (orNull)
+        alternatives.append(column + " is null");
+    return m_pageBase + "\nwhere " + alternatives.join(" or ");
+}
+
+// The key field the screens find their rows by: on SQLite the last one (the
+// one that tells the rows apart) that the database looks up by an index for
+// every table the statement reads (a join in a fixed order can look up the
+// inner table's rows only after reading every outer one), else the last.
+int DataSet::keptLookup() const
+{
+    const int last = int(m_keptFields.size()) - 1;
+    if (m_connection->backend() != Backend::SQLite)
+        return last;
+    const qsizetype to = std::min<qsizetype>(m_keptAt + m_pageRows, m_kept->size());
+    for (int field = last; field >= 0; --field) {
+        QVariantMap parameters;
+        const QString statement = keptSql(field, m_keptAt, to, parameters);
+        QSqlQuery plan = m_connection->run("explain query plan " + statement, parameters);
+        bool searched = true;
+        while (plan.next())
+            searched = searched && !plan.value(3).toString().startsWith("SCAN ");
+        if (searched)
+            return field;
+    }
+    return last;
+}
+
+// The rows of the kept keys from `from` up to `to`, in their order, each
+// found by its key whole among those the lookup field gives.
+QList<DataSet::Row> DataSet::readKept(qsizetype from, qsizetype to)
+{
+    QVariantMap parameters;
+    const QString statement = keptSql(m_keptLookup, from, to, parameters);
+    QSqlQuery query = m_connection->run(statement, parameters);
+    QList<Row> read = readRows(query, to - from);
+    query.finish();
+    QMultiHash<QByteArray, qsizetype> byKey;
+    for (qsizetype i = 0; i < read.size(); ++i)
+        byKey.insert(packedKey(read.at(i).values), i);
+    QList<Row> ordered;
+    ordered.reserve(read.size());
+    for (qsizetype i = from; i < to; ++i) {
+        const QByteArray key = m_kept->key(i).toByteArray();
+        // Rows of one key, were there several, come once, as read.
+        QList<qsizetype> found = byKey.values(key);
+        std::sort(found.begin(), found.end());
+        for (const qsizetype row : std::as_const(found))
+            ordered.append(std::move(read[row]));
+        byKey.remove(key);
+    }
+    return ordered;
+}
+
+// The next screen by the kept keys: those of rows deleted since are missing;
+// a screen all of whose rows are gone gives way to the next.
+void DataSet::readKeptScreen()
+{
+    if (!m_more || !isActive())
+        return;
+    QList<Row> read;
+    try {
+        if (m_keptLookup < 0)
+            m_keptLookup = keptLookup();
+        while (read.isEmpty() && m_keptAt < m_kept->size()) {
+            const qsizetype to = std::min<qsizetype>(m_keptAt + m_pageRows, m_kept->size());
+            read = readKept(m_keptAt, to);
+            m_keptAt = to;
+        }
+        settleRead(read);
+    } catch (...) {
+        m_more = false;
+        dropKeptOrder();
+        throw;
+    }
+    m_more = m_keptAt < m_kept->size();
+    appendRead(std::move(read));
+}
+
 // In the list's own order each page reads three times what was read before
 // it: a walk over every row takes a few statements (each reads the filter's
 // rows again to find those after the last one), while a screen scrolled on
@@ -1110,7 +1466,9 @@ void DataSet::readPage(qlonglong rows)
 // the rows after the last one shown, which costs the same at any depth.
 void DataSet::fetchMore()
 {
-    if (m_orderInDb)
+    if (m_kept)
+        readKeptScreen();
+    else if (m_orderInDb)
         readPage(m_pageRows);
     else
         readOn();

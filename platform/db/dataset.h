@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+class BackgroundQuery;
 class Connection;
 class QSqlQuery;
 
@@ -71,9 +72,13 @@ public:
     // by its values, so that reaching the end costs about one read of the
     // list; otherwise they are counted off from the first. In the order of a
     // title click (setOrder) each next screen reads one page, at the same
-    // cost at any depth. Whatever walks the rows (next, locate, recordCount,
-    // sums, value of a row) reads on as far as it needs; the item views read
-    // on through fetchMore. Zero (the
+    // cost at any depth; meanwhile a worker's connection has the database
+    // sort the whole list once and read the keys of its rows in that order
+    // (the kept order), and once they are here each next screen reads the
+    // rows of its keys alone: a row deleted since is missing, one added
+    // comes at the next open. Whatever walks the rows (next, locate,
+    // recordCount, sums, value of a row) reads on as far as it needs; the
+    // item views read on through fetchMore. Zero (the
     // default) reads every row at open. A dataset that follows a master reads
     // every row.
     void setPageRows(int rows) { m_pageRows = std::max(rows, 0); }
@@ -81,6 +86,11 @@ public:
     bool hasMore() const { return m_more; }               // rows of the statement not read yet
     int fetchedCount() const { return int(m_visible.size()); }
     void fetchMore();                                      // the next page, if any; throws AppError
+    // Whether the kept order of the open's order is being worked out, and
+    // the wait for it (what the operator does meanwhile need not wait).
+    bool isKeepingOrder() const;
+    void finishKeptOrder();
+    bool hasKeptOrder() const { return m_kept != nullptr; }
     void fetchAll() const;                                 // throws AppError
     // Whether the visible row exists, reading on until it does or no row is
     // left (a walk that streams the rows: an export); throws AppError.
@@ -198,6 +208,7 @@ signals:
     void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
     void currentChanged(int row);
+    void orderKept();           // the kept order arrived, next screens read by it
 
 private:
     struct Row
@@ -237,6 +248,17 @@ private:
     QString keyText(const QVariantList &values) const;
     void giveLocalValues(QList<Row> &rows) const;
     void readPage(qlonglong rows);
+    void settleRead(QList<Row> &rows);
+    void appendRead(QList<Row> read);
+    class KeptOrder;
+    QByteArray packedKey(const QVariantList &values) const;
+    void keepOrder();
+    void takeKeptOrder(std::shared_ptr<const KeptOrder> kept);
+    void dropKeptOrder();
+    QString keptSql(int field, qsizetype from, qsizetype to, QVariantMap &parameters) const;
+    int keptLookup() const;
+    QList<Row> readKept(qsizetype from, qsizetype to);
+    void readKeptScreen();
     void readOn();
     bool ensureRow(int row) const;                         // reads on until the visible row exists
     void dropTotals() const;
@@ -301,11 +323,20 @@ private:
     };
     QList<PageTerm> m_pageTerms;
     QString m_pageBase;
+    QString m_pageFrom;               // its from clause, in the database's order
     bool m_pageBaseFilters = false;   // ends in a where clause the key's condition joins
     QString m_pageOrder;
     bool m_keyed = false;
     bool m_orderInDb = false;         // the order set is the statement's, sorted by the database
     QVariantList m_lastKey;
+    // The kept order: the fields of the rows' key, the key of the last row
+    // read, the keys once here and the place of the next screen's first.
+    QList<int> m_keptFields;
+    QByteArray m_lastReadKey;
+    std::unique_ptr<BackgroundQuery> m_keeper;
+    std::shared_ptr<const KeptOrder> m_kept;
+    qsizetype m_keptAt = 0;
+    int m_keptLookup = -1;            // the key field the screens find their rows by
     // What the database counted and summed over the statement, while rows are left to read.
     mutable std::optional<int> m_countAll;
     mutable QHash<QString, Decimal> m_totals;

@@ -1,4 +1,5 @@
 #include "platform/base/apperror.h"
+#include "platform/db/backgroundquery.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasetmodel.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QSet>
 #include <QSignalSpy>
 #include <QStyle>
@@ -72,6 +74,41 @@ QStringList numbersFrom(int from, int to)
         numbers.append(number(i));
     return numbers;
 }
+
+// Keeps the one worker of every BackgroundQuery busy until released: a
+// kept order asked for meanwhile is worked out after it, not before.
+class HeldWorker
+{
+public:
+    explicit HeldWorker(const Connection &db)
+        : m_holder(db)
+    {
+        m_holder.read(
+            "select 1", {},
+            [this](QSqlQuery &) {
+                m_held.release();
+                m_free.acquire();
+                return std::any();
+            },
+            [](const std::any &) {}, [](const AppError &) {});
+        m_held.acquire();
+    }
+
+    ~HeldWorker() { release(); }
+
+    void release()
+    {
+        if (std::exchange(m_released, true))
+            return;
+        m_free.release();
+        m_holder.finish();
+    }
+
+private:
+    BackgroundQuery m_holder;
+    QSemaphore m_held, m_free;
+    bool m_released = false;
+};
 
 } // namespace
 
@@ -705,21 +742,34 @@ private slots:
     // Another PC adds and deletes rows while the operator pages a title
     // click's order to its end: of the rows there all along none is left out
     // or shown twice, and they come in the order a list read whole sorts
-    // them; a row deleted before its screen is not shown.
+    // them; a row deleted before its screen is not shown. The screens are
+    // read after the last row shown, or by the kept order, which comes at
+    // once or after a few screens; a row added after it came is not shown.
+    // The statement's order is a key of one field or of two.
     void aTitleClickPagesToItsEndWhileAnotherPcWrites_data()
     {
         QTest::addColumn<bool>("descending");
         QTest::addColumn<bool>("ctrlEnd");
+        QTest::addColumn<int>("keptAfter");   // screens read before the kept order comes; -1: never
+        QTest::addColumn<QString>("order");
         for (const bool descending : {false, true})
             for (const bool ctrlEnd : {false, true})
-                QTest::addRow("%s, %s", descending ? "going down" : "going up", ctrlEnd ? "then Ctrl+End" : "screens")
-                    << descending << ctrlEnd;
+                for (const int keptAfter : {-1, 0, 3})
+                    for (const char *order : {"iid", "bz, iid"})
+                        QTest::addRow("%s, %s, %s, by %s", descending ? "going down" : "going up",
+                                      ctrlEnd ? "then Ctrl+End" : "screens",
+                                      keptAfter < 0 ? "no kept order"
+                                                    : (keptAfter ? "kept order after 3 screens" : "kept order at once"),
+                                      order)
+                            << descending << ctrlEnd << keptAfter << order;
     }
 
     void aTitleClickPagesToItsEndWhileAnotherPcWrites()
     {
         QFETCH(bool, descending);
         QFETCH(bool, ctrlEnd);
+        QFETCH(int, keptAfter);
+        QFETCH(QString, order);
         const QStringList names{QStringLiteral("张三"), "abc", "ABC", QString(), QStringLiteral("李四"), "b",
                                 QStringLiteral("旗袍"), QStringLiteral("阿拉伯裙"), "Zebra", QStringLiteral("10号")};
         const auto nameOf = [&names](int i) {
@@ -729,25 +779,34 @@ private slots:
         {
             Transaction transaction(db);
             for (int i = 0; i < 60; ++i)
-                db.execute("insert into pieces (mc) values (:mc)", {{"mc", nameOf(i)}});
+                db.execute("insert into pieces (mc, bz) values (:mc, :bz)", {{"mc", nameOf(i)}, {"bz", i % 7 < 3}});
             transaction.commit();
         }
-        const QString sql = "select * from pieces order by iid";
+        const QString sql = "select * from pieces order by " + order;
         const QList<qlonglong> initial = readWhole(sql);
         DataSet data("q", &db);
         data.setPageRows(Page);
         data.setSql(sql);
         data.open();
+        std::optional<HeldWorker> held;
+        if (keptAfter > 0)
+            held.emplace(db);
         data.setOrder({"mc"}, descending);
 
         Connection other("other_pc");
         other.openLike(db);
-        QSet<qlonglong> deleted, deletedUnread;
+        QSet<qlonglong> deleted, deletedUnread, addedAfterKept;
         for (int round = 0; data.hasMore(); ++round) {
+            if (round == keptAfter) {
+                if (held)
+                    held->release();
+                data.finishKeptOrder();
+                QVERIFY(data.hasKeptOrder());
+            }
             QSet<qlonglong> shown;
             for (int row = 0; row < data.fetchedCount(); ++row)
                 shown.insert(data.value(row, "iid").toLongLong());
-            // A row not shown yet and one shown go; a new one comes anywhere in the order.
+            // A row not shown yet and one shown (not the last) go; a new one comes anywhere in the order.
             for (const qlonglong key : initial)
                 if (!deleted.contains(key) && !shown.contains(key)) {
                     other.execute("delete from pieces where iid = :k", {{"k", key}});
@@ -755,10 +814,15 @@ private slots:
                     deletedUnread.insert(key);
                     break;
                 }
-            const qlonglong gone = data.value(round % data.fetchedCount(), "iid").toLongLong();
+            const qlonglong gone = data.value(round % (data.fetchedCount() - 1), "iid").toLongLong();
             other.execute("delete from pieces where iid = :k", {{"k", gone}});
             deleted.insert(gone);
-            other.execute("insert into pieces (mc) values (:mc)", {{"mc", nameOf(round * 7 + 1)}});
+            QSqlQuery added = other.run("insert into pieces (mc, bz) values (:mc, :bz) returning iid",
+                                        {{"mc", nameOf(round * 7 + 1)}, {"bz", round % 2 == 0}});
+            QVERIFY(added.next());
+            if (data.hasKeptOrder())
+                addedAfterKept.insert(added.value(0).toLongLong());
+            added.finish();
             if (ctrlEnd && round == 2)
                 data.fetchAll();
             else
@@ -780,6 +844,82 @@ private slots:
         QCOMPARE(staying(walked).size(), stayed.size());
         for (const qlonglong key : std::as_const(deletedUnread))
             QVERIFY2(!walked.contains(key), qPrintable(QString::number(key)));
+        if (!ctrlEnd)
+            for (const qlonglong key : std::as_const(addedAfterKept))
+                QVERIFY2(!walked.contains(key), qPrintable(QString::number(key)));
+        QVERIFY(!data.hasKeptOrder());
+    }
+
+    // The kept order belongs to the open it was worked out for: 查询, a new
+    // title click or a close lets it go at once, with a build still under
+    // way, and the next one is worked out afresh, so a row added after the
+    // first one was built is shown.
+    void theKeptOrderGoesWithItsOpen_data()
+    {
+        QTest::addColumn<QString>("step");
+        for (const char *step : {"查询", "title click", "close and open"})
+            QTest::newRow(step) << QString(step);
+    }
+
+    void theKeptOrderGoesWithItsOpen()
+    {
+        QFETCH(QString, step);
+        {
+            Transaction transaction(db);
+            for (int i = 0; i < 30; ++i)
+                db.execute("insert into pieces (mc) values (:mc)", {{"mc", QString("item %1").arg(i, 2, 10, QChar('0'))}});
+            transaction.commit();
+        }
+        const QString sql = "select * from pieces order by iid";
+        DataSet data("q", &db);
+        data.setPageRows(Page);
+        data.setSql(sql);
+        data.open();
+        data.setOrder({"mc"});
+        data.finishKeptOrder();
+        QVERIFY(data.hasKeptOrder());
+        data.fetchMore();
+
+        Connection other("other_pc");
+        other.openLike(db);
+        other.execute("insert into pieces (mc) values ('item 20a')");
+        bool descending = false;
+        {
+            HeldWorker held(db);
+            if (step == "查询") {
+                data.requery();
+            } else if (step == "title click") {
+                descending = true;
+                data.setOrder({"mc"}, descending);
+            } else {
+                data.close();
+                QVERIFY(!data.isKeepingOrder());
+                data.open();
+            }
+            QVERIFY(!data.hasKeptOrder());
+            QVERIFY(data.isKeepingOrder());
+            // Nothing of the old order reaches the screens read meanwhile.
+            QCoreApplication::processEvents();
+            QVERIFY(!data.hasKeptOrder());
+            data.fetchMore();
+        }
+        data.finishKeptOrder();
+        QVERIFY(data.hasKeptOrder());
+        while (data.hasMore())
+            data.fetchMore();
+        QCOMPARE(keysWalked(data), sortedInMemory(sql, "mc", descending));
+        QCOMPARE(data.fetchedCount(), 31);
+
+        // Closed with a build under way: nothing comes after.
+        {
+            HeldWorker held(db);
+            data.setOrder({"mc"});
+            QVERIFY(data.isKeepingOrder());
+            data.close();
+            QVERIFY(!data.isKeepingOrder());
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(!data.hasKeptOrder());
     }
 
     // Ticks kept on this PC go with their rows when a title click reads the
