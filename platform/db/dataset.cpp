@@ -828,11 +828,11 @@ void DataSet::openOn(const QStringList &fields, QList<QVariantList> rows)
 }
 
 // The rows a statement gives, each with room for the calculated fields.
-// Their values lie in blocks of many rows that the dataset keeps until it
-// closes: an allocation per row of some hundred bytes costs more than reading
-// the row once the heap holds the pieces of a list let go. A row's list refers
-// to its place in a block without owning it, so that a change (an edit, a
-// value set) copies that row alone. The list of rows grows to the size the
+// Their values lie in compact cells (StoredCell) in blocks of many rows that
+// the dataset keeps until it closes: an allocation per row of some hundred
+// bytes costs more than reading the row once the heap holds the pieces of a
+// list let go. A row refers to its cells without owning them, so that a
+// change (an edit, a value set) copies that row alone. The list of rows grows to the size the
 // driver or the page announces at once, not row by row.
 QList<DataSet::Row> DataSet::readRows(QSqlQuery &query, qsizetype expected)
 {

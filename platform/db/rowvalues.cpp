@@ -81,10 +81,17 @@ void StoredCell::hold(QVariant &&value)
                 m_form = Text;
                 return;
             }
-        } else if (type.sizeOf() <= qsizetype(sizeof m_payload) && type.alignOf() <= qsizetype(alignof(StoredCell))
-                   && type.construct(m_payload, value.constData())) {
-            m_form = InPlace;
-            return;
+        } else if (type.sizeOf() <= qsizetype(sizeof m_payload) && type.alignOf() <= qsizetype(alignof(StoredCell))) {
+            // A number, a flag, a date: its bytes are the value.
+            if (!(type.flags() & (QMetaType::NeedsConstruction | QMetaType::NeedsDestruction))) {
+                std::memcpy(m_payload, value.constData(), size_t(type.sizeOf()));
+                m_form = Plain;
+                return;
+            }
+            if (type.construct(m_payload, value.constData())) {
+                m_form = InPlace;
+                return;
+            }
         }
     }
     *reinterpret_cast<QVariant **>(m_payload) = new QVariant(std::move(value));
@@ -116,6 +123,19 @@ QVariant StoredCell::value() const
     switch (m_form) {
     case Null:
         return QVariant(QMetaType(int(m_type)));
+    case Plain:
+        switch (m_type) {
+        case QMetaType::LongLong:
+            return *reinterpret_cast<const qlonglong *>(m_payload);
+        case QMetaType::Double:
+            return *reinterpret_cast<const double *>(m_payload);
+        case QMetaType::Int:
+            return *reinterpret_cast<const int *>(m_payload);
+        case QMetaType::Bool:
+            return *reinterpret_cast<const bool *>(m_payload);
+        default:
+            return QVariant(QMetaType(int(m_type)), m_payload);
+        }
     case InPlace:
         return QVariant(QMetaType(int(m_type)), m_payload);
     case Text: {

@@ -22,7 +22,7 @@ public:
     void set(QVariant &&value);
 
 private:
-    enum Form : quint8 { Null, InPlace, Text, EmptyText, Boxed };
+    enum Form : quint8 { Null, Plain, InPlace, Text, EmptyText, Boxed };
 
     void release();
     void hold(QVariant &&value);
