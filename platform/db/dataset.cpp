@@ -667,11 +667,20 @@ DataSet::~DataSet()
         ReleaseFreedMemory();
 }
 
-// Rows enough that letting them go is worth giving the memory back (a few megabytes).
-bool DataSet::holdsMany() const
+namespace {
+
+// Values enough that letting them go is worth giving the memory back (a few megabytes).
+bool manyValues(qsizetype rows, qsizetype width)
 {
     constexpr qsizetype ManyValues = 100000;
-    return m_rows.size() * std::max<qsizetype>(m_fields.size(), 1) >= ManyValues;
+    return rows * std::max<qsizetype>(width, 1) >= ManyValues;
+}
+
+}
+
+bool DataSet::holdsMany() const
+{
+    return manyValues(m_rows.size(), m_fields.size());
 }
 
 void DataSet::setConnection(Connection *connection)
@@ -859,6 +868,10 @@ QList<DataSet::Row> DataSet::readRows(QSqlQuery &query, qsizetype expected)
         m_texts->share(read.data());
         rows.emplaceBack().values = RowValues(block->take(width, columns, read.data()), width);
     }
+    // What the driver held of a long result, let go once it is read, goes
+    // back to the system rather than staying with the rows.
+    if (manyValues(rows.size(), width))
+        ReleaseFreedMemory();
     return rows;
 }
 

@@ -81,6 +81,10 @@ void StoredCell::hold(QVariant &&value)
                 m_form = Text;
                 return;
             }
+        } else if (type.id() == QMetaType::Double || type.id() == QMetaType::LongLong) {
+            std::memcpy(m_payload, value.constData(), 8);   // the numbers of a list, most of its values
+            m_form = Plain;
+            return;
         } else if (type.sizeOf() <= qsizetype(sizeof m_payload) && type.alignOf() <= qsizetype(alignof(StoredCell))) {
             // A number, a flag, a date: its bytes are the value.
             if (!(type.flags() & (QMetaType::NeedsConstruction | QMetaType::NeedsDestruction))) {
