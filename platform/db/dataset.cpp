@@ -841,8 +841,8 @@ void DataSet::openOn(const QStringList &fields, QList<QVariantList> rows)
 // the dataset keeps until it closes: an allocation per row of some hundred
 // bytes costs more than reading the row once the heap holds the pieces of a
 // list let go. A row refers to its cells without owning them, so that a
-// change (an edit, a value set) copies that row alone. The list of rows grows to the size the
-// driver or the page announces at once, not row by row.
+// change (an edit, a value set) copies that row alone. The list of rows grows
+// to the size the driver or the page announces at once, not row by row.
 QList<DataSet::Row> DataSet::readRows(QSqlQuery &query, qsizetype expected)
 {
     const int columns = query.record().count();
