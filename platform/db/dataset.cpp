@@ -609,11 +609,11 @@ class DataSet::CellBlock
 {
 public:
     static constexpr qsizetype LargeBytes = 2 * 1024 * 1024;
-    static constexpr qsizetype LargeCells = LargeBytes / qsizetype(sizeof(QVariant));
+    static constexpr qsizetype LargeCells = LargeBytes / qsizetype(sizeof(StoredCell));
 
     explicit CellBlock(qsizetype capacity) : m_capacity(capacity)
     {
-        const qsizetype bytes = capacity * qsizetype(sizeof(QVariant));
+        const qsizetype bytes = capacity * qsizetype(sizeof(StoredCell));
 #ifdef Q_OS_LINUX
         if (bytes >= LargeBytes) {
             // Aligned to a large page: map one more and unmap what lies outside.
@@ -629,11 +629,11 @@ public:
             if (const quintptr end = aligned + quintptr(m_mapped); end < start + quintptr(m_mapped + LargeBytes))
                 munmap(reinterpret_cast<void *>(end), start + quintptr(m_mapped + LargeBytes) - end);
             madvise(reinterpret_cast<void *>(aligned), size_t(m_mapped), MADV_HUGEPAGE);
-            m_cells = reinterpret_cast<QVariant *>(aligned);
+            m_cells = reinterpret_cast<StoredCell *>(aligned);
             return;
         }
 #endif
-        m_cells = static_cast<QVariant *>(::operator new(size_t(bytes)));
+        m_cells = static_cast<StoredCell *>(::operator new(size_t(bytes)));
     }
 
     ~CellBlock()
@@ -653,23 +653,18 @@ public:
 
     qsizetype left() const { return m_capacity - m_used; }
 
-    // The next `count` cells, the first `read` of them made by `value(i)` in
-    // place (not made empty and then assigned), the others empty.
-    template<typename Value>
-    QVariant *take(qsizetype count, qsizetype read, const Value &value)
+    // The next `count` cells, the first `read` of them taking over `values`,
+    // the others empty.
+    StoredCell *take(qsizetype count, qsizetype read, QVariant *values)
     {
-        QVariant *cells = m_cells + m_used;
-        for (qsizetype i = 0; i < count; ++i, ++m_used) {   // counted as made, for the destructor
-            if (i < read)
-                new (cells + i) QVariant(value(i));
-            else
-                new (cells + i) QVariant();
-        }
+        StoredCell *cells = m_cells + m_used;
+        for (qsizetype i = 0; i < count; ++i, ++m_used)   // counted as made, for the destructor
+            new (cells + i) StoredCell(i < read ? std::move(values[i]) : QVariant());
         return cells;
     }
 
 private:
-    QVariant *m_cells = nullptr;
+    StoredCell *m_cells = nullptr;
     qsizetype m_capacity = 0;
     qsizetype m_used = 0;
     qsizetype m_mapped = 0;     // bytes mapped for it; 0 when allocated on the heap
@@ -806,11 +801,20 @@ DataSet::~DataSet()
         ReleaseFreedMemory();
 }
 
-// Rows enough that letting them go is worth giving the memory back (a few megabytes).
-bool DataSet::holdsMany() const
+namespace {
+
+// Values enough that letting them go is worth giving the memory back (a few megabytes).
+bool manyValues(qsizetype rows, qsizetype width)
 {
     constexpr qsizetype ManyValues = 100000;
-    return m_rows.size() * std::max<qsizetype>(m_fields.size(), 1) >= ManyValues;
+    return rows * std::max<qsizetype>(width, 1) >= ManyValues;
+}
+
+}
+
+bool DataSet::holdsMany() const
+{
+    return manyValues(m_rows.size(), m_fields.size());
 }
 
 void DataSet::setConnection(Connection *connection)
@@ -976,12 +980,12 @@ void DataSet::openOn(const QStringList &fields, QList<QVariantList> rows)
 }
 
 // The rows a statement gives, each with room for the calculated fields.
-// Their values lie in blocks of many rows that the dataset keeps until it
-// closes: an allocation per row of some hundred bytes costs more than reading
-// the row once the heap holds the pieces of a list let go. A row's list refers
-// to its place in a block without owning it, so that a change (an edit, a
-// value set) copies that row alone. The list of rows grows to the size the
-// driver or the page announces at once, not row by row.
+// Their values lie in compact cells (StoredCell) in blocks of many rows that
+// the dataset keeps until it closes: an allocation per row of some hundred
+// bytes costs more than reading the row once the heap holds the pieces of a
+// list let go. A row refers to its cells without owning them, so that a
+// change (an edit, a value set) copies that row alone. The list of rows grows
+// to the size the driver or the page announces at once, not row by row.
 QList<DataSet::Row> DataSet::readRows(QSqlQuery &query, qsizetype expected)
 {
     const int columns = query.record().count();
@@ -994,6 +998,7 @@ QList<DataSet::Row> DataSet::readRows(QSqlQuery &query, qsizetype expected)
     // Made for the columns of the statement read (another after a change of it).
     if (!m_texts || m_texts->width() != columns)
         m_texts = std::make_unique<SharedTexts>(query.record());
+    QVariantList read(columns);     // the row's values on their way to its cells
     while (query.next()) {
         if (!block || block->left() < width) {
             // The rows announced, or a large page's worth when their number is not known.
@@ -1001,10 +1006,15 @@ QList<DataSet::Row> DataSet::readRows(QSqlQuery &query, qsizetype expected)
             block = m_blocks.emplace_back(std::make_unique<CellBlock>(std::clamp(coming, width, CellBlock::LargeCells)))
                         .get();
         }
-        QVariant *cells = block->take(width, columns, [&query](qsizetype i) { return query.value(int(i)); });
-        m_texts->share(cells);
-        rows.emplaceBack().values = QVariantList(QArrayDataPointer<QVariant>::fromRawData(cells, width));
+        for (int i = 0; i < columns; ++i)
+            read[i] = query.value(i);
+        m_texts->share(read.data());
+        rows.emplaceBack().values = RowValues(block->take(width, columns, read.data()), width);
     }
+    // What the driver held of a long result, let go once it is read, goes
+    // back to the system rather than staying with the rows.
+    if (manyValues(rows.size(), width))
+        ReleaseFreedMemory();
     return rows;
 }
 
@@ -1164,7 +1174,7 @@ QList<int> DataSet::statementKey() const
     return key.contains(-1) ? QList<int>() : key;
 }
 
-QString DataSet::keyText(const QVariantList &values) const
+QString DataSet::keyText(const RowValues &values) const
 {
     QStringList parts;
     for (int index : m_carryKeys)
@@ -1179,21 +1189,31 @@ void DataSet::giveLocalValues(QList<Row> &rows) const
     for (auto it = m_localDefaults.cbegin(); it != m_localDefaults.cend(); ++it) {
         const QVariant value = convert(*it, m_kinds.at(it.key()));
         for (Row &row : rows)
-            row.values[it.key()] = value;
+            setAsRead(row, it.key(), QVariant(value));
     }
     for (auto it = m_localRules.cbegin(); it != m_localRules.cend(); ++it)
         for (Row &row : rows)
-            row.values[it.key()] = convert(it->valueOf(stored(row.values, it->keyIndex)), m_kinds.at(it.key()));
+            setAsRead(row, it.key(), convert(it->valueOf(stored(row.values, it->keyIndex)), m_kinds.at(it.key())));
     if (!m_carried.isEmpty())
         for (Row &row : rows) {
             const QString key = keyText(row.values);
             for (auto it = m_carried.cbegin(); it != m_carried.cend(); ++it)
                 if (const auto had = it->constFind(key); had != it->cend())
-                    row.values[it.key()] = *had;
+                    setAsRead(row, it.key(), QVariant(*had));
         }
     if (!m_localDefaults.isEmpty() || !m_localRules.isEmpty() || !m_carried.isEmpty())
         for (Row &row : rows)
             row.original = row.values;   // shared, as read
+}
+
+// A value of a row just read, before it is kept as read: set in its cells
+// when nothing else refers to them yet, not in a copy of the whole row.
+void DataSet::setAsRead(Row &row, int index, QVariant &&value)
+{
+    if (row.values.inBlock() && row.original.isEmpty())
+        row.values.setInBlock(index, std::move(value));
+    else
+        row.values[index] = std::move(value);
 }
 
 void DataSet::keepLastKey(const QList<Row> &rows)
@@ -1675,7 +1695,7 @@ bool DataSet::locate(const QStringList &fields, const QVariantList &values, bool
                                                                          : convert(given, m_kinds.at(index)));
     }
     for (int row = 0; ensureRow(row); ++row) {
-        const QVariantList &rowValues = visibleValues(row);
+        const RowValues &rowValues = visibleValues(row);
         bool match = true;
         for (int i = 0; i < indexes.size() && match; ++i) {
             const int index = indexes.at(i);
@@ -1729,12 +1749,12 @@ int DataSet::fieldIndex(const QString &field) const
     throw AppError(QString("数据集 %1 没有字段 %2").arg(m_name, field));
 }
 
-QVariant DataSet::stored(const QVariantList &values, int field) const
+QVariant DataSet::stored(const RowValues &values, int field) const
 {
     return convert(values.at(field), m_kinds.at(field));
 }
 
-const QVariantList *DataSet::currentValues() const
+const RowValues *DataSet::currentValues() const
 {
     if (m_calcRow)
         return &m_calcRow->values;
@@ -1745,7 +1765,7 @@ const QVariantList *DataSet::currentValues() const
     return &m_rows.at(m_visible.at(m_current)).values;
 }
 
-const QVariantList &DataSet::visibleValues(int row) const
+const RowValues &DataSet::visibleValues(int row) const
 {
     if (row == m_editRow && (m_state == State::Edit || m_state == State::Insert))
         return m_editBuffer.values;
@@ -1755,7 +1775,7 @@ const QVariantList &DataSet::visibleValues(int row) const
 QVariant DataSet::value(const QString &field) const
 {
     const int index = fieldIndex(field);
-    const QVariantList *values = currentValues();
+    const RowValues *values = currentValues();
     return values ? stored(*values, index) : QVariant();
 }
 
@@ -1830,15 +1850,7 @@ void DataSet::setValue(const QString &field, const QVariant &value)
     if (m_calcRow) {
         if (!m_calculated.at(index))
             throw AppError(QString("数据集 %1：计算字段事件中不能修改字段 %2").arg(m_name, field));
-        QVariantList &values = m_calcRow->values;
-        // A row just read lies in the dataset's blocks (a list that owns no
-        // memory: no capacity), referred to by its list alone until it is kept
-        // as read: its calculated field is set in place, not in a copy of the
-        // whole row made for each row read.
-        if (values.capacity() == 0 && !values.isEmpty() && m_calcRow->original.isEmpty())
-            const_cast<QVariant *>(values.constData())[index] = convert(value, kind);
-        else
-            values[index] = convert(value, kind);
+        setAsRead(*m_calcRow, index, convert(value, kind));
         return;
     }
     if (m_state != State::Edit && m_state != State::Insert)
@@ -1971,7 +1983,7 @@ void DataSet::cancel()
     m_editRow = -1;
 }
 
-QString DataSet::keyCondition(const Schema::Table &table, const QVariantList &original,
+QString DataSet::keyCondition(const Schema::Table &table, const RowValues &original,
                               QVariantMap &parameters, bool &unique) const
 {
     QList<int> key;
@@ -2313,13 +2325,12 @@ void DataSet::rebuildVisible(bool keepCurrent)
             const int index = fieldIndex(field);
             const Kind kind = m_kinds.at(index);
             const int held = heldType(kind);
-            QVariant converted;
+            QVariant value;
             columns.emplace_back(visible, kind, [&](qsizetype i) -> const QVariant & {
-                const QVariant &raw = m_rows.at(m_visible.at(i)).values.at(index);
-                if (raw.typeId() == held)
-                    return raw;
-                converted = convert(raw, kind);
-                return converted;
+                value = m_rows.at(m_visible.at(i)).values.at(index);
+                if (value.typeId() != held)
+                    value = convert(value, kind);
+                return value;
             });
         }
         const SortColumn &lead = columns.front();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/numbertext.h"
+#include "platform/db/rowvalues.h"
 #include "platform/db/schema.h"
 
 #include <QList>
@@ -213,23 +214,23 @@ signals:
 private:
     struct Row
     {
-        QVariantList values;     // as the driver gave them, or typed once set
+        RowValues values;     // as the driver gave them, or typed once set
         // As fetched or last posted; empty for a new row. A row read keeps it
         // shared with `values` (one copy) until the row is written.
-        QVariantList original;
+        RowValues original;
     };
 
     int fieldIndex(const QString &field) const;            // throws AppError when unknown
     int writableIndex(const QString &column) const;        // a fetched field, or -1
-    QVariant stored(const QVariantList &values, int field) const;   // converted to the field's kind
-    const QVariantList *currentValues() const;
-    const QVariantList &visibleValues(int row) const;
+    QVariant stored(const RowValues &values, int field) const;   // converted to the field's kind
+    const RowValues *currentValues() const;
+    const RowValues &visibleValues(int row) const;
     void requireActive() const;
     void checkBrowseMode();
     void settleDetails();
     void beginInsert(int position);
     const Schema::Table &tableToWrite() const;
-    QString keyCondition(const Schema::Table &table, const QVariantList &original,
+    QString keyCondition(const Schema::Table &table, const RowValues &original,
                          QVariantMap &parameters, bool &unique) const;
     void writeRow(const QString &statement, const QVariantMap &parameters, bool unique);
     void rebuildVisible(bool keepCurrent);
@@ -244,8 +245,9 @@ private:
     QString pagedStatement() const;
     QString pageSql(qlonglong rows, QVariantMap &parameters) const;
     void keepLastKey(const QList<Row> &rows);
+    static void setAsRead(Row &row, int index, QVariant &&value);
     QList<int> statementKey() const;
-    QString keyText(const QVariantList &values) const;
+    QString keyText(const RowValues &values) const;
     void giveLocalValues(QList<Row> &rows) const;
     void readPage(qlonglong rows);
     void settleRead(QList<Row> &rows);

@@ -638,6 +638,100 @@ private slots:
         checkEveryRow();
     }
 
+    // Rows read keep their values compactly: every kind of value, NULL and
+    // the empty text apart, reads back as stored in one read and in pages, in
+    // rows that share it and rows that do not; an edit of another field, or
+    // of the field cancelled, leaves it as it was.
+    void everyKindOfValueReadsBackAsStored_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("pageRows");
+        const QString longText = QString(5000, QChar(0x6f14)) + "end";
+        const QList<std::pair<const char *, QVariant>> values{
+            {"spmc", QStringLiteral("演出服")},
+            {"spmc", longText},
+            {"spmc", QStringLiteral("🎭舞台服")},
+            {"spmc", QString("")},
+            {"spmc", QVariant()},
+            {"sl", 1234.5678},
+            {"sl", -0.0001},
+            {"sl", 1e15},
+            {"sl", QVariant()},
+            {"ts", qlonglong(2147483647)},
+            {"ts", qlonglong(-7)},
+            {"ts", QVariant()},
+            {"drq", QDateTime(QDate(2026, 12, 12), QTime(23, 59, 59))},
+            {"drq", QVariant()},
+            {"sfxz", true},
+            {"sfxz", false},
+            {"sfxz", QVariant()},
+        };
+        for (const auto &[field, value] : values) {
+            const QString shown = value.isNull() ? "NULL" : value.toString().left(12);
+            for (int pageRows : {0, 40})
+                QTest::addRow("%s %s, pages of %d", field, qPrintable(shown), pageRows) << field << value << pageRows;
+        }
+    }
+
+    void everyKindOfValueReadsBackAsStored()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(int, pageRows);
+        // Every third row holds the value, the others a value of their own.
+        constexpr int Rows = 150;
+        const auto valueOf = [&](int row) -> QVariant {
+            if (row % 3 == 0)
+                return value;
+            if (field == "spmc")
+                return QString("other %1").arg(row);
+            if (field == "drq")
+                return QDateTime(QDate(2020, 1, 1).addDays(row), QTime(8, 0));
+            if (field == "sfxz")
+                return row % 2 == 0;
+            return field == "sl" ? QVariant(row + 0.25) : QVariant(qlonglong(row));
+        };
+        {
+            Transaction transaction(db);
+            for (int row = 0; row < Rows; ++row)
+                db.execute(QString("insert into goods (spbh, %1) values (:spbh, :value)").arg(field),
+                           {{"spbh", QString("G%1").arg(row, 3, 10, QChar('0'))}, {"value", valueOf(row)}});
+            transaction.commit();
+        }
+        DataSet ds("qspcx", &db);
+        ds.setPageRows(pageRows);
+        ds.setSql("select * from goods order by spbh");
+        ds.open();
+        const auto checkEveryRow = [&] {
+            int row = 0;
+            for (ds.first(); !ds.eof(); ds.next(), ++row) {
+                const QVariant expected = valueOf(row);
+                const QVariant read = ds.value(field);
+                QVERIFY2(read.isNull() == expected.isNull(), qPrintable(ds.text("spbh")));
+                if (!expected.isNull()) {
+                    QCOMPARE(read.metaType(), expected.metaType());
+                    QCOMPARE(read, expected);
+                }
+            }
+            QCOMPARE(row, Rows);
+        };
+        checkEveryRow();
+
+        QVERIFY(ds.locate("spbh", "G099"));
+        ds.edit();
+        ds.setValue("dj", 9.5);
+        ds.post();
+        QVERIFY(ds.locate("spbh", "G096"));
+        ds.edit();
+        ds.setValue(field, valueOf(1));
+        ds.cancel();
+        checkEveryRow();
+        ds.requery();
+        checkEveryRow();
+        QCOMPARE(column(db, "select dj from goods where dj is not null"), QStringList{"9.5"});
+    }
+
     void editFindsTheRowByItsOriginalKey_data()
     {
         QTest::addColumn<QString>("table");
