@@ -1296,7 +1296,7 @@ void DataSet::appendRead(QList<Row> read)
 // the list and gives the keys of its rows in that order; each next screen
 // then reads the rows of its keys by an index.
 
-QByteArray DataSet::packedKey(const QVariantList &values) const
+QByteArray DataSet::packedKey(const RowValues &values) const
 {
     QByteArray key;
     for (const int index : m_keptFields)

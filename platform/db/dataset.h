@@ -253,7 +253,7 @@ private:
     void settleRead(QList<Row> &rows);
     void appendRead(QList<Row> read);
     class KeptOrder;
-    QByteArray packedKey(const QVariantList &values) const;
+    QByteArray packedKey(const RowValues &values) const;
     void keepOrder();
     void takeKeptOrder(std::shared_ptr<const KeptOrder> kept);
     void dropKeptOrder();
