@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -94,6 +95,12 @@ void OutputFile::put(QByteArrayView bytes)
 {
     if (write(bytes.data(), bytes.size()) != bytes.size())
         fail(m_failure ? m_failure : EIO);
+}
+
+void OutputFile::startWriteback()
+{
+    // Only a start: what fails shows at the sync of commit().
+    ::sync_file_range(m_file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 void OutputFile::checkWrites() const

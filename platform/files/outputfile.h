@@ -40,6 +40,9 @@ public:
     QString fileName() const { return m_file.fileName(); }
     // Writes the bytes whole; throws.
     void put(QByteArrayView bytes);
+    // Has the system start writing what was put to the disk, without waiting
+    // for it: a long file's sync at commit() then waits for little.
+    void startWriteback();
     // Throws when a write failed: for a writer that tells only that it failed.
     void checkWrites() const;
     // Throws the failure of a file that could not be made whole, `why` in

@@ -16,8 +16,13 @@
 
 #include <algorithm>
 #include <charconv>
-
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <mutex>
 #include <new>
+#include <string_view>
+#include <thread>
 
 namespace {
 
@@ -99,19 +104,29 @@ Table tableOf(const DataGrid &grid)
 }
 
 // A file written through a buffer and put in place (replacing one of its
-// name) only once it is complete.
+// name) only once it is complete. A thread of its own hands each full buffer
+// to the system and has the disk start on it while the next one is made: the
+// sync before the file is put in place then waits for little more than the
+// last buffer, not for the whole file.
 class BufferedFile
 {
 public:
     explicit BufferedFile(const QString &fileName) : m_file(fileName)
     {
         m_buffer.reserve(bufferBytes + 4096);
+        m_handed.reserve(bufferBytes + 4096);
+        m_writer = std::thread([this] { writeHandedOver(); });
     }
+
+    ~BufferedFile() { stopWriter(); }
+
+    BufferedFile(const BufferedFile &) = delete;
+    BufferedFile &operator=(const BufferedFile &) = delete;
 
     void append(QByteArrayView bytes)
     {
         m_buffer.append(bytes);
-        flushIfFull();
+        handOverIfFull();
     }
 
     void appendUtf8(QStringView text)
@@ -120,31 +135,82 @@ public:
         m_buffer.resize(at + m_utf8.requiredSpace(text.size()));
         char *end = m_utf8.appendToBuffer(m_buffer.data() + at, text);
         m_buffer.truncate(end - m_buffer.constData());
-        flushIfFull();
+        handOverIfFull();
     }
 
+    // Throws what the writes met.
     void commit()
     {
-        flush();
+        handOver();
+        stopWriter();
+        if (m_failure)
+            std::rethrow_exception(m_failure);
         m_file.commit();
     }
 
 private:
-    void flushIfFull()
+    void handOverIfFull()
     {
         if (m_buffer.size() >= bufferBytes)
-            flush();
+            handOver();
     }
 
-    void flush()
+    // Gives the buffer to the writer once it has written the one before.
+    void handOver()
     {
-        m_file.put(m_buffer);
-        m_buffer.truncate(0);
+        std::unique_lock lock(m_mutex);
+        m_written.wait(lock, [this] { return m_handed.isEmpty(); });
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+        m_handed.swap(m_buffer);
+        m_handedOver.notify_one();
+    }
+
+    void writeHandedOver()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_handedOver.wait(lock, [this] { return !m_handed.isEmpty() || m_stopping; });
+            if (m_handed.isEmpty())
+                return;
+            if (!m_failure) {
+                lock.unlock();
+                try {
+                    m_file.put(m_handed);
+                    m_file.startWriteback();
+                } catch (...) {
+                    lock.lock();
+                    m_failure = std::current_exception();
+                    lock.unlock();
+                }
+                lock.lock();
+            }
+            m_handed.truncate(0);
+            m_written.notify_one();
+        }
+    }
+
+    void stopWriter()
+    {
+        if (!m_writer.joinable())
+            return;
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_handedOver.notify_one();
+        m_writer.join();
     }
 
     OutputFile m_file;
     QByteArray m_buffer;
     QStringEncoder m_utf8{QStringEncoder::Utf8};
+    std::mutex m_mutex;
+    std::condition_variable m_handedOver, m_written;
+    QByteArray m_handed;                // the buffer the writer writes; empty once written
+    std::exception_ptr m_failure;       // of the first write that failed
+    bool m_stopping = false;
+    std::thread m_writer;
 };
 
 const QByteArray utf8Bom("\xEF\xBB\xBF");
@@ -331,32 +397,42 @@ void writeHtml(const Table &table, const QString &fileName)
 }
 
 // RTF is 7-bit: every other character goes as \uN (N a signed 16-bit UTF-16
-// unit) with "?" for readers that do not know it.
+// unit) with "?" for readers that do not know it. Written in place into room
+// for the longest form of every character: most cells of a Chinese list are
+// all \uN, and appending them piece by piece costs more than the rest of the
+// row.
 void appendRtf(QByteArray &out, const QString &text)
 {
+    constexpr qsizetype longest = 9;   // \u-32768?
+    const qsizetype at = out.size();
+    out.resize(at + text.size() * longest);
+    char *end = out.data() + at;
+    const auto put = [&end](std::string_view bytes) {
+        std::memcpy(end, bytes.data(), bytes.size());
+        end += bytes.size();
+    };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         const ushort unit = c.unicode();
         if (c == '\\' || c == '{' || c == '}') {
-            out += '\\';
-            out += char(unit);
+            *end++ = '\\';
+            *end++ = char(unit);
         } else if (c == '\n') {
-            out += "\\line ";
+            put("\\line ");
         } else if (c == '\r') {
             if (i + 1 >= text.size() || text.at(i + 1) != '\n')
-                out += "\\line ";
+                put("\\line ");
         } else if (c == '\t') {
-            out += "\\tab ";
+            put("\\tab ");
         } else if (unit >= 0x20 && unit < 0x80) {
-            out += char(unit);
+            *end++ = char(unit);
         } else if (unit >= 0x80) {
-            char number[8];
-            const char *end = std::to_chars(number, number + sizeof number, int(qint16(unit))).ptr;
-            out += "\\u";
-            out.append(number, end - number);
-            out += '?';
+            put("\\u");
+            end = std::to_chars(end, end + 6, int(qint16(unit))).ptr;
+            *end++ = '?';
         }
     }
+    out.truncate(end - out.constData());
 }
 
 void writeRtf(const Table &table, const QString &fileName)

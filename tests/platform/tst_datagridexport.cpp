@@ -101,7 +101,6 @@ Rows parseRtf(const QByteArray &rtf)
     Rows rows;
     QStringList row;
     QString cell;
-    static const QRegularExpression word(R"(\\([a-z]+)(-?\d+)? ?)");
     const QString text = QString::fromLatin1(rtf.mid(rtf.indexOf("\\trowd")));
     for (qsizetype i = 0; i < text.size();) {
         const QChar c = text.at(i);
@@ -114,14 +113,25 @@ Rows parseRtf(const QByteArray &rtf)
             cell += text.at(i + 1);
             i += 2;
         } else {
-            const QRegularExpressionMatch match = word.match(text, i, QRegularExpression::NormalMatch,
-                                                             QRegularExpression::AnchorAtOffsetMatchOption);
-            if (!match.hasMatch())
+            // A control word: letters, a number that may be negative, one blank
+            // that ends it. Read by hand: a pattern matched at each of them
+            // would check the whole text again every time.
+            const qsizetype nameStart = ++i;
+            while (i < text.size() && text.at(i) >= 'a' && text.at(i) <= 'z')
+                ++i;
+            const QString name = text.mid(nameStart, i - nameStart);
+            const qsizetype numberStart = i;
+            if (i + 1 < text.size() && text.at(i) == '-' && text.at(i + 1).isDigit())
+                ++i;
+            while (i < text.size() && text.at(i).isDigit())
+                ++i;
+            const QString number = text.mid(numberStart, i - numberStart);
+            if (name.isEmpty())
                 return {};
-            i = match.capturedEnd();
-            const QString name = match.captured(1);
+            if (i < text.size() && text.at(i) == ' ')
+                ++i;
             if (name == "u") {
-                cell += QChar(ushort(match.captured(2).toShort()));
+                cell += QChar(ushort(number.toShort()));
                 if (i < text.size() && text.at(i) == '?')
                     ++i;
             } else if (name == "line") {
@@ -208,6 +218,47 @@ class TestDataGridExport : public QObject
                      {"1", "80001", "演出服, 红色", "2.00", "2026-12-12"},
                      {"3", "80003", "第一行\n第二行", "0.25", "2026-01-02"},
                      {"4", "80004", "<b>&amp; {x}\\y", "", ""}};
+
+    // Rows enough for a text file of several hundred kilobytes in any text
+    // format, their names long and Chinese, in a list read page by page: the
+    // export reads the rest and writes them in more than one piece.
+    void openLongList()
+    {
+        db.execute("insert into lines (spbh, spmc) with recursive n(i) as (select 1 union all select i + 1 from n "
+                   "where i < 3000) select 'B' || i, '" + longName + "' || i from n");
+        ds = std::make_unique<DataSet>("qckmxcx", &db);
+        ds->setPageRows(100);
+        ds->setSql("select * from lines order by iid");
+        ds->open();
+        grid = std::make_unique<DataGrid>();
+        grid->setColumns({{.field = "iid", .title = "序号"}, {.field = "spbh", .title = "编号"},
+                          {.field = "spmc", .title = "名称"}});
+        grid->setDataSet(ds.get());
+    }
+    const QString longName = QStringLiteral("舞蹈演出服装古典民族系列第").repeated(6);
+
+    static Rows readBack(GridFileFormat format, const QByteArray &bytes)
+    {
+        switch (format) {
+        case GridFileFormat::Text: {
+            QStringList lines = QString::fromUtf8(bytes.mid(3)).split("\r\n");
+            lines.removeLast();
+            Rows rows;
+            for (const QString &line : std::as_const(lines))
+                rows.append(line.split('\t'));
+            return rows;
+        }
+        case GridFileFormat::Csv:
+            return parseCsv(QString::fromUtf8(bytes.mid(3)));
+        case GridFileFormat::Html:
+            return parseHtml(QString::fromUtf8(bytes));
+        case GridFileFormat::Rtf:
+            return parseRtf(bytes);
+        case GridFileFormat::Xls:
+            break;
+        }
+        return {};
+    }
 
 private slots:
     void initTestCase() { Schema::define(tables); }
@@ -719,6 +770,59 @@ private slots:
         QList<int> reported;
         WriteGridFile(*grid, path("long"), GridFileFormat(format), [&reported](int rows) { reported << rows; });
         QCOMPARE(reported, (QList<int>{0, 256, 512, 768}));
+    }
+
+    void aLongListIsWrittenWholeInItsOrder_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("txt") << int(GridFileFormat::Text);
+        QTest::newRow("csv") << int(GridFileFormat::Csv);
+        QTest::newRow("htm") << int(GridFileFormat::Html);
+        QTest::newRow("rtf") << int(GridFileFormat::Rtf);
+    }
+
+    void aLongListIsWrittenWholeInItsOrder()
+    {
+        QFETCH(int, format);
+        openLongList();
+        WriteGridFile(*grid, path("long"), GridFileFormat(format));
+        const QByteArray bytes = contents(path("long"));
+        QVERIFY2(bytes.size() > 600 * 1024, qPrintable(QString::number(bytes.size())));
+        Rows expected{{"序号", "编号", "名称"}};
+        for (int i = 1; i <= 3000; ++i)
+            expected.append({QString::number(i), "B" + QString::number(i), longName + QString::number(i)});
+        QCOMPARE(readBack(GridFileFormat(format), bytes), expected);
+    }
+
+    void aDiskThatFillsDuringALongExportKeepsTheOldFile_data() { aLongListIsWrittenWholeInItsOrder_data(); }
+
+    // The disk fills after the first pieces of the file are written, while
+    // the rest are still being made: the export stops with the reason, the
+    // old file stays as it was and nothing else is left beside it.
+    void aDiskThatFillsDuringALongExportKeepsTheOldFile()
+    {
+        QFETCH(int, format);
+        openLongList();
+        const QString target = path("long");
+        {
+            QFile existing(target);
+            QVERIFY(existing.open(QIODevice::WriteOnly));
+            existing.write("keep me");
+        }
+        QString told;
+        {
+            FullDisk fullDisk(out->path(), 300 * 1024);
+            try {
+                WriteGridFile(*grid, target, GridFileFormat(format));
+            } catch (const AppError &error) {
+                told = error.message();
+            }
+        }
+        QVERIFY2(told.contains(QStringLiteral("磁盘已满")) && told.contains(QStringLiteral("原来的文件没有改动")),
+                 qPrintable(told));
+        QCOMPARE(contents(target), QByteArray("keep me"));
+        QCOMPARE(QDir(out->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"long"});
     }
 
     void errorsOfAnyKindAreTold_data()
