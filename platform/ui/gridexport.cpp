@@ -175,15 +175,15 @@ private:
                 return;
             if (!m_failure) {
                 lock.unlock();
+                std::exception_ptr failure;
                 try {
                     m_file.put(m_handed);
                     m_file.startWriteback();
                 } catch (...) {
-                    lock.lock();
-                    m_failure = std::current_exception();
-                    lock.unlock();
+                    failure = std::current_exception();
                 }
                 lock.lock();
+                m_failure = failure;
             }
             m_handed.truncate(0);
             m_written.notify_one();
