@@ -228,14 +228,18 @@ int main(int argc, char **argv)
     TestDb::openFreshShared(db, dir.path());
     fill(db);
     store = &db;
+    // Each the best of three runs: a list of 200,000 rows runs once in half a
+    // second, and one run alone is whatever the machine was doing beside it.
     for (const ListKind &list : lists) {
         benchmark::RegisterBenchmark((std::string("BareRead/") + list.name).c_str(), BareRead, list)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(3);
         for (const auto &[extension, format] : formats)
             if (format != GridFileFormat::Xls || list.rows <= 65535)
                 benchmark::RegisterBenchmark((std::string("ListExport/") + list.name + "/" + extension).c_str(),
                                              ListExport, list, format, extension)
-                    ->Unit(benchmark::kMillisecond);
+                    ->Unit(benchmark::kMillisecond)
+                    ->Repetitions(3);
     }
     benchmark::Initialize(&argc, argv);
     Collect reporter;
