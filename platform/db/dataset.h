@@ -212,6 +212,7 @@ signals:
     void orderKept();           // the kept order arrived, next screens read by it
 
 private:
+    template <typename> friend class QTypeInfo;   // told that a row may be moved as bytes
     struct Row
     {
         RowValues values;     // as the driver gave them, or typed once set
@@ -343,3 +344,7 @@ private:
     mutable std::optional<int> m_countAll;
     mutable QHash<QString, Decimal> m_totals;
 };
+
+// A row holds pointers and Qt lists only: a long list grows by moving its
+// rows' bytes, not row by row.
+Q_DECLARE_TYPEINFO(DataSet::Row, Q_RELOCATABLE_TYPE);

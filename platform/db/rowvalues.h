@@ -59,3 +59,5 @@ private:
     qsizetype m_width = 0;
     QVariantList m_own;
 };
+
+Q_DECLARE_TYPEINFO(RowValues, Q_RELOCATABLE_TYPE);
