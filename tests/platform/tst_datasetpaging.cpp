@@ -194,6 +194,19 @@ private slots:
                                  "insert into pieces (mc) select 'p' || i from n").arg(count));
     }
 
+    // The pieces in a grid on screen, their first screen read.
+    static void showPieces(DataSet &data, DataGrid &grid, const QList<DataGrid::Column> &columns)
+    {
+        grid.setColumns(columns);
+        grid.setDataSet(&data);
+        grid.resize(400, 500);
+        grid.show();
+        data.setPageRows(100);
+        data.setSql("select iid, mc from pieces order by iid");
+        data.open();
+        QCoreApplication::processEvents();
+    }
+
     // Where the scroll bar's handle is, as its style draws it.
     static QRect handleRect(const QScrollBar &bar)
     {
@@ -424,16 +437,10 @@ private slots:
         insertPieces(Rows);
         DataSet data("q", &db);
         DataGrid grid;
-        grid.setColumns({{.field = "iid", .title = "序号",
-                          .footer = footer ? DataGrid::Footer::Count : DataGrid::Footer::None},
-                         {.field = "mc", .title = "名称"}});
-        grid.setDataSet(&data);
-        grid.resize(400, 500);
-        grid.show();
-        data.setPageRows(100);
-        data.setSql("select iid, mc from pieces order by iid");
-        data.open();
-        QCoreApplication::processEvents();
+        showPieces(data, grid,
+                   {{.field = "iid", .title = "序号",
+                     .footer = footer ? DataGrid::Footer::Count : DataGrid::Footer::None},
+                    {.field = "mc", .title = "名称"}});
         QList<Qt::CursorShape> cursorsWhileRead;
         connect(&data, &DataSet::rowsAboutToBeAppended, this, [&cursorsWhileRead] {
             const QCursor *shown = QApplication::overrideCursor();
@@ -478,14 +485,7 @@ private slots:
         insertPieces(1000);
         DataSet data("q", &db);
         DataGrid grid;
-        grid.setColumns({{.field = "iid", .title = "序号"}, {.field = "mc", .title = "名称"}});
-        grid.setDataSet(&data);
-        grid.resize(400, 500);
-        grid.show();
-        data.setPageRows(100);
-        data.setSql("select iid, mc from pieces order by iid");
-        data.open();
-        QCoreApplication::processEvents();
+        showPieces(data, grid, {{.field = "iid", .title = "序号"}, {.field = "mc", .title = "名称"}});
         db.execute("drop table pieces");
         QStringList told;
         QList<bool> waitCursorAtTheMessage;
